@@ -1,0 +1,219 @@
+#include "core/StrUtil.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Collects output, bounded by the capacity, counting every character.
+class CFormatSink {
+public:
+    CFormatSink(char* pBuffer, int nCapacity) : m_pBuffer(pBuffer), m_nCapacity(nCapacity) {}
+
+    void Put(char c)
+    {
+        if (m_pBuffer && m_nCount < m_nCapacity - 1) m_pBuffer[m_nCount] = c;
+        ++m_nCount;
+    }
+    void Put(const char* pText, size_t nLength)
+    {
+        for (size_t i = 0; i < nLength; ++i) Put(pText[i]);
+    }
+    int Finish()
+    {
+        if (m_pBuffer && m_nCapacity > 0) {
+            int nEnd = m_nCount < m_nCapacity - 1 ? m_nCount : m_nCapacity - 1;
+            m_pBuffer[nEnd] = 0;
+        }
+        return m_nCount;
+    }
+
+private:
+    char* m_pBuffer;
+    int m_nCapacity;
+    int m_nCount = 0;
+};
+
+enum class ELength { None, Char, Short, Long, LongLong, Size, IntMax, PtrDiff, LongDouble };
+
+// Formats one conversion measured first, so no fixed scratch buffer can overflow.
+template <typename T> void PutConversion(CFormatSink& sink, const std::string& spec, T value)
+{
+    int nNeeded = std::snprintf(nullptr, 0, spec.c_str(), value);
+    if (nNeeded <= 0) return;
+    std::string out(static_cast<size_t>(nNeeded) + 1, '\0');
+    std::snprintf(&out[0], out.size(), spec.c_str(), value);
+    sink.Put(out.data(), static_cast<size_t>(nNeeded));
+}
+
+void PutInteger(CFormatSink& sink, const std::string& spec, char conv, ELength length, va_list& args)
+{
+    bool bSigned = conv == 'd' || conv == 'i';
+    switch (length) {
+    case ELength::Long:
+        if (bSigned) PutConversion(sink, spec, va_arg(args, long));
+        else PutConversion(sink, spec, va_arg(args, unsigned long));
+        break;
+    case ELength::LongLong:
+        if (bSigned) PutConversion(sink, spec, va_arg(args, long long));
+        else PutConversion(sink, spec, va_arg(args, unsigned long long));
+        break;
+    case ELength::Size: PutConversion(sink, spec, va_arg(args, size_t)); break;
+    case ELength::IntMax: PutConversion(sink, spec, va_arg(args, intmax_t)); break;
+    case ELength::PtrDiff: PutConversion(sink, spec, va_arg(args, ptrdiff_t)); break;
+    default:
+        // char and short arguments arrive promoted to int; the modifier in the
+        // spec narrows them again.
+        if (bSigned) PutConversion(sink, spec, va_arg(args, int));
+        else PutConversion(sink, spec, va_arg(args, unsigned int));
+        break;
+    }
+}
+
+// Reads the length modifier at p; answers it and advances p past it.
+ELength ReadLength(const char*& p)
+{
+    switch (*p) {
+    case 'h':
+        if (p[1] == 'h') {
+            p += 2;
+            return ELength::Char;
+        }
+        ++p;
+        return ELength::Short;
+    case 'l':
+        if (p[1] == 'l') {
+            p += 2;
+            return ELength::LongLong;
+        }
+        ++p;
+        return ELength::Long;
+    case 'z': ++p; return ELength::Size;
+    case 'j': ++p; return ELength::IntMax;
+    case 't': ++p; return ELength::PtrDiff;
+    case 'L': ++p; return ELength::LongDouble;
+    default: return ELength::None;
+    }
+}
+
+} // namespace
+
+int FormatString(char* pBuffer, int nCapacity, const char* pszFormat, va_list argsIn)
+{
+    CFormatSink sink(pBuffer, nCapacity);
+    if (!pszFormat) return sink.Finish();
+    va_list args;
+    va_copy(args, argsIn);
+    const char* p = pszFormat;
+    while (*p) {
+        if (*p != '%') {
+            sink.Put(*p++);
+            continue;
+        }
+        if (p[1] == '%') {
+            sink.Put('%');
+            p += 2;
+            continue;
+        }
+        const char* pStart = p++;
+        // Flags, width and precision stay part of the spec handed on; a "*"
+        // would take an argument the engine never passes, so it is dropped.
+        std::string spec = "%";
+        while (*p && std::strchr("-+ #0", *p)) spec += *p++;
+        while (*p == '*' || (*p >= '0' && *p <= '9')) {
+            if (*p != '*') spec += *p;
+            ++p;
+        }
+        if (*p == '.') {
+            spec += *p++;
+            while (*p == '*' || (*p >= '0' && *p <= '9')) {
+                if (*p != '*') spec += *p;
+                ++p;
+            }
+        }
+        const std::string specNoLength = spec;
+        const char* pLength = p;
+        ELength length = ReadLength(p);
+        spec.append(pLength, static_cast<size_t>(p - pLength));
+        char conv = *p;
+        if (conv == 0) {
+            // A format that ends inside a conversion is written as it stands.
+            sink.Put(pStart, static_cast<size_t>(p - pStart));
+            break;
+        }
+        ++p;
+        if (conv == 's' || conv == 'S') {
+            const char* pszText = va_arg(args, const char*);
+            if (pszText) sink.Put(pszText, std::strlen(pszText));
+        } else if (std::strchr("diouxX", conv)) {
+            PutInteger(sink, spec + conv, conv, length, args);
+        } else if (std::strchr("eEfgG", conv)) {
+            if (length == ELength::LongDouble) PutConversion(sink, specNoLength + "L" + conv, va_arg(args, long double));
+            else PutConversion(sink, specNoLength + conv, va_arg(args, double));
+        } else if (conv == 'p') {
+            PutConversion(sink, std::string("%p"), va_arg(args, void*));
+        } else {
+            // Unknown conversions and "%n" are written literally, taking no argument.
+            sink.Put(pStart, static_cast<size_t>(p - pStart));
+        }
+    }
+    va_end(args);
+    return sink.Finish();
+}
+
+int FormatToBuffer(char* pBuffer, const char* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    int nCount = FormatString(pBuffer, kFormatBufferSize, pszFormat, args);
+    va_end(args);
+    return nCount;
+}
+
+int FormatLength(const char* pszFormat, va_list args) { return FormatString(nullptr, 0, pszFormat, args); }
+
+int StrLength(const char* pszText) { return pszText ? static_cast<int>(std::strlen(pszText)) : 0; }
+
+int StrEqual(const char* pszA, const char* pszB)
+{
+    if (!pszA || !pszB) return pszA == pszB;
+    return std::strcmp(pszA, pszB) == 0;
+}
+
+int StrCopyN(const char* pszSource, char* pDest, int n)
+{
+    if (!pszSource || !pDest || n <= 0) return 1;
+    std::strncpy(pDest, pszSource, static_cast<size_t>(n));
+    return 1;
+}
+
+int StrToWide(const char* pszText, char16_t* pDest, int nCount)
+{
+    if (!pszText || !pDest || nCount < 1) return 0;
+    for (int i = 0; i < nCount && pszText[i]; ++i) {
+        int8_t nSigned = static_cast<int8_t>(pszText[i]);
+        pDest[i] = static_cast<char16_t>(static_cast<int16_t>(nSigned));
+    }
+    return 1;
+}
+
+int WideToStr(const char16_t* pText, char* pDest, int nCount)
+{
+    if (!pText || !pDest || nCount < 1) return 0;
+    for (int i = 0; i < nCount && pText[i]; ++i) pDest[i] = static_cast<char>(pText[i] & 0xFF);
+    return 1;
+}
+
+void MemCopy(void* pDest, const void* pSource, size_t nBytes)
+{
+    if (nBytes) std::memcpy(pDest, pSource, nBytes);
+}
+
+void MemMove(void* pDest, const void* pSource, size_t nBytes)
+{
+    if (nBytes) std::memmove(pDest, pSource, nBytes);
+}
+
+const char* StrNextChar(const char* pszText) { return pszText ? pszText + 1 : nullptr; }

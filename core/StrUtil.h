@@ -1,0 +1,37 @@
+#pragma once
+// The engine's printf-style formatter and small text helpers. Text inside the
+// engine is 8-bit (code page 1252); 16-bit text is UTF-16 as char16_t.
+#include <cstdarg>
+#include <cstddef>
+
+// Largest output of FormatToBuffer, terminator included.
+constexpr int kFormatBufferSize = 0x20000;
+
+// Formats into pBuffer (capacity nCapacity characters, terminator included; a
+// null buffer only counts). Answers the number of characters the whole result
+// has, without the terminator, even where the buffer cut it.
+// Recognised conversions: %d %i %o %u %x %X (with hh h l ll z j t length
+// modifiers), %e %E %f %g %G (L allowed), %p, %s and %S (8-bit text), %%.
+// Anything else, "%n" included, is written literally.
+int FormatString(char* pBuffer, int nCapacity, const char* pszFormat, va_list args);
+// FormatString into a buffer of kFormatBufferSize characters.
+int FormatToBuffer(char* pBuffer, const char* pszFormat, ...);
+// The length the formatted text would have.
+int FormatLength(const char* pszFormat, va_list args);
+
+int StrLength(const char* pszText);
+int StrEqual(const char* pszA, const char* pszB);
+// strncpy: copies at most n characters, zero-fills the rest up to n, no
+// terminator when the source has n or more characters. Answers 1.
+int StrCopyN(const char* pszSource, char* pDest, int n);
+// Widens each byte, sign-extended as the engine always has (0xE4 -> 0xFFE4),
+// until the terminator or nCount characters; writes no terminator. 0 for a
+// null pointer or nCount < 1.
+int StrToWide(const char* pszText, char16_t* pDest, int nCount);
+// Narrows each 16-bit character to its low byte until a zero character or
+// nCount characters; writes no terminator. 0 for a null pointer or nCount < 1.
+int WideToStr(const char16_t* pText, char* pDest, int nCount);
+void MemCopy(void* pDest, const void* pSource, size_t nBytes);
+void MemMove(void* pDest, const void* pSource, size_t nBytes);
+// The next character; null stays null.
+const char* StrNextChar(const char* pszText);

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs the Debian packages the game needs to build, run and test.
+# Does nothing when every package is already present.
+set -e
+PACKAGES="cmake ninja-build g++ clang make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+libsdl2-dev libgl-dev libgl1-mesa-dri libode-dev libopenal-dev libopenal1 libvorbis-dev \
+libfreetype-dev xvfb xauth fonts-dejavu-core libclang-rt-14-dev"
+MISSING=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        MISSING="$MISSING $p"
+    fi
+done
+[ -z "$MISSING" ] && exit 0
+echo "Installing:$MISSING"
+SUDO=""
+if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends $MISSING
