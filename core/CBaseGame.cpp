@@ -1,0 +1,316 @@
+#include "core/CBaseGame.h"
+
+#include "core/CLogFile.h"
+#include "graphics/CRenderDevice.h"
+#include "gui/CWnd.h"
+#include "platform/CInputDevice.h"
+#include "platform/CSoundDeviceNull.h"
+#include "platform/CViewport.h"
+
+#include <cstdint>
+#include <utility>
+
+IMPLEMENT_ABSTRACT_CLASS(CBaseGame, CObject)
+
+namespace {
+
+// Numbers of the configuration are floats, truncated to int where an int is meant.
+int ReadInt(CValueScript& section, const char* pszKey, int nDefault)
+{
+    return static_cast<int>(section.GetValue(pszKey, static_cast<float>(nDefault)));
+}
+
+// The log is named after the application; a configured name never leaves the
+// working directory.
+CStr LogFileName(const char* pszAppName)
+{
+    CStr name;
+    name.Format("%s.log", pszAppName);
+    for (int i = 0; i < name.GetLength(); ++i) {
+        char* p = name.GetBufferAt(i);
+        if (*p == '/' || *p == '\\') *p = '_';
+    }
+    return name;
+}
+
+} // namespace
+
+CBaseGame::CBaseGame() = default;
+
+CBaseGame::~CBaseGame() { CBaseGame::Exit(); }
+
+void CBaseGame::Log(const char* pszText)
+{
+    if (m_pLog) m_pLog->Write(pszText);
+}
+
+void CBaseGame::SetClockSource(CTimer::ClockSource source)
+{
+    m_clockSource = std::move(source);
+    if (m_pTimer) m_pTimer->SetClockSource(m_clockSource);
+}
+
+int CBaseGame::Init()
+{
+    m_bExitDone = 0;
+    const int bSystemLoaded = m_systemSection.Load(kSysInitFile, "System");
+    const CStr appName(m_systemSection.GetString("AppName", "Game"));
+    if (!m_pLog) m_pLog = new CLogFile();
+    m_pLog->Open(LogFileName(appName.GetText()).GetText());
+
+    Log("CBaseGame::Init - Start\n");
+    Log("\tLoading System-Init-Script .. ");
+    if (!bSystemLoaded) {
+        Log("\tFailed\n");
+        return 0;
+    }
+    Log("\tOk\n");
+
+    Log("\tLoading 3D-Init-Script ..");
+    if (!m_3DSection.Load(k3DInitFile, "3DInit")) {
+        Log("\tFailed\n");
+        return 0;
+    }
+    Log("\tOk\n");
+
+    Log("\tLoading System-Sound-Script .. ");
+    if (!m_soundSection.Load(kSysInitFile, "Sound")) {
+        Log("\tFailed\n");
+        return 0;
+    }
+    Log("\tOk\n");
+
+    if (!m_pTimer) m_pTimer = new CTimer();
+    if (m_clockSource) m_pTimer->SetClockSource(m_clockSource);
+    if (!m_pRootWindow) {
+        m_pRootWindow = new CWnd();
+        m_pRootWindow->SetClass(CWnd::GetClass());
+        m_pRootWindow->SetOwner(this);
+    }
+
+    const int nWidth = ReadInt(m_3DSection, "Width", 640);
+    const int nHeight = ReadInt(m_3DSection, "Height", 480);
+
+    Log("\tCreating Viewport .. ");
+    if (!CreateViewport() || !m_pViewport) {
+        Log("\tFailed\n");
+        return 0;
+    }
+    Log("\tOk\n");
+    m_pViewport->Create(m_hInstance, nWidth, nHeight, ReadInt(m_3DSection, "Fullscreen", 0));
+    m_pViewport->SetTitle(appName.GetText());
+
+    Log("\tCreating Devices .. ");
+    if (!CreateDevices() || !m_pRenderDevice || !m_pSoundDevice) {
+        Log("\tFailed\n");
+        return 0;
+    }
+    Log("\tOk\n");
+    SetMode(nWidth, nHeight, ReadInt(m_3DSection, "Fullscreen", 0));
+
+    // The input and render devices log their own failures.
+    m_bInputExclusive = ReadInt(m_systemSection, "InputExclusive", 1);
+    if (!m_pInputDevice || !m_pInputDevice->Init(m_hInstance, m_pViewport, m_pLog, m_bInputExclusive)) return 0;
+
+    const int bLockable = ReadInt(m_3DSection, "LockableBackBuffer", 0);
+    const int nPRC2T1Count = ReadInt(m_3DSection, "PRC2T1Count", 8192);
+    const int nPCT2Count = ReadInt(m_3DSection, "PCT2Count", 2048);
+    const int nPNT1Count = ReadInt(m_3DSection, "PNT1Count", 8192);
+    const int bVSync = ReadInt(m_3DSection, "VSync", 0);
+    const int nMultiSample = ReadInt(m_3DSection, "MultiSampleType", 0);
+    const int bFullscreen = ReadInt(m_3DSection, "Fullscreen", 0);
+    const int nBitsPerPixel = ReadInt(m_3DSection, "BPP", 32);
+    if (!m_pRenderDevice->Create(m_pViewport, nWidth, nHeight, nBitsPerPixel, bFullscreen, nMultiSample, bVSync,
+                                 nPNT1Count, nPCT2Count, nPRC2T1Count, m_pLog, bLockable)) {
+        return 0;
+    }
+
+    if (!StartSoundDevice()) return 0;
+
+    m_fBaseWidth = m_systemSection.GetValue("ResBaseX", 640.0f);
+    m_fBaseHeight = m_systemSection.GetValue("ResBaseY", 480.0f);
+    ApplyScale(nWidth, nHeight);
+
+    m_bDeviceReady = 1;
+    CWnd::ReleaseCapture();
+    CWnd::SetFocusWindow(nullptr);
+    return 1;
+}
+
+// Starts the configured sound device; when it cannot start, the silent device
+// takes its place and the game runs without sound.
+int CBaseGame::StartSoundDevice()
+{
+    for (int nAttempt = 0; nAttempt < 2; ++nAttempt) {
+        const int nBits = ReadInt(m_soundSection, "BitsPerSample", 16);
+        const int nRate = ReadInt(m_soundSection, "SamplesPerSecond", 22050);
+        const int nChannels = ReadInt(m_soundSection, "Channels", 2);
+        const int b3D = ReadInt(m_soundSection, "3DPossible", 1);
+        if (m_pSoundDevice->Init(b3D, m_pViewport, 0, static_cast<int16_t>(nChannels), nRate,
+                                 static_cast<int16_t>(nBits), m_pLog)) {
+            return 1;
+        }
+        if (nAttempt > 0) break;
+        delete m_pSoundDevice;
+        m_pSoundDevice = new CSoundDeviceNull();
+        m_pSoundDevice->SetClass(CSoundDeviceNull::GetClass());
+    }
+    return 0;
+}
+
+// Scale = window size / base resolution. A base of 0 (or below) counts as
+// the window size itself, so that nothing divides by zero.
+void CBaseGame::ApplyScale(int nWidth, int nHeight)
+{
+    if (m_fBaseWidth <= 0.0f) m_fBaseWidth = static_cast<float>(nWidth);
+    if (m_fBaseHeight <= 0.0f) m_fBaseHeight = static_cast<float>(nHeight);
+    m_fScaleX = m_fBaseWidth > 0.0f ? static_cast<float>(nWidth) / m_fBaseWidth : 1.0f;
+    m_fScaleY = m_fBaseHeight > 0.0f ? static_cast<float>(nHeight) / m_fBaseHeight : 1.0f;
+    if (m_pRootWindow) m_pRootWindow->SetScale(m_fScaleX, m_fScaleY);
+}
+
+void CBaseGame::GetScreenScale(CScreenScale* pScale) const
+{
+    if (!pScale) return;
+    pScale->fBaseWidth = m_fBaseWidth;
+    pScale->fBaseHeight = m_fBaseHeight;
+    pScale->fScaleX = m_fScaleX;
+    pScale->fScaleY = m_fScaleY;
+}
+
+int CBaseGame::Exit()
+{
+    if (m_bExitDone) return 1;
+    m_bExitDone = 1;
+
+    delete m_pRootWindow;
+    m_pRootWindow = nullptr;
+
+    if (m_pRenderDevice) m_pRenderDevice->Destroy();
+    if (m_pSoundDevice) m_pSoundDevice->Shutdown();
+    if (m_pInputDevice) m_pInputDevice->Shutdown();
+    if (m_pViewport) m_pViewport->Destroy();
+
+    // A section that never loaded is never written back; a failed write is
+    // reported but the shut-down goes on.
+    int nResult = 1;
+    if (m_3DSection.IsLoaded() && !m_3DSection.Save(k3DInitFile)) {
+        Log("CBaseGame::Exit - writing scripts/config/3dinit.vsc failed\n");
+        nResult = 0;
+    }
+
+    m_systemSection.RemoveAll();
+    delete m_pLog;
+    m_pLog = nullptr;
+
+    delete m_pRenderDevice;
+    m_pRenderDevice = nullptr;
+    delete m_pSoundDevice;
+    m_pSoundDevice = nullptr;
+    delete m_pInputDevice;
+    m_pInputDevice = nullptr;
+    delete m_pViewport;
+    m_pViewport = nullptr;
+    delete m_pTimer;
+    m_pTimer = nullptr;
+
+    Quit(0);
+    return nResult;
+}
+
+int CBaseGame::Run(void* hInstance, const char* pszKey, const char* pszCommandLine)
+{
+    m_hInstance = hInstance;
+    m_pszCommandLine = pszCommandLine;
+    SetScriptKey(pszKey);
+    if (!Init()) return 0;
+    Start();
+    MainLoop();
+    Stop();
+    return Exit();
+}
+
+void CBaseGame::MainLoop()
+{
+    while (m_pViewport && !m_pViewport->IsQuitRequested()) {
+        if (m_pViewport->ProcessMessage()) continue;
+        Frame();
+    }
+}
+
+int CBaseGame::Frame()
+{
+    const double fNow = m_pTimer ? m_pTimer->GetElapsed() : 0.0;
+    if (fNow - m_fLastFpsTime > 1.0) {
+        m_fFramesPerSecond = static_cast<float>(m_nFrameCount / (fNow - m_fLastFpsTime));
+        m_nFrameCount = 0;
+        m_fLastFpsTime = fNow;
+    }
+    if (m_bMeasureFrameTime) m_fTimeStep = static_cast<float>(fNow - m_fLastFrameTime);
+    if (!Update(m_fTimeStep)) Quit(0);
+    if (!Render()) Quit(0);
+    ++m_nFrameCount;
+    m_fLastFrameTime = fNow;
+    return m_pRenderDevice ? m_pRenderDevice->Present() : 0;
+}
+
+int CBaseGame::Update(float fTimeStep)
+{
+    if (m_pInputDevice) {
+        m_pInputDevice->Update(m_pTimer ? m_pTimer->GetElapsed() : 0.0);
+        // By index: a window may queue further events while it handles one.
+        for (int i = 0; i < m_pInputDevice->GetEventCount(); ++i) {
+            const CInputEvent event = *m_pInputDevice->GetEvent(i);
+            if (m_pRootWindow) m_pRootWindow->DispatchEvent(event);
+        }
+    }
+    if (m_pRootWindow && !m_pRootWindow->Update(fTimeStep)) return 0;
+
+    const int nState = m_pRenderDevice ? m_pRenderDevice->CheckDevice() : 1;
+    if (m_pSoundDevice) m_pSoundDevice->UpdateStreams();
+    if (nState != 0 && !m_bDeviceReady) {
+        OnDeviceReady();
+        m_bDeviceReady = 1;
+    }
+    if (nState == 0 && m_bDeviceReady) {
+        OnDeviceLost();
+        m_bDeviceReady = 0;
+    }
+    if (nState == -1) OnDeviceReset();
+    return 1;
+}
+
+int CBaseGame::Render()
+{
+    if (m_pRootWindow) m_pRootWindow->Draw(this);
+    return 1;
+}
+
+void CBaseGame::Quit(int nCode)
+{
+    (void)nCode;
+    if (m_pViewport) m_pViewport->RequestQuit();
+}
+
+int CBaseGame::SetMode(int nWidth, int nHeight, int bFullscreen)
+{
+    return m_pViewport ? m_pViewport->SetMode(nWidth, nHeight, bFullscreen) : 0;
+}
+
+int CBaseGame::ChangeMode(int nWidth, int nHeight, int nDepth, int bFullscreen, int nMultiSample, int bVSync)
+{
+    if (!SetMode(nWidth, nHeight, bFullscreen)) return 0;
+    if (!m_pRenderDevice || !m_pRenderDevice->SetDisplayMode(nWidth, nHeight, static_cast<uint8_t>(nDepth),
+                                                             bFullscreen, nMultiSample, bVSync)) {
+        return 0;
+    }
+    m_3DSection.SetValue("Width", static_cast<float>(nWidth));
+    m_3DSection.SetValue("Height", static_cast<float>(nHeight));
+    m_3DSection.SetValue("BPP", static_cast<float>(nDepth));
+    m_3DSection.SetValue("Fullscreen", static_cast<float>(bFullscreen));
+    m_3DSection.SetValue("MultiSampleType", static_cast<float>(nMultiSample));
+    m_3DSection.SetValue("VSync", static_cast<float>(bVSync));
+    ApplyScale(nWidth, nHeight);
+    OnDeviceReset();
+    return 1;
+}

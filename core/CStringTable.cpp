@@ -1,0 +1,64 @@
+#include "core/CStringTable.h"
+
+#include <cstring>
+
+int CStringTable::LoadStrings(const char* pszPath)
+{
+    if (!LoadScript(pszPath, nullptr, 0) || !GetText()) return 0;
+    return ParseEntries();
+}
+
+int CStringTable::LoadStringsFromBytes(const uint8_t* pData, size_t nSize)
+{
+    if (!LoadFromBytes(pData, nSize, nullptr, 0) || !GetText()) return 0;
+    return ParseEntries();
+}
+
+int CStringTable::ParseEntries()
+{
+    const char* pPos = GetText();
+    const char* pEnd = GetTextEnd();
+    char szName[kTokenBufferSize];
+    char szToken[kTokenBufferSize];
+    while (pPos < pEnd) {
+        if (!ReadToken(szName, sizeof(szName), &pPos, pEnd)) break;
+        if (!ReadToken(szToken, sizeof(szToken), &pPos, pEnd)) break;
+        if (GetBraceKind(szToken) != -1) continue; // a stray name and the token after it
+        const char* pTextStart = ReadToken(szToken, sizeof(szToken), &pPos, pEnd);
+        const char* pClose = pTextStart;
+        while (pClose && GetBraceKind(szToken) != 1)
+            pClose = ReadToken(szToken, sizeof(szToken), &pPos, pEnd);
+        if (!pClose) {
+            Log("LoadStrings - ERROR: \"}\" missing after \"%s\"\n", szName);
+            break;
+        }
+        if (pClose == pTextStart) continue; // an empty block
+        const char* pTextEnd = pClose;
+        while (pTextEnd > pTextStart && (pTextEnd[-1] == ' ' || pTextEnd[-1] == '\t'))
+            --pTextEnd;
+        if (pTextEnd - pTextStart >= 2 && pTextEnd[-2] == '\r' && pTextEnd[-1] == '\n') pTextEnd -= 2;
+        m_entries.push_back(
+            CEntry{szName, std::string(pTextStart, static_cast<size_t>(pTextEnd - pTextStart))});
+    }
+    return GetCount();
+}
+
+const char* CStringTable::GetString(const char* pszKey) const
+{
+    if (!pszKey) return nullptr;
+    for (const CEntry& entry : m_entries)
+        if (entry.name == pszKey) return entry.text.c_str();
+    for (const CEntry& entry : m_entries)
+        if (std::strstr(pszKey, entry.name.c_str())) return entry.text.c_str();
+    return nullptr;
+}
+
+const char* CStringTable::GetName(int i) const
+{
+    return i >= 0 && i < GetCount() ? m_entries[static_cast<size_t>(i)].name.c_str() : nullptr;
+}
+
+const char* CStringTable::GetTextAt(int i) const
+{
+    return i >= 0 && i < GetCount() ? m_entries[static_cast<size_t>(i)].text.c_str() : nullptr;
+}

@@ -1,0 +1,209 @@
+#include "game/CWorldChunk.h"
+
+#include "core/CScriptCipher.h"
+#include "core/StrUtil.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t ReadU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+void PutU32(uint8_t* p, uint32_t n)
+{
+    p[0] = static_cast<uint8_t>(n);
+    p[1] = static_cast<uint8_t>(n >> 8);
+    p[2] = static_cast<uint8_t>(n >> 16);
+    p[3] = static_cast<uint8_t>(n >> 24);
+}
+
+} // namespace
+
+CWorldChunk::CWorldChunk(const CScriptCipher* pCipher, int bWideText)
+    : m_bWideText(bWideText ? 1 : 0), m_pCipher(pCipher)
+{
+}
+
+CWorldChunk::~CWorldChunk() = default;
+
+int CWorldChunk::AppendData(const void* pData, int nLength)
+{
+    if (nLength < 0 || (nLength > 0 && !pData)) return 0;
+    const int64_t nEnd = static_cast<int64_t>(m_nCursor) + nLength;
+    if (nEnd > INT32_MAX) return 0;
+    if (nEnd > static_cast<int64_t>(m_data.size())) m_data.resize(static_cast<size_t>(nEnd));
+    if (nLength > 0) std::memcpy(m_data.data() + m_nCursor, pData, static_cast<size_t>(nLength));
+    m_nCursor = static_cast<int>(nEnd);
+    return 1;
+}
+
+int CWorldChunk::ReadData(void* pBuffer, int nLength)
+{
+    if (nLength < 0 || (nLength > 0 && !pBuffer)) return 0;
+    if (static_cast<int64_t>(m_nCursor) + nLength > static_cast<int64_t>(m_data.size())) return 0;
+    if (nLength > 0) std::memcpy(pBuffer, m_data.data() + m_nCursor, static_cast<size_t>(nLength));
+    m_nCursor += nLength;
+    return 1;
+}
+
+int CWorldChunk::Seek(int nPosition)
+{
+    if (nPosition < 0 || nPosition > GetSize()) return 0;
+    m_nCursor = nPosition;
+    return 1;
+}
+
+void CWorldChunk::ClearData()
+{
+    std::vector<uint8_t>().swap(m_data);
+    m_nCursor = 0;
+}
+
+void CWorldChunk::SetName(const char* pszName)
+{
+    std::memset(m_szName, 0, sizeof(m_szName));
+    if (pszName) StrCopyN(pszName, m_szName, kNameSize - 1);
+}
+
+int CWorldChunk::ConvertWideText(int bWide)
+{
+    bWide = bWide ? 1 : 0;
+    if (bWide == m_bWideText) return 1;
+    if (m_data.empty()) {
+        m_bWideText = bWide;
+        return 1;
+    }
+
+    // Level record: T, code stream, L, link records, D, description (D bytes
+    // or D 16-bit units), time value, gravity mode.
+    const int64_t nSize = static_cast<int64_t>(m_data.size());
+    const uint8_t* p = m_data.data();
+    int64_t nPos = 0;
+    for (int nBlock = 0; nBlock < 2; ++nBlock) {
+        if (nPos + 4 > nSize) return 0;
+        nPos += 4 + static_cast<int64_t>(ReadU32(p + nPos));
+    }
+    if (nPos + 4 > nSize) return 0;
+    const int64_t nUnits = ReadU32(p + nPos);
+    const int64_t nTextStart = nPos + 4;
+    const int64_t nOldBytes = m_bWideText ? nUnits * 2 : nUnits;
+    if (nTextStart + nOldBytes + 8 > nSize) return 0;
+    const int64_t nNewBytes = bWide ? nUnits * 2 : nUnits;
+    if (nSize - nOldBytes + nNewBytes > INT32_MAX) return 0;
+
+    std::vector<uint8_t> converted(m_data.begin(), m_data.begin() + nTextStart);
+    converted.reserve(static_cast<size_t>(nSize - nOldBytes + nNewBytes));
+    for (int64_t i = 0; i < nUnits; ++i) {
+        if (bWide) {
+            // Widened as the engine widens text: each byte sign-extended.
+            char16_t unit = 0;
+            const char c[2] = {static_cast<char>(p[nTextStart + i]), 0};
+            StrToWide(c, &unit, 1);
+            converted.push_back(static_cast<uint8_t>(unit));
+            converted.push_back(static_cast<uint8_t>(unit >> 8));
+        } else {
+            converted.push_back(p[nTextStart + 2 * i]);
+        }
+    }
+    converted.insert(converted.end(), m_data.begin() + nTextStart + nOldBytes, m_data.end());
+    if (m_nCursor > static_cast<int>(converted.size())) m_nCursor = static_cast<int>(converted.size());
+    m_data.swap(converted);
+    m_bWideText = bWide;
+    return 1;
+}
+
+int64_t CWorldChunk::GetRecordSize(int64_t nPayloadSize, int nKeyLength, int bWideName)
+{
+    return 4 * static_cast<int64_t>(nKeyLength) + 1 + 4 + (bWideName ? 2 * kNameSize : kNameSize) + nPayloadSize;
+}
+
+int CWorldChunk::Write(FILE* pFile, const char* pszKey, int bWideName)
+{
+    if (!pFile || !m_pCipher || !pszKey || m_data.empty()) return 0;
+    const int nKeyLength = StrLength(pszKey);
+    bWideName = bWideName ? 1 : 0;
+    if (GetRecordSize(GetSize(), nKeyLength, bWideName) > INT32_MAX) return 0;
+
+    uint8_t nPassed = static_cast<uint8_t>(m_nPassed);
+    uint8_t aSize[4];
+    PutU32(aSize, static_cast<uint32_t>(GetSize()));
+    uint8_t aName[2 * kNameSize] = {};
+    int nNameBytes = kNameSize;
+    if (bWideName) {
+        char16_t aWide[kNameSize] = {};
+        StrToWide(m_szName, aWide, kNameSize - 1);
+        for (int i = 0; i < kNameSize; ++i) {
+            aName[2 * i] = static_cast<uint8_t>(aWide[i]);
+            aName[2 * i + 1] = static_cast<uint8_t>(aWide[i] >> 8);
+        }
+        nNameBytes = 2 * kNameSize;
+    } else {
+        std::memcpy(aName, m_szName, kNameSize);
+        aName[kNameSize - 1] = 0;
+    }
+    m_bWideName = bWideName;
+
+    const uint8_t* pKey = reinterpret_cast<const uint8_t*>(pszKey);
+    int nTotal = 0;
+    const struct {
+        const uint8_t* pData;
+        int nLength;
+    } aFields[] = {{&nPassed, 1}, {aSize, 4}, {aName, nNameBytes}, {m_data.data(), GetSize()}};
+    for (const auto& field : aFields) {
+        int nWritten = m_pCipher->WriteEnciphered(field.pData, field.nLength, pKey, nKeyLength, pFile);
+        if (nWritten != field.nLength + nKeyLength) return 0;
+        nTotal += nWritten;
+    }
+    return nTotal;
+}
+
+int CWorldChunk::Read(FILE* pFile, const char* pszKey, int bWideName)
+{
+    ClearData();
+    m_nPassed = 0;
+    if (!pFile || !m_pCipher || !pszKey) return 0;
+    const int nKeyLength = StrLength(pszKey);
+    const uint8_t* pKey = reinterpret_cast<const uint8_t*>(pszKey);
+    bWideName = bWideName ? 1 : 0;
+
+    uint8_t nPassed = 0;
+    if (m_pCipher->ReadDeciphered(&nPassed, 1, pKey, nKeyLength, pFile) != 1) return 0;
+    uint8_t aSize[4];
+    if (m_pCipher->ReadDeciphered(aSize, 4, pKey, nKeyLength, pFile) != 4) return 0;
+    const uint32_t nStoredSize = ReadU32(aSize);
+    if (nStoredSize > static_cast<uint32_t>(INT32_MAX)) return 0;
+    const int nSize = static_cast<int>(nStoredSize);
+
+    uint8_t aName[2 * kNameSize];
+    const int nNameBytes = bWideName ? 2 * kNameSize : kNameSize;
+    if (m_pCipher->ReadDeciphered(aName, nNameBytes, pKey, nKeyLength, pFile) != nNameBytes) return 0;
+
+    // The size is checked against the rest of the file before the payload is
+    // allocated, so a damaged size cannot exhaust memory.
+    if (!CScriptCipher::HasBytesLeft(pFile, static_cast<int64_t>(nSize) + nKeyLength)) return 0;
+    std::vector<uint8_t> payload(static_cast<size_t>(nSize));
+    if (m_pCipher->ReadDeciphered(payload.data(), nSize, pKey, nKeyLength, pFile) != nSize) return 0;
+
+    std::memset(m_szName, 0, sizeof(m_szName));
+    if (bWideName) {
+        for (int i = 0; i < kNameSize - 1; ++i) {
+            m_szName[i] = static_cast<char>(aName[2 * i]);
+            if (aName[2 * i] == 0 && aName[2 * i + 1] == 0) break;
+        }
+    } else {
+        std::memcpy(m_szName, aName, kNameSize - 1);
+    }
+    // Everything behind the first zero is cleared so that names compare alike.
+    const size_t nNameLength = strnlen(m_szName, kNameSize - 1);
+    std::memset(m_szName + nNameLength, 0, kNameSize - nNameLength);
+
+    m_nPassed = nPassed;
+    m_bWideName = bWideName;
+    m_data.swap(payload);
+    m_nCursor = 0;
+    return static_cast<int>(GetRecordSize(nSize, nKeyLength, bWideName));
+}

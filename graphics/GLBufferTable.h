@@ -1,0 +1,52 @@
+#pragma once
+// The OpenGL render device's table of vertex or index buffers: one OpenGL
+// buffer object per engine handle (handle = index + 1, released indices reused
+// from a free list) beside the owner's CPU copy. A lock hands out the owner's
+// copy; the unlock sends the locked bytes to OpenGL unless the lock was
+// read-only, so reading vertex data back never costs an upload.
+#include <cstdint>
+#include <vector>
+
+#include <GL/gl.h>
+
+// The lock flag that promises not to write (the original interface's value).
+constexpr unsigned int kLockReadOnly = 16;
+
+class CGLBufferTable {
+public:
+    struct SEntry {
+        GLuint nName = 0;
+        void* pOwner = nullptr;   // CVertexBuffer or CIndexBuffer
+        uint8_t* pData = nullptr; // the owner's CPU copy
+        int nSize = 0;
+        int bInUse = 0;
+        int bLocked = 0;
+        int nLockOffset = 0;
+        int nLockSize = 0;
+        unsigned int nLockFlags = 0;
+    };
+
+    // nTarget: GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER.
+    explicit CGLBufferTable(GLenum nTarget) : m_nTarget(nTarget) {}
+    ~CGLBufferTable();
+    CGLBufferTable(const CGLBufferTable&) = delete;
+    CGLBufferTable& operator=(const CGLBufferTable&) = delete;
+
+    // Makes the OpenGL buffer filled from the owner's copy (nSize bytes at
+    // pData, which must stay valid until Release). 0 on a missing argument or
+    // an OpenGL error.
+    int Create(void* pOwner, uint8_t* pData, int nSize, unsigned int nUsage);
+    // Answers pData + offset; nSize 0 locks to the end. 0 for a bad handle or range.
+    int Lock(int nHandle, int nOffset, int nSize, void** ppData, unsigned int nFlags);
+    // Sends the locked range (the whole buffer after a discard lock) to OpenGL.
+    int Unlock(int nHandle);
+    int Release(int nHandle);
+    SEntry* Find(int nHandle);
+    // Deletes every OpenGL buffer and forgets all entries.
+    void Clear();
+
+private:
+    GLenum m_nTarget;
+    std::vector<SEntry> m_aEntries;
+    std::vector<int> m_aFree;
+};

@@ -1,0 +1,378 @@
+#include "gui/CWnd.h"
+
+#include "core/CBaseGame.h"
+#include "platform/CInputDevice.h"
+#include "platform/CInputEvent.h"
+
+IMPLEMENT_CLASS(CWnd, CObject)
+
+CWnd* CWnd::s_pFocusWindow = nullptr;
+CWnd* CWnd::s_pCaptureWindow = nullptr;
+unsigned int CWnd::s_nModalDepth = 0;
+CWnd* CWnd::s_pModalWindow = nullptr;
+
+namespace {
+
+const int kScanTab = 15;
+
+bool IsKeyEvent(int nType) { return nType >= kInputKeyDown && nType <= kInputImeResult; }
+bool IsMoveEvent(int nType) { return nType == kInputMoveX || nType == kInputMoveY; }
+
+} // namespace
+
+CWnd::CWnd() { m_children.InitPreallocated(1, 1); }
+
+CWnd::~CWnd()
+{
+    while (!m_children.IsEmpty()) {
+        CWnd* pChild = m_children.GetHead();
+        m_children.RemoveHead();
+        pChild->m_pParent = nullptr;
+        pChild->m_listPos = CListPos<CWnd*>();
+        delete pChild;
+    }
+    if (m_pParent && m_listPos.IsValid()) m_pParent->m_children.RemoveAt(m_listPos);
+    m_pParent = nullptr;
+    // Nothing may keep pointing at a deleted window.
+    if (s_pFocusWindow == this) s_pFocusWindow = nullptr;
+    if (s_pCaptureWindow == this) s_pCaptureWindow = nullptr;
+    if (s_pModalWindow == this) s_pModalWindow = nullptr;
+}
+
+// --- Placement ---------------------------------------------------------------
+
+CWnd* CWnd::SetScreenRect(int nLeft, int nTop, int nRight, int nBottom)
+{
+    m_screenRect.left = static_cast<float>(nLeft);
+    m_screenRect.top = static_cast<float>(nTop);
+    m_screenRect.right = static_cast<float>(nRight);
+    m_screenRect.bottom = static_cast<float>(nBottom);
+    return this;
+}
+
+CWnd* CWnd::SetBaseRect(float fLeft, float fTop, float fRight, float fBottom)
+{
+    m_baseRect.left = fLeft;
+    m_baseRect.top = fTop;
+    m_baseRect.right = fRight;
+    m_baseRect.bottom = fBottom;
+    return this;
+}
+
+CWnd* CWnd::SetName(const char* pszName)
+{
+    m_name = pszName;
+    return this;
+}
+
+CWnd* CWnd::SetId(int nId)
+{
+    m_nId = nId;
+    return this;
+}
+
+CWnd* CWnd::SetParent(CWnd* pParent)
+{
+    m_pParent = pParent;
+    return this;
+}
+
+CWnd* CWnd::SetOwner(CBaseGame* pOwner)
+{
+    m_pOwner = pOwner;
+    for (CWnd* pChild : m_children) pChild->SetOwner(pOwner);
+    return this;
+}
+
+void CWnd::Move(float fDx, float fDy)
+{
+    m_baseRect.left += fDx;
+    m_baseRect.right += fDx;
+    m_baseRect.top += fDy;
+    m_baseRect.bottom += fDy;
+    for (CWnd* pChild : m_children) pChild->Move(fDx, fDy);
+}
+
+void CWnd::SetScale(float fScaleX, float fScaleY)
+{
+    m_screenRect.left = m_baseRect.left * fScaleX;
+    m_screenRect.right = m_baseRect.right * fScaleX;
+    m_screenRect.top = m_baseRect.top * fScaleY;
+    m_screenRect.bottom = m_baseRect.bottom * fScaleY;
+    OnScale(fScaleX, fScaleY);
+    for (CWnd* pChild : m_children) pChild->SetScale(fScaleX, fScaleY);
+}
+
+int CWnd::HitTest(int nX, int nY)
+{
+    const float fX = static_cast<float>(nX);
+    const float fY = static_cast<float>(nY);
+    if (fX < m_screenRect.left || fX > m_screenRect.right || fY < m_screenRect.top || fY > m_screenRect.bottom) {
+        return kHitOutside;
+    }
+    return kHitInside;
+}
+
+// --- Tree --------------------------------------------------------------------
+
+void CWnd::AddChild(CWnd* pChild, int nId)
+{
+    if (!pChild || pChild == this) return;
+    if (pChild->m_pParent && pChild->m_listPos.IsValid()) pChild->m_pParent->m_children.RemoveAt(pChild->m_listPos);
+    pChild->m_pParent = this;
+    pChild->m_nId = nId;
+    pChild->m_listPos = m_children.AddTail(pChild);
+    m_nLastChildId = nId;
+}
+
+void CWnd::AddChildNextId(CWnd* pChild) { AddChild(pChild, m_nLastChildId + 1); }
+
+CWnd* CWnd::GetChild(int nId) const
+{
+    for (CWnd* pChild : m_children) {
+        if (pChild->m_nId == nId) return pChild;
+    }
+    return nullptr;
+}
+
+void CWnd::RemoveChild(const CListPos<CWnd*>& pos)
+{
+    if (!pos.IsValid() || pos.GetList() != &m_children) return;
+    CWnd* pChild = pos.Get();
+    m_children.RemoveAt(pos);
+    // The node is free now: the child must never unlink it again.
+    pChild->m_listPos = CListPos<CWnd*>();
+}
+
+void CWnd::BringToFront(CWnd* pChild)
+{
+    if (!pChild) return;
+    if ((m_nFlags & kFlagKeepOrder) && !pChild->IsModal()) return;
+    CListPos<CWnd*> pos = m_children.Find(pChild);
+    if (!pos.IsValid()) return;
+    m_children.RemoveAt(pos);
+    pChild->m_listPos = m_children.AddHead(pChild);
+}
+
+void CWnd::RaiseToTop()
+{
+    for (CWnd* pWindow = this; pWindow->m_pParent; pWindow = pWindow->m_pParent) {
+        pWindow->m_pParent->BringToFront(pWindow);
+    }
+}
+
+void CWnd::Destroy()
+{
+    if (IsModal()) {
+        EndModal();
+        SetFocusWindow(nullptr);
+    }
+    delete this;
+}
+
+// --- Routing -------------------------------------------------------------------
+
+void CWnd::DispatchEvent(const CInputEvent& event)
+{
+    const bool bKey = IsKeyEvent(event.m_nType);
+    CWnd* pTarget = s_pCaptureWindow;
+    if (!pTarget) pTarget = bKey ? s_pFocusWindow : FindWindowAt(event);
+    if (!pTarget) return;
+    if (bKey) {
+        pTarget->KeyStep(event);
+        pTarget->OnKey(event);
+    } else {
+        pTarget->MouseStep(event);
+        pTarget->OnMouse(event);
+    }
+}
+
+CWnd* CWnd::FindWindowAt(const CInputEvent& event)
+{
+    for (CWnd* pChild : m_children) {
+        if (CWnd* pFound = pChild->FindWindowAt(event)) return pFound;
+    }
+    if (s_nModalDepth > 0 && m_nActive == 0) return nullptr;
+    if (!IsShown()) return nullptr;
+    CInputDevice* pInput = m_pOwner ? m_pOwner->GetInputDevice() : nullptr;
+    if (!pInput) return nullptr;
+    int nX = 0, nY = 0;
+    pInput->GetMousePos(&nX, &nY);
+    return HitTest(nX, nY) != kHitOutside ? this : nullptr;
+}
+
+// Tab released while held steps the focus among the target's siblings.
+void CWnd::KeyStep(const CInputEvent& event)
+{
+    if (event.m_nType != kInputKeyUp || !m_pOwner || !m_pOwner->GetInputDevice()) return;
+    if (m_pOwner->GetInputDevice()->GetKeyState(kScanTab) && m_pParent) m_pParent->FocusNext();
+}
+
+int CWnd::MouseStep(const CInputEvent& event)
+{
+    const bool bButton0 = event.m_nParam == 0;
+    if (event.m_nType == kInputButtonDown && bButton0) {
+        RaiseToTop();
+        SetFocusWindow(this);
+    }
+    if (IsDraggable()) {
+        if (event.m_nType == kInputButtonDown && bButton0) SetCapture(this);
+        if (event.m_nType == kInputButtonUp && bButton0) ReleaseCapture();
+        if (IsMoveEvent(event.m_nType)) {
+            CInputDevice* pInput = m_pOwner ? m_pOwner->GetInputDevice() : nullptr;
+            if (!pInput || !pInput->GetMouseButton(0) || s_pCaptureWindow != this || !m_pOwner->AllowWindowDrag()) {
+                return 0;
+            }
+            CScreenScale scale;
+            m_pOwner->GetScreenScale(&scale);
+            const float fDistance = static_cast<float>(event.m_nParam);
+            if (event.m_nType == kInputMoveX && scale.fScaleX != 0.0f) Move(fDistance / scale.fScaleX, 0.0f);
+            if (event.m_nType == kInputMoveY && scale.fScaleY != 0.0f) Move(0.0f, fDistance / scale.fScaleY);
+            SetScale(scale.fScaleX, scale.fScaleY);
+        }
+    }
+    if (IsMoveEvent(event.m_nType) && m_pOwner) m_pOwner->SetCursorShape(m_nCursorShape);
+    return 1;
+}
+
+// --- Frame ---------------------------------------------------------------------
+
+int CWnd::Update(double fDt)
+{
+    if (s_pFocusWindow && m_pOwner && m_pOwner->GetInputDevice()) {
+        m_pOwner->GetInputDevice()->SetImeEnabled(s_pFocusWindow->WantsTextInput());
+    }
+    for (CListPos<CWnd*> pos = m_children.Begin(); pos.IsValid();) {
+        CWnd* pChild = pos.Get();
+        pos.Next();
+        if (!pChild->Update(fDt)) return 0;
+    }
+    return 1;
+}
+
+int CWnd::Draw(CBaseGame* pApplication)
+{
+    for (CListPos<CWnd*> pos = m_children.Last(); pos.IsValid(); pos.Prev()) {
+        if (pos.Get()->IsShown()) pos.Get()->Draw(pApplication);
+    }
+    return 1;
+}
+
+// --- Visibility, modality, focus ----------------------------------------------
+
+void CWnd::Show()
+{
+    SetFocusWindow(nullptr);
+    m_nFlags |= kFlagShown;
+    for (CWnd* pChild : m_children) pChild->Show();
+    if (!IsModal()) return;
+    ++s_nModalDepth;
+    s_pModalWindow = this;
+    if (m_pParent) m_pParent->BringToFront(this);
+    m_nActive = 1;
+    if (m_pOwner) m_pOwner->SetCursorShape(0);
+    SetActive(1, nullptr, 1);
+}
+
+void CWnd::Hide()
+{
+    m_nFlags &= ~static_cast<unsigned int>(kFlagShown);
+    for (CWnd* pChild : m_children) pChild->Hide();
+    if (IsModal()) EndModal();
+    SetFocusWindow(nullptr);
+}
+
+void CWnd::EndModal()
+{
+    if (s_nModalDepth > 0) --s_nModalDepth;
+    if (s_nModalDepth > 0 && m_pParent) {
+        s_pModalWindow = m_pParent;
+        m_pParent->SetActive(1, nullptr, 1);
+    } else {
+        s_pModalWindow = nullptr;
+        SetActive(0, nullptr, 1);
+    }
+}
+
+void CWnd::SetActive(int nValue, CWnd* pExcept, int bUpward)
+{
+    m_nActive = nValue;
+    if (bUpward && m_pParent) m_pParent->SetActive(0, this, bUpward);
+    for (CWnd* pChild : m_children) {
+        if (pChild != pExcept) pChild->SetActive(nValue, nullptr, 0);
+    }
+}
+
+CWnd* CWnd::SetFocusWindow(CWnd* pWindow)
+{
+    s_pFocusWindow = pWindow;
+    return pWindow;
+}
+
+void CWnd::FocusFirst()
+{
+    if (m_children.IsEmpty()) return;
+    for (CWnd* pChild : m_children) {
+        if (pChild->QualifiesForFocus()) {
+            SetFocusWindow(pChild);
+            return;
+        }
+    }
+    SetFocusWindow(nullptr);
+}
+
+void CWnd::FocusNext()
+{
+    if (m_children.GetCount() < 2) return;
+    if (!s_pFocusWindow) {
+        FocusFirst();
+        return;
+    }
+    CListPos<CWnd*> focus = m_children.Find(s_pFocusWindow);
+    if (!focus.IsValid()) {
+        SetFocusWindow(nullptr);
+        return;
+    }
+    CListPos<CWnd*> pos = focus;
+    for (pos.Next(); pos.IsValid(); pos.Next()) {
+        if (pos.Get()->QualifiesForFocus()) {
+            SetFocusWindow(pos.Get());
+            return;
+        }
+    }
+    for (pos = m_children.Begin(); pos.IsValid(); pos.Next()) {
+        if (pos.Get()->QualifiesForFocus()) {
+            SetFocusWindow(pos.Get());
+            return;
+        }
+    }
+    SetFocusWindow(nullptr);
+}
+
+void CWnd::FocusPrev()
+{
+    if (m_children.GetCount() < 2) return;
+    if (!s_pFocusWindow) {
+        FocusFirst();
+        return;
+    }
+    CListPos<CWnd*> focus = m_children.Find(s_pFocusWindow);
+    if (!focus.IsValid()) {
+        SetFocusWindow(nullptr);
+        return;
+    }
+    CListPos<CWnd*> pos = focus;
+    for (pos.Prev(); pos.IsValid(); pos.Prev()) {
+        if (pos.Get()->QualifiesForFocus()) {
+            SetFocusWindow(pos.Get());
+            return;
+        }
+    }
+    for (pos = m_children.Last(); pos.IsValid(); pos.Prev()) {
+        if (pos.Get()->QualifiesForFocus()) {
+            SetFocusWindow(pos.Get());
+            return;
+        }
+    }
+    SetFocusWindow(nullptr);
+}

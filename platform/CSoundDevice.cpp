@@ -1,0 +1,3 @@
+#include "platform/CSoundDevice.h"
+
+IMPLEMENT_ABSTRACT_CLASS(CSoundDevice, CObject)

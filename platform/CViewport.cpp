@@ -1,0 +1,3 @@
+#include "platform/CViewport.h"
+
+IMPLEMENT_ABSTRACT_CLASS(CViewport, CObject)

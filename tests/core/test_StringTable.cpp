@@ -1,0 +1,178 @@
+#include "core/CStringTable.h"
+#include "support/TestPaths.h"
+#include "test_ScriptLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using scripttest::CCapturedLog;
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// Lines joined with CR LF, the last one too.
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+Entries EntriesOf(const CStringTable& table)
+{
+    Entries entries;
+    for (int i = 0; i < table.GetCount(); ++i)
+        entries.emplace_back(table.GetName(i), table.GetTextAt(i));
+    return entries;
+}
+
+std::string Utf16(const std::string& text)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(StringTable, FixtureTable)
+{
+    struct Case {
+        const char* pszWhat;
+        std::string file;
+        Entries expected;
+        const char* pszLogLine; // expected somewhere in the log, or null
+    };
+    const Case cases[] = {
+        {"single word", Lines({"title", "{", "Hallo", "}"}), {{"title", "Hallo"}}, nullptr},
+        {"multi-line text with tabs and blanks",
+         Lines({"msg", "{", "Zeile eins", "\tZeile  zwei\t", "", "Ende", "}"}),
+         {{"msg", "Zeile eins\r\n\tZeile  zwei\t\r\n\r\nEnde"}},
+         nullptr},
+        {"empty block adds nothing",
+         Lines({"leer", "{", "}", "voll", "{", "x", "}"}),
+         {{"voll", "x"}},
+         nullptr},
+        {"stray token skipped with the one after it",
+         Lines({"stray", "word", "ok", "{", "Ja", "}"}),
+         {{"ok", "Ja"}},
+         nullptr},
+        {"missing closing brace keeps the earlier entries",
+         Lines({"one", "{", "Eins", "}", "two", "{", "Zwei"}),
+         {{"one", "Eins"}},
+         "LoadStrings - ERROR: \"}\" missing after \"two\"\n"},
+        {"only comments", Lines({"// nothing", "// here"}), {}, nullptr},
+        {"comments between entries",
+         Lines({"// a", "a", "{", "A", "}", "// b { }", "b", "{", "B", "}"}),
+         {{"a", "A"}, {"b", "B"}},
+         nullptr},
+        {"braces on the text's line", Lines({"a { Hallo Welt }"}), {{"a", "Hallo Welt"}}, nullptr},
+        {"indented text and closing brace",
+         Lines({"a", "{", "\tText", "\tmehr", "\t}"}),
+         {{"a", "Text\r\n\tmehr"}},
+         nullptr},
+        {"blank line before the brace keeps one line end",
+         Lines({"a", "{", "A", "", "}"}),
+         {{"a", "A\r\n"}},
+         nullptr},
+        {"last brace without line end is lost", "a\r\n{\r\nA\r\n}", {}, "LoadStrings - ERROR"},
+        {"8-bit characters", Lines({"g", "{", "gr\xFC\xDF dich", "}"}), {{"g", "gr\xFC\xDF dich"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        CCapturedLog log("strings_fixtures");
+        CStringTable table;
+        table.SetLog(log.Get());
+        const std::string path = log.Dir().File("main.txt");
+        testsupport::WriteFileBytes(path, c.file);
+        EXPECT_EQ(table.LoadStrings(path.c_str()), static_cast<int>(c.expected.size())) << c.pszWhat;
+        EXPECT_EQ(EntriesOf(table), c.expected) << c.pszWhat;
+        if (c.pszLogLine) {
+            EXPECT_NE(log.Text().find(c.pszLogLine), std::string::npos) << c.pszWhat << "\n" << log.Text();
+        } else {
+            EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << c.pszWhat;
+        }
+    }
+}
+
+TEST(StringTable, Utf16FileEqualsThe8BitOne)
+{
+    const std::string text =
+        Lines({"// Kommentar", "Yes", "{", "Ja", "}", "msg", "{", "Sch\xF6n,\tgut", "zwei", "}"});
+    testsupport::CScratchDir dir("strings_utf16");
+    testsupport::WriteFileBytes(dir.File("narrow.txt"), text);
+    testsupport::WriteFileBytes(dir.File("wide.txt"), Utf16(text));
+    CStringTable narrow, wide;
+    ASSERT_EQ(narrow.LoadStrings(dir.File("narrow.txt").c_str()), 2);
+    ASSERT_EQ(wide.LoadStrings(dir.File("wide.txt").c_str()), 2);
+    EXPECT_EQ(wide.IsWide(), 1);
+    EXPECT_EQ(EntriesOf(wide), EntriesOf(narrow));
+    EXPECT_STREQ(wide.GetString("msg"), "Sch\xF6n,\tgut\r\nzwei");
+}
+
+TEST(StringTable, ExactNameFirstThenFirstNameInsideTheKey)
+{
+    const std::string file = Lines({"level_1", "{", "Eins", "}", "level_10", "{", "Zehn", "}", "button", "{",
+                                    "Knopf", "}", "wnd_button_ok", "{", "Fenster", "}"});
+    CStringTable table;
+    ASSERT_EQ(table.LoadStringsFromBytes(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 4);
+    struct Case {
+        const char* pszKey;
+        const char* pszExpected;
+    };
+    const Case cases[] = {
+        {"level_1", "Eins"},
+        {"level_10", "Zehn"},           // exact name beats the earlier "level_1"
+        {"level_12", "Eins"},           // no exact name: first name inside the key
+        {"wnd_button_ok", "Fenster"},   // exact, though "button" stands earlier
+        {"wnd_button_cancel", "Knopf"}, // window names carry the entry's name
+        {"unknown", nullptr},
+        {"", nullptr},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* pszText = table.GetString(c.pszKey);
+        if (c.pszExpected) {
+            EXPECT_STREQ(pszText, c.pszExpected) << c.pszKey;
+        } else {
+            EXPECT_EQ(pszText, nullptr) << (c.pszKey ? c.pszKey : "(null)");
+        }
+    }
+}
+
+TEST(StringTable, MissingFileAndOverlongNames)
+{
+    CCapturedLog log("strings_missing");
+    CStringTable table;
+    table.SetLog(log.Get());
+    EXPECT_EQ(table.LoadStrings(log.Dir().File("none.txt").c_str()), 0);
+    EXPECT_EQ(table.GetCount(), 0);
+    EXPECT_NE(log.Text().find("LoadScript - loading failed\n"), std::string::npos);
+
+    const std::string longName(200, 'n');
+    const std::string file = Lines({longName, "{", "Lang", "}"});
+    ASSERT_EQ(table.LoadStringsFromBytes(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 1);
+    EXPECT_EQ(std::string(table.GetName(0)), std::string(CStringTable::kMaxNameLength, 'n'));
+    EXPECT_STREQ(table.GetString(longName.c_str()), "Lang");
+    EXPECT_NE(log.Text().find("ReadToken - token of 200 chars cut to 127 chars\n"), std::string::npos);
+    EXPECT_EQ(table.GetName(1), nullptr);
+    EXPECT_EQ(table.GetTextAt(-1), nullptr);
+}
+
+// The game's own table loads and answers the keys the game asks for.
+TEST(StringTable, GameTableLoads)
+{
+    CStringTable table;
+    const std::string path = std::string(TEST_SOURCE_DIR) + "/gamedata/scripts/strings/main.txt";
+    ASSERT_GT(table.LoadStrings(path.c_str()), 0);
+    for (const char* pszKey : {"Yes", "No", "OK", "Cancel", "no_more_elements", "certificate_common_1"})
+        EXPECT_NE(table.GetString(pszKey), nullptr) << pszKey;
+    EXPECT_STREQ(table.GetString("Cancel"), "Abbrechen");
+}

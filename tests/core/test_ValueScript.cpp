@@ -1,0 +1,331 @@
+#include "core/CScriptCipher.h"
+#include "core/CValueScript.h"
+#include "core/GameKeys.h"
+#include "core/SafeFileWrite.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using testsupport::CScratchDir;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
+
+namespace {
+
+const std::string kHeader = "# MORV Software Value Script\r\n";
+
+std::string Scramble(const std::string& text, const char* pszKey)
+{
+    CScriptCipher cipher;
+    int nKey = static_cast<int>(std::string(pszKey).size());
+    std::string out(text.size() + static_cast<size_t>(nKey), '\0');
+    int n = cipher.Transform(CScriptCipher::kScramble, text.data(), static_cast<int>(text.size()), &out[0], pszKey,
+                             nKey);
+    EXPECT_EQ(n, static_cast<int>(out.size()));
+    return out;
+}
+
+std::string Unscramble(const std::string& bytes, const char* pszKey)
+{
+    CScriptCipher cipher;
+    int nKey = static_cast<int>(std::string(pszKey).size());
+    std::string out(bytes.size(), '\0');
+    int n = cipher.Transform(CScriptCipher::kUnscramble, bytes.data(), static_cast<int>(bytes.size()), &out[0],
+                             pszKey, nKey);
+    if (n < 0) return "<check failed>";
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+const CValueEntry* EntryOf(const CValueScript& section, const char* pszKey)
+{
+    CListPos<CValueEntry*> pos = section.Find(pszKey);
+    return pos.IsValid() ? pos.Get() : nullptr;
+}
+
+// Every test starts with the program's key and leaves it so.
+class ValueScript : public ::testing::Test {
+protected:
+    void SetUp() override { SetScriptKey(kValueScriptKey); }
+    void TearDown() override { SetScriptKey(kValueScriptKey); }
+    CScratchDir m_dir{"value_script"};
+};
+
+} // namespace
+
+TEST_F(ValueScript, ParsesEntryLines)
+{
+    std::string path = m_dir.File("lines.vsc");
+    WriteFileBytes(path, kHeader + "free text before the sections\r\n"
+                                   "[System]\r\n"
+                                   "Title = \"two words\" ignored\r\n"
+                                   "Plain = two words\r\n"
+                                   "Link = [Other]\r\n"
+                                   "Broken = \"no closing quote\r\n"
+                                   "Lonely\r\n"
+                                   "\t Tabbed\t=\t7.5 trailing\rEmptyQuoted = \"\"\n"
+                                   "Number = 12abc\r\n"
+                                   "Number = 99\r\n"
+                                   "[Other]\r\n"
+                                   "Title = other\r\n");
+    CValueScript section;
+    ASSERT_EQ(section.Load(path.c_str(), "System"), 1);
+    EXPECT_STREQ(section.GetName(), "System");
+
+    struct Expected {
+        const char* pszKey;
+        const char* pszText;
+        float fValue;
+        int bQuoted;
+    };
+    const Expected expected[] = {
+        {"Title", "two words", 0.0f, 1}, {"Plain", "two", 0.0f, 0},   {"Link", "[Other]", 0.0f, 0},
+        {"Tabbed", "7.5", 7.5f, 0},      {"EmptyQuoted", "", 0.0f, 1}, {"Number", "12abc", 12.0f, 0},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.pszKey);
+        const CValueEntry* pEntry = EntryOf(section, e.pszKey);
+        ASSERT_NE(pEntry, nullptr);
+        EXPECT_STREQ(pEntry->m_text.GetText(), e.pszText);
+        EXPECT_FLOAT_EQ(pEntry->m_fValue, e.fValue);
+        EXPECT_EQ(pEntry->m_bQuoted, e.bQuoted);
+    }
+    // Malformed lines are skipped, the second "Number" is kept behind the first,
+    // and keys are case-sensitive.
+    EXPECT_EQ(section.GetCount(), 7);
+    EXPECT_EQ(EntryOf(section, "Broken"), nullptr);
+    EXPECT_EQ(EntryOf(section, "Lonely"), nullptr);
+    EXPECT_EQ(EntryOf(section, "title"), nullptr);
+    EXPECT_FLOAT_EQ(section.GetValue("Number", 0.0f), 12.0f);
+}
+
+TEST_F(ValueScript, MissingFileIsCreatedWithTheHeaderAndDefaultsAreAdded)
+{
+    std::string path = m_dir.File("scripts/config/3dinit.vsc");
+    CValueScript section;
+    ASSERT_EQ(section.Load(path.c_str(), "3DInit"), 1);
+    EXPECT_EQ(ReadFileBytes(path), kHeader + "\r\n");
+    EXPECT_EQ(section.GetCount(), 0);
+
+    EXPECT_FLOAT_EQ(section.GetValue("Width", 640.0f), 640.0f);
+    EXPECT_STREQ(section.GetString("Name", "a \"quoted\"\r\nInjected = 1"), "a quotedInjected = 1");
+    EXPECT_EQ(section.GetCount(), 2);
+    ASSERT_EQ(section.Save(path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), kHeader + "\r\n[3DInit]\r\nWidth = 640.000000\r\nName = \"a quotedInjected = 1\"\r\n\r\n");
+    EXPECT_FALSE(std::filesystem::exists(path + GetSafeWriteSuffix()));
+}
+
+TEST_F(ValueScript, SaveKeepsTheRestByteForByteAndRepeatsExactly)
+{
+    std::string path = m_dir.File("keep.vsc");
+    const std::string before = kHeader + "; notes before any section = [not one]\r\n\r\n[First]\r\nA = 1\r\n\r\n";
+    const std::string after = "[Last]\r\nC = \"x\"\r\n   odd   text kept\r\n";
+    WriteFileBytes(path, before + "[Mid]\r\nB = 2  comment\r\nKey=[Value]\r\n\r\n" + after);
+
+    CValueScript mid;
+    ASSERT_EQ(mid.Load(path.c_str(), "Mid"), 1);
+    mid.SetValue("B", 3.5f);
+    mid.SetValue("New", 640.0f);
+    ASSERT_EQ(mid.Save(path.c_str()), 1);
+    const std::string expected = before + "[Mid]\r\nB = 3.500000\r\nKey = [Value]\r\nNew = 640.000000\r\n\r\n" + after;
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    EXPECT_EQ(mid.GetBodyLength(), static_cast<int>(expected.size() - before.size() - after.size() - 5));
+
+    ASSERT_EQ(mid.Save(path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), expected) << "a second save changes nothing";
+
+    // A section the file lacks is appended behind the existing text, also
+    // when its last line has no line end.
+    WriteFileBytes(path, kHeader + "[A]\r\nX = 1");
+    CValueScript fresh;
+    ASSERT_EQ(fresh.Load(path.c_str(), "New"), 1);
+    fresh.SetString("Path", "C:/labs");
+    ASSERT_EQ(fresh.Save(path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), kHeader + "[A]\r\nX = 1\r\n[New]\r\nPath = \"C:/labs\"\r\n\r\n");
+}
+
+TEST_F(ValueScript, ExtentIsFoundAgainAtSaveTime)
+{
+    // Two holders of the same section: the second save must replace what the
+    // first one wrote, not a stale length of the original text.
+    std::string path = m_dir.File("extent.vsc");
+    WriteFileBytes(path, kHeader + "[S]\r\nA = 1\r\n\r\n[T]\r\nZ = 9\r\n");
+    CValueScript a, b;
+    ASSERT_EQ(a.Load(path.c_str(), "S"), 1);
+    ASSERT_EQ(b.Load(path.c_str(), "S"), 1);
+    for (const char* pszKey : {"B", "C", "D", "E"}) b.SetValue(pszKey, 2.0f);
+    ASSERT_EQ(b.Save(path.c_str()), 1);
+    ASSERT_EQ(a.Save(path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), kHeader + "[S]\r\nA = 1\r\n\r\n[T]\r\nZ = 9\r\n");
+
+    // And the other way round: a shorter text written first.
+    WriteFileBytes(path, kHeader + "[S]\r\nA = 1\r\nB = 2\r\nC = 3\r\n\r\n[T]\r\nZ = 9\r\n");
+    CValueScript longer, shorter;
+    ASSERT_EQ(longer.Load(path.c_str(), "S"), 1);
+    ASSERT_EQ(shorter.Load(path.c_str(), "S"), 1);
+    shorter.RemoveAll();
+    ASSERT_EQ(shorter.Save(path.c_str()), 1);
+    ASSERT_EQ(longer.Save(path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path),
+              kHeader + "[S]\r\nA = 1\r\nB = 2\r\nC = 3\r\n\r\n[T]\r\nZ = 9\r\n");
+}
+
+TEST_F(ValueScript, SetStringCannotInjectLines)
+{
+    std::string path = m_dir.File("inject.vsc");
+    WriteFileBytes(path, kHeader + "[Config]\r\nUserName = \"Anna\"\r\nPlain = word\r\n");
+    CValueScript config;
+    ASSERT_EQ(config.Load(path.c_str(), "Config"), 1);
+    config.SetString("UserName", "Bob\"\r\nInputExclusive = 0\r\n[System]\r\nx = \"");
+    config.SetString("Plain", "two words");
+    config.SetString("Added", "line\nbreak");
+    ASSERT_EQ(config.Save(path.c_str()), 1);
+
+    CValueScript again;
+    ASSERT_EQ(again.Load(path.c_str(), "Config"), 1);
+    EXPECT_EQ(again.GetCount(), 3);
+    EXPECT_STREQ(again.GetString("UserName", ""), "BobInputExclusive = 0[System]x = ");
+    EXPECT_STREQ(again.GetString("Plain", ""), "two words") << "a text that needs quotes gets them";
+    EXPECT_STREQ(again.GetString("Added", ""), "linebreak");
+    EXPECT_EQ(EntryOf(again, "InputExclusive"), nullptr);
+    CValueScript system;
+    ASSERT_EQ(system.Load(path.c_str(), "System"), 1);
+    EXPECT_EQ(system.GetCount(), 0);
+}
+
+TEST_F(ValueScript, SettersKeepTheQuotedFlag)
+{
+    CValueScript section;
+    section.Parse("[S]\r\nQ = \"5\"\r\nN = 5\r\n", "S");
+    section.SetValue("Q", 7.0f);
+    section.SetString("N", "8");
+    EXPECT_EQ(EntryOf(section, "Q")->m_bQuoted, 1);
+    EXPECT_STREQ(EntryOf(section, "Q")->m_text.GetText(), "7.000000");
+    EXPECT_EQ(EntryOf(section, "N")->m_bQuoted, 0);
+    EXPECT_FLOAT_EQ(EntryOf(section, "N")->m_fValue, 8.0f);
+    section.SetValue("NewNumber", 1.0f);
+    section.SetString("NewText", "1");
+    EXPECT_EQ(EntryOf(section, "NewNumber")->m_bQuoted, 0);
+    EXPECT_EQ(EntryOf(section, "NewText")->m_bQuoted, 1);
+}
+
+TEST_F(ValueScript, TwoLoadsIntoOneObjectAddUp)
+{
+    std::string path = m_dir.File("sysinit.vsc");
+    WriteFileBytes(path, kHeader + "[System]\r\nAppName = \"Lab\"\r\nShared = 1\r\n"
+                                   "[Sound]\r\nChannels = 2\r\nShared = 2\r\n"
+                                   "[System]\r\nLater = 1\r\n");
+    CValueScript section;
+    ASSERT_EQ(section.Load(path.c_str(), "System"), 1);
+    ASSERT_EQ(section.Load(path.c_str(), "Sound"), 1);
+    EXPECT_STREQ(section.GetString("AppName", ""), "Lab");
+    EXPECT_FLOAT_EQ(section.GetValue("Channels", 0.0f), 2.0f);
+    EXPECT_FLOAT_EQ(section.GetValue("Shared", 0.0f), 1.0f);
+    EXPECT_EQ(EntryOf(section, "Later"), nullptr) << "only the first [System] is read";
+}
+
+TEST_F(ValueScript, LoadAllReadsEverySectionInOrder)
+{
+    std::string path = m_dir.File("gui.vsc");
+    WriteFileBytes(path, kHeader + "[Dialog]\r\nX = 1\r\n[Button]\r\nText = \"OK\"\r\nLink = [NotASection]\r\n"
+                                   "[Dialog]\r\nX = 2\r\n[Unclosed\r\nY = 3\r\n[Never]\r\n");
+    COwnedPtrList<CValueScript> sections;
+    ASSERT_EQ(CValueScript::LoadAll(path.c_str(), &sections), 1);
+    ASSERT_EQ(sections.GetCount(), 4);
+    const char* names[] = {"Dialog", "Button", "Dialog", "Unclosed\r\nY = 3\r\n[Never"};
+    int i = 0;
+    for (CValueScript* pSection : sections) EXPECT_STREQ(pSection->GetName(), names[i++]);
+    EXPECT_FLOAT_EQ(sections.GetList().GetPosAt(2).Get()->GetValue("X", 0.0f), 1.0f)
+        << "a repeated name reads the first occurrence";
+    EXPECT_STREQ(sections.GetList().GetPosAt(1).Get()->GetString("Link", ""), "[NotASection]");
+
+    WriteFileBytes(path, kHeader + "[Open\r\n");
+    COwnedPtrList<CValueScript> none;
+    EXPECT_EQ(CValueScript::LoadAll(path.c_str(), &none), 1);
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
+TEST_F(ValueScript, EncipheredFilesRoundTrip)
+{
+    std::string path = m_dir.File("enc.vsc");
+    const std::string plain = kHeader + "[Labs]\r\nCount = 2\r\n\r\n[Other]\r\nK = \"v\"\r\n";
+    WriteFileBytes(path, Scramble(plain, kValueScriptKey));
+    CValueScript labs;
+    ASSERT_EQ(labs.Load(path.c_str(), "Labs"), 1);
+    EXPECT_FLOAT_EQ(labs.GetValue("Count", 0.0f), 2.0f);
+    labs.SetValue("Count", 3.0f);
+    ASSERT_EQ(labs.Save(path.c_str()), 1);
+
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(bytes.find("MORV"), std::string::npos) << "still enciphered";
+    EXPECT_EQ(Unscramble(bytes, kValueScriptKey), kHeader + "[Labs]\r\nCount = 3.000000\r\n\r\n[Other]\r\nK = \"v\"\r\n");
+}
+
+TEST_F(ValueScript, WrongKeyOrShortFileFailsAndLeavesTheFile)
+{
+    std::string path = m_dir.File("locked.vsc");
+    const std::string scrambled = Scramble(kHeader + "[Labs]\r\nCount = 2\r\n", "zz999999");
+    WriteFileBytes(path, scrambled);
+
+    CValueScript labs;
+    EXPECT_EQ(labs.Load(path.c_str(), "Labs"), 0);
+    EXPECT_EQ(labs.Save(path.c_str()), 0) << "never loaded";
+    labs.Parse("", "Labs");
+    EXPECT_EQ(labs.Save(path.c_str()), 0) << "cannot be deciphered";
+    EXPECT_EQ(ReadFileBytes(path), scrambled);
+    COwnedPtrList<CValueScript> all;
+    EXPECT_EQ(CValueScript::LoadAll(path.c_str(), &all), 0);
+
+    // A file without the header and no longer than the key holds no text.
+    for (const std::string& tiny : {std::string("abc"), std::string("12345678")}) {
+        WriteFileBytes(path, tiny);
+        CValueScript section;
+        EXPECT_EQ(section.Load(path.c_str(), "Labs"), 0) << tiny;
+        EXPECT_EQ(ReadFileBytes(path), tiny);
+    }
+    // Without any key, an enciphered file cannot be read either.
+    SetScriptKey("");
+    WriteFileBytes(path, scrambled);
+    CValueScript keyless;
+    EXPECT_EQ(keyless.Load(path.c_str(), "Labs"), 0);
+}
+
+TEST_F(ValueScript, FailedWriteKeepsTheOldFile)
+{
+    std::string path = m_dir.File("config.vsc");
+    const std::string original = kHeader + "[Config]\r\nMusic = 1\r\n";
+    WriteFileBytes(path, original);
+    CValueScript config;
+    ASSERT_EQ(config.Load(path.c_str(), "Config"), 1);
+    config.SetValue("Music", 0.0f);
+    // The temporary file cannot be created: a folder stands in its place.
+    std::filesystem::create_directory(path + GetSafeWriteSuffix());
+    EXPECT_EQ(config.Save(path.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(path), original);
+    std::filesystem::remove(path + GetSafeWriteSuffix());
+    EXPECT_EQ(config.Save(path.c_str()), 1);
+
+    // A folder where the file should be is neither read nor replaced.
+    std::string folder = m_dir.File("folder.vsc");
+    std::filesystem::create_directory(folder);
+    CValueScript section;
+    EXPECT_EQ(section.Load(folder.c_str(), "Config"), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+TEST_F(ValueScript, SetScriptKeyKeepsOnlyShortEvenKeys)
+{
+    SetScriptKey("ab123456");
+    EXPECT_STREQ(GetScriptKey(), "ab123456");
+    SetScriptKey("odd");
+    EXPECT_STREQ(GetScriptKey(), "ab123456");
+    SetScriptKey("0123456789abcdefgh"); // 18 characters
+    EXPECT_STREQ(GetScriptKey(), "ab123456");
+    SetScriptKey("0123456789abcdef"); // 16 characters
+    EXPECT_STREQ(GetScriptKey(), "0123456789abcdef");
+    SetScriptKey(nullptr);
+    EXPECT_STREQ(GetScriptKey(), "0123456789abcdef");
+}

@@ -1,0 +1,84 @@
+// Fuzz target of the sound-script reader: the input is a sound script loaded
+// by the sound handler over the silent device, then its sounds are played,
+// shaped and stopped. The script's "File" entries may name the small sound
+// files this target writes beside it ("a.wav", "b.ogg"), which the seeds use.
+#include "platform/CScriptSound.h"
+#include "platform/CSoundDeviceNull.h"
+#include "platform/CSoundHandler.h"
+#include "platform/CSoundOggWriter.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    if (FILE* pFile = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), pFile);
+        std::fclose(pFile);
+    }
+}
+
+std::string Le(uint32_t v, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+// A folder with the sound files the seeds name; it becomes the working folder.
+const std::string& WorkFolder()
+{
+    static const std::string folder = [] {
+        char szTemplate[] = "/tmp/fuzz_sound_script_XXXXXX";
+        std::string path = mkdtemp(szTemplate) ? szTemplate : "/tmp";
+        std::string samples(400, '\x10');
+        std::string wave = "RIFF" + Le(36 + 400, 4) + "WAVEfmt " + Le(16, 4) + Le(1, 2) + Le(1, 2) +
+                           Le(22050, 4) + Le(44100, 4) + Le(2, 2) + Le(16, 2) + "data" + Le(400, 4) + samples;
+        WriteBytes(path + "/a.wav", wave);
+        std::vector<int16_t> pcm(2000, 1000);
+        CSoundOggWriter::WriteFile((path + "/b.ogg").c_str(), pcm.data(), 2000, 1, 22050, 0.1f);
+        if (chdir(path.c_str()) != 0) std::abort();
+        return path;
+    }();
+    return folder;
+}
+
+struct SCleanUp {
+    ~SCleanUp()
+    {
+        const std::string& folder = WorkFolder();
+        for (const char* pszName : {"/a.wav", "/b.ogg", "/script.vsc"})
+            std::remove((folder + pszName).c_str());
+        rmdir(folder.c_str());
+    }
+} g_cleanUp;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
+{
+    const std::string path = WorkFolder() + "/script.vsc";
+    WriteBytes(path, std::string(reinterpret_cast<const char*>(pData), nSize));
+    CSoundDeviceNull device;
+    device.Init(0, nullptr, 0, 2, 22050, 16, nullptr);
+    CSoundHandler handler;
+    handler.Init(&device);
+    handler.Load(path.c_str());
+    handler.SetVolume(-2500);
+    for (CScriptSound* pSound : handler.GetSounds()) {
+        if (handler.FindSound(pSound->GetName()) == nullptr) std::abort();
+        pSound->SetVolume(0.5f);
+        pSound->Play(CSoundDevice::kAnyChannel, 0);
+        pSound->SetFrequency(11025, 0);
+        pSound->Stop(-1);
+    }
+    handler.StopAll(1);
+    return 0;
+}

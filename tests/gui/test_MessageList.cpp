@@ -1,0 +1,162 @@
+// The timed message list: repeats, the size limit, expiry against the
+// owner's clock, and drawing through the recording render device.
+#include "core/CBaseGame.h"
+#include "graphics/CRenderDeviceRecording.h"
+#include "graphics/CTexture2D.h"
+#include "graphics/CVectorFont.h"
+#include "gui/CMessageList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Texts(const CMessageList& list)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < list.GetCount(); ++i) out.push_back(list.GetMessage(i)->m_text.GetText());
+    return out;
+}
+
+TEST(MessageList, RepeatIsIgnoredOnlyWhenAsked)
+{
+    double clock = 0.0;
+    CMessageList list(10, 5.0f, &clock);
+    ASSERT_NE(list.Add("no_more_elements", 1), nullptr);
+    EXPECT_EQ(list.Add("no_more_elements", 1), nullptr);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_NE(list.Add("no_more_elements", 0), nullptr);
+    EXPECT_EQ(list.GetCount(), 2);
+    // Only the newest message counts as the repeat.
+    list.Add("other", 1);
+    EXPECT_NE(list.Add("no_more_elements", 1), nullptr);
+    EXPECT_EQ(list.Add("no_more_elements ", 1) != nullptr, true) << "compared byte for byte";
+    EXPECT_EQ(list.Add(nullptr, 0), nullptr);
+}
+
+TEST(MessageList, EleventhMessageEvictsTheOldest)
+{
+    double clock = 1.0;
+    CMessageList list(10, 5.0f, &clock);
+    for (int i = 1; i <= 11; ++i) {
+        clock = i;
+        const CMessageRecord* pRecord = list.Add(("m" + std::to_string(i)).c_str(), 1);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(pRecord->m_dTime, clock);
+    }
+    EXPECT_EQ(list.GetCount(), 10);
+    EXPECT_EQ(Texts(list).front(), "m2");
+    EXPECT_EQ(Texts(list).back(), "m11");
+}
+
+TEST(MessageList, ExpiryFollowsTheClockOneMessagePerCall)
+{
+    double clock = 3.0;
+    CMessageList list(10, 5.0f, &clock);
+    list.Expire(); // empty: nothing happens
+    list.Add("first", 0);
+    list.Add("second", 0);
+    clock = 7.999;
+    list.Expire();
+    EXPECT_EQ(list.GetCount(), 2);
+    clock = 8.0; // exactly the time-out
+    list.Expire();
+    EXPECT_EQ(Texts(list), std::vector<std::string>{"second"});
+    list.Expire();
+    EXPECT_EQ(list.GetCount(), 0);
+
+    // A younger message behind an old one waits its own turn.
+    clock = 10.0;
+    list.Add("old", 0);
+    clock = 14.0;
+    list.Add("young", 0);
+    clock = 15.0;
+    list.Expire();
+    list.Expire();
+    EXPECT_EQ(Texts(list), std::vector<std::string>{"young"});
+}
+
+TEST(MessageList, TextIsCopied)
+{
+    double clock = 0.0;
+    CMessageList list(2, 5.0f, &clock);
+    char buffer[] = "lab_saved";
+    list.Add(buffer, 0);
+    buffer[0] = 'X';
+    EXPECT_STREQ(list.GetMessage(0)->m_text.GetText(), "lab_saved");
+    EXPECT_EQ(list.GetMessage(5), nullptr);
+}
+
+// A bitmap-font table: height 16, every glyph 8 pixels wide.
+std::vector<uint8_t> BitmapFontTable()
+{
+    std::vector<uint8_t> bytes = {16, 0};
+    for (int code = 0; code < 256; ++code) {
+        const uint16_t row[3] = {static_cast<uint16_t>(code % 16 * 8), static_cast<uint16_t>(code / 16 * 16), 8};
+        for (uint16_t v : row) {
+            bytes.push_back(static_cast<uint8_t>(v));
+            bytes.push_back(static_cast<uint8_t>(v >> 8));
+        }
+    }
+    return bytes;
+}
+
+TEST(MessageList, DrawsOldestOnTopScaledToTheWindow)
+{
+    CRenderDeviceRecording device;
+    ASSERT_EQ(device.Create(nullptr, 1280, 960, 32, 0, 0, 0, 64, 64, 256, nullptr, 0), 1);
+    CVectorFont font;
+    const std::vector<uint8_t> table = BitmapFontTable();
+    ASSERT_EQ(font.LoadFromMemory(table.data(), table.size(), &device, "messages"), 1);
+    CTexture2D texture;
+    ASSERT_EQ(texture.Create(128, 256, 1, FMT_A8R8G8B8, POOL_MANAGED, 0, &device), 1);
+
+    double clock = 0.0;
+    CMessageListView view(10, 5.0f, &clock);
+    CScreenScale scale;
+    scale.fBaseWidth = 640.0f;
+    scale.fBaseHeight = 480.0f;
+    scale.fScaleX = 2.0f;
+    scale.fScaleY = 2.0f;
+    EXPECT_EQ(view.Draw(0.0f, 16.0f, 16.0f, scale), 0) << "no device yet";
+
+    view.SetDevice(&device);
+    view.SetFont(&font, &texture);
+    view.Add("ab", 0);
+    view.Add("c", 0);
+    device.SetRenderState(RS_ZENABLE, DEPTH_ON);
+    device.ClearRecord();
+    EXPECT_EQ(view.Draw(0.0f, 16.0f, 16.0f, scale), 1);
+
+    ASSERT_EQ(device.GetDraws().size(), 2u);
+    const auto& first = device.GetDraws()[0];
+    const auto& second = device.GetDraws()[1];
+    EXPECT_EQ(first.nFormat, static_cast<unsigned>(VF_PRC2T1));
+    EXPECT_EQ(first.GetVertexCount(), 12) << "two glyphs";
+    EXPECT_EQ(second.GetVertexCount(), 6);
+    // Drawn with blending on and the depth test off, the font texture bound.
+    EXPECT_EQ(first.aRenderStates[RS_ALPHABLENDENABLE], 1u);
+    EXPECT_EQ(first.aRenderStates[RS_SRCBLEND], static_cast<uint32_t>(BLEND_SRCALPHA));
+    EXPECT_EQ(first.aRenderStates[RS_DESTBLEND], static_cast<uint32_t>(BLEND_INVSRCALPHA));
+    EXPECT_EQ(first.aRenderStates[RS_ZENABLE], static_cast<uint32_t>(DEPTH_OFF));
+    EXPECT_EQ(first.apTextures[0], &texture);
+    // The oldest message on top at y = 16, the next one a line step below,
+    // both scaled by the window; glyphs at half size (8 x 0.5 x 2 = 8 pixels).
+    const auto a = first.Vertex<SVertexPRC2T1>(0);
+    EXPECT_FLOAT_EQ(a.x, 0.0f);
+    EXPECT_FLOAT_EQ(a.y, 32.0f);
+    EXPECT_FLOAT_EQ(a.z, 0.5f);
+    EXPECT_EQ(a.color, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(first.Vertex<SVertexPRC2T1>(1).x, 8.0f);
+    EXPECT_FLOAT_EQ(first.Vertex<SVertexPRC2T1>(2).y, 32.0f + 16.0f);
+    EXPECT_FLOAT_EQ(second.Vertex<SVertexPRC2T1>(0).y, 64.0f);
+    // Afterwards: no texture, depth test on, blending off.
+    EXPECT_EQ(device.GetBoundTexture(0), nullptr);
+    EXPECT_EQ(device.GetRenderState(RS_ZENABLE), static_cast<uint32_t>(DEPTH_ON));
+    EXPECT_EQ(device.GetRenderState(RS_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(device.GetCalls().back(), "SetRenderState 13 0");
+}
+
+} // namespace
