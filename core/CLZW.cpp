@@ -28,7 +28,8 @@ public:
         if (m_bFailed) return;
         int nCount = static_cast<int>(pLast - pFirst) + 1;
         if (m_nCapacity - m_nSize < nCount && !Grow(m_nSize + nCount)) return;
-        for (const uint8_t* p = pLast; p >= pFirst; --p) m_pData[m_nSize++] = *p;
+        for (const uint8_t* p = pLast; p >= pFirst; --p)
+            m_pData[m_nSize++] = *p;
     }
     // Adds the zero byte behind the data (not counted in the size).
     void Terminate()
@@ -49,7 +50,8 @@ private:
     int Grow(int nNeeded)
     {
         int64_t nCapacity = m_nCapacity > 0 ? m_nCapacity : 100;
-        while (nCapacity < nNeeded) nCapacity *= 2;
+        while (nCapacity < nNeeded)
+            nCapacity *= 2;
         if (nCapacity > INT32_MAX) nCapacity = INT32_MAX;
         if (nCapacity < nNeeded) {
             m_bFailed = 1;

@@ -12,10 +12,11 @@ public:
     COwnedPtrList& operator=(const COwnedPtrList&) = delete;
 
     CListPos<T*> Add(T* pElement) { return m_list.AddTail(pElement); }
-    // Deletes the element at pos and unlinks it.
+    // Deletes the element at pos and unlinks it; a position of another list
+    // does nothing (its element is not ours to delete).
     void DeleteAt(const CListPos<T*>& pos)
     {
-        if (!pos.IsValid()) return;
+        if (!pos.IsValid() || pos.GetList() != &m_list) return;
         T* pElement = pos.Get();
         m_list.RemoveAt(pos);
         delete pElement;

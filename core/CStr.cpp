@@ -98,8 +98,10 @@ void CStr::Set(const char* pszText, int nLength)
 
 void CStr::Reserve(int n)
 {
-    int nCapacity = m_nBlockSize;
-    while (nCapacity < n) nCapacity += m_nBlockSize;
+    // Smallest multiple of the block size >= n, at least one block (computed,
+    // not stepped, so a large request costs no loop).
+    long long nBlocks = n > m_nBlockSize ? (static_cast<long long>(n) + m_nBlockSize - 1) / m_nBlockSize : 1;
+    int nCapacity = static_cast<int>(nBlocks * m_nBlockSize);
     if (nCapacity == m_nCapacity && m_pBuffer) return;
     char* pNew = static_cast<char*>(std::calloc(static_cast<size_t>(nCapacity), 1));
     if (m_pBuffer) {

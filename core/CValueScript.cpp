@@ -231,7 +231,9 @@ void CValueScript::Parse(const char* pszText, const char* pszName)
         if (nKeyEnd == nKey) continue;
         const std::string key = line.substr(nKey, nKeyEnd - nKey);
 
-        size_t nQuote = line.find('"');
+        // The quote is looked for behind the key, so that a key holding a
+        // double quote reads back as it was written.
+        size_t nQuote = line.find('"', nKeyEnd);
         if (nQuote != std::string::npos) {
             size_t nClose = line.find('"', nQuote + 1);
             if (nClose == std::string::npos) continue;
@@ -330,6 +332,10 @@ int CValueScript::Save(const char* pszFile)
     int bEnciphered = 0;
     if (!ReadFile(pszFile, &text, &bEnciphered)) return 0;
 
+    // An empty file counts as plain; without the header, what is written now
+    // would read back as enciphered, so it gets the header a new file has.
+    if (!bEnciphered && text.empty()) text = std::string(kValueScriptHeader) + kNewline + kNewline;
+
     const std::string bracketed = std::string("[") + m_name.GetText() + "]";
     const std::string section = BuildSectionText();
     SSectionExtent extent = FindSection(text, bracketed);
@@ -339,6 +345,13 @@ int CValueScript::Save(const char* pszFile)
         // A last line without its line end would swallow the section start.
         if (!text.empty() && text.back() != '\n') text += kNewline;
         text += section;
+    }
+
+    // A plain file stays plain only while the header occurs in it; the old
+    // text of this section (or text behind a zero byte) may have held the
+    // only occurrence.
+    if (!bEnciphered && text.find(kValueScriptHeader) == std::string::npos) {
+        text.insert(0, std::string(kValueScriptHeader) + kNewline);
     }
 
     if (bEnciphered) {

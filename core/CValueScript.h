@@ -12,6 +12,10 @@
 // in place, keeping the header, the other sections and any text before the
 // first section byte for byte.
 //
+// A value is quoted when a double quote follows the key on its line: it is
+// then the text up to the next double quote. Otherwise it is the first token
+// behind the key. Separators are space, tab and "=".
+//
 // A "[" starts a section only when no "=" stands between it and the preceding
 // line feed, so a value beginning with "[" never starts one. A file that lacks
 // the header text anywhere is enciphered as a whole with the process-wide

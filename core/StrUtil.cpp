@@ -148,14 +148,22 @@ int FormatString(char* pBuffer, int nCapacity, const char* pszFormat, va_list ar
             const char* pszText = va_arg(args, const char*);
             if (pszText) sink.Put(pszText, std::strlen(pszText));
         } else if (std::strchr("diouxX", conv)) {
-            PutInteger(sink, spec + conv, conv, length, args);
+            // "L" belongs to floating conversions only; with an integer the C
+            // runtime would read a long long from an int argument.
+            if (length == ELength::LongDouble) PutInteger(sink, specNoLength + conv, conv, ELength::None, args);
+            else PutInteger(sink, spec + conv, conv, length, args);
         } else if (std::strchr("eEfgG", conv)) {
             if (length == ELength::LongDouble) PutConversion(sink, specNoLength + "L" + conv, va_arg(args, long double));
             else PutConversion(sink, specNoLength + conv, va_arg(args, double));
         } else if (conv == 'p') {
             PutConversion(sink, std::string("%p"), va_arg(args, void*));
+        } else if (conv == 'n') {
+            // Refused: nothing is ever written through the pointer. Its argument
+            // is still taken so that the conversions behind it stay in step.
+            (void)va_arg(args, void*);
+            sink.Put(pStart, static_cast<size_t>(p - pStart));
         } else {
-            // Unknown conversions and "%n" are written literally, taking no argument.
+            // Unknown conversions are written literally, taking no argument.
             sink.Put(pStart, static_cast<size_t>(p - pStart));
         }
     }

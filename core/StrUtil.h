@@ -12,7 +12,8 @@ constexpr int kFormatBufferSize = 0x20000;
 // has, without the terminator, even where the buffer cut it.
 // Recognised conversions: %d %i %o %u %x %X (with hh h l ll z j t length
 // modifiers), %e %E %f %g %G (L allowed), %p, %s and %S (8-bit text), %%.
-// Anything else, "%n" included, is written literally.
+// "%n" is refused: written literally, its pointer argument taken but never
+// written through. Anything else is written literally, taking no argument.
 int FormatString(char* pBuffer, int nCapacity, const char* pszFormat, va_list args);
 // FormatString into a buffer of kFormatBufferSize characters.
 int FormatToBuffer(char* pBuffer, const char* pszFormat, ...);

@@ -9,8 +9,8 @@ namespace {
 
 uint32_t ReadU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 void PutU32(uint8_t* p, uint32_t n)
@@ -118,7 +118,8 @@ int CWorldChunk::ConvertWideText(int bWide)
 
 int64_t CWorldChunk::GetRecordSize(int64_t nPayloadSize, int nKeyLength, int bWideName)
 {
-    return 4 * static_cast<int64_t>(nKeyLength) + 1 + 4 + (bWideName ? 2 * kNameSize : kNameSize) + nPayloadSize;
+    return 4 * static_cast<int64_t>(nKeyLength) + 1 + 4 + (bWideName ? 2 * kNameSize : kNameSize) +
+           nPayloadSize;
 }
 
 int CWorldChunk::Write(FILE* pFile, const char* pszKey, int bWideName)

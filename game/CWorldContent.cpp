@@ -40,8 +40,8 @@ void PutU32(uint8_t* p, uint32_t n)
 
 uint32_t GetU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 // Collects a file's bytes in memory through a FILE*, so that the chunk and
@@ -80,15 +80,16 @@ int WriteField(const CScriptCipher& cipher, const void* pData, int nLength, cons
 {
     const int nKeyLength = StrLength(pszKey);
     return cipher.WriteEnciphered(static_cast<const uint8_t*>(pData), nLength,
-                                  reinterpret_cast<const uint8_t*>(pszKey), nKeyLength, pFile) == nLength + nKeyLength;
+                                  reinterpret_cast<const uint8_t*>(pszKey), nKeyLength,
+                                  pFile) == nLength + nKeyLength;
 }
 
 // Reads and unscrambles one field; 1 when all of it was read and checked.
 int ReadField(const CScriptCipher& cipher, void* pData, int nLength, const char* pszKey, FILE* pFile)
 {
     const int nKeyLength = StrLength(pszKey);
-    return cipher.ReadDeciphered(static_cast<uint8_t*>(pData), nLength, reinterpret_cast<const uint8_t*>(pszKey),
-                                 nKeyLength, pFile) == nLength;
+    return cipher.ReadDeciphered(static_cast<uint8_t*>(pData), nLength,
+                                 reinterpret_cast<const uint8_t*>(pszKey), nKeyLength, pFile) == nLength;
 }
 
 // 1 when the file begins (at its current position) with FE FF; the position
@@ -107,7 +108,10 @@ int SkipWideMark(FILE* pFile)
 
 CWorldContent::CWorldContent() : m_chunks(20) {}
 
-CWorldContent::~CWorldContent() { Clear(); }
+CWorldContent::~CWorldContent()
+{
+    Clear();
+}
 
 // --- Fields -------------------------------------------------------------------
 
@@ -219,8 +223,10 @@ int CWorldContent::MoveChunk(CWorldChunk* pChunk, int bDown)
     CListPos<CWorldChunk*> pos = PosOf(pChunk);
     if (!pChunk || !pos.IsValid()) return 0;
     CListPos<CWorldChunk*> other = pos;
-    if (bDown) other.Next();
-    else other.Prev();
+    if (bDown)
+        other.Next();
+    else
+        other.Prev();
     if (!other.IsValid()) return bDown ? 1 : 0;
     std::swap(pos.Get(), other.Get());
     return 1;
@@ -251,7 +257,8 @@ void CWorldContent::Reset()
 
 void CWorldContent::SetAllPassed(int bPassed)
 {
-    for (CWorldChunk* pEach : m_chunks) pEach->SetPassed(bPassed);
+    for (CWorldChunk* pEach : m_chunks)
+        pEach->SetPassed(bPassed);
 }
 
 void CWorldContent::SetCurrent(CWorldChunk* pChunk)
@@ -271,7 +278,8 @@ int CWorldContent::IsExperimentTagAccepted(const void* pHeader, int nHeaderSize)
     return TagEquals(pHeader, nHeaderSize, kOwnTag);
 }
 
-void CWorldContent::MakeHeader(void* pHeader, const char* pszUserName, const char* pszVersion, const char* pszTag)
+void CWorldContent::MakeHeader(void* pHeader, const char* pszUserName, const char* pszVersion,
+                               const char* pszTag)
 {
     char* p = static_cast<char*>(pHeader);
     std::memset(p, 0, kHeaderSize);
@@ -279,6 +287,14 @@ void CWorldContent::MakeHeader(void* pHeader, const char* pszUserName, const cha
     if (pszUserName) StrCopyN(pszUserName, p + kUserNameOffset, kUserNameSize - 1);
     if (pszVersion) StrCopyN(pszVersion, p + kVersionOffset, kVersionSize - 1);
     if (pszTag) StrCopyN(pszTag, p + kTagOffset, kTagSize - 1);
+}
+
+std::string CWorldContent::GetHeaderText(const void* pHeader, int nHeaderSize, int nOffset, int nSize)
+{
+    if (!pHeader || nOffset < 0 || nSize <= 0 || static_cast<int64_t>(nOffset) + nSize > nHeaderSize)
+        return std::string();
+    const char* pField = static_cast<const char*>(pHeader) + nOffset;
+    return std::string(pField, strnlen(pField, static_cast<size_t>(nSize)));
 }
 
 std::string CWorldContent::GetLabNameOfFile(const char* pszFileName)
@@ -299,7 +315,8 @@ int CWorldContent::ListLabs(std::vector<std::string>* pNames) const
     const std::string extension(m_szExtension);
     std::error_code error;
     std::filesystem::path folder = m_szDirectory[0] ? std::filesystem::path(m_szDirectory) : ".";
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
         const std::string file = it->path().filename().string();
         if (file.size() <= extension.size() ||
@@ -336,8 +353,10 @@ int CWorldContent::Write(const char* pszLabName, const void* pHeader, int nHeade
     // A chunk that was never stored has nothing that could be restored.
     int nCount = 0;
     for (CWorldChunk* pEach : m_chunks) {
-        if (pEach->GetSize() > 0) ++nCount;
-        else Log("Lab '%s': empty experiment '%s' left out\n", path.c_str(), pEach->GetName());
+        if (pEach->GetSize() > 0)
+            ++nCount;
+        else
+            Log("Lab '%s': empty experiment '%s' left out\n", path.c_str(), pEach->GetName());
     }
 
     CMemoryFile memory;
@@ -458,6 +477,7 @@ int CWorldContent::ReadFrom(FILE* pFile, void* pHeader, int nHeaderSize, const c
             // The first scrambled field may begin with FE FF by chance.
             if (nResult <= 0 && fseeko(pFile, start, SEEK_SET) == 0) {
                 std::clearerr(pFile);
+                if (nHeaderSize > 0) std::memset(pHeader, 0, static_cast<size_t>(nHeaderSize));
                 nResult = ReadBody(pFile, 0, pHeader, nHeaderSize, pszKey);
             }
         } else {
@@ -560,7 +580,9 @@ int CWorldContent::ImportChunk(const char* pszPath, CWorldChunk** ppChunk, void*
     }
     int nResult = ImportFrom(pFile, ppChunk, pHeader, nHeaderSize, pszKey, bReplace);
     std::fclose(pFile);
-    if (nResult == 0) Log("Experiment '%s' could not be read\n", pszPath);
-    else if (nResult < 0) Log("Experiment '%s' has a format tag that is not accepted\n", pszPath);
+    if (nResult == 0)
+        Log("Experiment '%s' could not be read\n", pszPath);
+    else if (nResult < 0)
+        Log("Experiment '%s' has a format tag that is not accepted\n", pszPath);
     return nResult;
 }

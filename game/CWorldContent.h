@@ -82,8 +82,8 @@ public:
     // Answers the bytes read (*ppChunk = the new chunk); 0 when the file could
     // not be read; -1 when it was read but its tag is refused. On failure the
     // container is as it was and *ppChunk is null.
-    int ImportChunk(const char* pszPath, CWorldChunk** ppChunk, void* pHeader, int nHeaderSize, const char* pszKey,
-                    int bReplace);
+    int ImportChunk(const char* pszPath, CWorldChunk** ppChunk, void* pHeader, int nHeaderSize,
+                    const char* pszKey, int bReplace);
     // The same on an open file.
     int ImportFrom(FILE* pFile, CWorldChunk** ppChunk, void* pHeader, int nHeaderSize, const char* pszKey,
                    int bReplace);
@@ -96,7 +96,13 @@ public:
     static int IsExperimentTagAccepted(const void* pHeader, int nHeaderSize);
     // Fills a 64-byte header: user name, version and tag, zero-padded and cut
     // to their fields.
-    static void MakeHeader(void* pHeader, const char* pszUserName, const char* pszVersion, const char* pszTag);
+    static void MakeHeader(void* pHeader, const char* pszUserName, const char* pszVersion,
+                           const char* pszTag);
+
+    // A text field of a header read from a file (user name, version, tag),
+    // ending at its zero or at the field's end; empty when the field lies
+    // outside the header.
+    static std::string GetHeaderText(const void* pHeader, int nHeaderSize, int nOffset, int nSize);
 
     // The lab name of a file name: the file name without folder and without
     // its last extension ("my.lab.cml" -> "my.lab").
@@ -165,7 +171,8 @@ private:
     // Reads the lab body after the optional mark; chunks are appended.
     int ReadBody(FILE* pFile, int bWide, void* pHeader, int nHeaderSize, const char* pszKey);
     // Reads the experiment body into pChunk; answers the bytes read or 0, -1 for a refused tag.
-    int ReadExperimentBody(FILE* pFile, CWorldChunk* pChunk, void* pHeader, int nHeaderSize, const char* pszKey);
+    int ReadExperimentBody(FILE* pFile, CWorldChunk* pChunk, void* pHeader, int nHeaderSize,
+                           const char* pszKey);
     // Writes the bytes through the temporary file; 1 or 0.
     int WriteSafely(const std::string& path, const std::vector<uint8_t>& bytes) const;
     void RefillStreams();

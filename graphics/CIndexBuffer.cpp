@@ -4,7 +4,10 @@
 
 IMPLEMENT_CLASS(CIndexBuffer, CRendererResource)
 
-CIndexBuffer::~CIndexBuffer() { ReleaseHandle(); }
+CIndexBuffer::~CIndexBuffer()
+{
+    ReleaseHandle();
+}
 
 void CIndexBuffer::ReleaseHandle()
 {
@@ -12,7 +15,10 @@ void CIndexBuffer::ReleaseHandle()
     m_nHandle = 0;
 }
 
-int CIndexBuffer::GetIndexCount() const { return m_nFormat == FMT_INDEX16 ? m_nSize / 2 : m_nSize / 4; }
+int CIndexBuffer::GetIndexCount() const
+{
+    return m_nFormat == FMT_INDEX16 ? m_nSize / 2 : m_nSize / 4;
+}
 
 int CIndexBuffer::Create(int nSize, int nFormat, int nPool, unsigned int nUsage, CRenderDevice* pDevice)
 {

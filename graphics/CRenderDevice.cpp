@@ -21,12 +21,27 @@ constexpr uint32_t kOpaqueGreen = 0xFF00FF00u;
 constexpr uint32_t kOpaqueRed = 0xFFFF0000u;
 constexpr float kPi = 3.14159265358979323846f;
 
-CVector3 MakeVector(float x, float y, float z) { return CVector3(x, y, z); }
+CVector3 MakeVector(float x, float y, float z)
+{
+    return CVector3(x, y, z);
+}
 
-CVector3 Minus(const CVector3& a, const CVector3& b) { return MakeVector(a.x - b.x, a.y - b.y, a.z - b.z); }
-CVector3 Plus(const CVector3& a, const CVector3& b) { return MakeVector(a.x + b.x, a.y + b.y, a.z + b.z); }
-CVector3 Times(const CVector3& a, float s) { return MakeVector(a.x * s, a.y * s, a.z * s); }
-float Dot(const CVector3& a, const CVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+CVector3 Minus(const CVector3& a, const CVector3& b)
+{
+    return MakeVector(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+CVector3 Plus(const CVector3& a, const CVector3& b)
+{
+    return MakeVector(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+CVector3 Times(const CVector3& a, float s)
+{
+    return MakeVector(a.x * s, a.y * s, a.z * s);
+}
+float Dot(const CVector3& a, const CVector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 CVector3 Cross(const CVector3& a, const CVector3& b)
 {
     return MakeVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
@@ -52,26 +67,38 @@ CRenderPlane PlaneThrough(const CVector3& vPoint, const CVector3& vNormal, const
 int VerticesOf(int nType, int nPrimitives)
 {
     switch (nType) {
-    case PT_POINTLIST: return nPrimitives;
-    case PT_LINELIST: return nPrimitives * 2;
-    case PT_LINESTRIP: return nPrimitives + 1;
-    case PT_TRIANGLELIST: return nPrimitives * 3;
+    case PT_POINTLIST:
+        return nPrimitives;
+    case PT_LINELIST:
+        return nPrimitives * 2;
+    case PT_LINESTRIP:
+        return nPrimitives + 1;
+    case PT_TRIANGLELIST:
+        return nPrimitives * 3;
     case PT_TRIANGLESTRIP:
-    case PT_TRIANGLEFAN: return nPrimitives + 2;
-    default: return 0;
+    case PT_TRIANGLEFAN:
+        return nPrimitives + 2;
+    default:
+        return 0;
     }
 }
 
 int PrimitivesOf(int nType, int nVertices)
 {
     switch (nType) {
-    case PT_POINTLIST: return nVertices;
-    case PT_LINELIST: return nVertices / 2;
-    case PT_LINESTRIP: return nVertices > 1 ? nVertices - 1 : 0;
-    case PT_TRIANGLELIST: return nVertices / 3;
+    case PT_POINTLIST:
+        return nVertices;
+    case PT_LINELIST:
+        return nVertices / 2;
+    case PT_LINESTRIP:
+        return nVertices > 1 ? nVertices - 1 : 0;
+    case PT_TRIANGLELIST:
+        return nVertices / 3;
     case PT_TRIANGLESTRIP:
-    case PT_TRIANGLEFAN: return nVertices > 2 ? nVertices - 2 : 0;
-    default: return 0;
+    case PT_TRIANGLEFAN:
+        return nVertices > 2 ? nVertices - 2 : 0;
+    default:
+        return 0;
     }
 }
 
@@ -110,13 +137,26 @@ int CRenderDevice::GetVertexSize(unsigned int nFormat)
 {
     int nSize = 0;
     switch (nFormat & FVF_POSITION_MASK) {
-    case FVF_XYZ: nSize = 12; break;
-    case FVF_XYZRHW: nSize = 16; break;
-    case FVF_XYZB1: nSize = 16; break;
-    case FVF_XYZB2: nSize = 20; break;
-    case FVF_XYZB3: nSize = 24; break;
-    case FVF_XYZB4: nSize = 28; break;
-    default: break;
+    case FVF_XYZ:
+        nSize = 12;
+        break;
+    case FVF_XYZRHW:
+        nSize = 16;
+        break;
+    case FVF_XYZB1:
+        nSize = 16;
+        break;
+    case FVF_XYZB2:
+        nSize = 20;
+        break;
+    case FVF_XYZB3:
+        nSize = 24;
+        break;
+    case FVF_XYZB4:
+        nSize = 28;
+        break;
+    default:
+        break;
     }
     if (nFormat & FVF_NORMAL) nSize += 12;
     if (nFormat & FVF_PSIZE) nSize += 4;
@@ -140,7 +180,8 @@ int CRenderDevice::GetFormatBytes(int nFormat)
 
 CRenderDevice::CRenderDevice()
 {
-    for (CMatrix& matrix : m_aTransforms) matrix.SetIdentity();
+    for (CMatrix& matrix : m_aTransforms)
+        matrix.SetIdentity();
 }
 
 CRenderDevice::~CRenderDevice()
@@ -167,7 +208,8 @@ void CRenderDevice::CreateBase(CViewport* pViewport, int nPNT1Count, int nPCT2Co
     m_pModeList = new CArray<CDisplayMode>();
     delete m_pMatrixStack;
     m_pMatrixStack = new CMatrixStack();
-    for (CMatrix& matrix : m_aTransforms) matrix.SetIdentity();
+    for (CMatrix& matrix : m_aTransforms)
+        matrix.SetIdentity();
     for (int i = 0; i < MAX_LIGHTS; ++i) {
         CRenderLight light = {};
         light.nType = LIGHT_DIRECTIONAL;
@@ -195,7 +237,8 @@ int CRenderDevice::CreateSharedBuffers()
         int bOk = shared.nCount > 0 && shared.nCount <= INT_MAX / 32;
         if (bOk) {
             *shared.ppBuffer = new CVertexBuffer();
-            bOk = (*shared.ppBuffer)->Create(shared.nCount * 32, shared.nFormat, POOL_DEFAULT, USAGE_SHARED_BUFFER, this);
+            bOk = (*shared.ppBuffer)
+                      ->Create(shared.nCount * 32, shared.nFormat, POOL_DEFAULT, USAGE_SHARED_BUFFER, this);
         }
         if (!bOk) {
             Destroy();
@@ -229,13 +272,17 @@ void CRenderDevice::AttachResource(CRendererResource* pResource)
     if (pResource) m_resources.insert(pResource);
 }
 
-void CRenderDevice::DetachResource(CRendererResource* pResource) { m_resources.erase(pResource); }
+void CRenderDevice::DetachResource(CRendererResource* pResource)
+{
+    m_resources.erase(pResource);
+}
 
 void CRenderDevice::DetachAllResources()
 {
     std::unordered_set<CRendererResource*> resources;
     resources.swap(m_resources);
-    for (CRendererResource* pResource : resources) pResource->DetachFromDevice();
+    for (CRendererResource* pResource : resources)
+        pResource->DetachFromDevice();
 }
 
 // ---------------------------------------------------------------------------
@@ -333,7 +380,8 @@ int CRenderDevice::DeleteFont(CVectorFont* pFont)
 // Immediate drawing
 // ---------------------------------------------------------------------------
 
-int CRenderDevice::DrawBatch(CVertexBuffer* pBuffer, int nType, const void* pVertices, int nCount, int nVertexSize)
+int CRenderDevice::DrawBatch(CVertexBuffer* pBuffer, int nType, const void* pVertices, int nCount,
+                             int nVertexSize)
 {
     const int nPrimitives = PrimitivesOf(nType, nCount);
     if (nPrimitives <= 0) return 1;
@@ -398,7 +446,8 @@ int CRenderDevice::DrawThroughBuffer(CVertexBuffer* pBuffer, int nCapacity, int 
         }
         return 1;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -411,8 +460,8 @@ void CRenderDevice::SetBillboardWorld(const CVector3& vPosition, const CQuaterni
     SetTransform(TRANSFORM_WORLD, rotation * translation);
 }
 
-int CRenderDevice::DrawBillboard(const CVector3& vPosition, float fHalfWidth, float fHalfHeight, uint32_t nColor,
-                                 const CQuaternion& qCameraOrientation)
+int CRenderDevice::DrawBillboard(const CVector3& vPosition, float fHalfWidth, float fHalfHeight,
+                                 uint32_t nColor, const CQuaternion& qCameraOrientation)
 {
     if (GetPCT2Count() < 4) return 0;
     const float w = fHalfWidth, h = fHalfHeight;
@@ -423,13 +472,14 @@ int CRenderDevice::DrawBillboard(const CVector3& vPosition, float fHalfWidth, fl
     CMatrix previous;
     GetTransform(TRANSFORM_WORLD, &previous);
     SetBillboardWorld(vPosition, qCameraOrientation);
-    int bOk = DrawThroughBuffer(m_pPCT2Buffer, m_nPCT2Count, PT_TRIANGLESTRIP, aVertices, 4, sizeof(SVertexPCT2));
+    int bOk =
+        DrawThroughBuffer(m_pPCT2Buffer, m_nPCT2Count, PT_TRIANGLESTRIP, aVertices, 4, sizeof(SVertexPCT2));
     SetTransform(TRANSFORM_WORLD, previous);
     return bOk;
 }
 
-int CRenderDevice::DrawRect(const CVector3& vPosition, float fWidth, float fHeight, uint32_t nColor, float fLeftU,
-                            float fTopV, float fRightU, float fBottomV)
+int CRenderDevice::DrawRect(const CVector3& vPosition, float fWidth, float fHeight, uint32_t nColor,
+                            float fLeftU, float fTopV, float fRightU, float fBottomV)
 {
     const float x = vPosition.x, y = vPosition.y, z = vPosition.z;
     const SVertexPRC2T1 aVertices[4] = {{x, y, z, 1.0f, nColor, 0, fLeftU, fTopV},
@@ -437,7 +487,8 @@ int CRenderDevice::DrawRect(const CVector3& vPosition, float fWidth, float fHeig
                                         {x, y + fHeight, z, 1.0f, nColor, 0, fLeftU, fBottomV},
                                         {x + fWidth, y + fHeight, z, 1.0f, nColor, 0, fRightU, fBottomV}};
     if (GetPRC2T1Count() < 4) return 0;
-    return DrawThroughBuffer(m_pPRC2T1Buffer, m_nPRC2T1Count, PT_TRIANGLESTRIP, aVertices, 4, sizeof(SVertexPRC2T1));
+    return DrawThroughBuffer(m_pPRC2T1Buffer, m_nPRC2T1Count, PT_TRIANGLESTRIP, aVertices, 4,
+                             sizeof(SVertexPRC2T1));
 }
 
 int CRenderDevice::DrawRotatedRect(const CVector3& vCentre, float fWidth, float fHeight, uint32_t nColor,
@@ -452,10 +503,17 @@ int CRenderDevice::DrawRotatedRect(const CVector3& vCentre, float fWidth, float 
     SVertexPRC2T1 aVertices[4];
     for (int i = 0; i < 4; ++i) {
         const float x = aCorners[i][0], y = aCorners[i][1];
-        aVertices[i] = {vCentre.x + x * c - y * s, vCentre.y + x * s + y * c, vCentre.z, 1.0f, nColor, 0,
-                        aCorners[i][2], aCorners[i][3]};
+        aVertices[i] = {vCentre.x + x * c - y * s,
+                        vCentre.y + x * s + y * c,
+                        vCentre.z,
+                        1.0f,
+                        nColor,
+                        0,
+                        aCorners[i][2],
+                        aCorners[i][3]};
     }
-    return DrawThroughBuffer(m_pPRC2T1Buffer, m_nPRC2T1Count, PT_TRIANGLESTRIP, aVertices, 4, sizeof(SVertexPRC2T1));
+    return DrawThroughBuffer(m_pPRC2T1Buffer, m_nPRC2T1Count, PT_TRIANGLESTRIP, aVertices, 4,
+                             sizeof(SVertexPRC2T1));
 }
 
 int CRenderDevice::DrawScreenText(const CVector3& vPosition, const CMatrix* pMatrix, const char* pszText,
@@ -506,15 +564,17 @@ int CRenderDevice::DrawScreenText(const CVector3& vPosition, const CMatrix* pMat
     int bOk = 1;
     while (nRunStart < aQuads.size()) {
         size_t nRunEnd = nRunStart + 1;
-        while (nRunEnd < aQuads.size() && aQuads[nRunEnd].pTexture == aQuads[nRunStart].pTexture) ++nRunEnd;
+        while (nRunEnd < aQuads.size() && aQuads[nRunEnd].pTexture == aQuads[nRunStart].pTexture)
+            ++nRunEnd;
         aVertices.clear();
         for (size_t q = nRunStart; q < nRunEnd; ++q) {
             const SGlyphQuad& quad = aQuads[q];
             const float z = vPosition.z;
-            SVertexPRC2T1 aCorners[4] = {{quad.fLeft, quad.fTop, z, 1.0f, nColor, 0, quad.fLeftU, quad.fTopV},
-                                         {quad.fRight, quad.fTop, z, 1.0f, nColor, 0, quad.fRightU, quad.fTopV},
-                                         {quad.fLeft, quad.fBottom, z, 1.0f, nColor, 0, quad.fLeftU, quad.fBottomV},
-                                         {quad.fRight, quad.fBottom, z, 1.0f, nColor, 0, quad.fRightU, quad.fBottomV}};
+            SVertexPRC2T1 aCorners[4] = {
+                {quad.fLeft, quad.fTop, z, 1.0f, nColor, 0, quad.fLeftU, quad.fTopV},
+                {quad.fRight, quad.fTop, z, 1.0f, nColor, 0, quad.fRightU, quad.fTopV},
+                {quad.fLeft, quad.fBottom, z, 1.0f, nColor, 0, quad.fLeftU, quad.fBottomV},
+                {quad.fRight, quad.fBottom, z, 1.0f, nColor, 0, quad.fRightU, quad.fBottomV}};
             if (pMatrix) {
                 for (SVertexPRC2T1& corner : aCorners) {
                     CVector3 p = pMatrix->TransformPoint(MakeVector(corner.x, corner.y, corner.z));
@@ -524,7 +584,8 @@ int CRenderDevice::DrawScreenText(const CVector3& vPosition, const CMatrix* pMat
                 }
             }
             static const int s_aOrder[6] = {0, 1, 2, 1, 3, 2};
-            for (int k : s_aOrder) aVertices.push_back(aCorners[k]);
+            for (int k : s_aOrder)
+                aVertices.push_back(aCorners[k]);
         }
         if (bOutline) SetTexture(0, aQuads[nRunStart].pTexture);
         if (!DrawThroughBuffer(m_pPRC2T1Buffer, m_nPRC2T1Count, PT_TRIANGLELIST, aVertices.data(),
@@ -536,24 +597,24 @@ int CRenderDevice::DrawScreenText(const CVector3& vPosition, const CMatrix* pMat
 }
 
 int CRenderDevice::DrawText(const CVector3& vPosition, const char* pszText, int nLength, CVectorFont* pFont,
-                            int nTextureWidth, int nTextureHeight, uint32_t nColor, float fScaleX, float fScaleY,
-                            float fSpacing)
+                            int nTextureWidth, int nTextureHeight, uint32_t nColor, float fScaleX,
+                            float fScaleY, float fSpacing)
 {
-    return DrawScreenText(vPosition, nullptr, pszText, nLength, pFont, nTextureWidth, nTextureHeight, nColor, fScaleX,
-                          fScaleY, fSpacing);
+    return DrawScreenText(vPosition, nullptr, pszText, nLength, pFont, nTextureWidth, nTextureHeight, nColor,
+                          fScaleX, fScaleY, fSpacing);
 }
 
 int CRenderDevice::DrawTransformedText(const CVector3& vPosition, const CMatrix& matrix, const char* pszText,
                                        int nLength, CVectorFont* pFont, int nTextureWidth, int nTextureHeight,
                                        uint32_t nColor, float fScaleX, float fScaleY, float fSpacing)
 {
-    return DrawScreenText(vPosition, &matrix, pszText, nLength, pFont, nTextureWidth, nTextureHeight, nColor, fScaleX,
-                          fScaleY, fSpacing);
+    return DrawScreenText(vPosition, &matrix, pszText, nLength, pFont, nTextureWidth, nTextureHeight, nColor,
+                          fScaleX, fScaleY, fSpacing);
 }
 
-int CRenderDevice::DrawText3D(const CVector3& vPosition, const CQuaternion& qCameraOrientation, const char* pszText,
-                              int nLength, CVectorFont* pFont, int nTextureWidth, int nTextureHeight, uint32_t nColor,
-                              float fSize, float fHeight, float fSpacing)
+int CRenderDevice::DrawText3D(const CVector3& vPosition, const CQuaternion& qCameraOrientation,
+                              const char* pszText, int nLength, CVectorFont* pFont, int nTextureWidth,
+                              int nTextureHeight, uint32_t nColor, float fSize, float fHeight, float fSpacing)
 {
     if (nLength <= 0) return 1;
     if (!pszText || !pFont || GetPCT2Count() < 3) return 0;
@@ -604,7 +665,8 @@ int CRenderDevice::DrawText3D(const CVector3& vPosition, const CQuaternion& qCam
 }
 
 int CRenderDevice::DrawWireBox(const CVector3& vCentre, float fHalfX, float fHalfY, float fHalfZ,
-                               const CVector3& vAxisX, const CVector3& vAxisY, const CVector3& vAxisZ, uint32_t nColor)
+                               const CVector3& vAxisX, const CVector3& vAxisY, const CVector3& vAxisZ,
+                               uint32_t nColor)
 {
     if (GetPCT2Count() < 2) return 0;
     const CVector3 ex = Times(vAxisX, 2.0f * fHalfX);
@@ -639,9 +701,12 @@ int CRenderDevice::DrawWireSphere(const CVector3& vCentre, float fRadius, uint32
     for (int i = 0; i <= nSegments; ++i) {
         const float c = std::cos(fStep * i), s = std::sin(fStep * i);
         // (r, 0, 0) about y, (r, 0, 0) about z, (0, 0, r) about x (row vectors).
-        aCircles[0].push_back(MakePCT2(Plus(vCentre, MakeVector(fRadius * c, 0.0f, -fRadius * s)), nColor, 0, 0));
-        aCircles[1].push_back(MakePCT2(Plus(vCentre, MakeVector(fRadius * c, fRadius * s, 0.0f)), nColor, 0, 0));
-        aCircles[2].push_back(MakePCT2(Plus(vCentre, MakeVector(0.0f, -fRadius * s, fRadius * c)), nColor, 0, 0));
+        aCircles[0].push_back(
+            MakePCT2(Plus(vCentre, MakeVector(fRadius * c, 0.0f, -fRadius * s)), nColor, 0, 0));
+        aCircles[1].push_back(
+            MakePCT2(Plus(vCentre, MakeVector(fRadius * c, fRadius * s, 0.0f)), nColor, 0, 0));
+        aCircles[2].push_back(
+            MakePCT2(Plus(vCentre, MakeVector(0.0f, -fRadius * s, fRadius * c)), nColor, 0, 0));
     }
     SetTexture(0, nullptr);
     int bOk = 1;
@@ -653,14 +718,16 @@ int CRenderDevice::DrawWireSphere(const CVector3& vCentre, float fRadius, uint32
     return bOk;
 }
 
-int CRenderDevice::DrawGrid(const void* pPoints, int nStride, int nColumns, int nRows, int bSmooth, int bReverse)
+int CRenderDevice::DrawGrid(const void* pPoints, int nStride, int nColumns, int nRows, int bSmooth,
+                            int bReverse)
 {
     if (!pPoints || nStride < static_cast<int>(3 * sizeof(float)) || nColumns < 2 || nRows < 2) return 0;
     if (static_cast<int64_t>(nColumns) * nRows > (1 << 22) || GetPNT1Count() < 3) return 0;
     const uint8_t* pBytes = static_cast<const uint8_t*>(pPoints);
     auto point = [&](int c, int r) {
         float a[3];
-        std::memcpy(a, pBytes + static_cast<size_t>(nStride) * (static_cast<size_t>(r) * nColumns + c), sizeof(a));
+        std::memcpy(a, pBytes + static_cast<size_t>(nStride) * (static_cast<size_t>(r) * nColumns + c),
+                    sizeof(a));
         return MakeVector(a[0], a[1], a[2]);
     };
     // The two triangles of cell (c, r) as point offsets (dc, dr), in the
@@ -687,7 +754,8 @@ int CRenderDevice::DrawGrid(const void* pPoints, int nStride, int nColumns, int 
                 }
             }
         }
-        for (CVector3& n : aNormals) n = Times(Normalised(n), bReverse ? -1.0f : 1.0f);
+        for (CVector3& n : aNormals)
+            n = Times(Normalised(n), bReverse ? -1.0f : 1.0f);
     }
 
     static const int s_aReversed[6][2] = {{1, 1}, {0, 0}, {1, 0}, {0, 1}, {0, 0}, {1, 1}};
@@ -700,7 +768,13 @@ int CRenderDevice::DrawGrid(const void* pPoints, int nStride, int nColumns, int 
                 const int pc = c + pOrder[k][0], pr = r + pOrder[k][1];
                 const CVector3 p = point(pc, pr);
                 const CVector3& n = aNormals[static_cast<size_t>(pr) * nColumns + pc];
-                SVertexPNT1 v = {p.x, p.y, p.z, n.x, n.y, n.z, static_cast<float>(pc) / (nColumns - 1),
+                SVertexPNT1 v = {p.x,
+                                 p.y,
+                                 p.z,
+                                 n.x,
+                                 n.y,
+                                 n.z,
+                                 static_cast<float>(pc) / (nColumns - 1),
                                  1.0f - static_cast<float>(pr) / (nRows - 1)};
                 aVertices.push_back(v);
             }
@@ -714,12 +788,10 @@ int CRenderDevice::DrawAxes(float fLength)
 {
     if (GetPCT2Count() < 2) return 0;
     const CVector3 o = MakeVector(0.0f, 0.0f, 0.0f);
-    const SVertexPCT2 aVertices[6] = {MakePCT2(o, kOpaqueBlue, 0, 0),
-                                      MakePCT2(MakeVector(fLength, 0.0f, 0.0f), kOpaqueBlue, 0, 0),
-                                      MakePCT2(o, kOpaqueGreen, 0, 0),
-                                      MakePCT2(MakeVector(0.0f, fLength, 0.0f), kOpaqueGreen, 0, 0),
-                                      MakePCT2(o, kOpaqueRed, 0, 0),
-                                      MakePCT2(MakeVector(0.0f, 0.0f, fLength), kOpaqueRed, 0, 0)};
+    const SVertexPCT2 aVertices[6] = {
+        MakePCT2(o, kOpaqueBlue, 0, 0),  MakePCT2(MakeVector(fLength, 0.0f, 0.0f), kOpaqueBlue, 0, 0),
+        MakePCT2(o, kOpaqueGreen, 0, 0), MakePCT2(MakeVector(0.0f, fLength, 0.0f), kOpaqueGreen, 0, 0),
+        MakePCT2(o, kOpaqueRed, 0, 0),   MakePCT2(MakeVector(0.0f, 0.0f, fLength), kOpaqueRed, 0, 0)};
     SetTexture(0, nullptr);
     return DrawThroughBuffer(m_pPCT2Buffer, m_nPCT2Count, PT_LINELIST, aVertices, 6, sizeof(SVertexPCT2));
 }
@@ -728,7 +800,8 @@ int CRenderDevice::DrawAxes(float fLength)
 // Geometry
 // ---------------------------------------------------------------------------
 
-float CRenderDevice::GetTextWidth(const char* pszText, int nLength, CVectorFont* pFont, float fSize, float fSpacing)
+float CRenderDevice::GetTextWidth(const char* pszText, int nLength, CVectorFont* pFont, float fSize,
+                                  float fSpacing)
 {
     if (!pszText || !pFont || nLength <= 0) return 0.0f;
     float fWidest = 0.0f, fLine = 0.0f;
@@ -807,7 +880,8 @@ int CRenderDevice::GetFrustum(const CVector3& vEye, float fNear, float fFar, flo
     // on the line from the eye through the middle of the rectangle. Each
     // plane is oriented so that it lies inside.
     const CVector3 vDirection = Normalised(Minus(vNearCentre, vEye));
-    const float fAlong = Dot(vDirection, vNearNormal) > 0.0f ? 0.5f * fDepth / Dot(vDirection, vNearNormal) : 0.0f;
+    const float fAlong =
+        Dot(vDirection, vNearNormal) > 0.0f ? 0.5f * fDepth / Dot(vDirection, vNearNormal) : 0.0f;
     const CVector3 vInside = Plus(vNearCentre, Times(vDirection, fAlong));
 
     aPlanes[0] = PlaneThrough(aP[0], vNearNormal, vInside);

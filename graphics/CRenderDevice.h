@@ -87,7 +87,7 @@ enum {
     USAGE_WRITEONLY = 8,
     USAGE_DYNAMIC = 512,
     USAGE_SHARED_BUFFER = USAGE_WRITEONLY | USAGE_DYNAMIC, // 520
-    LOCK_READONLY = 16,     // the caller only reads: nothing to send at unlock
+    LOCK_READONLY = 16,                                    // the caller only reads: nothing to send at unlock
     LOCK_NOOVERWRITE = 4096,
     LOCK_DISCARD = 8192,
     CLEAR_TARGET = 1,
@@ -97,71 +97,71 @@ enum {
 
 // Engine render states (SetRenderState).
 enum ERenderState {
-    RS_ZENABLE = 0,          // EDepthTest
-    RS_FILLMODE = 1,         // EFillMode
-    RS_SHADEMODE = 2,        // EShadeMode
-    RS_ZWRITEENABLE = 3,     // as RS_ZENABLE
-    RS_ALPHATESTENABLE = 4,  // 0/1
-    RS_LASTPIXEL = 5,        // 0/1
-    RS_SRCBLEND = 6,         // EBlend
-    RS_DESTBLEND = 7,        // EBlend
-    RS_CULLMODE = 8,         // ECullMode
-    RS_ZFUNC = 9,            // ECompare
-    RS_ALPHAREF = 10,        // 0..255
-    RS_ALPHAFUNC = 11,       // ECompare
-    RS_DITHERENABLE = 12,    // 0/1
-    RS_ALPHABLENDENABLE = 13,// 0/1
-    RS_FOGENABLE = 14,       // 0/1
-    RS_SPECULARENABLE = 15,  // 0/1
-    RS_FOGCOLOR = 16,        // ARGB
-    RS_FOGTABLEMODE = 17,    // EFogMode
-    RS_FOGSTART = 18,        // float bits
-    RS_FOGEND = 19,          // float bits
-    RS_FOGDENSITY = 20,      // float bits
-    RS_RANGEFOGENABLE = 21,  // 0/1
-    RS_STENCILENABLE = 22,   // 0/1
-    RS_STENCILFAIL = 23,     // EStencilOp
-    RS_STENCILZFAIL = 24,    // EStencilOp
-    RS_STENCILPASS = 25,     // EStencilOp
-    RS_STENCILFUNC = 26,     // ECompare
-    RS_STENCILREF = 27,      // integer
-    RS_STENCILMASK = 28,     // integer
-    RS_STENCILWRITEMASK = 29,// integer
-    RS_TEXTUREFACTOR = 30,   // ARGB
-    RS_WRAP0 = 31,           // 31..38 texture wrapping 0..7: accepted and ignored
+    RS_ZENABLE = 0,           // EDepthTest
+    RS_FILLMODE = 1,          // EFillMode
+    RS_SHADEMODE = 2,         // EShadeMode
+    RS_ZWRITEENABLE = 3,      // as RS_ZENABLE
+    RS_ALPHATESTENABLE = 4,   // 0/1
+    RS_LASTPIXEL = 5,         // 0/1
+    RS_SRCBLEND = 6,          // EBlend
+    RS_DESTBLEND = 7,         // EBlend
+    RS_CULLMODE = 8,          // ECullMode
+    RS_ZFUNC = 9,             // ECompare
+    RS_ALPHAREF = 10,         // 0..255
+    RS_ALPHAFUNC = 11,        // ECompare
+    RS_DITHERENABLE = 12,     // 0/1
+    RS_ALPHABLENDENABLE = 13, // 0/1
+    RS_FOGENABLE = 14,        // 0/1
+    RS_SPECULARENABLE = 15,   // 0/1
+    RS_FOGCOLOR = 16,         // ARGB
+    RS_FOGTABLEMODE = 17,     // EFogMode
+    RS_FOGSTART = 18,         // float bits
+    RS_FOGEND = 19,           // float bits
+    RS_FOGDENSITY = 20,       // float bits
+    RS_RANGEFOGENABLE = 21,   // 0/1
+    RS_STENCILENABLE = 22,    // 0/1
+    RS_STENCILFAIL = 23,      // EStencilOp
+    RS_STENCILZFAIL = 24,     // EStencilOp
+    RS_STENCILPASS = 25,      // EStencilOp
+    RS_STENCILFUNC = 26,      // ECompare
+    RS_STENCILREF = 27,       // integer
+    RS_STENCILMASK = 28,      // integer
+    RS_STENCILWRITEMASK = 29, // integer
+    RS_TEXTUREFACTOR = 30,    // ARGB
+    RS_WRAP0 = 31,            // 31..38 texture wrapping 0..7: accepted and ignored
     RS_WRAP7 = 38,
-    RS_CLIPPING = 39,        // accepted and ignored
-    RS_LIGHTING = 40,        // 0/1
+    RS_CLIPPING = 39, // accepted and ignored
+    RS_LIGHTING = 40, // 0/1
     RS_COUNT = 41
 };
 
 // Engine texture states (SetTextureState, per stage 0..7).
 enum ETextureState {
-    TS_COLOROP = 0,               // ETextureOp
-    TS_COLORARG1 = 1,             // ETextureArg
+    TS_COLOROP = 0,   // ETextureOp
+    TS_COLORARG1 = 1, // ETextureArg
     TS_COLORARG2 = 2,
-    TS_ALPHAOP = 3,               // ETextureOp
+    TS_ALPHAOP = 3, // ETextureOp
     TS_ALPHAARG1 = 4,
     TS_ALPHAARG2 = 5,
-    TS_BUMPENVMAT00 = 6,          // float bits
+    TS_BUMPENVMAT00 = 6, // float bits
     TS_BUMPENVMAT01 = 7,
     TS_BUMPENVMAT10 = 8,
     TS_BUMPENVMAT11 = 9,
-    TS_TEXCOORDINDEX = 10,        // index | ETexCoordGen
-    TS_ADDRESSU = 11,             // EAddress
+    TS_TEXCOORDINDEX = 10, // index | ETexCoordGen
+    TS_ADDRESSU = 11,      // EAddress
     TS_ADDRESSV = 12,
-    TS_BORDERCOLOR = 13,          // ARGB
-    TS_MAGFILTER = 14,            // EFilter
+    TS_BORDERCOLOR = 13, // ARGB
+    TS_MAGFILTER = 14,   // EFilter
     TS_MINFILTER = 15,
     TS_MIPFILTER = 16,
-    TS_MIPMAPLODBIAS = 17,        // integer
-    TS_MAXMIPLEVEL = 18,          // integer
-    TS_MAXANISOTROPY = 19,        // integer
-    TS_BUMPENVLSCALE = 20,        // float bits
-    TS_BUMPENVLOFFSET = 21,       // float bits
-    TS_TEXTURETRANSFORMFLAGS = 22,// ETextureTransform
-    TS_ADDRESSW = 23,             // EAddress
-    TS_COLORARG0 = 24,            // ETextureArg
+    TS_MIPMAPLODBIAS = 17,         // integer
+    TS_MAXMIPLEVEL = 18,           // integer
+    TS_MAXANISOTROPY = 19,         // integer
+    TS_BUMPENVLSCALE = 20,         // float bits
+    TS_BUMPENVLOFFSET = 21,        // float bits
+    TS_TEXTURETRANSFORMFLAGS = 22, // ETextureTransform
+    TS_ADDRESSW = 23,              // EAddress
+    TS_COLORARG0 = 24,             // ETextureArg
     TS_ALPHAARG0 = 25,
     TS_RESULTARG = 26,
     TS_COUNT = 27
@@ -276,7 +276,13 @@ enum ETexCoordGen {
     TCI_GENMASK = 0xFFFF0000u
 };
 
-enum EAddress { ADDRESS_WRAP = 0, ADDRESS_MIRROR = 1, ADDRESS_CLAMP = 2, ADDRESS_BORDER = 3, ADDRESS_MIRRORONCE = 4 };
+enum EAddress {
+    ADDRESS_WRAP = 0,
+    ADDRESS_MIRROR = 1,
+    ADDRESS_CLAMP = 2,
+    ADDRESS_BORDER = 3,
+    ADDRESS_MIRRORONCE = 4
+};
 
 enum EFilter {
     FILTER_NONE = 0,
@@ -341,10 +347,10 @@ enum EVertexFormatFlag {
 
 // The vertex formats in use.
 enum EVertexFormat {
-    VF_PNT1 = FVF_XYZ | FVF_NORMAL | FVF_TEX1,       // 274
-    VF_PCT2 = FVF_XYZ | FVF_DIFFUSE | FVF_TEX2,      // 578
+    VF_PNT1 = FVF_XYZ | FVF_NORMAL | FVF_TEX1,                      // 274
+    VF_PCT2 = FVF_XYZ | FVF_DIFFUSE | FVF_TEX2,                     // 578
     VF_PRC2T1 = FVF_XYZRHW | FVF_DIFFUSE | FVF_SPECULAR | FVF_TEX1, // 452
-    VF_SHADOW = FVF_XYZ | FVF_DIFFUSE                // 66
+    VF_SHADOW = FVF_XYZ | FVF_DIFFUSE                               // 66
 };
 
 // Vertex layouts of the formats in use. Colours are ARGB words.
@@ -475,8 +481,8 @@ public:
     // nothing). An implementation calls this first, then releases its own
     // objects and tables.
     virtual int Destroy();
-    virtual int SetDisplayMode(int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen, int nMultiSampleType,
-                               int bVSync) = 0;
+    virtual int SetDisplayMode(int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen,
+                               int nMultiSampleType, int bVSync) = 0;
     // 1 ready, 0 lost (skip drawing), -1 the device was reset (shared buffers rebuilt) or the reset failed.
     virtual int CheckDevice() = 0;
     virtual int BeginScene() = 0;
@@ -500,20 +506,21 @@ public:
     virtual int UnlockVertexBuffer(int nHandle) = 0;
     virtual int ReleaseVertexBuffer(int nHandle) = 0;
     // nFormat FMT_INDEX16 or FMT_INDEX32.
-    virtual int CreateIndexBuffer(int nSize, unsigned int nUsage, int nFormat, int nPool, CIndexBuffer* pOwner) = 0;
+    virtual int CreateIndexBuffer(int nSize, unsigned int nUsage, int nFormat, int nPool,
+                                  CIndexBuffer* pOwner) = 0;
     virtual int LockIndexBuffer(int nHandle, int nOffset, int nSize, void** ppData, unsigned int nFlags) = 0;
     virtual int UnlockIndexBuffer(int nHandle) = 0;
     virtual int ReleaseIndexBuffer(int nHandle) = 0;
     // Only reserves an entry; the texture's pixels come with UploadTexture.
-    virtual int CreateTexture(int nWidth, int nHeight, int nLevels, unsigned int nUsage, int nFormat, int nPool,
-                              CTexture2D* pOwner) = 0;
+    virtual int CreateTexture(int nWidth, int nHeight, int nLevels, unsigned int nUsage, int nFormat,
+                              int nPool, CTexture2D* pOwner) = 0;
     virtual int ReleaseTexture(int nHandle) = 0;
     // Pixels as the owner keeps them (CTexture2D): rows top to bottom; 24-bit
     // as red, green, blue; 32-bit as red, green, blue, alpha; 16-bit formats as
     // little-endian words in their format's layout; 8-bit as they are. Sides
     // must be powers of two. levels 0 makes levels while both sides halve.
-    virtual int UploadTexture(int nHandle, int nWidth, int nHeight, int nLevels, unsigned int nUsage, int nFormat,
-                              int nPool, const void* pPixels) = 0;
+    virtual int UploadTexture(int nHandle, int nWidth, int nHeight, int nLevels, unsigned int nUsage,
+                              int nFormat, int nPool, const void* pPixels) = 0;
     // Binds the buffer with its format word and vertex size as stride; none unbinds.
     virtual int SetVertexBuffer(int nStream, CVertexBuffer* pBuffer, int nOffset) = 0;
     virtual int SetIndexBuffer(CIndexBuffer* pBuffer) = 0;
@@ -546,8 +553,8 @@ public:
     virtual int DeleteTexture(CTexture2D* pTexture);
     virtual int DeleteFont(CVectorFont* pFont);
 
-    virtual int DrawIndexedPrimitive(int nType, int nBaseVertex, int nMinIndex, int nVertexCount, int nStartIndex,
-                                     int nPrimitiveCount) = 0;
+    virtual int DrawIndexedPrimitive(int nType, int nBaseVertex, int nMinIndex, int nVertexCount,
+                                     int nStartIndex, int nPrimitiveCount) = 0;
     virtual int DrawPrimitive(int nType, int nStartVertex, int nPrimitiveCount) = 0;
 
     // Immediate helpers. They fill a shared buffer (discard lock), bind it on
@@ -561,14 +568,15 @@ public:
                               const CQuaternion& qCameraOrientation);
     // Text on a billboard at the position (the world transform becomes the
     // billboard matrix and is left so). Line feeds are not treated specially.
-    virtual int DrawText3D(const CVector3& vPosition, const CQuaternion& qCameraOrientation, const char* pszText,
-                           int nLength, CVectorFont* pFont, int nTextureWidth, int nTextureHeight, uint32_t nColor,
-                           float fSize, float fHeight, float fSpacing);
+    virtual int DrawText3D(const CVector3& vPosition, const CQuaternion& qCameraOrientation,
+                           const char* pszText, int nLength, CVectorFont* pFont, int nTextureWidth,
+                           int nTextureHeight, uint32_t nColor, float fSize, float fHeight, float fSpacing);
     // A screen rectangle (pre-transformed vertices); the caller binds the texture or none.
-    virtual int DrawRect(const CVector3& vPosition, float fWidth, float fHeight, uint32_t nColor, float fLeftU,
-                         float fTopV, float fRightU, float fBottomV);
+    virtual int DrawRect(const CVector3& vPosition, float fWidth, float fHeight, uint32_t nColor,
+                         float fLeftU, float fTopV, float fRightU, float fBottomV);
     // A screen rectangle about its centre, rotated by minus the angle (radians).
-    virtual int DrawRotatedRect(const CVector3& vCentre, float fWidth, float fHeight, uint32_t nColor, float fAngle);
+    virtual int DrawRotatedRect(const CVector3& vCentre, float fWidth, float fHeight, uint32_t nColor,
+                                float fAngle);
     // Screen text from the position; line feeds start a new line. For a bitmap
     // font the caller binds its texture and gives its size; an outline font
     // binds each glyph's atlas itself.
@@ -580,12 +588,14 @@ public:
                                     int nLength, CVectorFont* pFont, int nTextureWidth, int nTextureHeight,
                                     uint32_t nColor, float fScaleX, float fScaleY, float fSpacing);
     // The 12 edges of an oriented box.
-    virtual int DrawWireBox(const CVector3& vCentre, float fHalfX, float fHalfY, float fHalfZ, const CVector3& vAxisX,
-                            const CVector3& vAxisY, const CVector3& vAxisZ, uint32_t nColor);
+    virtual int DrawWireBox(const CVector3& vCentre, float fHalfX, float fHalfY, float fHalfZ,
+                            const CVector3& vAxisX, const CVector3& vAxisY, const CVector3& vAxisZ,
+                            uint32_t nColor);
     // Three circles about the centre.
     virtual int DrawWireSphere(const CVector3& vCentre, float fRadius, uint32_t nColor, int nSegments);
     // A lit triangle mesh over columns x rows points read at pPoints + stride x (r x columns + c).
-    virtual int DrawGrid(const void* pPoints, int nStride, int nColumns, int nRows, int bSmooth, int bReverse);
+    virtual int DrawGrid(const void* pPoints, int nStride, int nColumns, int nRows, int bSmooth,
+                         int bReverse);
     // Three coloured lines from the origin: x blue, y green, z red.
     virtual int DrawAxes(float fLength);
 
@@ -623,8 +633,8 @@ public:
     // unprojected at depth 0.5 minus the eye (not normalised). Other kinds:
     // origin = the point unprojected at depth 0, direction = from depth 0 to
     // depth 1 along the view (not normalised).
-    int ScreenToRay(const CVector3& vEye, int nProjectionKind, float fScreenX, float fScreenY, CVector3* pOrigin,
-                    CVector3* pDirection);
+    int ScreenToRay(const CVector3& vEye, int nProjectionKind, float fScreenX, float fScreenY,
+                    CVector3* pOrigin, CVector3* pDirection);
 
     // The six planes of the volume seen through a screen rectangle, from the
     // kept view and projection: near, far (fFar - fNear beyond the near
@@ -689,7 +699,7 @@ private:
     // Lays out one line-broken text as quads of 6 PRC2T1 vertices each and
     // draws them, texture by texture for an outline font.
     int DrawScreenText(const CVector3& vPosition, const CMatrix* pMatrix, const char* pszText, int nLength,
-                       CVectorFont* pFont, int nTextureWidth, int nTextureHeight, uint32_t nColor, float fScaleX,
-                       float fScaleY, float fSpacing);
+                       CVectorFont* pFont, int nTextureWidth, int nTextureHeight, uint32_t nColor,
+                       float fScaleX, float fScaleY, float fSpacing);
     void SetBillboardWorld(const CVector3& vPosition, const CQuaternion& qCameraOrientation);
 };

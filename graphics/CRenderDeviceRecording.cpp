@@ -21,21 +21,33 @@ uint32_t FloatBits(float f)
 int VerticesOf(int nType, int nPrimitives)
 {
     switch (nType) {
-    case PT_POINTLIST: return nPrimitives;
-    case PT_LINELIST: return nPrimitives * 2;
-    case PT_LINESTRIP: return nPrimitives + 1;
-    case PT_TRIANGLELIST: return nPrimitives * 3;
+    case PT_POINTLIST:
+        return nPrimitives;
+    case PT_LINELIST:
+        return nPrimitives * 2;
+    case PT_LINESTRIP:
+        return nPrimitives + 1;
+    case PT_TRIANGLELIST:
+        return nPrimitives * 3;
     case PT_TRIANGLESTRIP:
-    case PT_TRIANGLEFAN: return nPrimitives + 2;
-    default: return 0;
+    case PT_TRIANGLEFAN:
+        return nPrimitives + 2;
+    default:
+        return 0;
     }
 }
 
 } // namespace
 
-CRenderDeviceRecording::CRenderDeviceRecording() { SetDefaultStates(); }
+CRenderDeviceRecording::CRenderDeviceRecording()
+{
+    SetDefaultStates();
+}
 
-CRenderDeviceRecording::~CRenderDeviceRecording() { Destroy(); }
+CRenderDeviceRecording::~CRenderDeviceRecording()
+{
+    Destroy();
+}
 
 void CRenderDeviceRecording::Record(const char* pszFormat, ...)
 {
@@ -52,7 +64,8 @@ int CRenderDeviceRecording::CountCalls(const char* pszOperation) const
     const size_t nLength = std::strlen(pszOperation);
     int nCount = 0;
     for (const std::string& call : m_aCalls) {
-        if (call.compare(0, nLength, pszOperation) == 0 && (call.size() == nLength || call[nLength] == ' ')) ++nCount;
+        if (call.compare(0, nLength, pszOperation) == 0 && (call.size() == nLength || call[nLength] == ' '))
+            ++nCount;
     }
     return nCount;
 }
@@ -112,21 +125,22 @@ void CRenderDeviceRecording::SetDefaultStates()
 // ---------------------------------------------------------------------------
 
 int CRenderDeviceRecording::Create(CViewport* pViewport, int nWidth, int nHeight, int nBitsPerPixel,
-                                   int bFullscreen, int nMultiSampleType, int bVSync, int nPNT1Count, int nPCT2Count,
-                                   int nPRC2T1Count, CLogFile* pLog, int bLockableBackBuffer)
+                                   int bFullscreen, int nMultiSampleType, int bVSync, int nPNT1Count,
+                                   int nPCT2Count, int nPRC2T1Count, CLogFile* pLog, int bLockableBackBuffer)
 {
     Record("Create %d %d %d %d", nWidth, nHeight, nBitsPerPixel, bFullscreen);
     if (nWidth <= 0 || nHeight <= 0) return 0;
     CreateBase(pViewport, nPNT1Count, nPCT2Count, nPRC2T1Count, pLog);
     static const unsigned int s_aSizes[3][2] = {{640, 480}, {800, 600}, {1024, 768}};
     for (const unsigned int* pSize : s_aSizes) {
-        for (unsigned int nFormat : {static_cast<unsigned int>(FMT_R5G6B5), static_cast<unsigned int>(FMT_X8R8G8B8)}) {
+        for (unsigned int nFormat :
+             {static_cast<unsigned int>(FMT_R5G6B5), static_cast<unsigned int>(FMT_X8R8G8B8)}) {
             CDisplayMode mode = {pSize[0], pSize[1], 0, nFormat};
             m_pModeList->Add(mode);
         }
     }
-    m_mode = {nWidth, nHeight, nBitsPerPixel, bFullscreen, nMultiSampleType, bVSync, bLockableBackBuffer,
-              nBitsPerPixel == 16 ? FMT_D16 : FMT_D24S8};
+    m_mode = {nWidth,           nHeight, nBitsPerPixel,       bFullscreen,
+              nMultiSampleType, bVSync,  bLockableBackBuffer, nBitsPerPixel == 16 ? FMT_D16 : FMT_D24S8};
     m_viewRect = {0, 0, static_cast<unsigned int>(nWidth), static_cast<unsigned int>(nHeight), 0.0f, 1.0f};
     SetDefaultStates();
     for (int nStage = 0; nStage < MAX_TEXTURE_STAGES; ++nStage) {
@@ -154,7 +168,8 @@ int CRenderDeviceRecording::Destroy()
     m_aFreeTextures.clear();
     m_pStream0 = nullptr;
     m_pIndices = nullptr;
-    for (CTexture2D*& pTexture : m_apTextures) pTexture = nullptr;
+    for (CTexture2D*& pTexture : m_apTextures)
+        pTexture = nullptr;
     m_bCreated = 0;
     return 1;
 }
@@ -228,7 +243,8 @@ int CRenderDeviceRecording::TakeCreateFailure()
     return 1;
 }
 
-int CRenderDeviceRecording::AllocateSlot(std::vector<SBuffer>& table, std::vector<int>& freeList, void* pOwner)
+int CRenderDeviceRecording::AllocateSlot(std::vector<SBuffer>& table, std::vector<int>& freeList,
+                                         void* pOwner)
 {
     int nIndex;
     if (!freeList.empty()) {
@@ -251,15 +267,16 @@ CRenderDeviceRecording::SBuffer* CRenderDeviceRecording::FindBuffer(std::vector<
     return pEntry->bInUse ? pEntry : nullptr;
 }
 
-int CRenderDeviceRecording::CreateVertexBuffer(int nSize, unsigned int nUsage, unsigned int nFormat, int nPool,
-                                               CVertexBuffer* pOwner)
+int CRenderDeviceRecording::CreateVertexBuffer(int nSize, unsigned int nUsage, unsigned int nFormat,
+                                               int nPool, CVertexBuffer* pOwner)
 {
     Record("CreateVertexBuffer %d %u %u %d", nSize, nUsage, nFormat, nPool);
     if (!pOwner || nSize <= 0 || nFormat == 0 || TakeCreateFailure()) return 0;
     return AllocateSlot(m_aVertexBuffers, m_aFreeVertexBuffers, pOwner);
 }
 
-int CRenderDeviceRecording::LockVertexBuffer(int nHandle, int nOffset, int nSize, void** ppData, unsigned int nFlags)
+int CRenderDeviceRecording::LockVertexBuffer(int nHandle, int nOffset, int nSize, void** ppData,
+                                             unsigned int nFlags)
 {
     Record("LockVertexBuffer %d %d %d %u", nHandle, nOffset, nSize, nFlags);
     SBuffer* pEntry = FindBuffer(m_aVertexBuffers, nHandle);
@@ -295,11 +312,13 @@ int CRenderDeviceRecording::CreateIndexBuffer(int nSize, unsigned int nUsage, in
                                               CIndexBuffer* pOwner)
 {
     Record("CreateIndexBuffer %d %u %d %d", nSize, nUsage, nFormat, nPool);
-    if (!pOwner || nSize <= 0 || (nFormat != FMT_INDEX16 && nFormat != FMT_INDEX32) || TakeCreateFailure()) return 0;
+    if (!pOwner || nSize <= 0 || (nFormat != FMT_INDEX16 && nFormat != FMT_INDEX32) || TakeCreateFailure())
+        return 0;
     return AllocateSlot(m_aIndexBuffers, m_aFreeIndexBuffers, pOwner);
 }
 
-int CRenderDeviceRecording::LockIndexBuffer(int nHandle, int nOffset, int nSize, void** ppData, unsigned int nFlags)
+int CRenderDeviceRecording::LockIndexBuffer(int nHandle, int nOffset, int nSize, void** ppData,
+                                            unsigned int nFlags)
 {
     Record("LockIndexBuffer %d %d %d %u", nHandle, nOffset, nSize, nFlags);
     SBuffer* pEntry = FindBuffer(m_aIndexBuffers, nHandle);
@@ -331,8 +350,8 @@ int CRenderDeviceRecording::ReleaseIndexBuffer(int nHandle)
     return 1;
 }
 
-int CRenderDeviceRecording::CreateTexture(int nWidth, int nHeight, int nLevels, unsigned int nUsage, int nFormat,
-                                          int nPool, CTexture2D* pOwner)
+int CRenderDeviceRecording::CreateTexture(int nWidth, int nHeight, int nLevels, unsigned int nUsage,
+                                          int nFormat, int nPool, CTexture2D* pOwner)
 {
     Record("CreateTexture %d %d %d %u %d %d", nWidth, nHeight, nLevels, nUsage, nFormat, nPool);
     if (!pOwner || nWidth <= 0 || nHeight <= 0 || nFormat == 0 || TakeCreateFailure()) return 0;
@@ -371,8 +390,8 @@ int CRenderDeviceRecording::ReleaseTexture(int nHandle)
     return 1;
 }
 
-int CRenderDeviceRecording::UploadTexture(int nHandle, int nWidth, int nHeight, int nLevels, unsigned int nUsage,
-                                          int nFormat, int nPool, const void* pPixels)
+int CRenderDeviceRecording::UploadTexture(int nHandle, int nWidth, int nHeight, int nLevels,
+                                          unsigned int nUsage, int nFormat, int nPool, const void* pPixels)
 {
     Record("UploadTexture %d %d %d %d %u %d %d", nHandle, nWidth, nHeight, nLevels, nUsage, nFormat, nPool);
     if (!GetTextureEntry(nHandle) || !pPixels) return 0;
@@ -397,21 +416,24 @@ int CRenderDeviceRecording::EvictTexture(int nHandle)
 int CRenderDeviceRecording::GetLiveVertexBuffers() const
 {
     int n = 0;
-    for (const SBuffer& entry : m_aVertexBuffers) n += entry.bInUse;
+    for (const SBuffer& entry : m_aVertexBuffers)
+        n += entry.bInUse;
     return n;
 }
 
 int CRenderDeviceRecording::GetLiveIndexBuffers() const
 {
     int n = 0;
-    for (const SBuffer& entry : m_aIndexBuffers) n += entry.bInUse;
+    for (const SBuffer& entry : m_aIndexBuffers)
+        n += entry.bInUse;
     return n;
 }
 
 int CRenderDeviceRecording::GetLiveTextures() const
 {
     int n = 0;
-    for (const STexture& entry : m_aTextures) n += entry.bInUse;
+    for (const STexture& entry : m_aTextures)
+        n += entry.bInUse;
     return n;
 }
 
@@ -524,7 +546,8 @@ void CRenderDeviceRecording::FillDrawState(SDraw* pDraw) const
 {
     pDraw->nFormat = m_pStream0->GetFormat();
     pDraw->nVertexSize = m_pStream0->GetVertexSize();
-    for (int i = 0; i < MAX_TEXTURE_STAGES; ++i) pDraw->apTextures[i] = m_apTextures[i];
+    for (int i = 0; i < MAX_TEXTURE_STAGES; ++i)
+        pDraw->apTextures[i] = m_apTextures[i];
     pDraw->world = GetStoredTransform(TRANSFORM_WORLD);
     std::memcpy(pDraw->aRenderStates, m_aRenderStates, sizeof(m_aRenderStates));
 }
@@ -532,7 +555,8 @@ void CRenderDeviceRecording::FillDrawState(SDraw* pDraw) const
 int CRenderDeviceRecording::CopyVertices(int nFirst, int nCount, SDraw* pDraw) const
 {
     const int nVertexSize = m_pStream0->GetVertexSize();
-    const int64_t nStart = static_cast<int64_t>(m_nStream0Offset) + static_cast<int64_t>(nFirst) * nVertexSize;
+    const int64_t nStart =
+        static_cast<int64_t>(m_nStream0Offset) + static_cast<int64_t>(nFirst) * nVertexSize;
     const int64_t nBytes = static_cast<int64_t>(nCount) * nVertexSize;
     if (nFirst < 0 || nCount < 0 || nStart + nBytes > m_pStream0->GetSize()) return 0;
     const uint8_t* pSource = m_pStream0->GetData() + nStart;

@@ -22,7 +22,7 @@ class CRenderDeviceRecording : public CRenderDevice {
 public:
     // One draw call as the device saw it.
     struct SDraw {
-        int nType = 0;           // EPrimitiveType
+        int nType = 0; // EPrimitiveType
         int bIndexed = 0;
         int nPrimitiveCount = 0;
         unsigned int nFormat = 0; // format word of the stream-0 buffer
@@ -34,7 +34,10 @@ public:
         CMatrix world;
         uint32_t aRenderStates[RS_COUNT] = {};
 
-        int GetVertexCount() const { return nVertexSize > 0 ? static_cast<int>(aVertices.size()) / nVertexSize : 0; }
+        int GetVertexCount() const
+        {
+            return nVertexSize > 0 ? static_cast<int>(aVertices.size()) / nVertexSize : 0;
+        }
         // Vertex i read as the given layout (the caller picks the one of nFormat).
         template <typename T> T Vertex(int i) const
         {
@@ -48,10 +51,10 @@ public:
     struct STexture {
         CTexture2D* pOwner = nullptr;
         int bInUse = 0;
-        int bLoaded = 0;       // an upload succeeded
-        int nUploads = 0;      // successful uploads
-        int nLevels = 0;       // levels of the last upload
-        int64_t nSize = 0;     // bytes of those levels at 4 per texel
+        int bLoaded = 0;   // an upload succeeded
+        int nUploads = 0;  // successful uploads
+        int nLevels = 0;   // levels of the last upload
+        int64_t nSize = 0; // bytes of those levels at 4 per texel
         unsigned int nLastUse = 0;
     };
 
@@ -60,8 +63,8 @@ public:
 
     // Mode list: 640 x 480, 800 x 600 and 1024 x 768, each in R5G6B5 and X8R8G8B8.
     int Create(CViewport* pViewport, int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen,
-               int nMultiSampleType, int bVSync, int nPNT1Count, int nPCT2Count, int nPRC2T1Count, CLogFile* pLog,
-               int bLockableBackBuffer) override;
+               int nMultiSampleType, int bVSync, int nPNT1Count, int nPCT2Count, int nPRC2T1Count,
+               CLogFile* pLog, int bLockableBackBuffer) override;
     int Destroy() override;
     int SetDisplayMode(int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen, int nMultiSampleType,
                        int bVSync) override;
@@ -77,15 +80,16 @@ public:
     int LockVertexBuffer(int nHandle, int nOffset, int nSize, void** ppData, unsigned int nFlags) override;
     int UnlockVertexBuffer(int nHandle) override;
     int ReleaseVertexBuffer(int nHandle) override;
-    int CreateIndexBuffer(int nSize, unsigned int nUsage, int nFormat, int nPool, CIndexBuffer* pOwner) override;
+    int CreateIndexBuffer(int nSize, unsigned int nUsage, int nFormat, int nPool,
+                          CIndexBuffer* pOwner) override;
     int LockIndexBuffer(int nHandle, int nOffset, int nSize, void** ppData, unsigned int nFlags) override;
     int UnlockIndexBuffer(int nHandle) override;
     int ReleaseIndexBuffer(int nHandle) override;
     int CreateTexture(int nWidth, int nHeight, int nLevels, unsigned int nUsage, int nFormat, int nPool,
                       CTexture2D* pOwner) override;
     int ReleaseTexture(int nHandle) override;
-    int UploadTexture(int nHandle, int nWidth, int nHeight, int nLevels, unsigned int nUsage, int nFormat, int nPool,
-                      const void* pPixels) override;
+    int UploadTexture(int nHandle, int nWidth, int nHeight, int nLevels, unsigned int nUsage, int nFormat,
+                      int nPool, const void* pPixels) override;
     int SetVertexBuffer(int nStream, CVertexBuffer* pBuffer, int nOffset) override;
     int SetIndexBuffer(CIndexBuffer* pBuffer) override;
     int SetTexture(int nStage, CTexture2D* pTexture) override;
@@ -109,7 +113,10 @@ public:
     // Forgets the recorded calls and draws (states and resources stay).
     void ClearRecord();
 
-    uint32_t GetRenderState(int nState) const { return nState >= 0 && nState < RS_COUNT ? m_aRenderStates[nState] : 0; }
+    uint32_t GetRenderState(int nState) const
+    {
+        return nState >= 0 && nState < RS_COUNT ? m_aRenderStates[nState] : 0;
+    }
     uint32_t GetTextureState(int nStage, int nState) const;
     CTexture2D* GetBoundTexture(int nStage) const;
     CVertexBuffer* GetBoundVertexBuffer() const { return m_pStream0; }

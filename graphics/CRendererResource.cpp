@@ -25,4 +25,7 @@ int CRendererResource::SetDevice(CRenderDevice* pDevice)
     return pDevice != nullptr;
 }
 
-void CRendererResource::DetachFromDevice() { m_pDevice = nullptr; }
+void CRendererResource::DetachFromDevice()
+{
+    m_pDevice = nullptr;
+}

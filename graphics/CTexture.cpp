@@ -5,7 +5,10 @@
 
 IMPLEMENT_CLASS(CTexture, CObject)
 
-CTexture::~CTexture() { Release(); }
+CTexture::~CTexture()
+{
+    Release();
+}
 
 int CTexture::Load(CRenderDevice* pDevice, const char* pszFileName)
 {
@@ -23,6 +26,12 @@ void CTexture::Release()
     m_pTexture = nullptr;
 }
 
-int CTexture::GetWidth() const { return m_pTexture ? m_pTexture->GetWidth() : 0; }
+int CTexture::GetWidth() const
+{
+    return m_pTexture ? m_pTexture->GetWidth() : 0;
+}
 
-int CTexture::GetHeight() const { return m_pTexture ? m_pTexture->GetHeight() : 0; }
+int CTexture::GetHeight() const
+{
+    return m_pTexture ? m_pTexture->GetHeight() : 0;
+}

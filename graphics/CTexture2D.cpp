@@ -32,7 +32,10 @@ int ReadWholeFile(const char* pszFileName, std::vector<uint8_t>* pData)
 
 } // namespace
 
-CTexture2D::~CTexture2D() { ReleaseHandle(); }
+CTexture2D::~CTexture2D()
+{
+    ReleaseHandle();
+}
 
 void CTexture2D::ReleaseHandle()
 {
@@ -61,7 +64,8 @@ int CTexture2D::Create(int nWidth, int nHeight, int nLevels, int nFormat, int nP
         m_nHandle = 0;
         return 0;
     }
-    m_aPixels.assign(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * static_cast<size_t>(nBytes), 0);
+    m_aPixels.assign(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight) * static_cast<size_t>(nBytes),
+                     0);
     return 1;
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 // Font files are small (a few hundred kilobytes); anything far larger is not one.
-constexpr long kMaxFontFileBytes = 64L * 1024 * 1024;
+constexpr long kMaxFontFileBytes = 16L * 1024 * 1024;
 
 constexpr int64_t kPixel = 64; // outline units per pixel
 
@@ -230,7 +230,7 @@ int CVectorFont::MeasureCell()
     m_nCellHeight = static_cast<int>(static_cast<double>(nLargestHeight) * m_fScale + 1e-4);
     const double fCellWidth = static_cast<double>(nLargestWidth) * m_fScale + 1e-4;
     if (m_nCellHeight <= 0 || m_nCellHeight > ATLAS_SIZE) return Fail("cell height does not fit the atlas");
-    if (fCellWidth > ATLAS_SIZE) return Fail("cell wider than the atlas");
+    if (fCellWidth >= ATLAS_SIZE + 1) return Fail("cell wider than the atlas");
     m_nCellWidth = static_cast<int>(fCellWidth);
     return 1;
 }

@@ -4,7 +4,10 @@
 
 IMPLEMENT_CLASS(CVertexBuffer, CRendererResource)
 
-CVertexBuffer::~CVertexBuffer() { ReleaseHandle(); }
+CVertexBuffer::~CVertexBuffer()
+{
+    ReleaseHandle();
+}
 
 void CVertexBuffer::ReleaseHandle()
 {
@@ -12,7 +15,8 @@ void CVertexBuffer::ReleaseHandle()
     m_nHandle = 0;
 }
 
-int CVertexBuffer::Create(int nSize, unsigned int nFormat, int nPool, unsigned int nUsage, CRenderDevice* pDevice)
+int CVertexBuffer::Create(int nSize, unsigned int nFormat, int nPool, unsigned int nUsage,
+                          CRenderDevice* pDevice)
 {
     if (!pDevice || nSize <= 0) return 0;
     int nVertexSize = CRenderDevice::GetVertexSize(nFormat);

@@ -29,7 +29,8 @@ public:
     virtual int Unlock();
     // Stores the description, allocates the zeroed CPU copy and asks the
     // device for a handle; 0 without a device, size or vertex size.
-    virtual int Create(int nSize, unsigned int nFormat, int nPool, unsigned int nUsage, CRenderDevice* pDevice);
+    virtual int Create(int nSize, unsigned int nFormat, int nPool, unsigned int nUsage,
+                       CRenderDevice* pDevice);
 
     void DetachFromDevice() override;
 

@@ -7,7 +7,10 @@
 
 namespace {
 
-int ReadU16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+int ReadU16(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8);
+}
 
 int IsKnownImageType(int nType)
 {
@@ -17,11 +20,16 @@ int IsKnownImageType(int nType)
 int FormatOfDepth(int nBits)
 {
     switch (nBits) {
-    case 8: return FMT_A8;
-    case 16: return FMT_A1R5G5B5;
-    case 24: return FMT_R8G8B8;
-    case 32: return FMT_A8R8G8B8;
-    default: return FMT_NONE;
+    case 8:
+        return FMT_A8;
+    case 16:
+        return FMT_A1R5G5B5;
+    case 24:
+        return FMT_R8G8B8;
+    case 32:
+        return FMT_A8R8G8B8;
+    default:
+        return FMT_NONE;
     }
 }
 
@@ -29,7 +37,8 @@ int FormatOfDepth(int nBits)
 // lands in the last (bottom) row, and each later row one above.
 class CRowWriter {
 public:
-    CRowWriter(CTgaImage* pImage) : m_pImage(pImage), m_nRowBytes(static_cast<size_t>(pImage->nWidth) * pImage->nBytesPerPixel)
+    CRowWriter(CTgaImage* pImage)
+        : m_pImage(pImage), m_nRowBytes(static_cast<size_t>(pImage->nWidth) * pImage->nBytesPerPixel)
     {
         m_nRow = pImage->nHeight - 1;
     }
@@ -79,7 +88,8 @@ int DecodeRunLength(const uint8_t* p, size_t nLeft, CTgaImage* pImage)
             if (nLeft - nPos < nPixelBytes) return 0;
             const uint8_t* pPixel = p + nPos;
             nPos += nPixelBytes;
-            for (int i = 0; i < nCount && !writer.Done(); ++i) writer.Put(pPixel);
+            for (int i = 0; i < nCount && !writer.Done(); ++i)
+                writer.Put(pPixel);
         } else {
             for (int i = 0; i < nCount && !writer.Done(); ++i) {
                 if (nLeft - nPos < nPixelBytes) return 0;

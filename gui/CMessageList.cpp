@@ -29,7 +29,8 @@ const CMessageRecord* CMessageList::Add(const char* pszText, int bIgnoreRepeat)
     const CList<CMessageRecord*>& list = m_messages.GetList();
     if (bIgnoreRepeat && !list.IsEmpty() && std::strcmp(list.GetTail()->m_text.GetText(), pszText) == 0)
         return nullptr;
-    while (m_messages.GetCount() >= m_nMaxCount) m_messages.DeleteAt(list.Begin());
+    while (m_messages.GetCount() >= m_nMaxCount)
+        m_messages.DeleteAt(list.Begin());
     CMessageRecord* pRecord = new CMessageRecord;
     pRecord->m_text = pszText;
     pRecord->m_dTime = Now();
@@ -73,8 +74,9 @@ int CMessageListView::Draw(float fX, float fY, float fLineStep, const CScreenSca
     float fLineY = fY;
     for (const CMessageRecord* pRecord : GetMessages()) {
         const CVector3 position(fX * sx, fLineY * sy, kTextDepth);
-        m_pDevice->DrawText(position, pRecord->m_text.GetText(), pRecord->m_text.GetLength(), m_pFont, nTextureWidth,
-                            nTextureHeight, kTextColor, kTextScale * sx, kTextScale * sy, 1.0f);
+        m_pDevice->DrawText(position, pRecord->m_text.GetText(), pRecord->m_text.GetLength(), m_pFont,
+                            nTextureWidth, nTextureHeight, kTextColor, kTextScale * sx, kTextScale * sy,
+                            1.0f);
         fLineY += fLineStep;
     }
 

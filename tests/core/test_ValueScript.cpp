@@ -69,6 +69,8 @@ TEST_F(ValueScript, ParsesEntryLines)
                                    "\t Tabbed\t=\t7.5 trailing\rEmptyQuoted = \"\"\n"
                                    "Number = 12abc\r\n"
                                    "Number = 99\r\n"
+                                   "Odd\"Key = \"quoted value\"\r\n"
+                                   "\"AB = 5\r\n"
                                    "[Other]\r\n"
                                    "Title = other\r\n");
     CValueScript section;
@@ -84,6 +86,7 @@ TEST_F(ValueScript, ParsesEntryLines)
     const Expected expected[] = {
         {"Title", "two words", 0.0f, 1}, {"Plain", "two", 0.0f, 0},   {"Link", "[Other]", 0.0f, 0},
         {"Tabbed", "7.5", 7.5f, 0},      {"EmptyQuoted", "", 0.0f, 1}, {"Number", "12abc", 12.0f, 0},
+        {"Odd\"Key", "quoted value", 0.0f, 1}, {"\"AB", "5", 5.0f, 0},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.pszKey);
@@ -95,7 +98,7 @@ TEST_F(ValueScript, ParsesEntryLines)
     }
     // Malformed lines are skipped, the second "Number" is kept behind the first,
     // and keys are case-sensitive.
-    EXPECT_EQ(section.GetCount(), 7);
+    EXPECT_EQ(section.GetCount(), 9);
     EXPECT_EQ(EntryOf(section, "Broken"), nullptr);
     EXPECT_EQ(EntryOf(section, "Lonely"), nullptr);
     EXPECT_EQ(EntryOf(section, "title"), nullptr);
@@ -116,6 +119,23 @@ TEST_F(ValueScript, MissingFileIsCreatedWithTheHeaderAndDefaultsAreAdded)
     ASSERT_EQ(section.Save(path.c_str()), 1);
     EXPECT_EQ(ReadFileBytes(path), kHeader + "\r\n[3DInit]\r\nWidth = 640.000000\r\nName = \"a quotedInjected = 1\"\r\n\r\n");
     EXPECT_FALSE(std::filesystem::exists(path + GetSafeWriteSuffix()));
+
+    // An empty file reads as plain; saving into it must keep it readable.
+    WriteFileBytes(path, "");
+    CValueScript empty;
+    ASSERT_EQ(empty.Load(path.c_str(), "3DInit"), 1);
+    empty.SetValue("BPP", 16.0f);
+    ASSERT_EQ(empty.Save(path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), kHeader + "\r\n[3DInit]\r\nBPP = 16.000000\r\n\r\n");
+
+    // The only header text stood inside the section that is replaced.
+    WriteFileBytes(path, "[3DInit]\r\nNote = \"# MORV Software Value Script\"\r\n");
+    CValueScript replaced;
+    ASSERT_EQ(replaced.Load(path.c_str(), "3DInit"), 1);
+    replaced.RemoveAll();
+    ASSERT_EQ(replaced.Save(path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), kHeader + "[3DInit]\r\n\r\n");
+    ASSERT_EQ(replaced.Load(path.c_str(), "3DInit"), 1) << "still plain";
 }
 
 TEST_F(ValueScript, SaveKeepsTheRestByteForByteAndRepeatsExactly)

@@ -41,8 +41,9 @@ std::vector<uint8_t> BuildFieldedFile(const uint8_t* data, size_t size)
         }
         if (nLength > size - pos) nLength = size - pos;
         std::vector<uint8_t> out(nLength + static_cast<size_t>(nKeyLength));
-        const int n = s_cipher.Transform(CScriptCipher::kScramble, data + pos, static_cast<int>(nLength), out.data(),
-                                         reinterpret_cast<const uint8_t*>(kScriptKey), nKeyLength);
+        const int n =
+            s_cipher.Transform(CScriptCipher::kScramble, data + pos, static_cast<int>(nLength), out.data(),
+                               reinterpret_cast<const uint8_t*>(kScriptKey), nKeyLength);
         if (n != static_cast<int>(out.size())) std::abort();
         file.insert(file.end(), out.begin(), out.end());
         pos += nLength;
@@ -56,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1u << 20)) return 0;
     const uint8_t nMode = data[0];
-    std::vector<uint8_t> file = (nMode & 2) ? BuildFieldedFile(data + 1, size - 1)
-                                            : std::vector<uint8_t>(data + 1, data + size);
+    std::vector<uint8_t> file =
+        (nMode & 2) ? BuildFieldedFile(data + 1, size - 1) : std::vector<uint8_t>(data + 1, data + size);
     if (file.empty()) return 0;
     FILE* pFile = fmemopen(file.data(), file.size(), "rb");
     if (!pFile) return 0;

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (nStream < 0) std::abort();
     uint8_t* pAgain = nullptr;
     const int nAgain = codec.Expand(&pAgain, pStream, nStream);
-    if (nAgain != nExpanded || std::memcmp(pAgain, pExpanded, static_cast<size_t>(nExpanded)) != 0) std::abort();
+    if (nAgain != nExpanded || std::memcmp(pAgain, pExpanded, static_cast<size_t>(nExpanded)) != 0)
+        std::abort();
     std::free(pAgain);
     std::free(pStream);
     std::free(pExpanded);

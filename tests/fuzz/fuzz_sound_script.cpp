@@ -32,33 +32,35 @@ std::string Le(uint32_t v, int n)
     return s;
 }
 
-// A folder with the sound files the seeds name; it becomes the working folder.
-const std::string& WorkFolder()
-{
-    static const std::string folder = [] {
+// A folder with the sound files the seeds name; it becomes the working
+// folder, and it is removed at exit.
+struct SWorkFolder {
+    std::string m_path;
+    SWorkFolder()
+    {
         char szTemplate[] = "/tmp/fuzz_sound_script_XXXXXX";
-        std::string path = mkdtemp(szTemplate) ? szTemplate : "/tmp";
+        m_path = mkdtemp(szTemplate) ? szTemplate : "/tmp";
         std::string samples(400, '\x10');
         std::string wave = "RIFF" + Le(36 + 400, 4) + "WAVEfmt " + Le(16, 4) + Le(1, 2) + Le(1, 2) +
                            Le(22050, 4) + Le(44100, 4) + Le(2, 2) + Le(16, 2) + "data" + Le(400, 4) + samples;
-        WriteBytes(path + "/a.wav", wave);
+        WriteBytes(m_path + "/a.wav", wave);
         std::vector<int16_t> pcm(2000, 1000);
-        CSoundOggWriter::WriteFile((path + "/b.ogg").c_str(), pcm.data(), 2000, 1, 22050, 0.1f);
-        if (chdir(path.c_str()) != 0) std::abort();
-        return path;
-    }();
-    return folder;
-}
-
-struct SCleanUp {
-    ~SCleanUp()
-    {
-        const std::string& folder = WorkFolder();
-        for (const char* pszName : {"/a.wav", "/b.ogg", "/script.vsc"})
-            std::remove((folder + pszName).c_str());
-        rmdir(folder.c_str());
+        CSoundOggWriter::WriteFile((m_path + "/b.ogg").c_str(), pcm.data(), 2000, 1, 22050, 0.1f);
+        if (chdir(m_path.c_str()) != 0) std::abort();
     }
-} g_cleanUp;
+    ~SWorkFolder()
+    {
+        for (const char* pszName : {"/a.wav", "/b.ogg", "/script.vsc"})
+            std::remove((m_path + pszName).c_str());
+        rmdir(m_path.c_str());
+    }
+};
+
+const std::string& WorkFolder()
+{
+    static const SWorkFolder folder;
+    return folder.m_path;
+}
 
 } // namespace
 
@@ -73,11 +75,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     handler.Load(path.c_str());
     handler.SetVolume(-2500);
     for (CScriptSound* pSound : handler.GetSounds()) {
-        if (handler.FindSound(pSound->GetName()) == nullptr) std::abort();
+        // What a loaded sound must look like, whatever the script said.
+        CScriptSound* pFound = handler.FindSound(pSound->GetName());
+        if (!pFound) std::abort();
+        switch (pSound->GetKind()) {
+        case CScriptSound::kKindEffect:
+            if (!pSound->IsLoaded() || pSound->IsMusic() || !pSound->GetSound()) std::abort();
+            break;
+        case CScriptSound::kKindMusic:
+            if (pSound->IsLoaded() || !pSound->IsMusic() || !pSound->GetSound()) std::abort();
+            break;
+        default:
+            if (pSound->GetSound()) std::abort();
+            break;
+        }
         pSound->SetVolume(0.5f);
-        pSound->Play(CSoundDevice::kAnyChannel, 0);
+        if (pSound->Play(CSoundDevice::kAnyChannel, pSound->GetLoop()) != -1) std::abort();
         pSound->SetFrequency(11025, 0);
         pSound->Stop(-1);
+        if (pSound->GetPlayingChannelCount() != 0) std::abort();
     }
     handler.StopAll(1);
     return 0;

@@ -11,20 +11,24 @@
 
 namespace {
 
-const std::string& InputPath()
-{
-    static const std::string path = [] {
+// The file the input goes to; removed at exit.
+struct SInputFile {
+    std::string m_path;
+    SInputFile()
+    {
         char szTemplate[] = "/tmp/fuzz_wave_XXXXXX";
         int nFile = mkstemp(szTemplate);
         if (nFile >= 0) close(nFile);
-        return std::string(szTemplate);
-    }();
-    return path;
-}
+        m_path = szTemplate;
+    }
+    ~SInputFile() { std::remove(m_path.c_str()); }
+};
 
-struct SRemoveInput {
-    ~SRemoveInput() { std::remove(InputPath().c_str()); }
-} g_removeInput;
+const std::string& InputPath()
+{
+    static const SInputFile file;
+    return file.m_path;
+}
 
 } // namespace
 

@@ -22,7 +22,8 @@ constexpr int K = 20;
 
 void PutU32(std::vector<uint8_t>& out, uint32_t n)
 {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(n >> (8 * i)));
 }
 
 // T, stream, L, links, D, description (bytes or units), time, gravity.
@@ -51,7 +52,8 @@ std::vector<uint8_t> Payload(const CWorldChunk& chunk)
 std::string Names(const CWorldContent& lab)
 {
     std::string out;
-    for (int i = 0; i < lab.GetChunkCount(); ++i) out += std::string(i ? "," : "") + lab.GetChunk(i)->GetName();
+    for (int i = 0; i < lab.GetChunkCount(); ++i)
+        out += std::string(i ? "," : "") + lab.GetChunk(i)->GetName();
     return out;
 }
 
@@ -64,7 +66,10 @@ CWorldChunk* Add(CWorldContent& lab, const char* pszName, const std::vector<uint
 
 struct SHeader {
     char bytes[CWorldContent::kHeaderSize];
-    explicit SHeader(const char* pszTag = "0.02dravinel") { CWorldContent::MakeHeader(bytes, "USER", "V1.16dv", pszTag); }
+    explicit SHeader(const char* pszTag = "0.02dravinel")
+    {
+        CWorldContent::MakeHeader(bytes, "USER", "V1.16dv", pszTag);
+    }
 };
 
 TEST(WorldContainer, ChunkOperations)
@@ -92,8 +97,8 @@ TEST(WorldContainer, ChunkOperations)
         const char* order;
     };
     const SMove moves[] = {
-        {a, 0, 0, "a,b,c"}, // the first cannot move up
-        {a, 1, 1, "b,a,c"}, {c, 0, 1, "b,c,a"}, {a, 1, 1, "b,c,a"}, // the last "moves" down: 1
+        {a, 0, 0, "a,b,c"},                                               // the first cannot move up
+        {a, 1, 1, "b,a,c"},       {c, 0, 1, "b,c,a"}, {a, 1, 1, "b,c,a"}, // the last "moves" down: 1
         {nullptr, 1, 0, "b,c,a"},
     };
     for (const SMove& m : moves) {
@@ -178,7 +183,8 @@ TEST(WorldContainer, ExperimentRoundTripNarrowAndWide)
         EXPECT_EQ(pChunk->IsWideText(), bWide);
         const std::string path = dir.File("versuch.cme");
         SHeader header;
-        const int64_t nExpected = (bWide ? 2 : 0) + (64 + K) + (4 * K + 1 + 4 + 80) + static_cast<int64_t>(record.size());
+        const int64_t nExpected =
+            (bWide ? 2 : 0) + (64 + K) + (4 * K + 1 + 4 + 80) + static_cast<int64_t>(record.size());
         ASSERT_EQ(lab.ExportChunk(path.c_str(), pChunk, header.bytes, 64, kScriptKey), nExpected);
         EXPECT_EQ(static_cast<int64_t>(ReadFileBytes(path).size()), nExpected);
         EXPECT_EQ(pChunk->IsWideText(), bWide) << "exporting never changes the description mode";
@@ -243,8 +249,10 @@ TEST(WorldContainer, ImportReplacesInPlaceOrAppends)
     SHeader header;
     Add(source, "b", MakeRecord("new b", "", 0));
     Add(source, "d", MakeRecord("new d", "", 0));
-    ASSERT_GT(source.ExportChunk(dir.File("b.cme").c_str(), source.GetChunk(0), header.bytes, 64, kScriptKey), 0);
-    ASSERT_GT(source.ExportChunk(dir.File("d.cme").c_str(), source.GetChunk(1), header.bytes, 64, kScriptKey), 0);
+    ASSERT_GT(source.ExportChunk(dir.File("b.cme").c_str(), source.GetChunk(0), header.bytes, 64, kScriptKey),
+              0);
+    ASSERT_GT(source.ExportChunk(dir.File("d.cme").c_str(), source.GetChunk(1), header.bytes, 64, kScriptKey),
+              0);
 
     CWorldContent lab;
     Add(lab, "a", MakeRecord("a", "", 0));
@@ -270,9 +278,11 @@ TEST(WorldContainer, RefusedOrFailedImportLeavesTheLabAsItWas)
     CWorldContent source;
     Add(source, "b", MakeRecord("new b", "", 0));
     SHeader oldTag("0.02rk");
-    ASSERT_GT(source.ExportChunk(dir.File("rk.cme").c_str(), source.GetChunk(0), oldTag.bytes, 64, kScriptKey), 0);
+    ASSERT_GT(
+        source.ExportChunk(dir.File("rk.cme").c_str(), source.GetChunk(0), oldTag.bytes, 64, kScriptKey), 0);
     SHeader good;
-    ASSERT_GT(source.ExportChunk(dir.File("good.cme").c_str(), source.GetChunk(0), good.bytes, 64, kScriptKey), 0);
+    ASSERT_GT(
+        source.ExportChunk(dir.File("good.cme").c_str(), source.GetChunk(0), good.bytes, 64, kScriptKey), 0);
     const std::string whole = ReadFileBytes(dir.File("good.cme"));
     WriteFileBytes(dir.File("cut.cme"), whole.substr(0, whole.size() - 1));
 
@@ -283,9 +293,11 @@ TEST(WorldContainer, RefusedOrFailedImportLeavesTheLabAsItWas)
     CWorldChunk* pChunk = nullptr;
     SHeader readHeader("");
     EXPECT_EQ(lab.ImportChunk(dir.File("rk.cme").c_str(), &pChunk, readHeader.bytes, 64, kScriptKey, 1), -1);
-    EXPECT_STREQ(readHeader.bytes + CWorldContent::kTagOffset, "0.02rk") << "the caller can show the stored tag";
+    EXPECT_STREQ(readHeader.bytes + CWorldContent::kTagOffset, "0.02rk")
+        << "the caller can show the stored tag";
     EXPECT_EQ(lab.ImportChunk(dir.File("cut.cme").c_str(), &pChunk, readHeader.bytes, 64, kScriptKey, 1), 0);
-    EXPECT_EQ(lab.ImportChunk(dir.File("missing.cme").c_str(), &pChunk, readHeader.bytes, 64, kScriptKey, 1), 0);
+    EXPECT_EQ(lab.ImportChunk(dir.File("missing.cme").c_str(), &pChunk, readHeader.bytes, 64, kScriptKey, 1),
+              0);
     EXPECT_EQ(pChunk, nullptr);
     EXPECT_EQ(Names(lab), "a,b");
     EXPECT_EQ(lab.GetChunk(1), pOldB);
@@ -319,13 +331,19 @@ TEST(WorldContainer, LabNamesLoseOnlyTheirExtension)
         const char* name;
     };
     const SCase cases[] = {
-        {"morv.cml", "morv"},       {"Mein Labor.cml", "Mein Labor"}, {"my.lab.v2.cml", "my.lab.v2"},
-        {"data/labs/a.b.cml", "a.b"}, {"noext", "noext"},              {".cml", ".cml"},
+        {"morv.cml", "morv"},
+        {"Mein Labor.cml", "Mein Labor"},
+        {"my.lab.v2.cml", "my.lab.v2"},
+        {"data/labs/a.b.cml", "a.b"},
+        {"noext", "noext"},
+        {".cml", ".cml"},
     };
-    for (const SCase& c : cases) EXPECT_EQ(CWorldContent::GetLabNameOfFile(c.file), c.name) << c.file;
+    for (const SCase& c : cases)
+        EXPECT_EQ(CWorldContent::GetLabNameOfFile(c.file), c.name) << c.file;
 
     CScratchDir dir("lab_list");
-    for (const char* file : {"b.lab.cml", "a.cml", "notes.txt", "c.cml.tmp"}) WriteFileBytes(dir.File(file), "x");
+    for (const char* file : {"b.lab.cml", "a.cml", "notes.txt", "c.cml.tmp"})
+        WriteFileBytes(dir.File(file), "x");
     std::filesystem::create_directory(dir.File("folder.cml"));
     CWorldContent lab;
     lab.SetDirectory((dir.Path().string() + "/").c_str());

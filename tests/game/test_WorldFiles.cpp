@@ -28,7 +28,8 @@ static_assert(sizeof(kScriptKey) - 1 == K, "sizes below assume a 20-character ke
 
 void PutU32(std::vector<uint8_t>& out, uint32_t n)
 {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(n >> (8 * i)));
 }
 
 // A level record as the level stores it: T, stream, L, links, D, description,
@@ -39,7 +40,8 @@ std::vector<uint8_t> MakeRecord(const std::string& stream, const std::string& de
     PutU32(out, static_cast<uint32_t>(stream.size()));
     out.insert(out.end(), stream.begin(), stream.end());
     PutU32(out, 20);
-    for (int i = 0; i < 20; ++i) out.push_back(static_cast<uint8_t>(i));
+    for (int i = 0; i < 20; ++i)
+        out.push_back(static_cast<uint8_t>(i));
     PutU32(out, static_cast<uint32_t>(description.size() + 1));
     for (size_t i = 0; i <= description.size(); ++i) {
         const uint8_t c = i < description.size() ? static_cast<uint8_t>(description[i]) : 0;
@@ -98,7 +100,8 @@ struct SLabFixture {
     int64_t ExpectedSize(int bWide) const
     {
         int64_t n = (bWide ? 2 : 0) + (4 + K) + (80 + K) + (4 + K) + (64 + K) + (4 + K);
-        for (const auto& r : records) n += 4 * K + 1 + 4 + (bWide ? 160 : 80) + static_cast<int64_t>(r.size());
+        for (const auto& r : records)
+            n += 4 * K + 1 + 4 + (bWide ? 160 : 80) + static_cast<int64_t>(r.size());
         return n;
     }
 };
@@ -206,9 +209,9 @@ TEST(WorldFiles, TagAcceptanceTable)
         int bExperiment;
     };
     const SCase cases[] = {
-        {"0.02dravinel", 1, 1}, {"0.02rk", 1, 0},        {"0.02Dravinel", 0, 0}, {"0.02dravine", 0, 0},
-        {"0.02dravinel ", 0, 0}, {"0.02rk2", 0, 0},      {"0.02r", 0, 0},        {"", 0, 0},
-        {"0.01dravinel", 0, 0}, {"0.02RK", 0, 0},
+        {"0.02dravinel", 1, 1},  {"0.02rk", 1, 0},  {"0.02Dravinel", 0, 0}, {"0.02dravine", 0, 0},
+        {"0.02dravinel ", 0, 0}, {"0.02rk2", 0, 0}, {"0.02r", 0, 0},        {"", 0, 0},
+        {"0.01dravinel", 0, 0},  {"0.02RK", 0, 0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -222,6 +225,16 @@ TEST(WorldFiles, TagAcceptanceTable)
     EXPECT_EQ(CWorldContent::IsLabTagAccepted(full.bytes, sizeof(full.bytes)), 0);
     std::memcpy(full.bytes + CWorldContent::kTagOffset, "0.02dravinel\0Y", CWorldContent::kTagSize);
     EXPECT_EQ(CWorldContent::IsExperimentTagAccepted(full.bytes, sizeof(full.bytes)), 1);
+    EXPECT_EQ(
+        CWorldContent::GetHeaderText(full.bytes, 64, CWorldContent::kTagOffset, CWorldContent::kTagSize),
+        "0.02dravinel");
+    std::memcpy(full.bytes + CWorldContent::kTagOffset, "0.02dravinelXY", CWorldContent::kTagSize);
+    EXPECT_EQ(
+        CWorldContent::GetHeaderText(full.bytes, 64, CWorldContent::kTagOffset, CWorldContent::kTagSize),
+        "0.02dravinelXY")
+        << "a full field ends at its end";
+    EXPECT_EQ(
+        CWorldContent::GetHeaderText(full.bytes, 60, CWorldContent::kTagOffset, CWorldContent::kTagSize), "");
     // A header too short to hold the tag is never accepted.
     SHeader good;
     EXPECT_EQ(CWorldContent::IsLabTagAccepted(good.bytes, 63), 0);
@@ -234,9 +247,11 @@ std::vector<size_t> FieldBoundaries(const SLabFixture& fixture, int bWide)
     std::vector<size_t> ends;
     size_t n = bWide ? 2 : 0;
     if (bWide) ends.push_back(n);
-    for (int nField : {4, 80, 4, 64, 4}) ends.push_back(n += static_cast<size_t>(nField + K));
+    for (int nField : {4, 80, 4, 64, 4})
+        ends.push_back(n += static_cast<size_t>(nField + K));
     for (const auto& r : fixture.records) {
-        for (size_t nField : {size_t(1), size_t(4), size_t(bWide ? 160 : 80), r.size()}) ends.push_back(n += nField + K);
+        for (size_t nField : {size_t(1), size_t(4), size_t(bWide ? 160 : 80), r.size()})
+            ends.push_back(n += nField + K);
     }
     return ends;
 }
@@ -276,7 +291,8 @@ TEST(WorldFiles, FileCutAnywhereFailsLeavesTheContainerEmptyAndBlocksWrites)
             read.SetDirectory(fixture.lab.GetDirectory());
             read.SetExtension(".cml");
             SHeader header;
-            ASSERT_EQ(read.Read("lab", header.bytes, sizeof(header.bytes), kScriptKey), 0) << "cut at " << cut;
+            ASSERT_EQ(read.Read("lab", header.bytes, sizeof(header.bytes), kScriptKey), 0)
+                << "cut at " << cut;
             ASSERT_EQ(read.GetChunkCount(), 0);
             read.AddChunk("new")->AppendData("x", 1);
             ASSERT_EQ(read.Write("lab", header.bytes, sizeof(header.bytes), kScriptKey), 0);
@@ -376,8 +392,8 @@ TEST(WorldFiles, FailedWriteLeavesTheOriginalByteForByte)
     }
     {
         SCOPED_TRACE("read-only folder");
-        std::filesystem::permissions(fixture.dir.Path(), std::filesystem::perms::owner_read |
-                                                             std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(fixture.dir.Path(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         const bool bEnforced = access(fixture.dir.Path().c_str(), W_OK) != 0; // root writes anyway
         const int nResult = fixture.Write();
         std::filesystem::permissions(fixture.dir.Path(), std::filesystem::perms::owner_all);

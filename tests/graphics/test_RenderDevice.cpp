@@ -12,13 +12,16 @@
 #include "graphics/CRenderDeviceRecording.h"
 #include "graphics/CTexture2D.h"
 #include "graphics/CVectorFont.h"
-#include "graphics/FontFormat.h"
 #include "graphics/CVertexBuffer.h"
+#include "graphics/FontFormat.h"
 #include "support/TestPaths.h"
 
 namespace {
 
-bool SameMatrix(const CMatrix& a, const CMatrix& b) { return std::memcmp(&a, &b, sizeof(CMatrix)) == 0; }
+bool SameMatrix(const CMatrix& a, const CMatrix& b)
+{
+    return std::memcmp(&a, &b, sizeof(CMatrix)) == 0;
+}
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -46,7 +49,8 @@ template <typename T> std::vector<T> AllVertices(const CRenderDeviceRecording& d
 {
     std::vector<T> aResult;
     for (const auto& draw : device.GetDraws()) {
-        for (int i = 0; i < draw.GetVertexCount(); ++i) aResult.push_back(draw.Vertex<T>(i));
+        for (int i = 0; i < draw.GetVertexCount(); ++i)
+            aResult.push_back(draw.Vertex<T>(i));
     }
     return aResult;
 }
@@ -59,11 +63,12 @@ TEST(RenderDeviceTables, VertexSizeFollowsTheFormatWord)
         unsigned int nFormat;
         int nSize;
     } aCases[] = {
-        {VF_PNT1, 32}, {VF_PCT2, 32},  {VF_PRC2T1, 32}, {VF_SHADOW, 16}, {0, 0},
-        {2, 12},       {4, 16},        {6, 16},         {8, 20},         {10, 24},
-        {12, 28},      {2 | 32, 16},   {2 | 128, 16},   {4 | 0x300, 40}, {16, 12},
+        {VF_PNT1, 32}, {VF_PCT2, 32}, {VF_PRC2T1, 32}, {VF_SHADOW, 16}, {0, 0},
+        {2, 12},       {4, 16},       {6, 16},         {8, 20},         {10, 24},
+        {12, 28},      {2 | 32, 16},  {2 | 128, 16},   {4 | 0x300, 40}, {16, 12},
     };
-    for (const auto& c : aCases) EXPECT_EQ(c.nSize, CRenderDevice::GetVertexSize(c.nFormat)) << c.nFormat;
+    for (const auto& c : aCases)
+        EXPECT_EQ(c.nSize, CRenderDevice::GetVertexSize(c.nFormat)) << c.nFormat;
     EXPECT_EQ(274u, static_cast<unsigned int>(VF_PNT1));
     EXPECT_EQ(578u, static_cast<unsigned int>(VF_PCT2));
     EXPECT_EQ(452u, static_cast<unsigned int>(VF_PRC2T1));
@@ -78,7 +83,8 @@ TEST(RenderDeviceTables, FormatBytes)
 {
     const int aBytes[FMT_COUNT] = {0, 3, 4, 4, 2, 2, 2, 2, 1, 1, 2, 2, 4, 4, 2, 1, 1,
                                    2, 1, 2, 2, 4, 4, 4, 4, 2, 4, 2, 4, 2, 4, 4, 2, 4};
-    for (int i = 0; i < FMT_COUNT; ++i) EXPECT_EQ(aBytes[i], CRenderDevice::GetFormatBytes(i)) << i;
+    for (int i = 0; i < FMT_COUNT; ++i)
+        EXPECT_EQ(aBytes[i], CRenderDevice::GetFormatBytes(i)) << i;
     EXPECT_EQ(0, CRenderDevice::GetFormatBytes(-1));
     EXPECT_EQ(0, CRenderDevice::GetFormatBytes(FMT_COUNT));
     EXPECT_EQ(28, FMT_D24S8);
@@ -89,14 +95,16 @@ TEST(RenderDeviceTables, FormatBytes)
 TEST(RenderDeviceTables, RenderStatesAreKeptAndIgnoredStatesChangeNothing)
 {
     auto pDevice = MakeDevice();
-    const int aNumbers[] = {RS_ZENABLE,       RS_FILLMODE,       RS_SHADEMODE,    RS_ZWRITEENABLE,   RS_ALPHATESTENABLE,
-                            RS_LASTPIXEL,     RS_SRCBLEND,       RS_DESTBLEND,    RS_CULLMODE,       RS_ZFUNC,
-                            RS_ALPHAREF,      RS_ALPHAFUNC,      RS_DITHERENABLE, RS_ALPHABLENDENABLE, RS_FOGENABLE,
-                            RS_SPECULARENABLE, RS_FOGCOLOR,      RS_FOGTABLEMODE, RS_FOGSTART,       RS_FOGEND,
-                            RS_FOGDENSITY,    RS_RANGEFOGENABLE, RS_STENCILENABLE, RS_STENCILFAIL,   RS_STENCILZFAIL,
-                            RS_STENCILPASS,   RS_STENCILFUNC,    RS_STENCILREF,   RS_STENCILMASK,    RS_STENCILWRITEMASK,
-                            RS_TEXTUREFACTOR};
-    for (int i = 0; i < 31; ++i) EXPECT_EQ(i, aNumbers[i]);
+    const int aNumbers[] = {
+        RS_ZENABLE,        RS_FILLMODE,       RS_SHADEMODE,     RS_ZWRITEENABLE,     RS_ALPHATESTENABLE,
+        RS_LASTPIXEL,      RS_SRCBLEND,       RS_DESTBLEND,     RS_CULLMODE,         RS_ZFUNC,
+        RS_ALPHAREF,       RS_ALPHAFUNC,      RS_DITHERENABLE,  RS_ALPHABLENDENABLE, RS_FOGENABLE,
+        RS_SPECULARENABLE, RS_FOGCOLOR,       RS_FOGTABLEMODE,  RS_FOGSTART,         RS_FOGEND,
+        RS_FOGDENSITY,     RS_RANGEFOGENABLE, RS_STENCILENABLE, RS_STENCILFAIL,      RS_STENCILZFAIL,
+        RS_STENCILPASS,    RS_STENCILFUNC,    RS_STENCILREF,    RS_STENCILMASK,      RS_STENCILWRITEMASK,
+        RS_TEXTUREFACTOR};
+    for (int i = 0; i < 31; ++i)
+        EXPECT_EQ(i, aNumbers[i]);
     EXPECT_EQ(40, RS_LIGHTING);
 
     for (int nState = 0; nState < RS_COUNT; ++nState) {
@@ -117,7 +125,8 @@ TEST(RenderDeviceTables, TextureStatesPerStageAndCreationDefaults)
         EXPECT_EQ(uint32_t(FILTER_LINEAR), pDevice->GetTextureState(nStage, TS_MAGFILTER));
         EXPECT_EQ(uint32_t(FILTER_LINEAR), pDevice->GetTextureState(nStage, TS_MIPFILTER));
         EXPECT_EQ(0u, pDevice->GetTextureState(nStage, TS_TEXCOORDINDEX));
-        EXPECT_EQ(uint32_t(nStage == 0 ? TOP_MODULATE : TOP_DISABLE), pDevice->GetTextureState(nStage, TS_COLOROP));
+        EXPECT_EQ(uint32_t(nStage == 0 ? TOP_MODULATE : TOP_DISABLE),
+                  pDevice->GetTextureState(nStage, TS_COLOROP));
     }
     EXPECT_EQ(uint32_t(CMP_LESSEQUAL), pDevice->GetRenderState(RS_ZFUNC));
     EXPECT_EQ(1u, pDevice->GetRenderState(RS_LIGHTING));
@@ -126,10 +135,14 @@ TEST(RenderDeviceTables, TextureStatesPerStageAndCreationDefaults)
     const struct {
         int nState;
         int nNumber;
-    } aNumbers[] = {{TS_COLOROP, 0},     {TS_ALPHAOP, 3},     {TS_TEXCOORDINDEX, 10}, {TS_ADDRESSU, 11},
-                    {TS_ADDRESSV, 12},   {TS_BORDERCOLOR, 13}, {TS_MAGFILTER, 14},    {TS_MIPFILTER, 16},
-                    {TS_MAXANISOTROPY, 19}, {TS_TEXTURETRANSFORMFLAGS, 22}, {TS_ADDRESSW, 23}, {TS_RESULTARG, 26}};
-    for (const auto& n : aNumbers) EXPECT_EQ(n.nNumber, n.nState);
+    } aNumbers[] = {{TS_COLOROP, 0},        {TS_ALPHAOP, 3},
+                    {TS_TEXCOORDINDEX, 10}, {TS_ADDRESSU, 11},
+                    {TS_ADDRESSV, 12},      {TS_BORDERCOLOR, 13},
+                    {TS_MAGFILTER, 14},     {TS_MIPFILTER, 16},
+                    {TS_MAXANISOTROPY, 19}, {TS_TEXTURETRANSFORMFLAGS, 22},
+                    {TS_ADDRESSW, 23},      {TS_RESULTARG, 26}};
+    for (const auto& n : aNumbers)
+        EXPECT_EQ(n.nNumber, n.nState);
     EXPECT_EQ(25, TOP_LERP);
     EXPECT_EQ(14, BLEND_INVBLENDFACTOR);
     EXPECT_EQ(7, STENCILOP_DECR);
@@ -267,14 +280,15 @@ TEST(RenderDeviceCreate, ResourcesOutlivingTheDeviceReleaseNothing)
 TEST(RenderDeviceDraw, DrawRectWritesOneStripOfPreTransformedVertices)
 {
     auto pDevice = MakeDevice();
-    ASSERT_EQ(1, pDevice->DrawRect(CVector3(10.0f, 20.0f, 0.5f), 100.0f, 50.0f, 0x80FF0000u, 0.0f, 0.25f, 1.0f, 0.75f));
+    ASSERT_EQ(1, pDevice->DrawRect(CVector3(10.0f, 20.0f, 0.5f), 100.0f, 50.0f, 0x80FF0000u, 0.0f, 0.25f,
+                                   1.0f, 0.75f));
     ASSERT_EQ(1u, pDevice->GetDraws().size());
     const auto& draw = pDevice->GetDraws()[0];
     EXPECT_EQ(PT_TRIANGLESTRIP, draw.nType);
     EXPECT_EQ(2, draw.nPrimitiveCount);
     EXPECT_EQ(452u, draw.nFormat);
-    const float aExpected[4][4] = {{10, 20, 0.0f, 0.25f}, {110, 20, 1.0f, 0.25f}, {10, 70, 0.0f, 0.75f},
-                                   {110, 70, 1.0f, 0.75f}};
+    const float aExpected[4][4] = {
+        {10, 20, 0.0f, 0.25f}, {110, 20, 1.0f, 0.25f}, {10, 70, 0.0f, 0.75f}, {110, 70, 1.0f, 0.75f}};
     for (int i = 0; i < 4; ++i) {
         SVertexPRC2T1 v = draw.Vertex<SVertexPRC2T1>(i);
         EXPECT_FLOAT_EQ(aExpected[i][0], v.x);
@@ -293,7 +307,8 @@ TEST(RenderDeviceDraw, DrawRectWritesOneStripOfPreTransformedVertices)
 TEST(RenderDeviceDraw, RotatedRectTurnsByMinusTheAngle)
 {
     auto pDevice = MakeDevice();
-    ASSERT_EQ(1, pDevice->DrawRotatedRect(CVector3(100.0f, 100.0f, 0.0f), 20.0f, 10.0f, 0xFFFFFFFFu, kPi / 2.0f));
+    ASSERT_EQ(
+        1, pDevice->DrawRotatedRect(CVector3(100.0f, 100.0f, 0.0f), 20.0f, 10.0f, 0xFFFFFFFFu, kPi / 2.0f));
     auto aVertices = AllVertices<SVertexPRC2T1>(*pDevice);
     ASSERT_EQ(4u, aVertices.size());
     // Corner (-10, -5) turned by -90 degrees about z: (x, y) -> (y, -x).
@@ -407,7 +422,8 @@ TEST(RenderDeviceDraw, GridTrianglesNormalsAndTextureCoordinates)
         for (size_t t = 0; t < aVertices.size(); t += 3) {
             const SVertexPNT1 &a = aVertices[t], &b = aVertices[t + 1], &c = aVertices[t + 2];
             // Face normal of the written winding agrees with the vertex normals.
-            CVector3 n = CVector3(b.x - a.x, b.y - a.y, b.z - a.z).Cross(CVector3(c.x - a.x, c.y - a.y, c.z - a.z));
+            CVector3 n =
+                CVector3(b.x - a.x, b.y - a.y, b.z - a.z).Cross(CVector3(c.x - a.x, c.y - a.y, c.z - a.z));
             EXPECT_GT(n.z * a.nz, 0.0f);
             for (const SVertexPNT1* v : {&a, &b, &c}) {
                 EXPECT_NEAR(1.0f, std::fabs(v->nz), 1e-6f);
@@ -415,13 +431,16 @@ TEST(RenderDeviceDraw, GridTrianglesNormalsAndTextureCoordinates)
                 EXPECT_FLOAT_EQ(1.0f - v->y, v->v);
             }
         }
-        if (bReverse) EXPECT_FLOAT_EQ(1.0f, aVertices[0].nz);
-        else EXPECT_FLOAT_EQ(-1.0f, aVertices[0].nz);
+        if (bReverse)
+            EXPECT_FLOAT_EQ(1.0f, aVertices[0].nz);
+        else
+            EXPECT_FLOAT_EQ(-1.0f, aVertices[0].nz);
     }
     // Without the smooth flag every normal is zero.
     auto pDevice = MakeDevice();
     ASSERT_EQ(1, pDevice->DrawGrid(aPoints, sizeof(aPoints[0]), 3, 2, 0, 0));
-    for (const auto& v : AllVertices<SVertexPNT1>(*pDevice)) EXPECT_FLOAT_EQ(0.0f, v.nz);
+    for (const auto& v : AllVertices<SVertexPNT1>(*pDevice))
+        EXPECT_FLOAT_EQ(0.0f, v.nz);
     EXPECT_EQ(0, pDevice->DrawGrid(aPoints, sizeof(aPoints[0]), 1, 2, 0, 0));
 }
 
@@ -478,8 +497,8 @@ TEST(RenderDeviceGeometry, FrustumOfACentredRectangle)
     EXPECT_FALSE(inside(CVector3(-3, 0, 0)));
     EXPECT_FALSE(inside(CVector3(0, 3, 0)));
     EXPECT_FALSE(inside(CVector3(0, -3, 0)));
-    EXPECT_FALSE(inside(CVector3(0, 0, -12.5f)));  // between the eye and the near plane
-    EXPECT_FALSE(inside(CVector3(0, 0, 100.0f)));  // beyond the far plane
+    EXPECT_FALSE(inside(CVector3(0, 0, -12.5f))); // between the eye and the near plane
+    EXPECT_FALSE(inside(CVector3(0, 0, 100.0f))); // beyond the far plane
     // The near plane faces away from the eye; its normals are unit length.
     EXPECT_GT(aPlanes[0].c, 0.0f);
     EXPECT_LT(aPlanes[1].c, 0.0f);
@@ -494,7 +513,8 @@ TEST(RenderDeviceLoaders, TextureLoaderLogsAndLeavesTheObjectWithTheCaller)
     const std::string sLog = dir.File("run.log");
     const std::string sTga = dir.File("white.tga");
     // 1 x 1, 32 bits, uncompressed.
-    std::vector<unsigned char> aTga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 0, 255, 255, 255, 255};
+    std::vector<unsigned char> aTga = {0, 0, 2, 0, 0, 0,  0, 0,   0,   0,   0,
+                                       0, 1, 0, 1, 0, 32, 0, 255, 255, 255, 255};
     testsupport::WriteFileBytes(sTga, aTga);
     {
         CLogFile log;
@@ -517,7 +537,8 @@ TEST(RenderDeviceLoaders, TextureLoaderLogsAndLeavesTheObjectWithTheCaller)
     }
     const std::string sText = testsupport::ReadFileBytes(sLog);
     EXPECT_NE(std::string::npos, sText.find("loading " + sTga + "... ok\r\n")) << sText;
-    EXPECT_NE(std::string::npos, sText.find("loading " + dir.File("missing.tga") + "... failed\r\n")) << sText;
+    EXPECT_NE(std::string::npos, sText.find("loading " + dir.File("missing.tga") + "... failed\r\n"))
+        << sText;
 }
 
 // --- Text -------------------------------------------------------------------
@@ -563,11 +584,12 @@ TEST(RenderDeviceText, DrawTextLaysOutQuadsLineByLine)
     auto pFont = MakeBitmapFont();
     // A buffer of 7 PRC2T1 vertices: 18 text vertices go in batches of 6.
     auto pDevice = MakeDevice(8, 8, 7);
-    ASSERT_EQ(1, pDevice->DrawText(CVector3(100.0f, 50.0f, 0.25f), "AB\nA", 4, pFont.get(), 128, 64, 0xFF123456u,
-                                   2.0f, 1.5f, 1.0f));
+    ASSERT_EQ(1, pDevice->DrawText(CVector3(100.0f, 50.0f, 0.25f), "AB\nA", 4, pFont.get(), 128, 64,
+                                   0xFF123456u, 2.0f, 1.5f, 1.0f));
     auto aVertices = AllVertices<SVertexPRC2T1>(*pDevice);
     ASSERT_EQ(18u, aVertices.size());
-    for (const auto& draw : pDevice->GetDraws()) EXPECT_EQ(PT_TRIANGLELIST, draw.nType);
+    for (const auto& draw : pDevice->GetDraws())
+        EXPECT_EQ(PT_TRIANGLELIST, draw.nType);
     const struct {
         float fLeft, fTop, fRight, fU0, fU1;
     } aQuads[3] = {{100, 50, 116, 10 / 128.0f, 18 / 128.0f},
@@ -607,8 +629,8 @@ TEST(RenderDeviceText, DrawTextLaysOutQuadsLineByLine)
     // The transformed form moves every vertex by the matrix.
     CMatrix shift;
     shift.SetTranslation(5.0f, -5.0f, 0.0f);
-    ASSERT_EQ(1, pDevice->DrawTransformedText(CVector3(100.0f, 50.0f, 0.0f), shift, "A", 1, pFont.get(), 128, 64,
-                                              0xFFFFFFFFu, 2.0f, 1.5f, 1.0f));
+    ASSERT_EQ(1, pDevice->DrawTransformedText(CVector3(100.0f, 50.0f, 0.0f), shift, "A", 1, pFont.get(), 128,
+                                              64, 0xFFFFFFFFu, 2.0f, 1.5f, 1.0f));
     auto aShifted = AllVertices<SVertexPRC2T1>(*pDevice);
     ASSERT_EQ(6u, aShifted.size());
     EXPECT_FLOAT_EQ(105.0f, aShifted[0].x);
@@ -620,8 +642,8 @@ TEST(RenderDeviceText, OutlineGlyphsBindTheirAtlas)
 {
     auto pDevice = MakeDevice();
     auto pFont = MakeOutlineFont(pDevice.get());
-    ASSERT_EQ(1, pDevice->DrawText(CVector3(0.0f, 0.0f, 0.0f), "IW", 2, pFont.get(), 1, 1, 0xFFFFFFFFu, 1.0f, 1.0f,
-                                   0.0f));
+    ASSERT_EQ(1, pDevice->DrawText(CVector3(0.0f, 0.0f, 0.0f), "IW", 2, pFont.get(), 1, 1, 0xFFFFFFFFu, 1.0f,
+                                   1.0f, 0.0f));
     ASSERT_FALSE(pDevice->GetDraws().empty());
     const CFontGlyph* pI = pFont->GetGlyph('I', 0);
     const CFontGlyph* pW = pFont->GetGlyph('W', 0);
@@ -637,7 +659,8 @@ TEST(RenderDeviceText, OutlineGlyphsBindTheirAtlas)
     EXPECT_FLOAT_EQ(static_cast<float>(pI->nWidth), aVertices[1].x);
     EXPECT_FLOAT_EQ(static_cast<float>(pI->nWidth + pW->nWidth), aVertices[7].x);
     EXPECT_FLOAT_EQ(pFont->GetHeight(), aVertices[2].y);
-    for (const auto& draw : pDevice->GetDraws()) EXPECT_EQ(pI->pTexture, draw.apTextures[0]);
+    for (const auto& draw : pDevice->GetDraws())
+        EXPECT_EQ(pI->pTexture, draw.apTextures[0]);
     // The atlas was uploaded before drawing.
     EXPECT_EQ(1, pDevice->GetTextureEntry(pI->pTexture->GetHandle())->bLoaded);
     EXPECT_FLOAT_EQ(static_cast<float>(pI->nWidth + pW->nWidth),

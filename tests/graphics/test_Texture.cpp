@@ -30,9 +30,12 @@ TEST(DeviceResources, RegisteredClasses)
     const struct {
         const char* pszName;
         const char* pszParent;
-    } aClasses[] = {{"CRendererResource", "CObject"}, {"CVertexBuffer", "CRendererResource"},
-                    {"CIndexBuffer", "CRendererResource"}, {"CTexture2D", "CRendererResource"},
-                    {"CTexture", "CObject"},           {"CRenderDevice", "CObject"}};
+    } aClasses[] = {{"CRendererResource", "CObject"},
+                    {"CVertexBuffer", "CRendererResource"},
+                    {"CIndexBuffer", "CRendererResource"},
+                    {"CTexture2D", "CRendererResource"},
+                    {"CTexture", "CObject"},
+                    {"CRenderDevice", "CObject"}};
     for (const auto& c : aClasses) {
         CClass* pClass = CClass::FindClass(c.pszName);
         ASSERT_NE(nullptr, pClass) << c.pszName;
@@ -115,14 +118,13 @@ TEST(DeviceResources, MipLevelCountAndSize)
         int64_t nSize;
     } aCases[] = {
         {256, 64, 0, 7, 87376}, // each halving stops when a side reaches 1
-        {1, 1, 0, 1, 4},
-        {4, 1, 0, 1, 16},
-        {4, 4, 1, 1, 64},
-        {4, 1, 3, 3, 16 + 8 + 4}, // asked levels: the long side goes on alone
+        {1, 1, 0, 1, 4},        {4, 1, 0, 1, 16},
+        {4, 4, 1, 1, 64},       {4, 1, 3, 3, 16 + 8 + 4}, // asked levels: the long side goes on alone
     };
     for (const auto& c : aCases) {
         CTexture2D texture;
-        ASSERT_EQ(1, texture.Create(c.nWidth, c.nHeight, c.nLevels, FMT_A8R8G8B8, POOL_MANAGED, 0, pDevice.get()));
+        ASSERT_EQ(
+            1, texture.Create(c.nWidth, c.nHeight, c.nLevels, FMT_A8R8G8B8, POOL_MANAGED, 0, pDevice.get()));
         ASSERT_EQ(1, texture.Upload(1));
         const auto* pEntry = pDevice->GetTextureEntry(texture.GetHandle());
         ASSERT_NE(nullptr, pEntry);
@@ -153,8 +155,8 @@ TEST(DeviceResources, TextureHolderLoadsAndReleases)
     testsupport::CScratchDir dir("texture_holder");
     const std::string sFile = dir.File("grey.tga");
     // 2 x 2, 8 bits.
-    testsupport::WriteFileBytes(sFile, std::vector<unsigned char>({0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 8,
-                                                                    0, 1, 2, 3, 4}));
+    testsupport::WriteFileBytes(sFile, std::vector<unsigned char>({0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                   0, 2, 0, 2, 0, 8, 0, 1, 2, 3, 4}));
     auto pDevice = MakeDevice();
     CTexture holder;
     EXPECT_EQ(0, holder.GetWidth());

@@ -217,30 +217,34 @@ TEST_F(VectorFontTest, LaterGlyphOfTheSameCodeIsFoundFirst)
 TEST_F(VectorFontTest, AtlasStartsARowAndThenANewTextureWhenCellsNoLongerFit)
 {
     // 256 glyphs of 100 x 40: ten fit a row (10 x 101 - 1 = 1009), 25 rows an
-    // atlas (25 x 40 = 1000), so glyph 250 opens the second texture.
+    // atlas (25 x 40 = 1000), so the 251st cell opens the second texture.
+    // (The space is left out: its cell follows the space rule.)
     CFontFile file;
     for (int nCode = 0; nCode < 256; ++nCode) file.aGlyphs.push_back(RectGlyph(nCode, 0, 0, 100, 40));
     CVectorFont font;
     ASSERT_EQ(Load(font, file), 1);
-    for (int nCode = 0; nCode < 251; ++nCode) {
+    int nCell = 0;
+    for (int nCode = 0; nCell <= 250; ++nCode) {
+        if (nCode == ' ') continue;
         const CFontGlyph glyph = CellOf(font, static_cast<unsigned char>(nCode));
         ASSERT_NE(glyph.pTexture, nullptr);
-        if (nCode < 250) {
+        if (nCell < 250) {
             EXPECT_EQ(glyph.pTexture, font.GetTexture(0)) << nCode;
-            EXPECT_EQ(glyph.nX, (nCode % 10) * 101) << nCode;
-            EXPECT_EQ(glyph.nY, (nCode / 10) * 40) << nCode;
+            EXPECT_EQ(glyph.nX, (nCell % 10) * 101) << nCode;
+            EXPECT_EQ(glyph.nY, (nCell / 10) * 40) << nCode;
         } else {
             EXPECT_EQ(glyph.pTexture, font.GetTexture(1));
             EXPECT_EQ(glyph.nX, 0);
             EXPECT_EQ(glyph.nY, 0);
         }
+        ++nCell;
     }
     EXPECT_EQ(font.GetTextureCount(), 2);
     EXPECT_EQ(font.GetTexture(0)->GetWidth(), 1024);
     EXPECT_EQ(font.GetTexture(0)->GetHeight(), 1024);
     EXPECT_EQ(font.GetTexture(0)->GetFormat(), FMT_A8R8G8B8);
     // The last glyph of the first atlas is inked where it was placed.
-    EXPECT_EQ(Coverage(CellOf(font, 249), 99, 39), 255);
+    EXPECT_EQ(Coverage(CellOf(font, 250), 99, 39), 255); // the 250th cell
 }
 
 TEST_F(VectorFontTest, AtlasesAreUploadedWhenDrawnWithNotPerGlyph)

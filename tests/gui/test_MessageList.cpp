@@ -16,7 +16,8 @@ namespace {
 std::vector<std::string> Texts(const CMessageList& list)
 {
     std::vector<std::string> out;
-    for (int i = 0; i < list.GetCount(); ++i) out.push_back(list.GetMessage(i)->m_text.GetText());
+    for (int i = 0; i < list.GetCount(); ++i)
+        out.push_back(list.GetMessage(i)->m_text.GetText());
     return out;
 }
 
@@ -94,7 +95,8 @@ std::vector<uint8_t> BitmapFontTable()
 {
     std::vector<uint8_t> bytes = {16, 0};
     for (int code = 0; code < 256; ++code) {
-        const uint16_t row[3] = {static_cast<uint16_t>(code % 16 * 8), static_cast<uint16_t>(code / 16 * 16), 8};
+        const uint16_t row[3] = {static_cast<uint16_t>(code % 16 * 8), static_cast<uint16_t>(code / 16 * 16),
+                                 8};
         for (uint16_t v : row) {
             bytes.push_back(static_cast<uint8_t>(v));
             bytes.push_back(static_cast<uint8_t>(v >> 8));
