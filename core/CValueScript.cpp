@@ -230,6 +230,8 @@ void CValueScript::Parse(const char* pszText, const char* pszName)
         while (nKeyEnd < line.size() && !IsSeparator(line[nKeyEnd])) ++nKeyEnd;
         if (nKeyEnd == nKey) continue;
         const std::string key = line.substr(nKey, nKeyEnd - nKey);
+        // Written back as the line's first token, a "[" would start a section.
+        if (key.find('[') != std::string::npos) continue;
 
         // The quote is looked for behind the key, so that a key holding a
         // double quote reads back as it was written.

@@ -14,7 +14,9 @@
 //
 // A value is quoted when a double quote follows the key on its line: it is
 // then the text up to the next double quote. Otherwise it is the first token
-// behind the key. Separators are space, tab and "=".
+// behind the key. Separators are space, tab and "=". A line whose key holds a
+// "[" (possible only behind a leading "=") is skipped: written back, it would
+// start a section.
 //
 // A "[" starts a section only when no "=" stands between it and the preceding
 // line feed, so a value beginning with "[" never starts one. A file that lacks

@@ -7,6 +7,7 @@
 
 #include "core/CLogFile.h"
 #include "graphics/CMatrixStack.h"
+#include "graphics/CModel.h"
 #include "graphics/CRendererResource.h"
 #include "graphics/CTexture2D.h"
 #include "graphics/CVectorFont.h"
@@ -341,6 +342,30 @@ int CRenderDevice::GetLightEnable(int nIndex, int* pbEnable)
 // ---------------------------------------------------------------------------
 // Loaders
 // ---------------------------------------------------------------------------
+
+// --- Models (CModel) ---------------------------------------------------------
+
+int CRenderDevice::LoadModel(const char* pszFileName, CModel** ppModel)
+{
+    if (!pszFileName || !ppModel) return 0;
+    CModel* pModel = new CModel();
+    pModel->SetClass(CModel::GetClass());
+    *ppModel = pModel;
+    if (m_pLog) m_pLog->Printf("loading %s... ", pszFileName);
+    // The model's reason for a failure goes on its own line behind "failed".
+    int bOk = pModel->Load(this, pszFileName, 0);
+    if (m_pLog) m_pLog->Write(bOk ? "ok\n" : "failed\n");
+    if (!bOk) pModel->LogLoadError(this, pszFileName);
+    return bOk;
+}
+
+int CRenderDevice::DeleteModel(CModel* pModel)
+{
+    delete pModel;
+    return 1;
+}
+
+// --- Textures and fonts ----------------------------------------------------
 
 int CRenderDevice::LoadTexture(const char* pszFileName, CTexture2D** ppTexture)
 {

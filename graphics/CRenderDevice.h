@@ -30,6 +30,7 @@ class CLogFile;
 class CViewport;
 class CCamera;
 class CVectorFont;
+class CModel;
 class CVertexBuffer;
 class CIndexBuffer;
 class CTexture2D;
@@ -547,9 +548,10 @@ public:
     // Loaders by file name. The new object is stored in *pp at once and stays
     // there also when loading fails, so the caller deletes it. Each writes
     // "loading %s... " then "ok\n" or "failed\n" to the log.
-    // (The model loader joins these with the model class.)
+    virtual int LoadModel(const char* pszFileName, CModel** ppModel);
     virtual int LoadTexture(const char* pszFileName, CTexture2D** ppTexture);
     virtual int LoadFont(const char* pszFileName, CVectorFont** ppFont);
+    virtual int DeleteModel(CModel* pModel);
     virtual int DeleteTexture(CTexture2D* pTexture);
     virtual int DeleteFont(CVectorFont* pFont);
 

@@ -4,11 +4,14 @@
 // Outline font: glyphs are contours of points. Each glyph is rasterised at its
 // first request through FreeType's outline functions into 8-bit coverage and
 // packed into shared 1024 x 1024 atlas textures (A8R8G8B8, the coverage in all
-// four bytes), every glyph a cell GetHeight() pixels high. Before the first
-// glyph the font measures its cell: the tallest glyph (its control box
-// rounded outward to whole pixels) is scaled to the font size of 40 pixels,
-// and the cell width is the widest glyph at that scale. Atlases are uploaded
-// when a caller is about to draw with them (GetGlyph's upload flag or
+// four bytes), every glyph a cell GetHeight() pixels high. At load the font
+// measures its cell: the tallest glyph (its control box rounded outward to
+// whole pixels) is scaled to the font size of 40 pixels, and the cell width is
+// the widest glyph at that scale. A glyph's cell is as wide as its scaled
+// control box, with the outline shifted up by the file's baseline offset;
+// the space (32) is half a cell height wide; with FONT_FLAG_FIXED_CELL every
+// glyph takes the cell width, centred in it. Atlases are uploaded when a
+// caller is about to draw with them (GetGlyph's upload flag or
 // UploadTextures), never once per glyph.
 //
 // Bitmap-font table: GetGlyph answers the table row of the code; the caller

@@ -180,9 +180,11 @@ void CSoundDeviceOpenAL::DeleteChannelObjects(SChannel& channel)
 void CSoundDeviceOpenAL::Shutdown()
 {
     if (m_pContext) {
+        // The sources and buffers belong to this device's context.
+        alcMakeContextCurrent(m_pContext);
         for (SChannel& channel : m_channels)
             DeleteChannelObjects(channel);
-        if (alcGetCurrentContext() == m_pContext) alcMakeContextCurrent(nullptr);
+        alcMakeContextCurrent(nullptr);
         alcDestroyContext(m_pContext);
         m_pContext = nullptr;
     }

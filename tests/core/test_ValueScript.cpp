@@ -71,6 +71,7 @@ TEST_F(ValueScript, ParsesEntryLines)
                                    "Number = 99\r\n"
                                    "Odd\"Key = \"quoted value\"\r\n"
                                    "\"AB = 5\r\n"
+                                   "=Bad[Key = 1\r\n"
                                    "[Other]\r\n"
                                    "Title = other\r\n");
     CValueScript section;
@@ -101,6 +102,7 @@ TEST_F(ValueScript, ParsesEntryLines)
     EXPECT_EQ(section.GetCount(), 9);
     EXPECT_EQ(EntryOf(section, "Broken"), nullptr);
     EXPECT_EQ(EntryOf(section, "Lonely"), nullptr);
+    EXPECT_EQ(EntryOf(section, "Bad[Key"), nullptr);
     EXPECT_EQ(EntryOf(section, "title"), nullptr);
     EXPECT_FLOAT_EQ(section.GetValue("Number", 0.0f), 12.0f);
 }

@@ -1,7 +1,9 @@
 // Fuzz target of the sound-script reader: the input is a sound script loaded
 // by the sound handler over the silent device, then its sounds are played,
 // shaped and stopped. The script's "File" entries may name the small sound
-// files this target writes beside it ("a.wav", "b.ogg"), which the seeds use.
+// files this target writes into /tmp/fuzz_sound_script_files/ ("a.wav",
+// "b.ogg"), which the seeds use. The working folder is never changed: the
+// fuzzer reads its corpus by relative paths.
 #include "platform/CScriptSound.h"
 #include "platform/CSoundDeviceNull.h"
 #include "platform/CSoundHandler.h"
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,41 +35,43 @@ std::string Le(uint32_t v, int n)
     return s;
 }
 
-// A folder with the sound files the seeds name; it becomes the working
-// folder, and it is removed at exit.
+const char kFolder[] = "/tmp/fuzz_sound_script_files";
+
+// The sound files the seeds name and the script file; removed at exit.
 struct SWorkFolder {
-    std::string m_path;
     SWorkFolder()
     {
-        char szTemplate[] = "/tmp/fuzz_sound_script_XXXXXX";
-        m_path = mkdtemp(szTemplate) ? szTemplate : "/tmp";
+        mkdir(kFolder, 0700);
         std::string samples(400, '\x10');
         std::string wave = "RIFF" + Le(36 + 400, 4) + "WAVEfmt " + Le(16, 4) + Le(1, 2) + Le(1, 2) +
                            Le(22050, 4) + Le(44100, 4) + Le(2, 2) + Le(16, 2) + "data" + Le(400, 4) + samples;
-        WriteBytes(m_path + "/a.wav", wave);
+        WriteBytes(std::string(kFolder) + "/a.wav", wave);
         std::vector<int16_t> pcm(2000, 1000);
-        CSoundOggWriter::WriteFile((m_path + "/b.ogg").c_str(), pcm.data(), 2000, 1, 22050, 0.1f);
-        if (chdir(m_path.c_str()) != 0) std::abort();
+        CSoundOggWriter::WriteFile((std::string(kFolder) + "/b.ogg").c_str(), pcm.data(), 2000, 1, 22050,
+                                   0.1f);
+        m_script = std::string(kFolder) + "/script_" + std::to_string(getpid()) + ".vsc";
     }
     ~SWorkFolder()
     {
-        for (const char* pszName : {"/a.wav", "/b.ogg", "/script.vsc"})
-            std::remove((m_path + pszName).c_str());
-        rmdir(m_path.c_str());
+        std::remove(m_script.c_str());
+        for (const char* pszName : {"/a.wav", "/b.ogg"})
+            std::remove((std::string(kFolder) + pszName).c_str());
+        rmdir(kFolder);
     }
+    std::string m_script;
 };
 
-const std::string& WorkFolder()
+const std::string& ScriptPath()
 {
     static const SWorkFolder folder;
-    return folder.m_path;
+    return folder.m_script;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    const std::string path = WorkFolder() + "/script.vsc";
+    const std::string& path = ScriptPath();
     WriteBytes(path, std::string(reinterpret_cast<const char*>(pData), nSize));
     CSoundDeviceNull device;
     device.Init(0, nullptr, 0, 2, 22050, 16, nullptr);

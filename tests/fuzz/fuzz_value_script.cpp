@@ -19,9 +19,18 @@ namespace {
 const std::string& ScratchFile()
 {
     static const std::string path = [] {
-        std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("fuzz_value_script_" + std::to_string(::getpid()));
+        // Memory-backed when the system has it: every input writes files.
+        std::error_code error;
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+        std::filesystem::path dir = base / ("fuzz_value_script_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
+        static std::filesystem::path s_dir = dir;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(s_dir, ignored);
+        });
         return (dir / "input.vsc").string();
     }();
     return path;

@@ -1,10 +1,12 @@
 // Lab (".cml") and experiment (".cme") files: exact sizes, round trips in
 // both name modes, damaged and cut files, failed writes, import and export.
+#include "core/CBaseGame.h"
 #include "core/CScriptCipher.h"
 #include "core/GameKeys.h"
 #include "core/StrUtil.h"
 #include "game/CWorldChunk.h"
 #include "game/CWorldContent.h"
+#include "platform/CSoundDeviceNull.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -572,6 +574,39 @@ TEST(WorldFiles, ScrambledFieldBeginningWithTheMarkIsReadNarrow)
     ASSERT_NE(pChunk, nullptr);
     EXPECT_EQ(pChunk->IsWideText(), 0);
     EXPECT_EQ(Payload(*pChunk), fixture.records[1]);
+}
+
+// A sound device that counts the refills of its streams.
+class CCountingSoundDevice : public CSoundDeviceNull {
+public:
+    int UpdateStreams() override { return ++m_nRefills, 1; }
+    int m_nRefills = 0;
+};
+
+// An application that only hands out its sound device.
+class CSoundOnlyGame : public CBaseGame {
+public:
+    explicit CSoundOnlyGame(CSoundDevice* pDevice) { SetSoundDevice(pDevice); }
+    ~CSoundOnlyGame() override { SetSoundDevice(nullptr); } // not ours to delete
+    int CreateDevices() override { return 1; }
+    int CreateViewport() override { return 1; }
+};
+
+TEST(WorldFiles, StreamsAreRefilledBeforeEachChunk)
+{
+    SLabFixture fixture("lab_refill", 0);
+    CCountingSoundDevice device;
+    CSoundOnlyGame game(&device);
+    fixture.lab.SetOwner(&game);
+    ASSERT_GT(fixture.Write(), 0);
+    EXPECT_EQ(device.m_nRefills, 3);
+    CWorldContent read;
+    read.SetOwner(&game);
+    read.SetDirectory(fixture.lab.GetDirectory());
+    read.SetExtension(".cml");
+    SHeader header;
+    ASSERT_GT(read.Read("lab", header.bytes, sizeof(header.bytes), kScriptKey), 0);
+    EXPECT_EQ(device.m_nRefills, 6);
 }
 
 } // namespace

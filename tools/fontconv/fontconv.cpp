@@ -85,6 +85,11 @@ int ReadGlyph(FT_Face face, const CCp1252Char& character, SSourceGlyph* pGlyph)
         return 0;
     }
     const FT_Outline& outline = face->glyph->outline;
+    // Room for the two marker points and contours that BuildFont adds.
+    if (outline.n_points > FONT_MAX_POINTS - 2 || outline.n_contours > FONT_MAX_CONTOURS - 2) {
+        std::fprintf(stderr, "fontconv: the outline of U+%04X is too large\n", character.nUnicode);
+        return 0;
+    }
     pGlyph->aPoints.assign(outline.points, outline.points + outline.n_points);
     pGlyph->aTags.resize(static_cast<size_t>(outline.n_points));
     // Only the curve kind matters to the engine (on-curve, conic, cubic).
