@@ -78,12 +78,13 @@ public:
     bool IsEmpty() const { return m_nCount == 0; }
 
     // Inserts before (bAfter 0) or after (1) the position's node; with the end
-    // position, at the head when before and at the tail when after.
+    // position, at the head when before and at the tail when after. A position
+    // of another list counts as the end position (its node is not ours to link).
     CListPos<T> Insert(const T& payload, const CListPos<T>& pos, int bAfter)
     {
         Node* pNew = TakeNode();
         pNew->m_payload = payload;
-        Node* pAt = pos.GetNode();
+        Node* pAt = pos.GetList() == this ? pos.GetNode() : nullptr;
         if (!pAt) pAt = bAfter ? m_pLast : m_pFirst;
         if (!pAt) {
             pNew->m_pPrev = pNew->m_pNext = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 const char* GetSafeWriteSuffix() { return ".tmp"; }
 
@@ -14,6 +15,9 @@ int WriteFileSafely(const char* pszPath, const void* pData, size_t nBytes)
     bool bOk = std::fwrite(pData, 1, nBytes, pFile) == nBytes;
     bOk = std::fflush(pFile) == 0 && bOk;
     bOk = !std::ferror(pFile) && bOk;
+    // The data must be on disk before the rename makes it the file: a power
+    // cut right after the rename must not leave an empty lab behind.
+    bOk = ::fsync(::fileno(pFile)) == 0 && bOk;
     bOk = std::fclose(pFile) == 0 && bOk;
     if (bOk) bOk = std::rename(tempPath.c_str(), pszPath) == 0;
     if (!bOk) std::remove(tempPath.c_str());

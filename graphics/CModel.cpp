@@ -8,6 +8,7 @@
 
 #include "core/CLogFile.h"
 #include "core/MathUtil.h"
+#include "graphics/CFrustum.h"
 #include "graphics/CIndexBuffer.h"
 #include "graphics/CRenderDevice.h"
 #include "graphics/CVertexBuffer.h"
@@ -382,6 +383,17 @@ int CModel::IntersectRay(const CMatrix& placement, const CVector3& vOrigin, cons
     }
     if (pfDistance) *pfDistance = fNearest;
     return bHit;
+}
+
+int CModel::IsInFrustum(const CMatrix& placement, const CFrustum& frustum) const
+{
+    for (const CModelSphere& sphere : m_aSpheres) {
+        const CModelSphere placed = sphere.Transformed(placement);
+        if (frustum.SphereVisible(placed.vCentre, placed.fRadius)) return 1;
+    }
+    for (const COrientedBox& box : m_aBoxes)
+        if (frustum.BoxVisible(box.Transformed(placement))) return 1;
+    return 0;
 }
 
 int CModel::Overlaps(const CMatrix& placement, const CModel& other, const CMatrix& otherPlacement) const

@@ -128,6 +128,8 @@ void CRenderDeviceGL::ReadCapabilities()
     m_bMirrorClamp = has("GL_ARB_texture_mirror_clamp_to_edge") || has("GL_ATI_texture_mirror_once") ||
                      has("GL_EXT_texture_mirror_clamp");
     m_bAnisotropic = has("GL_EXT_texture_filter_anisotropic") || has("GL_ARB_texture_filter_anisotropic");
+    // Flat shading takes the colour of a primitive's first vertex, as the engine expects.
+    if (has("GL_ARB_provoking_vertex")) glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
 }
 
 void CRenderDeviceGL::CreateWhiteTexture()
@@ -173,6 +175,23 @@ int CRenderDeviceGL::SetDisplayMode(int nWidth, int nHeight, int nBitsPerPixel, 
 
 void CRenderDeviceGL::ReleaseGLObjects()
 {
+    // Nothing may still point at the objects about to go.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    DisableClientArrays();
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glNormalPointer(GL_FLOAT, 0, nullptr);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
+    glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, 0, nullptr);
+    for (int nUnit = 0; nUnit < MAX_TEXTURE_STAGES; ++nUnit) {
+        glClientActiveTexture(GL_TEXTURE0 + nUnit);
+        glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+        glActiveTexture(GL_TEXTURE0 + nUnit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    glActiveTexture(GL_TEXTURE0);
     m_textures.Clear();
     m_vertexBuffers.Clear();
     m_indexBuffers.Clear();

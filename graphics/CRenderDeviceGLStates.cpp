@@ -385,6 +385,7 @@ void CRenderDeviceGL::ApplyMaterial()
 
 int CRenderDeviceGL::SetLight(int nIndex, const CRenderLight* pLight)
 {
+    if (pLight && gltables::LightKind(pLight->nType) < 0) return 0;
     if (!StoreLight(nIndex, pLight)) return 0;
     if (m_pContext) ApplyLight(nIndex);
     return 1;

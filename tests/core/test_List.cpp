@@ -69,6 +69,10 @@ TEST(List, InsertRemoveAndPositions)
     list.RemoveAt(other.Begin()); // a position of another list does nothing
     EXPECT_EQ(list.GetCount(), 4);
     EXPECT_EQ(other.GetCount(), 1);
+    list.Insert(8, other.Begin(), 1); // a foreign position: at the tail, the other list untouched
+    EXPECT_EQ(Items(list), (std::vector<int>{1, 2, 9, 3, 8}));
+    EXPECT_EQ(Items(other), (std::vector<int>{1}));
+    list.RemoveTail();
 
     EXPECT_EQ(list.Remove(9), 1);
     EXPECT_EQ(list.Remove(9), 0);

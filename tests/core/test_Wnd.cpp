@@ -140,6 +140,44 @@ TEST_F(WndTree, KeepOrderAndRemoveChild)
     EXPECT_EQ(pDialog->GetChildCount(), 1);
 }
 
+TEST_F(WndTree, DrawsShownChildrenBottomFirstAndUpdateStopsAtAFailure)
+{
+    struct CDrawWnd : CWnd {
+        CDrawWnd(const char* pszName, std::vector<std::string>* pDrawn) : m_pDrawn(pDrawn) { SetName(pszName); }
+        int Draw(CBaseGame* pApplication) override
+        {
+            m_pDrawn->push_back(GetName());
+            return CWnd::Draw(pApplication);
+        }
+        int Update(double fDt) override
+        {
+            m_pDrawn->push_back(std::string("update ") + GetName());
+            CWnd::Update(fDt);
+            return m_bResult;
+        }
+        std::vector<std::string>* m_pDrawn;
+        int m_bResult = 1;
+    };
+    std::vector<std::string> drawn;
+    CWnd root;
+    CDrawWnd* pTop = new CDrawWnd("top", &drawn);
+    CDrawWnd* pHidden = new CDrawWnd("hidden", &drawn);
+    CDrawWnd* pBottom = new CDrawWnd("bottom", &drawn);
+    root.AddChild(pTop, 1);
+    root.AddChild(pHidden, 2);
+    root.AddChild(pBottom, 3);
+    pBottom->AddChild(new CDrawWnd("inner", &drawn), 1);
+    pTop->Show();
+    pBottom->Show();
+    EXPECT_EQ(root.Draw(nullptr), 1);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"bottom", "inner", "top"}));
+
+    drawn.clear();
+    pHidden->m_bResult = 0;
+    EXPECT_EQ(root.Update(0.01), 0);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"update top", "update hidden"})) << "hidden windows update too";
+}
+
 TEST_F(WndTree, ScaleMoveAndHitTest)
 {
     CWnd root;

@@ -470,4 +470,55 @@ TEST_F(RenderDeviceGLPixels, TextInTheConvertedFont)
     owner.reset();
 }
 
+TEST_F(RenderDeviceGLPixels, StageOperationsThroughCombiners)
+{
+    // Texture texel 0xFF204080, vertex colour 0x80406020 (diffuse), texture factor 0xFF102030.
+    auto pTexture = MakeTexture(1, 1, {0xFF204080});
+    m_pDevice->SetRenderState(RS_TEXTUREFACTOR, 0xFF102030);
+    struct SCase {
+        uint32_t nOp, nArg0, nArg1, nArg2, nExpected;
+    };
+    const SCase aCases[] = {
+        {TOP_SELECTARG1, TA_CURRENT, TA_TFACTOR, TA_CURRENT, 0x102030},
+        {TOP_SELECTARG2, TA_CURRENT, TA_TEXTURE, TA_DIFFUSE | TA_COMPLEMENT, 0xBF9FDF},
+        {TOP_ADD, TA_CURRENT, TA_TEXTURE, TA_DIFFUSE, 0x60A0A0},
+        {TOP_SUBTRACT, TA_CURRENT, TA_TEXTURE, TA_TFACTOR, 0x102050},
+        {TOP_MODULATE2X, TA_CURRENT, TA_TEXTURE, TA_DIFFUSE, 0x103020},
+        {TOP_BLENDDIFFUSEALPHA, TA_CURRENT, TA_TEXTURE, TA_TFACTOR, 0x183058},
+        {TOP_MULTIPLYADD, TA_TFACTOR, TA_TEXTURE, TA_DIFFUSE, 0x183840},
+        {TOP_LERP, TA_TFACTOR, TA_TEXTURE, TA_DIFFUSE, 0x3E5C32},
+    };
+    ASSERT_TRUE(m_pDevice->GetCombinerCaps().bCombine3 || m_pDevice->GetCombinerCaps().bCombine4)
+        << "Mesa offers the multiply-add combiners";
+    ASSERT_TRUE(m_pDevice->SetTexture(0, pTexture.get()));
+    for (const SCase& c : aCases) {
+        m_pDevice->SetTextureState(0, TS_COLOROP, c.nOp);
+        m_pDevice->SetTextureState(0, TS_COLORARG0, c.nArg0);
+        m_pDevice->SetTextureState(0, TS_COLORARG1, c.nArg1);
+        m_pDevice->SetTextureState(0, TS_COLORARG2, c.nArg2);
+        ClearTo(0xFF000000);
+        ASSERT_TRUE(Rect(0, 0, 16, 16, 0x80406020));
+        uint32_t nActual = Pixel(8, 8);
+        EXPECT_LE(ColourDistance(nActual, c.nExpected), 3)
+            << "operation " << c.nOp << ": " << std::hex << nActual << ", expected " << c.nExpected;
+    }
+}
+
+TEST_F(RenderDeviceGLPixels, SamplerStatesApplyToTheBoundTexture)
+{
+    auto pTexture = MakeTexture(2, 1, {0xFFFF0000, 0xFF00FF00});
+    PointFiltering(0);
+    // Addressing set before the bind (clamp) and changed while bound (wrap).
+    m_pDevice->SetTextureState(0, TS_ADDRESSU, ADDRESS_CLAMP);
+    ASSERT_TRUE(m_pDevice->SetTexture(0, pTexture.get()));
+    ClearTo(0xFF000000);
+    ASSERT_TRUE(m_pDevice->DrawRect(CVector3(0, 0, 0.5f), 80, 8, 0xFFFFFFFF, 0.0f, 0.0f, 2.0f, 1.0f));
+    const uint32_t aClamp[4] = {0xFF0000, 0x00FF00, 0x00FF00, 0x00FF00};
+    for (int i = 0; i < 4; ++i) ExpectPixel(10 + i * 20, 4, aClamp[i], 0);
+    m_pDevice->SetTextureState(0, TS_ADDRESSU, ADDRESS_WRAP);
+    ASSERT_TRUE(m_pDevice->DrawRect(CVector3(0, 0, 0.5f), 80, 8, 0xFFFFFFFF, 0.0f, 0.0f, 2.0f, 1.0f));
+    const uint32_t aWrap[4] = {0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00};
+    for (int i = 0; i < 4; ++i) ExpectPixel(10 + i * 20, 4, aWrap[i], 0);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -68,10 +69,22 @@ TEST_F(ViewportSDLWindowTest, GLWindowHasDepthStencilAndDoubleBuffer)
 
 TEST_F(ViewportSDLWindowTest, MultisampledWindowOrAPlainOne)
 {
+    // Mesa's software driver keeps memory of multisampled surfaces after it
+    // was unloaded; held loaded, the leak checker can name it (and the
+    // project's suppressions leave that library's leaks out).
+    static void* s_hDriver = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_LOCAL);
+    (void)s_hDriver;
     CViewportSDL viewport;
     viewport.SetMultiSampleCount(4);
     ASSERT_EQ(viewport.Create(nullptr, 160, 120, 0), 1);
     EXPECT_NE(SDL_GetWindowFlags(viewport.GetWindow()) & SDL_WINDOW_OPENGL, 0u);
+    SDL_GLContext context = SDL_GL_CreateContext(viewport.GetWindow());
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    int nBuffers = 0, nSamples = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &nBuffers);
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &nSamples);
+    std::printf("multisampling: %d buffers, %d samples\n", nBuffers, nSamples);
+    SDL_GL_DeleteContext(context);
 }
 
 TEST_F(ViewportSDLWindowTest, RealPauseKeyArrivesAsScanCode197)
@@ -84,20 +97,23 @@ TEST_F(ViewportSDLWindowTest, RealPauseKeyArrivesAsScanCode197)
     ASSERT_EQ(device.Init(nullptr, &viewport, nullptr, 1), 1);
     CKeyListener listener;
     viewport.AddListener(&listener);
-    // No window manager gives the window the keyboard: take it.
-    SDL_RaiseWindow(viewport.GetWindow());
-    SDL_SetWindowInputFocus(viewport.GetWindow());
-    for (int i = 0; i < 20; ++i) {
-        sdltest::Drain(viewport);
-        SDL_Delay(5);
-    }
     device.Update(0.0);
-
-    ASSERT_EQ(xtest.Key(kXKeysymPause, true), 1);
-    ASSERT_EQ(xtest.Key(kXKeysymPause, false), 1);
-    // Wait (boundedly) until the X server's events have come through SDL.
-    for (int i = 0; i < 400 && listener.m_keys.size() < 2; ++i) {
-        if (!viewport.ProcessMessage()) SDL_Delay(5);
+    // No window manager gives the window the keyboard: take it. Other test
+    // programs may share the display and take the focus in between, so a
+    // press that went elsewhere is tried again (waits are bounded).
+    for (int nAttempt = 0; nAttempt < 5 && listener.m_keys.empty(); ++nAttempt) {
+        SDL_RaiseWindow(viewport.GetWindow());
+        SDL_SetWindowInputFocus(viewport.GetWindow());
+        for (int i = 0; i < 40 && SDL_GetKeyboardFocus() != viewport.GetWindow(); ++i) {
+            sdltest::Drain(viewport);
+            SDL_Delay(5);
+        }
+        sdltest::Drain(viewport);
+        ASSERT_EQ(xtest.Key(kXKeysymPause, true), 1);
+        ASSERT_EQ(xtest.Key(kXKeysymPause, false), 1);
+        for (int i = 0; i < 100 && listener.m_keys.size() < 2; ++i) {
+            if (!viewport.ProcessMessage()) SDL_Delay(5);
+        }
     }
     ASSERT_GE(listener.m_keys.size(), 1u) << "no key event from the X server";
     EXPECT_EQ(listener.m_keys[0].type, static_cast<Uint32>(SDL_KEYDOWN));

@@ -1,11 +1,31 @@
 #include "GLTestWindow.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
+#include <cstring>
 
 #include "graphics/CRenderDeviceGL.h"
 #include "platform/CViewportSDL.h"
 
 namespace testsupport {
+
+namespace {
+
+// Mesa unloads its driver when the display closes, before the leak check at
+// exit; blocks the driver still holds then look leaked and their stacks
+// cannot be read. Keeping the loaded driver until exit leaves them
+// reachable, as they are.
+int KeepDriverLoaded(struct dl_phdr_info* pInfo, size_t, void*)
+{
+    if (pInfo->dlpi_name && std::strstr(pInfo->dlpi_name, "_dri.so")) {
+        dlopen(pInfo->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+
+} // namespace
 
 CGLTestWindow::CGLTestWindow() = default;
 
@@ -27,7 +47,9 @@ int CGLTestWindow::Open(int nWidth, int nHeight)
     m_pViewport = std::make_unique<CViewportSDL>();
     if (!m_pViewport->Create(nullptr, nWidth, nHeight, 0)) return 0;
     m_pDevice = std::make_unique<CRenderDeviceGL>();
-    return m_pDevice->Create(m_pViewport.get(), nWidth, nHeight, 32, 0, 0, 0, 256, 256, 256, nullptr, 0);
+    int bCreated = m_pDevice->Create(m_pViewport.get(), nWidth, nHeight, 32, 0, 0, 0, 256, 256, 256, nullptr, 0);
+    dl_iterate_phdr(KeepDriverLoaded, nullptr);
+    return bCreated;
 }
 
 uint32_t CGLTestWindow::Pixel(int nX, int nY) const
