@@ -1,6 +1,7 @@
 #include "graphics/CGfxHandler.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/CLogFile.h"
@@ -42,8 +43,11 @@ void CGfxHandler::Append(CGfx* pGfx)
 int CGfxHandler::Load(const char* pszFileName, const char* pszPrefix)
 {
     if (!pszFileName) return 0;
+    // The value-script reader would create a missing file; a gfx script
+    // that is not there is an error instead.
+    std::error_code error;
     COwnedPtrList<CValueScript> sections;
-    if (!CValueScript::LoadAll(pszFileName, &sections)) {
+    if (!std::filesystem::is_regular_file(pszFileName, error) || !CValueScript::LoadAll(pszFileName, &sections)) {
         CLogFile* pLog = m_pDevice ? m_pDevice->GetLog() : nullptr;
         if (pLog) pLog->Printf("CGfxHandler::Load - cannot read %s\n", pszFileName);
         return 0;

@@ -25,7 +25,8 @@ public:
     // Loads every section of the gfx script in file order. With a prefix, each
     // section's "File" becomes the prefix followed by its value (no separator
     // added). Stops at the first section that fails (entries loaded so far
-    // stay) and answers 0; 0 also when the script cannot be read; else 1.
+    // stay) and answers 0; 0 also when the script is missing (it is not
+    // created) or cannot be read; else 1.
     int Load(const char* pszFileName, const char* pszPrefix = nullptr);
     // The first entry whose name equals the text (case-sensitive), or null.
     CGfx* FindByName(const char* pszName) const;

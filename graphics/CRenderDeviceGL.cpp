@@ -12,7 +12,7 @@
 #include "graphics/GLDisplayModes.h"
 #include "graphics/GLMatrix.h"
 #include "graphics/GLStateTables.h"
-#include "platform/CViewport.h"
+#include "platform/CViewportSDL.h"
 
 IMPLEMENT_CLASS(CRenderDeviceGL, CRenderDevice)
 
@@ -30,7 +30,9 @@ int CRenderDeviceGL::Create(CViewport* pViewport, int nWidth, int nHeight, int n
     CreateBase(pViewport, nPNT1Count, nPCT2Count, nPRC2T1Count, pLog);
     StoreViewport(CRenderViewport{0, 0, static_cast<unsigned int>(nWidth), static_cast<unsigned int>(nHeight), 0.0f,
                                   1.0f});
-    m_pWindow = pViewport ? static_cast<SDL_Window*>(pViewport->GetWindowHandle()) : nullptr;
+    // The context lives on the SDL window of an SDL viewport; any other viewport has none to offer.
+    CViewportSDL* pViewportSDL = dynamic_cast<CViewportSDL*>(pViewport);
+    m_pWindow = pViewportSDL ? pViewportSDL->GetWindow() : nullptr;
     if (!m_pWindow || !CreateContext()) {
         Destroy();
         return 0;

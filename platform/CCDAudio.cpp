@@ -8,10 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
-CCDAudio::CCDAudio() : m_pOwnedLayer(new CCDCommandLayerNoDrive()), m_pLayer(m_pOwnedLayer.get())
-{
-    Open();
-}
+CCDAudio::CCDAudio() : m_pOwnedLayer(new CCDCommandLayerNoDrive()), m_pLayer(m_pOwnedLayer.get()) { Open(); }
 
 CCDAudio::CCDAudio(CCDCommandLayer* pLayer) : m_pLayer(pLayer)
 {
@@ -97,10 +94,7 @@ int CCDAudio::Play(int nTrack, int bLooping)
     return Send(command.GetText(), 1) == CCDCommandLayer::kOk ? 1 : 0;
 }
 
-int CCDAudio::Stop()
-{
-    return Send("stop cdaudio", 0);
-}
+int CCDAudio::Stop() { return Send("stop cdaudio", 0); }
 
 int CCDAudio::IsPlaying()
 {

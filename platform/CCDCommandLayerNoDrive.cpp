@@ -34,7 +34,4 @@ int CCDCommandLayerNoDrive::GetControlValue(int, uint32_t, uint32_t* pnValue)
     return 0;
 }
 
-int CCDCommandLayerNoDrive::SetControlValue(int, uint32_t, uint32_t)
-{
-    return 0;
-}
+int CCDCommandLayerNoDrive::SetControlValue(int, uint32_t, uint32_t) { return 0; }

@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-CImeCandidateList::CImeCandidateList()
-{
-    Clear();
-}
+CImeCandidateList::CImeCandidateList() { Clear(); }
 
 void CImeCandidateList::Clear()
 {

@@ -7,9 +7,9 @@
 class CImeCandidateList {
 public:
     enum {
-        kMaxEntries = 32,    // slots for candidates
-        kEntryLength = 32,   // UTF-16 units per slot, terminator included
-        kPageSize = 9,       // candidates shown per page
+        kMaxEntries = 32,  // slots for candidates
+        kEntryLength = 32, // UTF-16 units per slot, terminator included
+        kPageSize = 9,     // candidates shown per page
     };
 
     CImeCandidateList();
@@ -34,8 +34,8 @@ public:
 
 private:
     char16_t m_aEntries[kMaxEntries][kEntryLength];
-    int m_nCount = 0;            // entries filled on the shown page (at most 9)
-    int m_nSelection = 0;        // selection within the shown page
-    int m_nPageIndex = 0;        // page shown (page size 9)
-    int m_nTotalSelection = 0;   // selection over the whole list
+    int m_nCount = 0;          // entries filled on the shown page (at most 9)
+    int m_nSelection = 0;      // selection within the shown page
+    int m_nPageIndex = 0;      // page shown (page size 9)
+    int m_nTotalSelection = 0; // selection over the whole list
 };

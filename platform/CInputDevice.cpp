@@ -28,25 +28,13 @@ const CInputEvent* CInputDevice::GetEvent(int nIndex) const
     return &m_events[static_cast<size_t>(nIndex)];
 }
 
-void CInputDevice::PushEvent(const CInputEvent& event)
-{
-    m_events.push_back(event);
-}
+void CInputDevice::PushEvent(const CInputEvent& event) { m_events.push_back(event); }
 
-void CInputDevice::PushEventFront(const CInputEvent& event)
-{
-    m_events.insert(m_events.begin(), event);
-}
+void CInputDevice::PushEventFront(const CInputEvent& event) { m_events.insert(m_events.begin(), event); }
 
-int CInputDevice::HasKeyboard()
-{
-    return m_bHasKeyboard;
-}
+int CInputDevice::HasKeyboard() { return m_bHasKeyboard; }
 
-int CInputDevice::HasMouse()
-{
-    return m_bHasMouse;
-}
+int CInputDevice::HasMouse() { return m_bHasMouse; }
 
 int CInputDevice::GetKeyState(int nScanCode)
 {
@@ -77,10 +65,7 @@ void CInputDevice::SetImeEnabled(int bEnabled)
 
 void CInputDevice::SelectImeCandidate(const char16_t* /*pText*/) {}
 
-int CInputDevice::IsInputActive()
-{
-    return m_pViewport && m_pViewport->IsActive() && m_bFocused;
-}
+int CInputDevice::IsInputActive() { return m_pViewport && m_pViewport->IsActive() && m_bFocused; }
 
 void CInputDevice::ClearFrameState()
 {
@@ -286,10 +271,7 @@ void CInputDevice::FeedImeResult(const char* pszText, int nCursor)
     m_bComposing = 0;
 }
 
-void CInputDevice::QueueImeEvent(const CInputEvent& event)
-{
-    m_pendingIme.push_back(event);
-}
+void CInputDevice::QueueImeEvent(const CInputEvent& event) { m_pendingIme.push_back(event); }
 
 void CInputDevice::ResetState()
 {

@@ -4,7 +4,8 @@ CInputDeviceRing::CInputDeviceRing(int bMouse) : m_bMouse(bMouse ? 1 : 0) {}
 
 int CInputDeviceRing::IsAxis(const SInputEntry& entry) const
 {
-    return m_bMouse && (entry.m_nOffset == kMouseX || entry.m_nOffset == kMouseY || entry.m_nOffset == kMouseWheel);
+    return m_bMouse &&
+           (entry.m_nOffset == kMouseX || entry.m_nOffset == kMouseY || entry.m_nOffset == kMouseWheel);
 }
 
 int CInputDeviceRing::Push(const SInputEntry& entry)
@@ -76,7 +77,4 @@ int CInputDeviceRing::AttachCharacter(int nChar)
     return 0;
 }
 
-void CInputDeviceRing::Clear()
-{
-    m_entries.clear();
-}
+void CInputDeviceRing::Clear() { m_entries.clear(); }

@@ -11,9 +11,9 @@
 #include <deque>
 
 struct SInputEntry {
-    int m_nOffset = 0;   // keyboard: scan code; mouse: 0 x, 4 y, 8 wheel, 12..15 buttons
-    int m_nData = 0;     // keys and buttons: 0x80 down, 0 up; axes: signed distance
-    int m_nChar = 0;     // keyboard: the character the key down typed (0 none)
+    int m_nOffset = 0; // keyboard: scan code; mouse: 0 x, 4 y, 8 wheel, 12..15 buttons
+    int m_nData = 0;   // keys and buttons: 0x80 down, 0 up; axes: signed distance
+    int m_nChar = 0;   // keyboard: the character the key down typed (0 none)
 };
 
 class CInputDeviceRing {

@@ -12,10 +12,7 @@ namespace {
 constexpr int kWheelUnit = 120;
 } // namespace
 
-CInputDeviceSDL::~CInputDeviceSDL()
-{
-    Shutdown();
-}
+CInputDeviceSDL::~CInputDeviceSDL() { Shutdown(); }
 
 void CInputDeviceSDL::Fail(const char* pszMessage)
 {
@@ -90,7 +87,8 @@ void CInputDeviceSDL::OnSDLEvent(const SDL_Event& event)
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (IsOurWindow(event.button.windowID) && event.button.which != SDL_TOUCH_MOUSEID) OnMouseButton(event.button);
+        if (IsOurWindow(event.button.windowID) && event.button.which != SDL_TOUCH_MOUSEID)
+            OnMouseButton(event.button);
         break;
     case SDL_WINDOWEVENT:
         if (IsOurWindow(event.window.windowID)) OnWindowEvent(event.window);
@@ -130,11 +128,20 @@ void CInputDeviceSDL::OnMouseButton(const SDL_MouseButtonEvent& button)
 {
     int nButton = -1;
     switch (button.button) {
-    case SDL_BUTTON_LEFT: nButton = 0; break;
-    case SDL_BUTTON_RIGHT: nButton = 1; break;
-    case SDL_BUTTON_MIDDLE: nButton = 2; break;
-    case SDL_BUTTON_X1: nButton = 3; break;
-    default: return;
+    case SDL_BUTTON_LEFT:
+        nButton = 0;
+        break;
+    case SDL_BUTTON_RIGHT:
+        nButton = 1;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        nButton = 2;
+        break;
+    case SDL_BUTTON_X1:
+        nButton = 3;
+        break;
+    default:
+        return;
     }
     FeedCursor(button.x, button.y);
     FeedMouseButton(nButton, button.state == SDL_PRESSED);
@@ -142,6 +149,8 @@ void CInputDeviceSDL::OnMouseButton(const SDL_MouseButtonEvent& button)
 
 void CInputDeviceSDL::OnWindowEvent(const SDL_WindowEvent& window)
 {
-    if (window.event == SDL_WINDOWEVENT_FOCUS_LOST) FeedFocus(0);
-    else if (window.event == SDL_WINDOWEVENT_FOCUS_GAINED) FeedFocus(1);
+    if (window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        FeedFocus(0);
+    else if (window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        FeedFocus(1);
 }

@@ -4,8 +4,9 @@ namespace {
 
 // Code page 1252 codes 0x80..0x9F and the code points they stand for (0: unused code).
 const unsigned short kHighCodes[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 // Decodes one UTF-8 sequence at pText; answers its length in bytes (at least
@@ -69,7 +70,8 @@ std::string NarrowUtf8ToCodePage1252(const char* pszUtf8, int* pCursor)
             unsigned int nCodePoint = 0;
             p += DecodeUtf8(p, &nCodePoint);
             int nCode = nCodePoint == 0xFFFFFFFFu ? 0 : CodePointToCodePage1252(nCodePoint);
-            if (nCode >= 32 && nCode != 127) out.push_back(static_cast<char>(static_cast<unsigned char>(nCode)));
+            if (nCode >= 32 && nCode != 127)
+                out.push_back(static_cast<char>(static_cast<unsigned char>(nCode)));
             ++nCharacters;
             if (nCharacters <= nCursorIn) nCursorOut = static_cast<int>(out.size());
         }

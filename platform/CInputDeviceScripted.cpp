@@ -2,10 +2,7 @@
 
 #include "core/CLogFile.h"
 
-CInputDeviceScripted::~CInputDeviceScripted()
-{
-    Shutdown();
-}
+CInputDeviceScripted::~CInputDeviceScripted() { Shutdown(); }
 
 int CInputDeviceScripted::Init(void* /*hInstance*/, CViewport* pViewport, CLogFile* pLog, int bExclusive)
 {
@@ -49,10 +46,7 @@ void CInputDeviceScripted::PressKey(int nScanCode, int nChar)
     if (nChar) FeedCharacter(nChar);
 }
 
-void CInputDeviceScripted::ReleaseKey(int nScanCode)
-{
-    FeedKey(nScanCode, 0);
-}
+void CInputDeviceScripted::ReleaseKey(int nScanCode) { FeedKey(nScanCode, 0); }
 
 void CInputDeviceScripted::TapKey(int nScanCode, int nChar)
 {
@@ -68,25 +62,13 @@ void CInputDeviceScripted::MoveMouse(int nDx, int nDy)
     FeedCursor(m_nCursorX, m_nCursorY);
 }
 
-void CInputDeviceScripted::MoveCursorTo(int nX, int nY)
-{
-    MoveMouse(nX - m_nCursorX, nY - m_nCursorY);
-}
+void CInputDeviceScripted::MoveCursorTo(int nX, int nY) { MoveMouse(nX - m_nCursorX, nY - m_nCursorY); }
 
-void CInputDeviceScripted::TurnWheel(int nNotches)
-{
-    FeedMouseWheel(nNotches * 120);
-}
+void CInputDeviceScripted::TurnWheel(int nNotches) { FeedMouseWheel(nNotches * 120); }
 
-void CInputDeviceScripted::PressButton(int nButton)
-{
-    FeedMouseButton(nButton, 1);
-}
+void CInputDeviceScripted::PressButton(int nButton) { FeedMouseButton(nButton, 1); }
 
-void CInputDeviceScripted::ReleaseButton(int nButton)
-{
-    FeedMouseButton(nButton, 0);
-}
+void CInputDeviceScripted::ReleaseButton(int nButton) { FeedMouseButton(nButton, 0); }
 
 void CInputDeviceScripted::Click(int nButton)
 {

@@ -41,15 +41,9 @@ void LogSectionProblem(const char* pszSection, const char* pszWhat)
 
 } // namespace
 
-CScriptSound::CScriptSound()
-{
-    m_playingChannels.SetGrowStep(4);
-}
+CScriptSound::CScriptSound() { m_playingChannels.SetGrowStep(4); }
 
-CScriptSound::~CScriptSound()
-{
-    ReleaseSource();
-}
+CScriptSound::~CScriptSound() { ReleaseSource(); }
 
 void CScriptSound::ReleaseSource()
 {
@@ -123,11 +117,9 @@ void CScriptSound::PruneChannels()
     }
     if (nKept == m_playingChannels.GetCount()) return;
     CArray<int> kept;
-    for (int i = 0; i < nKept; ++i)
-        kept.Add(m_playingChannels[i]);
+    for (int i = 0; i < nKept; ++i) kept.Add(m_playingChannels[i]);
     m_playingChannels.RemoveAll();
-    for (int nChannel : kept)
-        m_playingChannels.Add(nChannel);
+    for (int nChannel : kept) m_playingChannels.Add(nChannel);
 }
 
 int CScriptSound::IsPlayingChannel(int nChannel) const
@@ -149,8 +141,7 @@ void CScriptSound::ApplyVolume()
     PruneChannels();
     if (!m_pDevice) return;
     int nVolume = GetDeviceVolume();
-    for (int nChannel : m_playingChannels)
-        m_pDevice->SetVolume(nChannel, nVolume);
+    for (int nChannel : m_playingChannels) m_pDevice->SetVolume(nChannel, nVolume);
 }
 
 int CScriptSound::Play(int nChannel, int bStreamed)
@@ -170,8 +161,7 @@ void CScriptSound::Stop(int nChannel)
     PruneChannels();
     if (!m_pDevice) return;
     if (nChannel == -1) {
-        for (int n : m_playingChannels)
-            m_pDevice->Stop(n, 1);
+        for (int n : m_playingChannels) m_pDevice->Stop(n, 1);
     } else if (IsPlayingChannel(nChannel)) {
         m_pDevice->Stop(nChannel, 1);
     }
@@ -192,10 +182,7 @@ void CScriptSound::SetFrequency(int nFrequency, int nChannel)
     if (m_pDevice && IsPlayingChannel(nChannel)) m_pDevice->SetFrequency(nChannel, nFrequency);
 }
 
-int CScriptSound::IsChannelPlaying(int nChannel)
-{
-    return m_pDevice ? m_pDevice->IsPlaying(nChannel) : 0;
-}
+int CScriptSound::IsChannelPlaying(int nChannel) { return m_pDevice ? m_pDevice->IsPlaying(nChannel) : 0; }
 
 int CScriptSound::IsStreamed()
 {

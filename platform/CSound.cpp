@@ -8,15 +8,9 @@ namespace {
 CLogFile* s_pSoundLog = nullptr;
 }
 
-void CSound::SetLog(CLogFile* pLog)
-{
-    s_pSoundLog = pLog;
-}
+void CSound::SetLog(CLogFile* pLog) { s_pSoundLog = pLog; }
 
-CLogFile* CSound::GetLog()
-{
-    return s_pSoundLog;
-}
+CLogFile* CSound::GetLog() { return s_pSoundLog; }
 
 void CSound::LogProblem(const char* pszWhat, const char* pszPath)
 {

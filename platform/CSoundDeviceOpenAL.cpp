@@ -57,25 +57,16 @@ const int kMaxFrequency = 192000;
 
 } // namespace
 
-CSoundDeviceOpenAL::CSoundDeviceOpenAL()
-{
-    m_channels.SetGrowStep(kChannelLimit);
-}
+CSoundDeviceOpenAL::CSoundDeviceOpenAL() { m_channels.SetGrowStep(kChannelLimit); }
 
-CSoundDeviceOpenAL::~CSoundDeviceOpenAL()
-{
-    Shutdown();
-}
+CSoundDeviceOpenAL::~CSoundDeviceOpenAL() { Shutdown(); }
 
 void CSoundDeviceOpenAL::Log(const char* pszText) const
 {
     if (m_pLog) m_pLog->Write(pszText);
 }
 
-ALCdevice* CSoundDeviceOpenAL::OpenOutputDevice(const char* pszName)
-{
-    return alcOpenDevice(pszName);
-}
+ALCdevice* CSoundDeviceOpenAL::OpenOutputDevice(const char* pszName) { return alcOpenDevice(pszName); }
 
 ALCcontext* CSoundDeviceOpenAL::CreateOutputContext(ALCdevice* pDevice, int nFrequency)
 {
@@ -182,8 +173,7 @@ void CSoundDeviceOpenAL::Shutdown()
     if (m_pContext) {
         // The sources and buffers belong to this device's context.
         alcMakeContextCurrent(m_pContext);
-        for (SChannel& channel : m_channels)
-            DeleteChannelObjects(channel);
+        for (SChannel& channel : m_channels) DeleteChannelObjects(channel);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(m_pContext);
         m_pContext = nullptr;

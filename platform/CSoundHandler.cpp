@@ -10,10 +10,7 @@ IMPLEMENT_CLASS(CSoundHandler, CObject)
 
 CSoundHandler::CSoundHandler() = default;
 
-CSoundHandler::~CSoundHandler()
-{
-    Clear();
-}
+CSoundHandler::~CSoundHandler() { Clear(); }
 
 int CSoundHandler::Init(CSoundDevice* pDevice)
 {
@@ -57,8 +54,7 @@ CScriptSound* CSoundHandler::FindSound(const char* pszName) const
 void CSoundHandler::SetVolume(int nMasterVolume)
 {
     m_nMasterVolume = nMasterVolume < -10000 ? -10000 : (nMasterVolume > 0 ? 0 : nMasterVolume);
-    for (CScriptSound* pSound : m_sounds)
-        pSound->ApplyVolume();
+    for (CScriptSound* pSound : m_sounds) pSound->ApplyVolume();
 }
 
 void CSoundHandler::StopAll(int bIncludeStreamed)

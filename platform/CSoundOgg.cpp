@@ -79,10 +79,7 @@ const int kMaxHoles = 64;
 
 CSoundOgg::CSoundOgg() = default;
 
-CSoundOgg::~CSoundOgg()
-{
-    Close();
-}
+CSoundOgg::~CSoundOgg() { Close(); }
 
 void CSoundOgg::Close()
 {

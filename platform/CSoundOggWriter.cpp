@@ -51,8 +51,7 @@ struct SEncoder {
             while (vorbis_bitrate_flushpacket(&m_dsp, &packet)) {
                 ogg_stream_packetin(&m_stream, &packet);
                 ogg_page page;
-                while (ogg_stream_pageout(&m_stream, &page))
-                    AppendPage(page, out);
+                while (ogg_stream_pageout(&m_stream, &page)) AppendPage(page, out);
             }
         }
     }
@@ -81,8 +80,7 @@ int CSoundOggWriter::Encode(const int16_t* pSamples, int64_t nFrames, int nChann
     ogg_stream_packetin(&encoder.m_stream, &codebooks);
     ogg_page page;
     // The audio starts on a page of its own.
-    while (ogg_stream_flush(&encoder.m_stream, &page))
-        AppendPage(page, out);
+    while (ogg_stream_flush(&encoder.m_stream, &page)) AppendPage(page, out);
 
     for (int64_t nDone = 0; nDone < nFrames;) {
         int nBlock = static_cast<int>(nFrames - nDone < kFramesPerBlock ? nFrames - nDone : kFramesPerBlock);
@@ -98,8 +96,7 @@ int CSoundOggWriter::Encode(const int16_t* pSamples, int64_t nFrames, int nChann
     }
     vorbis_analysis_wrote(&encoder.m_dsp, 0);
     encoder.Drain(out);
-    while (ogg_stream_flush(&encoder.m_stream, &page))
-        AppendPage(page, out);
+    while (ogg_stream_flush(&encoder.m_stream, &page)) AppendPage(page, out);
     return 1;
 }
 

@@ -13,10 +13,7 @@ uint32_t ReadU32(const uint8_t* p)
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint16_t ReadU16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 int ReadExactly(FILE* pFile, void* pBuffer, int64_t nCount)
 {
@@ -24,17 +21,11 @@ int ReadExactly(FILE* pFile, void* pBuffer, int64_t nCount)
            std::fread(pBuffer, 1, static_cast<size_t>(nCount), pFile) == static_cast<size_t>(nCount);
 }
 
-int SeekTo(FILE* pFile, int64_t nOffset)
-{
-    return fseeko(pFile, static_cast<off_t>(nOffset), SEEK_SET) == 0;
-}
+int SeekTo(FILE* pFile, int64_t nOffset) { return fseeko(pFile, static_cast<off_t>(nOffset), SEEK_SET) == 0; }
 
 } // namespace
 
-CSoundWave::~CSoundWave()
-{
-    Close();
-}
+CSoundWave::~CSoundWave() { Close(); }
 
 void CSoundWave::Close()
 {

@@ -49,15 +49,9 @@ int CViewportNull::ProcessMessage()
     return 1;
 }
 
-int CViewportNull::IsQuitRequested()
-{
-    return m_bQuit;
-}
+int CViewportNull::IsQuitRequested() { return m_bQuit; }
 
-int CViewportNull::IsActive()
-{
-    return m_bWindow && m_bEnabled;
-}
+int CViewportNull::IsActive() { return m_bWindow && m_bEnabled; }
 
 void* CViewportNull::GetWindowHandle()
 {
@@ -65,10 +59,7 @@ void* CViewportNull::GetWindowHandle()
     return m_bWindow ? static_cast<void*>(this) : nullptr;
 }
 
-void* CViewportNull::GetDC()
-{
-    return GetWindowHandle();
-}
+void* CViewportNull::GetDC() { return GetWindowHandle(); }
 
 int CViewportNull::SetTitle(const char* pszTitle)
 {
@@ -83,13 +74,11 @@ int CViewportNull::SetIcon(int nIconId)
     return 1;
 }
 
-intptr_t CViewportNull::HandleMessage(void* /*pWindow*/, uint32_t nMessage, uintptr_t /*nParam1*/, intptr_t /*nParam2*/)
+intptr_t CViewportNull::HandleMessage(void* /*pWindow*/, uint32_t nMessage, uintptr_t /*nParam1*/,
+                                      intptr_t /*nParam2*/)
 {
     if (nMessage == kMessageQuit) m_bQuit = 1;
     return 0;
 }
 
-void CViewportNull::RequestQuit()
-{
-    m_bQuit = 1;
-}
+void CViewportNull::RequestQuit() { m_bQuit = 1; }

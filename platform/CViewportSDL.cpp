@@ -72,8 +72,8 @@ SDL_Window* CViewportSDL::OpenWindow(int nWidth, int nHeight, int bFullscreen)
         return pWindow;
     }
     SetGLAttributes(m_nMultiSamples);
-    SDL_Window* pWindow = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                           nFlags | SDL_WINDOW_OPENGL);
+    SDL_Window* pWindow = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                           h, nFlags | SDL_WINDOW_OPENGL);
     if (!pWindow && m_nMultiSamples > 1) {
         LogSDLError("no window with multisampling");
         SetGLAttributes(0);
@@ -82,7 +82,8 @@ SDL_Window* CViewportSDL::OpenWindow(int nWidth, int nHeight, int bFullscreen)
     }
     if (!pWindow) {
         LogSDLError("no OpenGL window");
-        pWindow = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, nFlags);
+        pWindow =
+            SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, nFlags);
     }
     if (!pWindow) LogSDLError("no window");
     return pWindow;
@@ -170,7 +171,8 @@ void CViewportSDL::DispatchEvent(const SDL_Event& event)
     HandleMessage(m_pWindow, event.type, nSub, reinterpret_cast<intptr_t>(&event));
 }
 
-intptr_t CViewportSDL::HandleMessage(void* /*pWindow*/, uint32_t nMessage, uintptr_t nParam1, intptr_t nParam2)
+intptr_t CViewportSDL::HandleMessage(void* /*pWindow*/, uint32_t nMessage, uintptr_t nParam1,
+                                     intptr_t nParam2)
 {
     if (nMessage == SDL_QUIT) {
         m_bQuit = 1;
@@ -182,25 +184,13 @@ intptr_t CViewportSDL::HandleMessage(void* /*pWindow*/, uint32_t nMessage, uintp
     return 0;
 }
 
-int CViewportSDL::IsQuitRequested()
-{
-    return m_bQuit;
-}
+int CViewportSDL::IsQuitRequested() { return m_bQuit; }
 
-int CViewportSDL::IsActive()
-{
-    return m_pWindow != nullptr;
-}
+int CViewportSDL::IsActive() { return m_pWindow != nullptr; }
 
-void* CViewportSDL::GetWindowHandle()
-{
-    return m_pWindow;
-}
+void* CViewportSDL::GetWindowHandle() { return m_pWindow; }
 
-void* CViewportSDL::GetDC()
-{
-    return m_pWindow;
-}
+void* CViewportSDL::GetDC() { return m_pWindow; }
 
 int CViewportSDL::SetTitle(const char* pszTitle)
 {
@@ -213,7 +203,8 @@ int CViewportSDL::SetTitle(const char* pszTitle)
 int CViewportSDL::SetIcon(int /*nIconId*/)
 {
     if (!m_pWindow) return 1;
-    SDL_Surface* pSurface = SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* pSurface =
+        SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!pSurface) return 1;
     if (SDL_LockSurface(pSurface) == 0) {
         uint32_t aPixels[kIconSize * kIconSize];
@@ -229,15 +220,9 @@ int CViewportSDL::SetIcon(int /*nIconId*/)
     return 1;
 }
 
-void CViewportSDL::RequestQuit()
-{
-    m_bQuit = 1;
-}
+void CViewportSDL::RequestQuit() { m_bQuit = 1; }
 
-uint32_t CViewportSDL::GetWindowID() const
-{
-    return m_pWindow ? SDL_GetWindowID(m_pWindow) : 0;
-}
+uint32_t CViewportSDL::GetWindowID() const { return m_pWindow ? SDL_GetWindowID(m_pWindow) : 0; }
 
 void CViewportSDL::AddListener(CListener* pListener)
 {

@@ -105,12 +105,12 @@ const SScanCodePair kTable[] = {
     {SDL_SCANCODE_F21, 0x6C},
     {SDL_SCANCODE_F22, 0x6D},
     {SDL_SCANCODE_F23, 0x6E},
-    {SDL_SCANCODE_INTERNATIONAL2, 0x70},   // Katakana/Hiragana (Kana)
-    {SDL_SCANCODE_INTERNATIONAL1, 0x73},   // Ro, Brazilian /?
+    {SDL_SCANCODE_INTERNATIONAL2, 0x70}, // Katakana/Hiragana (Kana)
+    {SDL_SCANCODE_INTERNATIONAL1, 0x73}, // Ro, Brazilian /?
     {SDL_SCANCODE_F24, 0x76},
-    {SDL_SCANCODE_INTERNATIONAL4, 0x79},   // Henkan (Convert)
-    {SDL_SCANCODE_INTERNATIONAL5, 0x7B},   // Muhenkan (No convert)
-    {SDL_SCANCODE_INTERNATIONAL3, 0x7D},   // Yen
+    {SDL_SCANCODE_INTERNATIONAL4, 0x79}, // Henkan (Convert)
+    {SDL_SCANCODE_INTERNATIONAL5, 0x7B}, // Muhenkan (No convert)
+    {SDL_SCANCODE_INTERNATIONAL3, 0x7D}, // Yen
     {SDL_SCANCODE_KP_EQUALS, 0x8D},
     {SDL_SCANCODE_AUDIOPREV, 0x90},
     {SDL_SCANCODE_STOP, 0x95},

@@ -3,7 +3,7 @@
 // engine uses for keys everywhere (1 Escape, 28 Return, 200 Up, ...).
 //
 // Both sides name key positions, not labels: the key labelled Z on a German
-// keyboard (where US keyboards have Y) is 21 as on Windows. Extended keys
+// keyboard (where US keyboards have Y) is 21, as DirectInput reports it. Extended keys
 // carry 0x80: keypad Enter 156, right Ctrl 157, AltGr 184, Pause 197,
 // Home 199, Up 200, Page Up 201, Left 203, Right 205, End 207, Down 208,
 // Page Down 209, Insert 210, Delete 211.

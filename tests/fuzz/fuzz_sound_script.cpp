@@ -30,8 +30,7 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 std::string Le(uint32_t v, int n)
 {
     std::string s;
-    for (int i = 0; i < n; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
     return s;
 }
 

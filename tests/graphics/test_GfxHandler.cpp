@@ -2,12 +2,14 @@
 // happens to entries that fail.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 #include "core/CLogFile.h"
+#include "core/CValueScript.h"
 #include "graphics/CGfx.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CModel.h"
@@ -86,6 +88,7 @@ protected:
         WriteTriangleModel("plank.ucm");
         WriteBitmapFont("menu.vfn");
         m_handler.Init(&m_device);
+        m_nSharedBuffers = m_device.GetLiveVertexBuffers();
     }
     ~GfxHandlerTest() override { m_handler.Clear(); }
 
@@ -100,6 +103,7 @@ protected:
     CLogFile m_log;
     CRenderDeviceRecording m_device;
     CGfxHandler m_handler;
+    int m_nSharedBuffers = 0; // the device's own
 };
 
 } // namespace
@@ -149,7 +153,8 @@ TEST_F(GfxHandlerTest, LoadsModelsTexturesAndFontsByName)
     m_handler.Clear();
     EXPECT_EQ(0, m_handler.GetCount());
     EXPECT_EQ(0, m_device.GetLiveTextures());
-    EXPECT_EQ(0, m_device.GetLiveVertexBuffers());
+    EXPECT_EQ(m_nSharedBuffers, m_device.GetLiveVertexBuffers());
+    EXPECT_EQ(0, m_device.GetLiveIndexBuffers());
 }
 
 TEST_F(GfxHandlerTest, UnknownTypeIsLoggedAndAccepted)
@@ -192,9 +197,12 @@ TEST_F(GfxHandlerTest, FailingSectionsStopTheLoadAndAreNotKept)
         EXPECT_EQ(nullptr, m_handler.FindByName("LAST"));
         // Nothing of the failed object is left on the device.
         EXPECT_EQ(1, m_device.GetLiveTextures());
-        EXPECT_EQ(0, m_device.GetLiveVertexBuffers());
+        EXPECT_EQ(m_nSharedBuffers, m_device.GetLiveVertexBuffers());
+        EXPECT_EQ(0, m_device.GetLiveIndexBuffers());
     }
+    // A missing script fails and is not created.
     EXPECT_EQ(0, m_handler.Load("no_such_script.vsc"));
+    EXPECT_FALSE(std::filesystem::exists("no_such_script.vsc"));
 }
 
 TEST_F(GfxHandlerTest, PrefixIsPutBeforeEveryFileWithoutSeparator)

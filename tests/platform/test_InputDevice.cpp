@@ -298,7 +298,7 @@ TEST_F(InputDeviceTest, ImeSwitchedOffIgnoresCompositionAndEndsOne)
 TEST_F(InputDeviceTest, EmptyCompositionEndsItWithAnEmptyResult)
 {
     m_device.SetImeEnabled(1);
-    m_device.Compose("", 0);   // nothing composed yet: no event
+    m_device.Compose("", 0); // nothing composed yet: no event
     m_device.Compose("ab", 1);
     m_device.Compose("", 0);
     m_device.Update(1.0);
@@ -384,8 +384,9 @@ TEST_F(InputDeviceTest, FailingInitWritesOneLine)
 TEST(InputDeviceRing, MergesOnlyRunsOfMovementBetweenTransitions)
 {
     CInputDeviceRing ring(1);
-    for (int i = 0; i < 8; ++i) ring.Push({i % 2 ? CInputDeviceRing::kMouseY : CInputDeviceRing::kMouseX, 1, 0});
-    EXPECT_EQ(ring.GetCount(), 8);   // full, nothing merged yet
+    for (int i = 0; i < 8; ++i)
+        ring.Push({i % 2 ? CInputDeviceRing::kMouseY : CInputDeviceRing::kMouseX, 1, 0});
+    EXPECT_EQ(ring.GetCount(), 8); // full, nothing merged yet
     ring.Push({CInputDeviceRing::kMouseButton0, 0x80, 0});
     ASSERT_EQ(ring.GetCount(), 3);
     EXPECT_EQ(ring.GetAt(0).m_nOffset, CInputDeviceRing::kMouseX);
@@ -398,7 +399,8 @@ TEST(InputDeviceRing, MergesOnlyRunsOfMovementBetweenTransitions)
 TEST(InputDeviceRing, RefusesOnlyBeyondTheBacklogLimit)
 {
     CInputDeviceRing ring(0);
-    for (int i = 0; i < CInputDeviceRing::kBacklogLimit; ++i) ASSERT_EQ(ring.Push({30, (i & 1) ? 0 : 0x80, 0}), 1);
+    for (int i = 0; i < CInputDeviceRing::kBacklogLimit; ++i)
+        ASSERT_EQ(ring.Push({30, (i & 1) ? 0 : 0x80, 0}), 1);
     EXPECT_EQ(ring.Push({30, 0x80, 0}), 0);
     EXPECT_EQ(ring.GetRefusedCount(), 1);
     SInputEntry aOut[16];

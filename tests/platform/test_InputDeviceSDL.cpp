@@ -106,7 +106,7 @@ TEST_F(InputDeviceSDLTest, KeysByPositionWithTheirCharacters)
     PushKey(SDL_SCANCODE_Y, false);
     // SDL's own repeat is dropped: the device repeats by itself.
     PushKey(SDL_SCANCODE_APOSTROPHE, true);
-    PushText("\xC3\xA4");   // ä
+    PushText("\xC3\xA4"); // ä
     PushKey(SDL_SCANCODE_APOSTROPHE, true, 1);
     PushText("\xC3\xA4");
     Frame(1.0);
@@ -123,17 +123,19 @@ TEST_F(InputDeviceSDLTest, TextNarrowedToCodePage1252)
 {
     struct SCase {
         const char* m_pszUtf8;
-        int m_nExpected;   // 0: no character event
+        int m_nExpected; // 0: no character event
     };
     const SCase aCases[] = {
         {"a", 'a'},
-        {"\xE2\x82\xAC", 0x80},       // euro sign
-        {"\xC3\x9C", 0xDC},           // Ü
-        {"\xC3\x9F", 0xDF},           // ß
-        {"\xE2\x80\x9E", 0x84},       // low double quotation mark
-        {"\xE3\x81\x8B", 0},          // a kana: not in the code page
-        {"\xE3\x81\x8B" "b", 'b'},    // the first character that maps
-        {"\xFF", 0},                  // malformed
+        {"\xE2\x82\xAC", 0x80}, // euro sign
+        {"\xC3\x9C", 0xDC},     // Ü
+        {"\xC3\x9F", 0xDF},     // ß
+        {"\xE2\x80\x9E", 0x84}, // low double quotation mark
+        {"\xE3\x81\x8B", 0},    // a kana: not in the code page
+        {"\xE3\x81\x8B"
+         "b",
+         'b'},       // the first character that maps
+        {"\xFF", 0}, // malformed
     };
     double fNow = 1.0;
     for (const SCase& testCase : aCases) {
@@ -172,7 +174,7 @@ TEST_F(InputDeviceSDLTest, MouseMotionWheelAndButtons)
     PushButton(SDL_BUTTON_RIGHT, true, 101, 50);
     PushButton(SDL_BUTTON_MIDDLE, true, 101, 50);
     PushButton(SDL_BUTTON_X1, true, 102, 51);
-    PushButton(SDL_BUTTON_X2, true, 102, 51);   // a fifth button is not known
+    PushButton(SDL_BUTTON_X2, true, 102, 51); // a fifth button is not known
     Frame(1.0);
     EXPECT_EQ(Events(m_device), (EventList{{kInputMoveX, 5},
                                            {kInputMoveY, -3},
@@ -222,7 +224,9 @@ TEST_F(InputDeviceSDLTest, ImeCompositionAndResult)
 
     m_device.SetImeEnabled(1);
     PushKey(SDL_SCANCODE_K, true);
-    PushEditing("\xE3\x81\x8B" "ka", 2);   // kana dropped: cursor 2 becomes 1
+    PushEditing("\xE3\x81\x8B"
+                "ka",
+                2); // kana dropped: cursor 2 becomes 1
     PushKey(SDL_SCANCODE_K, false);
     Frame(2.0);
     ASSERT_EQ(Events(m_device), (EventList{{kInputImeComposition, 0}, {kInputKeyUp, 37}}));
@@ -279,7 +283,8 @@ TEST(InputDeviceSDL, InitNeedsAnSdlViewport)
         EXPECT_EQ(device.GetViewport(), nullptr);
         EXPECT_EQ(device.HasKeyboard(), 0);
     }
-    EXPECT_EQ(testsupport::ReadFileBytes(dir.File("game.log")), "SDL input device: the viewport is no SDL window");
+    EXPECT_EQ(testsupport::ReadFileBytes(dir.File("game.log")),
+              "SDL input device: the viewport is no SDL window");
 }
 
 TEST(InputDeviceSDL, DeviceOutlivingItsViewportForgetsIt)
@@ -319,12 +324,18 @@ TEST(InputDeviceSDLText, NarrowingKeepsTheCursorInPlace)
     };
     const SCase aCases[] = {
         {"abc", 2, "abc", 2},
-        {"\xE3\x81\x8B" "bc", 1, "bc", 0},
-        {"a\xE3\x81\x8B" "c", 3, "ac", 2},
+        {"\xE3\x81\x8B"
+         "bc",
+         1, "bc", 0},
+        {"a\xE3\x81\x8B"
+         "c",
+         3, "ac", 2},
         {"\xC3\xA4\xE2\x82\xAC", 1, "\xE4\x80", 1},
-        {"a\x01" "b\x7F", 4, "ab", 2},
-        {"\xC0\x80x", 1, "x", 0},          // overlong encoding dropped
-        {"\xE2\x82", 5, "", 0},            // cut sequence
+        {"a\x01"
+         "b\x7F",
+         4, "ab", 2},
+        {"\xC0\x80x", 1, "x", 0}, // overlong encoding dropped
+        {"\xE2\x82", 5, "", 0},   // cut sequence
         {"", 0, "", 0},
     };
     for (const SCase& testCase : aCases) {

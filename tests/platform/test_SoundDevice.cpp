@@ -21,8 +21,7 @@ const int kRate = 22050;
 double Rms(const std::vector<float>& stereo, int nChannel, size_t nFirst, size_t nEnd)
 {
     double dSum = 0;
-    for (size_t i = nFirst; i < nEnd; ++i)
-        dSum += stereo[2 * i + nChannel] * stereo[2 * i + nChannel];
+    for (size_t i = nFirst; i < nEnd; ++i) dSum += stereo[2 * i + nChannel] * stereo[2 * i + nChannel];
     return nEnd > nFirst ? std::sqrt(dSum / static_cast<double>(nEnd - nFirst)) : 0.0;
 }
 
@@ -112,37 +111,71 @@ TEST(SoundDeviceOpenTest, NullOutputOpensWithSixteenChannelsAndLogs)
 }
 
 namespace {
-// An output that never opens, as on a machine without any sound device.
-class CNoOutputSoundDevice : public CSoundDeviceOpenAL {
+// An output whose opening fails at a chosen step, as on a machine without a
+// usable sound device.
+class CFailingSoundDevice : public CSoundDeviceOpenAL {
 public:
+    explicit CFailingSoundDevice(int bFailContext) : m_bFailContext(bFailContext) {}
     int m_nOpenAttempts = 0;
 
 protected:
-    ALCdevice* OpenOutputDevice(const char*) override
+    ALCdevice* OpenOutputDevice(const char* pszName) override
     {
         ++m_nOpenAttempts;
-        return nullptr;
+        return m_bFailContext && !pszName ? alcLoopbackOpenDeviceSOFT(nullptr) : nullptr;
     }
+    ALCcontext* CreateOutputContext(ALCdevice*, int) override { return nullptr; }
+
+private:
+    int m_bFailContext;
 };
 } // namespace
 
-TEST(SoundDeviceOpenTest, NoOutputFailsWithItsLogLinesAndTheSilentDeviceTakesOver)
+TEST(SoundDeviceOpenTest, FailuresLogTheirStepAndTheSilentDeviceTakesOver)
 {
-    testsupport::CScratchDir scratch("sound_device_fail");
-    CLogFile log;
-    ASSERT_EQ(1, log.Open(scratch.File("log.txt").c_str()));
-    CSoundDevice* pDevice = new CNoOutputSoundDevice();
-    EXPECT_EQ(0, pDevice->Init(1, nullptr, 0, 2, kRate, 16, &log));
-    // The named device, then the default device twice.
-    EXPECT_EQ(3, static_cast<CNoOutputSoundDevice*>(pDevice)->m_nOpenAttempts);
-    delete pDevice;
-    pDevice = new CSoundDeviceNull();
-    EXPECT_EQ(1, pDevice->Init(1, nullptr, 0, 2, kRate, 16, &log));
-    delete pDevice;
-    log.Close();
-    EXPECT_EQ(
-        "creating SoundDevice...\r\n\tCould not open AL Sound Device.\r\nfailed creating SoundDevice...\r\n",
-        testsupport::ReadFileBytes(scratch.File("log.txt")));
+    struct SCase {
+        int bFailContext;
+        int nOpenAttempts;
+        const char* pszLog;
+    };
+    for (SCase c : {SCase{0, 3, "\tCould not open AL Sound Device.\r\n"},
+                    SCase{1, 2, "\tCould not create AL Context.\r\n"}}) {
+        SCOPED_TRACE(c.bFailContext);
+        testsupport::CScratchDir scratch("sound_device_fail");
+        CLogFile log;
+        ASSERT_EQ(1, log.Open(scratch.File("log.txt").c_str()));
+        CFailingSoundDevice* pFailing = new CFailingSoundDevice(c.bFailContext);
+        CSoundDevice* pDevice = pFailing;
+        EXPECT_EQ(0, pDevice->Init(1, nullptr, 0, 2, kRate, 16, &log));
+        // The named device first, then the default device (twice when it gives none).
+        EXPECT_EQ(c.nOpenAttempts, pFailing->m_nOpenAttempts);
+        EXPECT_EQ(0, pFailing->IsOpen());
+        EXPECT_EQ(nullptr, pFailing->GetOutputDevice());
+        delete pDevice;
+        pDevice = new CSoundDeviceNull();
+        EXPECT_EQ(1, pDevice->Init(1, nullptr, 0, 2, kRate, 16, &log));
+        delete pDevice;
+        log.Close();
+        EXPECT_EQ(std::string("creating SoundDevice...\r\n") + c.pszLog +
+                      "failed creating SoundDevice...\r\n",
+                  testsupport::ReadFileBytes(scratch.File("log.txt")));
+    }
+}
+
+TEST(SoundDeviceOpenTest, ConfiguredFormatSetsThePieceSizeAndBadValuesFallBack)
+{
+    struct SCase {
+        int nFrequency;
+        int nBits;
+        int64_t nPieceSize;
+    };
+    for (SCase c : {SCase{22050, 8, 8 / 4 * 22050 * 4}, SCase{44100, 16, 16 / 4 * 44100 * 4},
+                    SCase{0, 16, 16 / 4 * 22050 * 4}, SCase{22050, 3, 16 / 4 * 22050 * 4}}) {
+        SCOPED_TRACE(c.nFrequency);
+        CLoopbackSoundDevice device;
+        ASSERT_EQ(1, device.Init(1, nullptr, 0, 2, c.nFrequency, static_cast<int16_t>(c.nBits), nullptr));
+        EXPECT_EQ(c.nPieceSize, device.GetStreamPieceSize());
+    }
 }
 
 TEST_F(SoundDeviceTest, AllChannelsBusyMakesAnyChannelFail)
@@ -220,14 +253,25 @@ TEST_F(SoundDeviceTest, ReusingChannelsLeaksNoBuffers)
     }
     // Every channel owns exactly two buffers; no other buffer name is alive.
     int nAlive = 0;
-    for (ALuint nName = 1; nName < 20000; ++nName)
-        nAlive += alIsBuffer(nName) ? 1 : 0;
+    for (ALuint nName = 1; nName < 20000; ++nName) nAlive += alIsBuffer(nName) ? 1 : 0;
     EXPECT_EQ(32, nAlive);
     int nSources = 0;
-    for (ALuint nName = 1; nName < 20000; ++nName)
-        nSources += alIsSource(nName) ? 1 : 0;
+    for (ALuint nName = 1; nName < 20000; ++nName) nSources += alIsSource(nName) ? 1 : 0;
     EXPECT_EQ(16, nSources);
     EXPECT_EQ(AL_NO_ERROR, alGetError());
+}
+
+TEST_F(SoundDeviceTest, ScratchBufferGrowsForALargeWholeSound)
+{
+    EXPECT_EQ(int64_t(1048576), m_device.GetScratchSize());
+    CMemorySound* pLarge = MakeConstant(700000);
+    ASSERT_EQ(0, m_device.Play(CSoundDevice::kAnyChannel, pLarge, 0, 0));
+    EXPECT_EQ(int64_t(1400000), m_device.GetScratchSize());
+    ASSERT_EQ(1, m_device.Play(CSoundDevice::kAnyChannel, MakeConstant(10), 0, 0));
+    EXPECT_EQ(int64_t(1400000), m_device.GetScratchSize());
+    ALint nSize = 0;
+    alGetBufferi(m_device.GetBufferName(0, 0), AL_SIZE, &nSize);
+    EXPECT_EQ(1400000, nSize);
 }
 
 TEST_F(SoundDeviceTest, ShortStreamPlaysItsDataThenSilenceThenStops)

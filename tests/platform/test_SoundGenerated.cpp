@@ -17,10 +17,7 @@ struct SGenerated {
     double dSeconds;
 };
 
-int Sample(const std::vector<uint8_t>& pcm, size_t i)
-{
-    return int16_t(pcm[2 * i] | pcm[2 * i + 1] << 8);
-}
+int Sample(const std::vector<uint8_t>& pcm, size_t i) { return int16_t(pcm[2 * i] | pcm[2 * i + 1] << 8); }
 
 } // namespace
 
@@ -44,8 +41,7 @@ TEST(SoundGeneratedTest, SynthesisedSoundsDecode)
         std::vector<uint8_t> pcm(static_cast<size_t>(ogg.GetSize()));
         ASSERT_EQ(ogg.GetSize(), ogg.Read(pcm.data(), 0, -1));
         int nPeak = 0;
-        for (size_t i = 0; i < pcm.size() / 2; ++i)
-            nPeak = std::max(nPeak, std::abs(Sample(pcm, i)));
+        for (size_t i = 0; i < pcm.size() / 2; ++i) nPeak = std::max(nPeak, std::abs(Sample(pcm, i)));
         EXPECT_GT(nPeak, 32767 * 6 / 10);
         if (std::string(g.pszPath).find("loop") != std::string::npos) {
             size_t nLast = pcm.size() / 2 - 1;

@@ -25,8 +25,7 @@ float SourceGain(CLoopbackSoundDevice& device, int nChannel)
 std::string Section(const std::string& name, const std::vector<std::string>& lines)
 {
     std::string s = "[" + name + "]\r\n";
-    for (const std::string& line : lines)
-        s += line + "\r\n";
+    for (const std::string& line : lines) s += line + "\r\n";
     return s + "\r\n";
 }
 
@@ -224,8 +223,7 @@ TEST_F(SoundHandlerTest, ReleasedOrReloadedSoundsLeaveNoChannelHoldingThem)
     EXPECT_EQ(0, m_device.IsPlaying(0));
     // Clearing the handler releases the stream before its source goes.
     m_handler.Clear();
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(nullptr, m_device.GetChannelSound(i));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(nullptr, m_device.GetChannelSound(i));
     m_device.Render(2048);
     EXPECT_EQ(0, m_device.UpdateStreams());
     // Restarting stopped channels restarts none of the released ones.

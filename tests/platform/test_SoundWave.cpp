@@ -1,6 +1,7 @@
 // WAVE sources: the chunk walk and its checks, in memory and from the file.
 #include "test_SoundSupport.h"
 
+#include "core/CLogFile.h"
 #include "platform/CSoundWave.h"
 #include "support/TestPaths.h"
 
@@ -14,8 +15,7 @@ namespace {
 std::string TwelveSamples()
 {
     std::string s;
-    for (int i = 1; i <= 12; ++i)
-        PutU16(s, static_cast<unsigned>(i * 0x0101));
+    for (int i = 1; i <= 12; ++i) PutU16(s, static_cast<unsigned>(i * 0x0101));
     return s;
 }
 
@@ -148,6 +148,23 @@ TEST(SoundWaveTest, ReadsByPositionAndCutAtTheEnd)
     CSoundWave missing;
     EXPECT_EQ(0, missing.Open(scratch.File("missing.wav").c_str(), 1));
     EXPECT_EQ(0, missing.Open(nullptr, 1));
+}
+
+TEST(SoundWaveTest, BadFilesAreLoggedWithTheirNameAndReason)
+{
+    testsupport::CScratchDir scratch("sound_wave_log");
+    std::string path = scratch.File("broken.wav");
+    testsupport::WriteFileBytes(path,
+                                Riff(Chunk("fmt ", FmtContent(1, 2, 22050, 16, 0)) + Chunk("data", "abcd")));
+    CLogFile log;
+    ASSERT_EQ(1, log.Open(scratch.File("log.txt").c_str()));
+    CSound::SetLog(&log);
+    CSoundWave wave;
+    EXPECT_EQ(0, wave.Open(path.c_str(), 1));
+    CSound::SetLog(nullptr);
+    log.Close();
+    EXPECT_EQ("\tsound file " + path + ": block alignment does not match channels and bits\r\n",
+              testsupport::ReadFileBytes(scratch.File("log.txt")));
 }
 
 TEST(SoundWaveTest, PlaysOnTheDevice)

@@ -48,7 +48,7 @@ TEST_F(ViewportSDLTest, TakesExactlyOneEventPerCall)
 {
     CCountingListener listener;
     m_viewport.AddListener(&listener);
-    m_viewport.AddListener(&listener);   // once only
+    m_viewport.AddListener(&listener); // once only
     EXPECT_EQ(m_viewport.ProcessMessage(), 0);
     for (int i = 0; i < 3; ++i) sdltest::Push(UserEvent(i));
     for (int i = 1; i <= 3; ++i) {

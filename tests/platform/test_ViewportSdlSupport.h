@@ -22,13 +22,17 @@ public:
         const char* pszOld = std::getenv("SDL_VIDEODRIVER");
         m_bHadOld = pszOld != nullptr;
         if (pszOld) m_old = pszOld;
-        if (pszDriver && pszDriver[0]) setenv("SDL_VIDEODRIVER", pszDriver, 1);
-        else unsetenv("SDL_VIDEODRIVER");
+        if (pszDriver && pszDriver[0])
+            setenv("SDL_VIDEODRIVER", pszDriver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
     }
     ~CVideoDriver()
     {
-        if (m_bHadOld) setenv("SDL_VIDEODRIVER", m_old.c_str(), 1);
-        else unsetenv("SDL_VIDEODRIVER");
+        if (m_bHadOld)
+            setenv("SDL_VIDEODRIVER", m_old.c_str(), 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
     }
     CVideoDriver(const CVideoDriver&) = delete;
     CVideoDriver& operator=(const CVideoDriver&) = delete;
@@ -46,10 +50,7 @@ inline int Drain(CViewportSDL& viewport)
     return n;
 }
 
-inline void Push(SDL_Event event)
-{
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
+inline void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
 inline SDL_Event KeyEvent(CViewportSDL& viewport, SDL_Scancode nScancode, bool bDown, int bRepeat = 0)
 {
@@ -89,7 +90,8 @@ public:
         if (!m_hX11 || !m_hXtst) return;
         m_pfnOpen = reinterpret_cast<void* (*)(const char*)>(dlsym(m_hX11, "XOpenDisplay"));
         m_pfnClose = reinterpret_cast<int (*)(void*)>(dlsym(m_hX11, "XCloseDisplay"));
-        m_pfnKeysymToKeycode = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(m_hX11, "XKeysymToKeycode"));
+        m_pfnKeysymToKeycode =
+            reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(m_hX11, "XKeysymToKeycode"));
         m_pfnSync = reinterpret_cast<int (*)(void*, int)>(dlsym(m_hX11, "XSync"));
         m_pfnFakeKey = reinterpret_cast<int (*)(void*, unsigned int, int, unsigned long)>(
             dlsym(m_hXtst, "XTestFakeKeyEvent"));

@@ -17,8 +17,7 @@ std::vector<std::string> SplitWords(const std::string& line)
     std::vector<std::string> words;
     std::istringstream stream(line);
     std::string word;
-    while (stream >> word)
-        words.push_back(word);
+    while (stream >> word) words.push_back(word);
     return words;
 }
 
@@ -241,10 +240,7 @@ double Envelope(const SSoundLayer& layer, double t, double dLength)
 }
 
 // One-pole filter coefficient of a cut-off frequency.
-double PoleCoefficient(double dCutoff, int nRate)
-{
-    return 1.0 - std::exp(-2.0 * kPi * dCutoff / nRate);
-}
+double PoleCoefficient(double dCutoff, int nRate) { return 1.0 - std::exp(-2.0 * kPi * dCutoff / nRate); }
 
 // Adds one layer's mono signal, starting at frame nFirst and lasting nFrames.
 void RenderLayer(const SSoundLayer& layer, int nRate, std::vector<double>& mono, int64_t nFirst,

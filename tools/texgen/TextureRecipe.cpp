@@ -1,0 +1,299 @@
+#include "TextureRecipe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "core/CRandom.h"
+
+namespace {
+
+constexpr int kMaxSide = 2048;
+constexpr float kPi = 3.14159265358979f;
+
+int IsPowerOfTwo(int n)
+{
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+struct SColour {
+    float r, g, b, a;
+};
+
+SColour Unpack(uint32_t nArgb)
+{
+    return {((nArgb >> 16) & 255) / 255.0f, ((nArgb >> 8) & 255) / 255.0f, (nArgb & 255) / 255.0f,
+            ((nArgb >> 24) & 255) / 255.0f};
+}
+
+SColour Mix(const SColour& a, const SColour& b, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+SColour Shade(const SColour& c, float f)
+{
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
+
+// Value noise on a wrapping lattice of random values from the engine's generator.
+class CTileNoise {
+public:
+    explicit CTileNoise(uint32_t nSeed)
+    {
+        CRandom::Seed(nSeed);
+        for (float& f : m_afValues) f = CRandom::NextUnit();
+    }
+
+    // Smoothly interpolated noise in 0..1 at (x, y), repeating every nPeriod
+    // lattice cells in both directions.
+    float At(float x, float y, int nPeriodX, int nPeriodY) const
+    {
+        const int x0 = static_cast<int>(std::floor(x));
+        const int y0 = static_cast<int>(std::floor(y));
+        const float fx = Smooth(x - static_cast<float>(x0));
+        const float fy = Smooth(y - static_cast<float>(y0));
+        const float a = Lattice(x0, y0, nPeriodX, nPeriodY);
+        const float b = Lattice(x0 + 1, y0, nPeriodX, nPeriodY);
+        const float c = Lattice(x0, y0 + 1, nPeriodX, nPeriodY);
+        const float d = Lattice(x0 + 1, y0 + 1, nPeriodX, nPeriodY);
+        return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+    }
+
+    // Octaves of noise over the unit square (u, v in 0..1), tiling, in 0..1.
+    float Fractal(float u, float v, float fScale, int nOctaves) const
+    {
+        float fSum = 0.0f, fWeight = 1.0f, fTotal = 0.0f;
+        int nPeriod = std::max(1, static_cast<int>(fScale));
+        for (int i = 0; i < nOctaves; ++i) {
+            fSum += At(u * static_cast<float>(nPeriod), v * static_cast<float>(nPeriod), nPeriod, nPeriod) * fWeight;
+            fTotal += fWeight;
+            fWeight *= 0.5f;
+            nPeriod *= 2;
+        }
+        return fTotal > 0.0f ? fSum / fTotal : 0.0f;
+    }
+
+private:
+    static float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+    float Lattice(int x, int y, int nPeriodX, int nPeriodY) const
+    {
+        x = ((x % nPeriodX) + nPeriodX) % nPeriodX;
+        y = ((y % nPeriodY) + nPeriodY) % nPeriodY;
+        const unsigned nHash = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u;
+        return m_afValues[nHash % kTableSize];
+    }
+
+    static constexpr unsigned kTableSize = 4096;
+    float m_afValues[kTableSize];
+};
+
+SColour RenderTexel(const STextureRecipe& r, const CTileNoise& noise, float u, float v)
+{
+    const SColour a = Unpack(r.m_nColor);
+    const SColour b = Unpack(r.m_nColor2);
+    if (r.m_kind == "solid") {
+        return Shade(a, 0.94f + 0.06f * noise.Fractal(u, v, 16.0f, 2));
+    }
+    if (r.m_kind == "noise") {
+        return Mix(a, b, noise.Fractal(u, v, r.m_fScale, r.m_nOctaves));
+    }
+    if (r.m_kind == "wood") {
+        // Rings about an axis along y, pushed about by low noise; fine grain along y.
+        const float fDistort = noise.Fractal(u, v, r.m_fScale, 3) * 1.5f;
+        const float fRing = std::fmod((std::fabs(u - 0.5f) * 2.0f + fDistort) * r.m_fRings, 1.0f);
+        const float fGrain = noise.At(u * 64.0f, v * 4.0f, 64, 4);
+        const float t = std::pow(fRing, 3.0f) * 0.8f + fGrain * 0.2f;
+        return Mix(a, b, t);
+    }
+    if (r.m_kind == "metal") {
+        const float fStreak = noise.At(u * 4.0f, v * 256.0f, 4, 256) * 0.6f + noise.At(u * 2.0f, v * 64.0f, 2, 64) * 0.4f;
+        const float fSheen = 0.5f + 0.5f * std::cos((v + noise.Fractal(u, v, r.m_fScale, 2) * 0.3f) * 2.0f * kPi);
+        return Mix(a, b, fStreak * 0.5f + fSheen * 0.5f);
+    }
+    if (r.m_kind == "brick") {
+        const float fRow = v * static_cast<float>(r.m_nRows);
+        const int nRow = static_cast<int>(fRow);
+        const float fShift = (nRow % 2) ? 0.5f : 0.0f;
+        const float fColumn = u * static_cast<float>(r.m_nColumns) + fShift;
+        const float fy = fRow - std::floor(fRow);
+        const float fx = fColumn - std::floor(fColumn);
+        const float fMortarX = 0.04f * static_cast<float>(r.m_nColumns) / static_cast<float>(r.m_nRows) * 2.0f;
+        if (fy < 0.08f || fx < fMortarX) return Shade(b, 0.9f + 0.1f * noise.Fractal(u, v, 32.0f, 2));
+        const int nBrick = nRow * 131 + static_cast<int>(std::floor(fColumn)) * 17;
+        const float fTint = noise.At(static_cast<float>(nBrick % 61), 0.5f, 61, 1);
+        return Shade(a, 0.75f + 0.25f * fTint + 0.1f * (noise.Fractal(u, v, 16.0f, 3) - 0.5f));
+    }
+    if (r.m_kind == "paper") {
+        const float fGrain = noise.Fractal(u, v, r.m_fScale, 4);
+        const float fFibre = std::pow(noise.At(u * 8.0f + v * 2.0f, v * 96.0f, 8, 96), 8.0f);
+        return Mix(a, b, fGrain * 0.35f + fFibre * 0.5f);
+    }
+    if (r.m_kind == "glow") {
+        const float du = u - 0.5f, dv = v - 0.5f;
+        const float d = std::min(1.0f, std::sqrt(du * du + dv * dv) * 2.0f);
+        const float fAlpha = std::pow(1.0f - d, r.m_fFalloff);
+        SColour c = Mix(a, SColour{1.0f, 1.0f, 1.0f, a.a}, std::pow(1.0f - d, 4.0f) * 0.6f);
+        c.a = a.a * fAlpha;
+        return c;
+    }
+    if (r.m_kind == "checker") {
+        const int x = static_cast<int>(u * static_cast<float>(r.m_nCells));
+        const int y = static_cast<int>(v * static_cast<float>(r.m_nCells));
+        return ((x + y) % 2) ? b : a;
+    }
+    if (r.m_kind == "stripes") {
+        const float f = std::fmod((u + v) * static_cast<float>(r.m_nCells), 1.0f);
+        return f < 0.5f ? a : b;
+    }
+    // grid
+    const float fx = std::fmod(u * static_cast<float>(r.m_nCells), 1.0f);
+    const float fy = std::fmod(v * static_cast<float>(r.m_nCells), 1.0f);
+    const float w = r.m_fWidth * 0.5f;
+    const int bLine = fx < w || fx > 1.0f - w || fy < w || fy > 1.0f - w;
+    return bLine ? b : Shade(a, 0.95f + 0.05f * noise.Fractal(u, v, 8.0f, 3));
+}
+
+uint8_t ToByte(float f)
+{
+    return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f));
+}
+
+int ParseColour(const std::string& text, uint32_t* pnColour)
+{
+    if (text.size() != 6 && text.size() != 8) return 0;
+    char* pEnd = nullptr;
+    const unsigned long n = std::strtoul(text.c_str(), &pEnd, 16);
+    if (*pEnd != 0) return 0;
+    *pnColour = static_cast<uint32_t>(n) | (text.size() == 6 ? 0xFF000000u : 0u);
+    return 1;
+}
+
+int ParseNumber(const std::string& text, float fMin, float fMax, float* pfValue)
+{
+    char* pEnd = nullptr;
+    const double d = std::strtod(text.c_str(), &pEnd);
+    if (text.empty() || *pEnd != 0 || !(d >= fMin && d <= fMax)) return 0;
+    *pfValue = static_cast<float>(d);
+    return 1;
+}
+
+const char* const kKinds[] = {"solid", "noise", "wood", "metal", "brick", "paper", "glow", "checker", "stripes", "grid"};
+
+} // namespace
+
+int ParseTextureRecipes(const std::string& text, const std::string& fileName, std::vector<STextureRecipe>& recipes,
+                        std::string& error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    int nLine = 0;
+    auto Fail = [&](const std::string& message) {
+        error = fileName + ":" + std::to_string(nLine) + ": " + message;
+        return 0;
+    };
+    while (std::getline(lines, line)) {
+        ++nLine;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word[0] == '#') continue;
+        if (word != "texture") return Fail("\"texture\" expected, found \"" + word + "\"");
+        STextureRecipe recipe;
+        recipe.m_nLine = nLine;
+        if (!(words >> recipe.m_fileName)) return Fail("file name expected");
+        if (recipe.m_fileName.find("..") != std::string::npos || recipe.m_fileName[0] == '/')
+            return Fail("file name must stay inside the output folder");
+        while (words >> word) {
+            const size_t nEquals = word.find('=');
+            if (nEquals == std::string::npos) return Fail("key=value expected, found \"" + word + "\"");
+            const std::string key = word.substr(0, nEquals);
+            const std::string value = word.substr(nEquals + 1);
+            float f = 0.0f;
+            if (key == "kind") {
+                if (std::find(std::begin(kKinds), std::end(kKinds), value) == std::end(kKinds))
+                    return Fail("unknown kind \"" + value + "\"");
+                recipe.m_kind = value;
+            } else if (key == "size") {
+                const size_t nX = value.find('x');
+                float w = 0.0f, h = 0.0f;
+                if (nX == std::string::npos || !ParseNumber(value.substr(0, nX), 1, kMaxSide, &w) ||
+                    !ParseNumber(value.substr(nX + 1), 1, kMaxSide, &h))
+                    return Fail("size: <width>x<height> expected");
+                recipe.m_nWidth = static_cast<int>(w);
+                recipe.m_nHeight = static_cast<int>(h);
+                if (!IsPowerOfTwo(recipe.m_nWidth) || !IsPowerOfTwo(recipe.m_nHeight) ||
+                    static_cast<float>(recipe.m_nWidth) != w || static_cast<float>(recipe.m_nHeight) != h)
+                    return Fail("size: sides must be powers of two");
+            } else if (key == "seed") {
+                if (!ParseNumber(value, 0, 4294967295.0f, &f)) return Fail("seed: whole number expected");
+                recipe.m_nSeed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+            } else if (key == "color" || key == "color2") {
+                if (!ParseColour(value, key == "color" ? &recipe.m_nColor : &recipe.m_nColor2))
+                    return Fail(key + ": RRGGBB or AARRGGBB expected");
+            } else if (key == "scale") {
+                if (!ParseNumber(value, 1, 256, &recipe.m_fScale)) return Fail("scale: 1..256 expected");
+            } else if (key == "octaves") {
+                if (!ParseNumber(value, 1, 8, &f)) return Fail("octaves: 1..8 expected");
+                recipe.m_nOctaves = static_cast<int>(f);
+            } else if (key == "rings") {
+                if (!ParseNumber(value, 1, 64, &recipe.m_fRings)) return Fail("rings: 1..64 expected");
+            } else if (key == "rows" || key == "columns" || key == "cells") {
+                if (!ParseNumber(value, 1, 256, &f)) return Fail(key + ": 1..256 expected");
+                (key == "rows" ? recipe.m_nRows : key == "columns" ? recipe.m_nColumns : recipe.m_nCells) =
+                    static_cast<int>(f);
+            } else if (key == "width") {
+                if (!ParseNumber(value, 0, 1, &recipe.m_fWidth)) return Fail("width: 0..1 expected");
+            } else if (key == "falloff") {
+                if (!ParseNumber(value, 0.1f, 16, &recipe.m_fFalloff)) return Fail("falloff: 0.1..16 expected");
+            } else {
+                return Fail("unknown key \"" + key + "\"");
+            }
+        }
+        if (recipe.m_kind.empty()) return Fail("kind missing");
+        if (recipe.m_nWidth == 0) return Fail("size missing");
+        recipes.push_back(recipe);
+    }
+    return 1;
+}
+
+std::vector<uint8_t> RenderTextureRecipe(const STextureRecipe& recipe)
+{
+    const CTileNoise noise(recipe.m_nSeed);
+    std::vector<uint8_t> rgba(static_cast<size_t>(recipe.m_nWidth) * static_cast<size_t>(recipe.m_nHeight) * 4);
+    size_t i = 0;
+    for (int y = 0; y < recipe.m_nHeight; ++y) {
+        for (int x = 0; x < recipe.m_nWidth; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(recipe.m_nWidth);
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(recipe.m_nHeight);
+            const SColour c = RenderTexel(recipe, noise, u, v);
+            rgba[i++] = ToByte(c.r);
+            rgba[i++] = ToByte(c.g);
+            rgba[i++] = ToByte(c.b);
+            rgba[i++] = ToByte(c.a);
+        }
+    }
+    return rgba;
+}
+
+std::vector<uint8_t> EncodeTga32(int nWidth, int nHeight, const std::vector<uint8_t>& rgba)
+{
+    std::vector<uint8_t> bytes(18, 0);
+    bytes[2] = 2; // uncompressed true colour
+    bytes[12] = static_cast<uint8_t>(nWidth & 255);
+    bytes[13] = static_cast<uint8_t>(nWidth >> 8);
+    bytes[14] = static_cast<uint8_t>(nHeight & 255);
+    bytes[15] = static_cast<uint8_t>(nHeight >> 8);
+    bytes[16] = 32;
+    bytes[17] = 0x28; // top-left origin, 8 alpha bits
+    bytes.reserve(18 + rgba.size());
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        bytes.push_back(rgba[i + 2]); // blue, green, red, alpha
+        bytes.push_back(rgba[i + 1]);
+        bytes.push_back(rgba[i]);
+        bytes.push_back(rgba[i + 3]);
+    }
+    return bytes;
+}

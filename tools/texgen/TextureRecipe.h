@@ -1,0 +1,55 @@
+#pragma once
+// The recipe language of texgen: one texture per line,
+//
+//   texture <file name> kind=<kind> size=<width>x<height> seed=<n> [key=value ...]
+//
+// Lines starting with "#" and empty lines are ignored. Sides are powers of
+// two from 1 to 2048. Kinds and the keys they read (colours are RRGGBB or
+// AARRGGBB in hexadecimal; numbers are "C"-locale decimals):
+//
+//   solid    color                          one colour with a faint grain
+//   noise    color color2 scale octaves     fractal noise between two colours
+//   wood     color color2 rings scale       growth rings distorted by noise
+//   metal    color color2 scale             brushed streaks along x
+//   brick    color color2 rows columns      staggered bricks in mortar (color2)
+//   paper    color color2 scale             fine grain and a few fibres
+//   glow     color falloff                  round spot: alpha falls off from the centre
+//   checker  color color2 cells             squares of two colours
+//   stripes  color color2 cells             diagonal bands of two colours
+//   grid     color color2 cells width       lines of color2 on color
+//
+// Noise is value noise over a lattice that wraps, so every texture tiles.
+// Each texture seeds the engine's random generator with its own seed, so the
+// output is the same on every run.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct STextureRecipe {
+    std::string m_fileName;
+    std::string m_kind;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    uint32_t m_nSeed = 1;
+    uint32_t m_nColor = 0xFFFFFFFFu;  // ARGB
+    uint32_t m_nColor2 = 0xFF000000u; // ARGB
+    float m_fScale = 4.0f;            // noise features across the texture
+    int m_nOctaves = 4;
+    float m_fRings = 8.0f;
+    int m_nRows = 8;
+    int m_nColumns = 4;
+    int m_nCells = 8;
+    float m_fWidth = 0.06f;   // grid line width, fraction of a cell
+    float m_fFalloff = 2.0f;  // glow exponent
+    int m_nLine = 0;          // line of the recipe file, for messages
+};
+
+// Parses the recipe text; on failure answers 0 with "file:line: message" in error.
+int ParseTextureRecipes(const std::string& text, const std::string& fileName, std::vector<STextureRecipe>& recipes,
+                        std::string& error);
+
+// Renders a recipe as rows top to bottom of red, green, blue, alpha bytes.
+std::vector<uint8_t> RenderTextureRecipe(const STextureRecipe& recipe);
+
+// An uncompressed 32-bit TGA (type 2, top-left origin, 8 alpha bits) of RGBA rows.
+std::vector<uint8_t> EncodeTga32(int nWidth, int nHeight, const std::vector<uint8_t>& rgba);
