@@ -1,8 +1,8 @@
 #include "graphics/CPolyline.h"
 
 #include <cassert>
-#include <cstddef>
 #include <cfloat>
+#include <cstddef>
 #include <cstring>
 
 #include "graphics/CRenderDevice.h"
@@ -20,10 +20,7 @@ CVector3 Normalized(CVector3 v)
     return v;
 }
 
-bool IsZero(const CVector3& v)
-{
-    return !(v.LengthSquared() > 0.0f);
-}
+bool IsZero(const CVector3& v) { return !(v.LengthSquared() > 0.0f); }
 
 // Replaces every zero vector with its nearest non-zero predecessor, or (at the
 // front) with the first non-zero vector. All stay zero when all are.
@@ -70,17 +67,11 @@ float SegmentDistanceSquared(float x, float y, const CVector3& a, const CVector3
 
 } // namespace
 
-CPolyline::CPolyline()
-{
-    m_aPoints.reserve(kGrowStep);
-}
+CPolyline::CPolyline() { m_aPoints.reserve(kGrowStep); }
 
 CPolyline::~CPolyline() = default;
 
-void CPolyline::Clear()
-{
-    m_aPoints.clear();
-}
+void CPolyline::Clear() { m_aPoints.clear(); }
 
 int CPolyline::AddPoint(const CVector3& vPoint)
 {
@@ -136,7 +127,8 @@ float CPolyline::DistanceTo(float fX, float fY) const
     return fBest;
 }
 
-int CPolyline::BuildRibbon(CRenderDevice* pDevice, const CVector3& vViewer, float fWidth, uint32_t nColor) const
+int CPolyline::BuildRibbon(CRenderDevice* pDevice, const CVector3& vViewer, float fWidth,
+                           uint32_t nColor) const
 {
     const int n = GetPointCount();
     if (!pDevice || n < 2) return 0;
@@ -165,7 +157,8 @@ int CPolyline::BuildRibbon(CRenderDevice* pDevice, const CVector3& vViewer, floa
 
     std::vector<CVector3> aSides(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        aSides[static_cast<size_t>(i)] = Normalized(aDirections[static_cast<size_t>(i)].Cross(vViewer - point(i)));
+        aSides[static_cast<size_t>(i)] =
+            Normalized(aDirections[static_cast<size_t>(i)].Cross(vViewer - point(i)));
     FillZeroVectors(aSides);
 
     std::vector<SVertexPCT2> aVertices;

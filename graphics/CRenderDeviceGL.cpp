@@ -16,20 +16,22 @@
 
 IMPLEMENT_CLASS(CRenderDeviceGL, CRenderDevice)
 
-CRenderDeviceGL::CRenderDeviceGL() : m_vertexBuffers(GL_ARRAY_BUFFER), m_indexBuffers(GL_ELEMENT_ARRAY_BUFFER) {}
+CRenderDeviceGL::CRenderDeviceGL() : m_vertexBuffers(GL_ARRAY_BUFFER), m_indexBuffers(GL_ELEMENT_ARRAY_BUFFER)
+{
+}
 
 CRenderDeviceGL::~CRenderDeviceGL() { Destroy(); }
 
 // --- Start-up and modes ------------------------------------------------------
 
 int CRenderDeviceGL::Create(CViewport* pViewport, int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen,
-                            int nMultiSampleType, int bVSync, int nPNT1Count, int nPCT2Count, int nPRC2T1Count,
-                            CLogFile* pLog, int bLockableBackBuffer)
+                            int nMultiSampleType, int bVSync, int nPNT1Count, int nPCT2Count,
+                            int nPRC2T1Count, CLogFile* pLog, int bLockableBackBuffer)
 {
     if (m_pContext) Destroy();
     CreateBase(pViewport, nPNT1Count, nPCT2Count, nPRC2T1Count, pLog);
-    StoreViewport(CRenderViewport{0, 0, static_cast<unsigned int>(nWidth), static_cast<unsigned int>(nHeight), 0.0f,
-                                  1.0f});
+    StoreViewport(CRenderViewport{0, 0, static_cast<unsigned int>(nWidth), static_cast<unsigned int>(nHeight),
+                                  0.0f, 1.0f});
     // The context lives on the SDL window of an SDL viewport; any other viewport has none to offer.
     CViewportSDL* pViewportSDL = dynamic_cast<CViewportSDL*>(pViewport);
     m_pWindow = pViewportSDL ? pViewportSDL->GetWindow() : nullptr;
@@ -60,7 +62,8 @@ int CRenderDeviceGL::CreateContext()
     // The fixed-function pipeline of OpenGL 2.1 is the least this device needs.
     int nMajor = 0, nMinor = 0;
     const char* pszVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (!pszVersion || std::sscanf(pszVersion, "%d.%d", &nMajor, &nMinor) != 2 || nMajor * 10 + nMinor < 21) return 0;
+    if (!pszVersion || std::sscanf(pszVersion, "%d.%d", &nMajor, &nMinor) != 2 || nMajor * 10 + nMinor < 21)
+        return 0;
     return 1;
 }
 
@@ -108,7 +111,8 @@ int CRenderDeviceGL::FillPresentParams(int nWidth, int nHeight, int nBitsPerPixe
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &nDepth);
     if (nMultiSampleType > 1 && nSamples < nMultiSampleType) m_mode.nMultiSampleType = 0;
     if (nMultiSampleType == 1 && nSamples <= 1) m_mode.nMultiSampleType = 0;
-    m_mode.nDepthStencilFormat = (m_mode.nBitsPerPixel != 16 && nStencil >= 8 && nDepth >= 24) ? FMT_D24S8 : FMT_D16;
+    m_mode.nDepthStencilFormat =
+        (m_mode.nBitsPerPixel != 16 && nStencil >= 8 && nDepth >= 24) ? FMT_D24S8 : FMT_D16;
     SDL_GL_SetSwapInterval(m_present.nSwapInterval);
     return 1;
 }
@@ -161,8 +165,8 @@ void CRenderDeviceGL::SetDefaultSamplers()
     }
 }
 
-int CRenderDeviceGL::SetDisplayMode(int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen, int nMultiSampleType,
-                                    int bVSync)
+int CRenderDeviceGL::SetDisplayMode(int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen,
+                                    int nMultiSampleType, int bVSync)
 {
     if (!m_pContext) return 0;
     if (!FillPresentParams(nWidth, nHeight, nBitsPerPixel, bFullscreen, nMultiSampleType, bVSync,
@@ -306,8 +310,22 @@ void CRenderDeviceGL::SetPreTransformedMatrices()
     float w = view.Width > 0 ? static_cast<float>(view.Width) : 1.0f;
     float h = view.Height > 0 ? static_cast<float>(view.Height) : 1.0f;
     // Window pixels (y down, depth 0..1 as given) to normalised coordinates.
-    const float aOrtho[16] = {2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 2.0f, 0,
-                              -1.0f - 2.0f * view.X / w, 1.0f + 2.0f * view.Y / h, -1.0f, 1.0f};
+    const float aOrtho[16] = {2.0f / w,
+                              0,
+                              0,
+                              0,
+                              0,
+                              -2.0f / h,
+                              0,
+                              0,
+                              0,
+                              0,
+                              2.0f,
+                              0,
+                              -1.0f - 2.0f * view.X / w,
+                              1.0f + 2.0f * view.Y / h,
+                              -1.0f,
+                              1.0f};
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(aOrtho);
     glMatrixMode(GL_MODELVIEW);
@@ -379,8 +397,8 @@ int CRenderDeviceGL::SetIndexBuffer(CIndexBuffer* pBuffer)
 
 // --- Textures ----------------------------------------------------------------
 
-int CRenderDeviceGL::CreateTexture(int nWidth, int nHeight, int /*nLevels*/, unsigned int /*nUsage*/, int nFormat,
-                                   int /*nPool*/, CTexture2D* pOwner)
+int CRenderDeviceGL::CreateTexture(int nWidth, int nHeight, int /*nLevels*/, unsigned int /*nUsage*/,
+                                   int nFormat, int /*nPool*/, CTexture2D* pOwner)
 {
     if (!m_pContext || nWidth <= 0 || nHeight <= 0 || nFormat == 0) return 0;
     return m_textures.Reserve(pOwner);
@@ -499,7 +517,9 @@ int CRenderDeviceGL::PrepareVertices(int nBaseVertex, int nVertexCount)
         else
             glDisable(GL_LIGHTING);
     }
-    auto at = [nStart](int nOffset) { return reinterpret_cast<const void*>(static_cast<intptr_t>(nStart + nOffset)); };
+    auto at = [nStart](int nOffset) {
+        return reinterpret_cast<const void*>(static_cast<intptr_t>(nStart + nOffset));
+    };
     glBindBuffer(GL_ARRAY_BUFFER, pEntry->nName);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, layout.nStride, at(0));
@@ -515,7 +535,8 @@ int CRenderDeviceGL::PrepareVertices(int nBaseVertex, int nVertexCount)
         // The vertex colour is the diffuse material, as with the engine's defaults.
         glEnable(GL_COLOR_MATERIAL);
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(m_bVertexArrayBGRA ? GL_BGRA : 4, GL_UNSIGNED_BYTE, layout.nStride, at(layout.nDiffuse));
+        glColorPointer(m_bVertexArrayBGRA ? GL_BGRA : 4, GL_UNSIGNED_BYTE, layout.nStride,
+                       at(layout.nDiffuse));
         m_bMaterialDirty = 1;
     } else {
         glDisable(GL_COLOR_MATERIAL);
@@ -563,8 +584,9 @@ int CRenderDeviceGL::DrawIndexedPrimitive(int nType, int nBaseVertex, int /*nMin
     uint32_t nMaxIndex = 0;
     for (int i = 0; i < nCount; ++i) {
         const uint8_t* p = pIndices->pData + (static_cast<size_t>(nStartIndex) + i) * nIndexSize;
-        uint32_t nIndex = nIndexSize == 4 ? (p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24))
-                                          : static_cast<uint32_t>(p[0] | (p[1] << 8));
+        uint32_t nIndex = nIndexSize == 4
+                              ? (p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24))
+                              : static_cast<uint32_t>(p[0] | (p[1] << 8));
         nMaxIndex = std::max(nMaxIndex, nIndex);
     }
     if (nMaxIndex >= 0x7FFFFFFFu) return 0;

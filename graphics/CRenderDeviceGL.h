@@ -48,9 +48,9 @@ public:
     // Makes the OpenGL context on the viewport's SDL window (CViewportSDL),
     // builds the mode list from SDL's display modes, fills the present
     // parameters, sets the default state and creates the shared buffers.
-    int Create(CViewport* pViewport, int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen, int nMultiSampleType,
-               int bVSync, int nPNT1Count, int nPCT2Count, int nPRC2T1Count, CLogFile* pLog,
-               int bLockableBackBuffer) override;
+    int Create(CViewport* pViewport, int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen,
+               int nMultiSampleType, int bVSync, int nPNT1Count, int nPCT2Count, int nPRC2T1Count,
+               CLogFile* pLog, int bLockableBackBuffer) override;
     int Destroy() override;
     int SetDisplayMode(int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen, int nMultiSampleType,
                        int bVSync) override;
@@ -66,15 +66,16 @@ public:
     int LockVertexBuffer(int nHandle, int nOffset, int nSize, void** ppData, unsigned int nFlags) override;
     int UnlockVertexBuffer(int nHandle) override;
     int ReleaseVertexBuffer(int nHandle) override;
-    int CreateIndexBuffer(int nSize, unsigned int nUsage, int nFormat, int nPool, CIndexBuffer* pOwner) override;
+    int CreateIndexBuffer(int nSize, unsigned int nUsage, int nFormat, int nPool,
+                          CIndexBuffer* pOwner) override;
     int LockIndexBuffer(int nHandle, int nOffset, int nSize, void** ppData, unsigned int nFlags) override;
     int UnlockIndexBuffer(int nHandle) override;
     int ReleaseIndexBuffer(int nHandle) override;
     int CreateTexture(int nWidth, int nHeight, int nLevels, unsigned int nUsage, int nFormat, int nPool,
                       CTexture2D* pOwner) override;
     int ReleaseTexture(int nHandle) override;
-    int UploadTexture(int nHandle, int nWidth, int nHeight, int nLevels, unsigned int nUsage, int nFormat, int nPool,
-                      const void* pPixels) override;
+    int UploadTexture(int nHandle, int nWidth, int nHeight, int nLevels, unsigned int nUsage, int nFormat,
+                      int nPool, const void* pPixels) override;
     int SetVertexBuffer(int nStream, CVertexBuffer* pBuffer, int nOffset) override;
     int SetIndexBuffer(CIndexBuffer* pBuffer) override;
     int SetTexture(int nStage, CTexture2D* pTexture) override;
@@ -96,12 +97,21 @@ public:
     // 1 while the texture of the handle is uploaded (not evicted).
     int IsTextureResident(int nHandle);
     const SGLCombinerCaps& GetCombinerCaps() const { return m_caps; }
+    // Narrows the combiner extensions used to those also offered (for checking
+    // the fallbacks on a driver that has both); takes effect at the next draw.
+    void RestrictCombinerCaps(const SGLCombinerCaps& caps)
+    {
+        m_caps.bCombine3 &= caps.bCombine3;
+        m_caps.bCombine4 &= caps.bCombine4;
+        m_bStagesDirty = 1;
+    }
     // Reads nWidth x nHeight pixels of the back buffer from the window point
     // (nX, nY) (top-left origin) as ARGB words, rows top to bottom: what the
     // next Present will show. 0 without a context or for a rectangle outside
     // the window.
     int ReadPixels(int nX, int nY, int nWidth, int nHeight, std::vector<uint32_t>& argb);
-    // The last engine value given for a render state or texture state.
+    // The last engine value given for a render state or texture state (0 for
+    // numbers out of range and the ignored states).
     uint32_t GetRenderState(int nState) const;
     uint32_t GetTextureState(int nStage, int nState) const;
 

@@ -53,11 +53,47 @@ uint32_t CRenderDeviceGL::GetTextureState(int nStage, int nState) const
 
 void CRenderDeviceGL::SetDefaultState()
 {
-    static const uint32_t aDefaults[RS_COUNT] = {
-        DEPTH_ON, FILL_SOLID, SHADE_GOURAUD, 1, 0, 1, BLEND_ONE, BLEND_ZERO, CULL_CCW, CMP_LESSEQUAL, 0,
-        CMP_ALWAYS, 0, 0, 0, 0, 0, FOG_NONE, 0 /* start 0.0 */, 0x3F800000u /* end 1.0 */,
-        0x3F800000u /* density 1.0 */, 0, 0, STENCILOP_KEEP, STENCILOP_KEEP, STENCILOP_KEEP, CMP_ALWAYS, 0,
-        0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const uint32_t aDefaults[RS_COUNT] = {DEPTH_ON,
+                                                 FILL_SOLID,
+                                                 SHADE_GOURAUD,
+                                                 1,
+                                                 0,
+                                                 1,
+                                                 BLEND_ONE,
+                                                 BLEND_ZERO,
+                                                 CULL_CCW,
+                                                 CMP_LESSEQUAL,
+                                                 0,
+                                                 CMP_ALWAYS,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 FOG_NONE,
+                                                 0 /* start 0.0 */,
+                                                 0x3F800000u /* end 1.0 */,
+                                                 0x3F800000u /* density 1.0 */,
+                                                 0,
+                                                 0,
+                                                 STENCILOP_KEEP,
+                                                 STENCILOP_KEEP,
+                                                 STENCILOP_KEEP,
+                                                 CMP_ALWAYS,
+                                                 0,
+                                                 0xFFFFFFFFu,
+                                                 0xFFFFFFFFu,
+                                                 0xFFFFFFFFu,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 1};
     glFrontFace(GL_CW);
     const float aZero[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, aZero);
@@ -103,7 +139,8 @@ void CRenderDeviceGL::SetDefaultState()
 
 int CRenderDeviceGL::SetRenderState(int nState, uint32_t nValue)
 {
-    if (nState < 0 || nState >= RS_COUNT) return 1;
+    // Wrapping and clipping (31..39) are accepted and change nothing.
+    if (nState < 0 || nState >= RS_COUNT || (nState >= RS_WRAP0 && nState <= RS_CLIPPING)) return 1;
     m_anRenderStates[nState] = nValue;
     if (m_pContext) ApplyRenderState(nState, nValue);
     return 1;
@@ -113,47 +150,80 @@ void CRenderDeviceGL::ApplyRenderState(int nState, uint32_t nValue)
 {
     const int n = static_cast<int>(nValue);
     switch (nState) {
-    case RS_ZENABLE: Enable(GL_DEPTH_TEST, nValue != DEPTH_OFF); break;
-    case RS_FILLMODE: glPolygonMode(GL_FRONT_AND_BACK, gltables::FillMode(n)); break;
-    case RS_SHADEMODE: glShadeModel(gltables::ShadeModel(n)); break;
-    case RS_ZWRITEENABLE: glDepthMask(nValue ? GL_TRUE : GL_FALSE); break;
-    case RS_ALPHATESTENABLE: Enable(GL_ALPHA_TEST, nValue != 0); break;
+    case RS_ZENABLE:
+        Enable(GL_DEPTH_TEST, nValue != DEPTH_OFF);
+        break;
+    case RS_FILLMODE:
+        glPolygonMode(GL_FRONT_AND_BACK, gltables::FillMode(n));
+        break;
+    case RS_SHADEMODE:
+        glShadeModel(gltables::ShadeModel(n));
+        break;
+    case RS_ZWRITEENABLE:
+        glDepthMask(nValue ? GL_TRUE : GL_FALSE);
+        break;
+    case RS_ALPHATESTENABLE:
+        Enable(GL_ALPHA_TEST, nValue != 0);
+        break;
     case RS_SRCBLEND:
-    case RS_DESTBLEND: ApplyBlendFunc(); break;
+    case RS_DESTBLEND:
+        ApplyBlendFunc();
+        break;
     case RS_CULLMODE:
         // Front faces are wound clockwise (glFrontFace(GL_CW) at creation).
         Enable(GL_CULL_FACE, nValue == CULL_CW || nValue == CULL_CCW);
         glCullFace(nValue == CULL_CW ? GL_FRONT : GL_BACK);
         break;
-    case RS_ZFUNC: glDepthFunc(gltables::CompareFunc(n, GL_LEQUAL)); break;
+    case RS_ZFUNC:
+        glDepthFunc(gltables::CompareFunc(n, GL_LEQUAL));
+        break;
     case RS_ALPHAREF:
     case RS_ALPHAFUNC:
         glAlphaFunc(gltables::CompareFunc(static_cast<int>(m_anRenderStates[RS_ALPHAFUNC]), GL_ALWAYS),
                     (m_anRenderStates[RS_ALPHAREF] & 255) / 255.0f);
         break;
-    case RS_DITHERENABLE: Enable(GL_DITHER, nValue != 0); break;
-    case RS_ALPHABLENDENABLE: Enable(GL_BLEND, nValue != 0); break;
+    case RS_DITHERENABLE:
+        Enable(GL_DITHER, nValue != 0);
+        break;
+    case RS_ALPHABLENDENABLE:
+        Enable(GL_BLEND, nValue != 0);
+        break;
     case RS_FOGENABLE:
     case RS_FOGCOLOR:
     case RS_FOGTABLEMODE:
     case RS_FOGSTART:
     case RS_FOGEND:
-    case RS_FOGDENSITY: ApplyFog(nState); break;
+    case RS_FOGDENSITY:
+        ApplyFog(nState);
+        break;
     case RS_SPECULARENABLE:
         Enable(GL_COLOR_SUM, nValue != 0);
         m_bMaterialDirty = 1;
         break;
-    case RS_STENCILENABLE: Enable(GL_STENCIL_TEST, nValue != 0); break;
+    case RS_STENCILENABLE:
+        Enable(GL_STENCIL_TEST, nValue != 0);
+        break;
     case RS_STENCILFAIL:
     case RS_STENCILZFAIL:
-    case RS_STENCILPASS: ApplyStencilOps(); break;
+    case RS_STENCILPASS:
+        ApplyStencilOps();
+        break;
     case RS_STENCILFUNC:
     case RS_STENCILREF:
-    case RS_STENCILMASK: ApplyStencilFunc(); break;
-    case RS_STENCILWRITEMASK: glStencilMask(nValue); break;
-    case RS_TEXTUREFACTOR: m_bStagesDirty = 1; break;
-    case RS_LIGHTING: Enable(GL_LIGHTING, nValue != 0); break;
-    default: break; // last pixel, range fog, wrapping, clipping: no equivalent
+    case RS_STENCILMASK:
+        ApplyStencilFunc();
+        break;
+    case RS_STENCILWRITEMASK:
+        glStencilMask(nValue);
+        break;
+    case RS_TEXTUREFACTOR:
+        m_bStagesDirty = 1;
+        break;
+    case RS_LIGHTING:
+        Enable(GL_LIGHTING, nValue != 0);
+        break;
+    default:
+        break; // last pixel, range fog, wrapping, clipping: no equivalent
     }
 }
 
@@ -192,9 +262,15 @@ void CRenderDeviceGL::ApplyFog(int nState)
         glFogfv(GL_FOG_COLOR, aColor);
         break;
     }
-    case RS_FOGSTART: glFogf(GL_FOG_START, FloatBits(m_anRenderStates[RS_FOGSTART])); break;
-    case RS_FOGEND: glFogf(GL_FOG_END, FloatBits(m_anRenderStates[RS_FOGEND])); break;
-    case RS_FOGDENSITY: glFogf(GL_FOG_DENSITY, FloatBits(m_anRenderStates[RS_FOGDENSITY])); break;
+    case RS_FOGSTART:
+        glFogf(GL_FOG_START, FloatBits(m_anRenderStates[RS_FOGSTART]));
+        break;
+    case RS_FOGEND:
+        glFogf(GL_FOG_END, FloatBits(m_anRenderStates[RS_FOGEND]));
+        break;
+    case RS_FOGDENSITY:
+        glFogf(GL_FOG_DENSITY, FloatBits(m_anRenderStates[RS_FOGDENSITY]));
+        break;
     default: {
         // Fog needs a table mode; mode 0 leaves it off.
         GLenum nMode = gltables::FogMode(static_cast<int>(m_anRenderStates[RS_FOGTABLEMODE]));
@@ -209,8 +285,8 @@ void CRenderDeviceGL::ApplyFog(int nState)
 
 int CRenderDeviceGL::SetTextureState(int nStage, int nState, uint32_t nValue)
 {
-    if (nStage < 0 || nStage >= MAX_TEXTURE_STAGES) return 0;
-    if (nState < 0 || nState >= TS_COUNT) return 1;
+    // Like every state call, this answers 1; a stage or state out of range changes nothing.
+    if (nStage < 0 || nStage >= MAX_TEXTURE_STAGES || nState < 0 || nState >= TS_COUNT) return 1;
     m_anTextureStates[nStage][nState] = nValue;
     switch (nState) {
     case TS_ADDRESSU:
@@ -228,7 +304,9 @@ int CRenderDeviceGL::SetTextureState(int nStage, int nState, uint32_t nValue)
             ApplySamplers(nStage);
         }
         break;
-    default: m_bStagesDirty = 1; break;
+    default:
+        m_bStagesDirty = 1;
+        break;
     }
     return 1;
 }
@@ -238,12 +316,15 @@ int CRenderDeviceGL::SetTextureState(int nStage, int nState, uint32_t nValue)
 void CRenderDeviceGL::ApplySamplers(int nStage)
 {
     const uint32_t* a = m_anTextureStates[nStage];
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
-                    static_cast<GLint>(gltables::AddressMode(static_cast<int>(a[TS_ADDRESSU]), m_bMirrorClamp)));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
-                    static_cast<GLint>(gltables::AddressMode(static_cast<int>(a[TS_ADDRESSV]), m_bMirrorClamp)));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R,
-                    static_cast<GLint>(gltables::AddressMode(static_cast<int>(a[TS_ADDRESSW]), m_bMirrorClamp)));
+    glTexParameteri(
+        GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+        static_cast<GLint>(gltables::AddressMode(static_cast<int>(a[TS_ADDRESSU]), m_bMirrorClamp)));
+    glTexParameteri(
+        GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+        static_cast<GLint>(gltables::AddressMode(static_cast<int>(a[TS_ADDRESSV]), m_bMirrorClamp)));
+    glTexParameteri(
+        GL_TEXTURE_2D, GL_TEXTURE_WRAP_R,
+        static_cast<GLint>(gltables::AddressMode(static_cast<int>(a[TS_ADDRESSW]), m_bMirrorClamp)));
     float aBorder[4];
     ArgbToFloats(a[TS_BORDERCOLOR], aBorder);
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, aBorder);
@@ -264,8 +345,9 @@ void CRenderDeviceGL::ApplySamplers(int nStage)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(std::max(nBase, 0), nLevels - 1));
     if (m_bAnisotropic) {
         int bAniso = a[TS_MINFILTER] == FILTER_ANISOTROPIC || a[TS_MAGFILTER] == FILTER_ANISOTROPIC;
-        float fAniso = bAniso ? static_cast<float>(std::max<uint32_t>(std::min<uint32_t>(a[TS_MAXANISOTROPY], 16), 1))
-                              : 1.0f;
+        float fAniso =
+            bAniso ? static_cast<float>(std::max<uint32_t>(std::min<uint32_t>(a[TS_MAXANISOTROPY], 16), 1))
+                   : 1.0f;
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, fAniso);
     }
 }
@@ -314,11 +396,20 @@ void CRenderDeviceGL::ApplyTexGen(int nStage)
     const uint32_t nGen = m_anTextureStates[nStage][TS_TEXCOORDINDEX] & TCI_GENMASK;
     GLint nMode = 0;
     switch (nGen) {
-    case TCI_CAMERASPACENORMAL: nMode = GL_NORMAL_MAP; break;
-    case TCI_CAMERASPACEPOSITION: nMode = GL_EYE_LINEAR; break;
-    case TCI_CAMERASPACEREFLECTIONVECTOR: nMode = GL_REFLECTION_MAP; break;
-    case TCI_SPHEREMAP: nMode = GL_SPHERE_MAP; break;
-    default: break;
+    case TCI_CAMERASPACENORMAL:
+        nMode = GL_NORMAL_MAP;
+        break;
+    case TCI_CAMERASPACEPOSITION:
+        nMode = GL_EYE_LINEAR;
+        break;
+    case TCI_CAMERASPACEREFLECTIONVECTOR:
+        nMode = GL_REFLECTION_MAP;
+        break;
+    case TCI_SPHEREMAP:
+        nMode = GL_SPHERE_MAP;
+        break;
+    default:
+        break;
     }
     const GLenum aCoord[3] = {GL_S, GL_T, GL_R};
     const GLenum aGen[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
@@ -421,8 +512,10 @@ void CRenderDeviceGL::ApplyLight(int nIndex)
             const float aDirection[3] = {d.x, d.y, d.z};
             glLightfv(nLight, GL_SPOT_DIRECTION, aDirection);
             float fCutoff = light.Phi * 0.5f * 57.29578f;
-            glLightf(nLight, GL_SPOT_CUTOFF, std::isfinite(fCutoff) ? std::min(std::max(fCutoff, 0.0f), 90.0f) : 90.0f);
-            float fExponent = std::isfinite(light.Falloff) ? std::min(std::max(light.Falloff, 0.0f), 128.0f) : 0.0f;
+            glLightf(nLight, GL_SPOT_CUTOFF,
+                     std::isfinite(fCutoff) ? std::min(std::max(fCutoff, 0.0f), 90.0f) : 90.0f);
+            float fExponent =
+                std::isfinite(light.Falloff) ? std::min(std::max(light.Falloff, 0.0f), 128.0f) : 0.0f;
             glLightf(nLight, GL_SPOT_EXPONENT, fExponent);
         } else {
             glLightf(nLight, GL_SPOT_CUTOFF, 180.0f);

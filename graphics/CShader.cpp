@@ -1,5 +1,7 @@
 #include "graphics/CShader.h"
 
+#include <algorithm>
+
 #include "graphics/CRenderDevice.h"
 
 CShader::CShader(CRenderDevice* pDevice) : m_pDevice(pDevice)
@@ -63,7 +65,9 @@ int CShader::BeginPass(int nPass, float fTime)
     } else {
         m_pDevice->SetRenderState(RS_LIGHTING, 0);
     }
-    for (int s = 0; s < pPass->GetStageCount(); ++s) BeginStage(*pPass->GetStage(s), fTime);
+    // The device has MAX_TEXTURE_STAGES stages; later ones have nothing to set.
+    const int nStages = std::min(pPass->GetStageCount(), static_cast<int>(MAX_TEXTURE_STAGES));
+    for (int s = 0; s < nStages; ++s) BeginStage(*pPass->GetStage(s), fTime);
     return 1;
 }
 
@@ -93,7 +97,13 @@ int CShader::EndPass(int nPass)
 {
     const CShaderPass* pPass = GetPass(nPass);
     if (!m_pDevice || !pPass) return 0;
-    if (pPass->m_bBlend) m_pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
+    if (pPass->m_bBlend) {
+        // The factors go back too, so that code which switches blending on
+        // by itself does not inherit this pass's factors.
+        m_pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
+        m_pDevice->SetRenderState(RS_SRCBLEND, BLEND_ONE);
+        m_pDevice->SetRenderState(RS_DESTBLEND, BLEND_ZERO);
+    }
     if (pPass->m_nFillMode != FILL_SOLID) m_pDevice->SetRenderState(RS_FILLMODE, FILL_SOLID);
     if (pPass->m_nShadeMode != SHADE_GOURAUD) m_pDevice->SetRenderState(RS_SHADEMODE, SHADE_GOURAUD);
     if (pPass->m_bLighting) {
@@ -104,7 +114,8 @@ int CShader::EndPass(int nPass)
     } else {
         m_pDevice->SetRenderState(RS_LIGHTING, 1);
     }
-    for (int s = 0; s < pPass->GetStageCount(); ++s) EndStage(*pPass->GetStage(s));
+    const int nStages = std::min(pPass->GetStageCount(), static_cast<int>(MAX_TEXTURE_STAGES));
+    for (int s = 0; s < nStages; ++s) EndStage(*pPass->GetStage(s));
     return 1;
 }
 

@@ -3,12 +3,12 @@
 // pass in order: BeginPass(pass, time), draw, EndPass(pass).
 //
 // Between passes the device is expected to stand in its base state: blending
-// off, solid fill, Gouraud shading, lighting on, stage 0 modulating texture and
-// current colour and selecting the texture's alpha, later stages disabled,
-// wrap addressing, each stage reading its own coordinate set (stage n set n)
-// and no texture transform. BeginPass
-// changes only what the pass differs in; EndPass puts exactly that back (the
-// material goes back to diffuse white, power 1).
+// off (factors one, zero), solid fill, Gouraud shading, lighting on, stage 0
+// modulating texture and current colour and selecting the texture's alpha,
+// later stages disabled, wrap addressing, each stage reading its own
+// coordinate set (stage n set n) and no texture transform. BeginPass changes
+// only what the pass differs in; EndPass puts exactly that back (the material
+// goes back to diffuse white, power 1).
 #include <memory>
 #include <vector>
 
@@ -30,7 +30,8 @@ public:
     void Assign(const CShader& other);
 
     // Sets the device's states for pass nPass at time fTime; 0 without a
-    // device or for a pass that does not exist.
+    // device or for a pass that does not exist. Stages beyond the device's
+    // MAX_TEXTURE_STAGES are ignored.
     int BeginPass(int nPass, float fTime);
     // Puts back what BeginPass of the same pass changed; 0 as BeginPass.
     int EndPass(int nPass);

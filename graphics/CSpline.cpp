@@ -17,10 +17,7 @@ constexpr int kLengthSteps = 256;
 
 } // namespace
 
-CSpline::CSpline()
-{
-    m_aPoints.reserve(kInitialCapacity);
-}
+CSpline::CSpline() { m_aPoints.reserve(kInitialCapacity); }
 
 CSpline::~CSpline() = default;
 
@@ -103,9 +100,9 @@ void CSpline::ComputeTangents()
     for (int i = 0; i < n; ++i) {
         const int nPrev = i > 0 ? i - 1 : 0;
         const int nNext = i < n - 1 ? i + 1 : n - 1;
-        const CVector3 vTangent =
-            (m_aPoints[static_cast<size_t>(nNext)].vPosition - m_aPoints[static_cast<size_t>(nPrev)].vPosition) *
-            0.5f;
+        const CVector3 vTangent = (m_aPoints[static_cast<size_t>(nNext)].vPosition -
+                                   m_aPoints[static_cast<size_t>(nPrev)].vPosition) *
+                                  0.5f;
         m_aPoints[static_cast<size_t>(i)].vTangentIn = vTangent;
         m_aPoints[static_cast<size_t>(i)].vTangentOut = vTangent;
     }
@@ -191,8 +188,7 @@ void CSpline::ToPolyline(CPolyline* pPolyline, int nSamples)
     if (nSamples < 1) nSamples = 1;
     const int nSegments = GetSegmentCount();
     for (int i = 0; i < nSegments; ++i) {
-        for (int k = 0; k < nSamples; ++k)
-            pPolyline->AddPoint(Evaluate(i, static_cast<float>(k) / nSamples));
+        for (int k = 0; k < nSamples; ++k) pPolyline->AddPoint(Evaluate(i, static_cast<float>(k) / nSamples));
     }
     pPolyline->AddPoint(m_bClosed ? m_aPoints.front().vPosition : m_aPoints.back().vPosition);
 }

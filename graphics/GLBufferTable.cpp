@@ -68,7 +68,8 @@ int CGLBufferTable::Unlock(int nHandle)
         // A fresh store, so that the draws still queued on the old one need not wait.
         glBufferData(m_nTarget, pEntry->nSize, pEntry->pData, GL_DYNAMIC_DRAW);
     } else if (pEntry->nLockSize > 0) {
-        glBufferSubData(m_nTarget, pEntry->nLockOffset, pEntry->nLockSize, pEntry->pData + pEntry->nLockOffset);
+        glBufferSubData(m_nTarget, pEntry->nLockOffset, pEntry->nLockSize,
+                        pEntry->pData + pEntry->nLockOffset);
     }
     glBindBuffer(m_nTarget, 0);
     return 1;

@@ -8,13 +8,14 @@ std::vector<CDisplayMode> BuildModeList(const std::vector<SGLDisplayMode>& aMode
 {
     std::vector<CDisplayMode> aList;
     for (const SGLDisplayMode& mode : aModes) {
-        unsigned int nFormat = mode.nBitsPerPixel == 16 ? FMT_R5G6B5
+        unsigned int nFormat = mode.nBitsPerPixel == 16                                 ? FMT_R5G6B5
                                : (mode.nBitsPerPixel == 24 || mode.nBitsPerPixel == 32) ? FMT_X8R8G8B8
                                                                                         : FMT_NONE;
-        if (nFormat == FMT_NONE || mode.nWidth < 640 || mode.nHeight < 480 || mode.nWidth != mode.nHeight * 4 / 3)
+        if (nFormat == FMT_NONE || mode.nWidth < 640 || mode.nHeight < 480 ||
+            mode.nWidth != mode.nHeight * 4 / 3)
             continue;
-        CDisplayMode entry = {static_cast<unsigned int>(mode.nWidth), static_cast<unsigned int>(mode.nHeight), 0,
-                              nFormat};
+        CDisplayMode entry = {static_cast<unsigned int>(mode.nWidth), static_cast<unsigned int>(mode.nHeight),
+                              0, nFormat};
         auto same = [&](const CDisplayMode& m) {
             return m.nWidth == entry.nWidth && m.nHeight == entry.nHeight && m.nFormat == entry.nFormat;
         };
@@ -36,7 +37,8 @@ SGLModeChoice ChooseFullscreenMode(const std::vector<CDisplayMode>& aList, int n
     const unsigned int nFormat = nBitsPerPixel == 32 ? FMT_X8R8G8B8 : FMT_R5G6B5;
     auto listed = [&](int w, int h) {
         return std::any_of(aList.begin(), aList.end(), [&](const CDisplayMode& m) {
-            return static_cast<int>(m.nWidth) == w && static_cast<int>(m.nHeight) == h && m.nFormat == nFormat;
+            return static_cast<int>(m.nWidth) == w && static_cast<int>(m.nHeight) == h &&
+                   m.nFormat == nFormat;
         });
     };
     if (listed(nWidth, nHeight)) {

@@ -34,17 +34,22 @@ int64_t ChainSize(int nWidth, int nHeight, int nLevels)
 int SourceBytesPerPixel(int nFormat)
 {
     switch (nFormat) {
-    case 1: return 3;
+    case 1:
+        return 3;
     case 2:
-    case 3: return 4;
+    case 3:
+        return 4;
     case 4:
     case 5:
     case 6:
     case 7:
-    case 17: return 2;
+    case 17:
+        return 2;
     case 9:
-    case 16: return 1;
-    default: return 0;
+    case 16:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -60,12 +65,34 @@ static uint8_t Expand(unsigned nValue, int nBits)
 static void ConvertPixel(const uint8_t* s, int nFormat, uint8_t* d)
 {
     // 16-bit formats: one little-endian word (read only for them: 8-bit pixels are one byte).
-    const unsigned w = SourceBytesPerPixel(nFormat) == 2 ? (static_cast<unsigned>(s[0]) | (static_cast<unsigned>(s[1]) << 8)) : 0u;
+    const unsigned w = SourceBytesPerPixel(nFormat) == 2
+                           ? (static_cast<unsigned>(s[0]) | (static_cast<unsigned>(s[1]) << 8))
+                           : 0u;
     switch (nFormat) {
-    case 1: d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = 255; break;
-    case 2: d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = s[3]; break;
-    case 3: d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = 255; break;
-    case 4: d[0] = Expand((w >> 11) & 31, 5); d[1] = Expand((w >> 5) & 63, 6); d[2] = Expand(w & 31, 5); d[3] = 255; break;
+    case 1:
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = 255;
+        break;
+    case 2:
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = s[3];
+        break;
+    case 3:
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = 255;
+        break;
+    case 4:
+        d[0] = Expand((w >> 11) & 31, 5);
+        d[1] = Expand((w >> 5) & 63, 6);
+        d[2] = Expand(w & 31, 5);
+        d[3] = 255;
+        break;
     case 5:
     case 6:
         d[0] = Expand((w >> 10) & 31, 5);
@@ -74,13 +101,25 @@ static void ConvertPixel(const uint8_t* s, int nFormat, uint8_t* d)
         d[3] = (nFormat == 5 || (w & 0x8000)) ? 255 : 0;
         break;
     case 7:
-        d[0] = Expand((w >> 8) & 15, 4); d[1] = Expand((w >> 4) & 15, 4); d[2] = Expand(w & 15, 4);
+        d[0] = Expand((w >> 8) & 15, 4);
+        d[1] = Expand((w >> 4) & 15, 4);
+        d[2] = Expand(w & 15, 4);
         d[3] = Expand((w >> 12) & 15, 4);
         break;
-    case 9: d[0] = d[1] = d[2] = 0; d[3] = s[0]; break;
-    case 16: d[0] = d[1] = d[2] = s[0]; d[3] = 255; break;
-    case 17: d[0] = d[1] = d[2] = s[0]; d[3] = s[1]; break;
-    default: break;
+    case 9:
+        d[0] = d[1] = d[2] = 0;
+        d[3] = s[0];
+        break;
+    case 16:
+        d[0] = d[1] = d[2] = s[0];
+        d[3] = 255;
+        break;
+    case 17:
+        d[0] = d[1] = d[2] = s[0];
+        d[3] = s[1];
+        break;
+    default:
+        break;
     }
 }
 
@@ -94,8 +133,8 @@ int ConvertToRGBA(const uint8_t* pSource, int nWidth, int nHeight, int nFormat, 
     return 1;
 }
 
-void HalveRGBA(const std::vector<uint8_t>& source, int nWidth, int nHeight, std::vector<uint8_t>& half, int& nHalfWidth,
-               int& nHalfHeight)
+void HalveRGBA(const std::vector<uint8_t>& source, int nWidth, int nHeight, std::vector<uint8_t>& half,
+               int& nHalfWidth, int& nHalfHeight)
 {
     int sx = nWidth > 1 ? 2 : 1;
     int sy = nHeight > 1 ? 2 : 1;
@@ -110,7 +149,8 @@ void HalveRGBA(const std::vector<uint8_t>& source, int nWidth, int nHeight, std:
                 for (int dy = 0; dy < sy; ++dy)
                     for (int dx = 0; dx < sx; ++dx)
                         nSum += source[((static_cast<size_t>(y) * sy + dy) * nWidth + (x * sx + dx)) * 4 + c];
-                half[(static_cast<size_t>(y) * nHalfWidth + x) * 4 + c] = static_cast<uint8_t>(nSum >> nShift);
+                half[(static_cast<size_t>(y) * nHalfWidth + x) * 4 + c] =
+                    static_cast<uint8_t>(nSum >> nShift);
             }
         }
     }

@@ -36,7 +36,7 @@ int ConvertToRGBA(const uint8_t* pSource, int nWidth, int nHeight, int nFormat, 
 // The next smaller level of an RGBA image: each output texel is the average of
 // the 2 x 2 block (sum of four, shifted right by 2); once one side is 1 the
 // average runs along the other side only (sum of two, shifted right by 1).
-void HalveRGBA(const std::vector<uint8_t>& source, int nWidth, int nHeight, std::vector<uint8_t>& half, int& nHalfWidth,
-               int& nHalfHeight);
+void HalveRGBA(const std::vector<uint8_t>& source, int nWidth, int nHeight, std::vector<uint8_t>& half,
+               int& nHalfWidth, int& nHalfHeight);
 
 } // namespace glmip

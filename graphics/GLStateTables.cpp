@@ -36,8 +36,8 @@ GLenum CompareFunc(int nValue, GLenum nFallback)
 
 GLenum StencilOp(int nValue, GLenum nFallback)
 {
-    static const GLenum aTable[] = {GL_KEEP,   GL_ZERO,   GL_REPLACE,   GL_INCR,
-                                    GL_DECR,   GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    static const GLenum aTable[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                    GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
     return Pick(aTable, nValue, nFallback);
 }
 
@@ -52,24 +52,35 @@ int PrimitiveVertexCount(int nType, int nPrimitives)
 {
     if (nPrimitives <= 0) return 0;
     switch (nType) {
-    case 0: return nPrimitives;
-    case 1: return nPrimitives * 2;
-    case 2: return nPrimitives + 1;
-    case 3: return nPrimitives * 3;
+    case 0:
+        return nPrimitives;
+    case 1:
+        return nPrimitives * 2;
+    case 2:
+        return nPrimitives + 1;
+    case 3:
+        return nPrimitives * 3;
     case 4:
-    case 5: return nPrimitives + 2;
-    default: return 0;
+    case 5:
+        return nPrimitives + 2;
+    default:
+        return 0;
     }
 }
 
 GLenum AddressMode(int nValue, int bMirrorClamp)
 {
     switch (nValue) {
-    case 1: return GL_MIRRORED_REPEAT;
-    case 2: return GL_CLAMP_TO_EDGE;
-    case 3: return GL_CLAMP_TO_BORDER;
-    case 4: return bMirrorClamp ? GL_MIRROR_CLAMP_TO_EDGE : GL_MIRRORED_REPEAT;
-    default: return GL_REPEAT;
+    case 1:
+        return GL_MIRRORED_REPEAT;
+    case 2:
+        return GL_CLAMP_TO_EDGE;
+    case 3:
+        return GL_CLAMP_TO_BORDER;
+    case 4:
+        return bMirrorClamp ? GL_MIRROR_CLAMP_TO_EDGE : GL_MIRRORED_REPEAT;
+    default:
+        return GL_REPEAT;
     }
 }
 
@@ -86,10 +97,14 @@ GLenum MinFilter(int nMinFilter, int nMipFilter)
 GLenum FogMode(int nValue)
 {
     switch (nValue) {
-    case 1: return GL_EXP;
-    case 2: return GL_EXP2;
-    case 3: return GL_LINEAR;
-    default: return 0;
+    case 1:
+        return GL_EXP;
+    case 2:
+        return GL_EXP2;
+    case 3:
+        return GL_LINEAR;
+    default:
+        return 0;
     }
 }
 

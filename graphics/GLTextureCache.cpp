@@ -115,8 +115,8 @@ void CGLTextureCache::ApplyLOD(int nLOD)
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(nPrevious));
 }
 
-int CGLTextureCache::CreateLevels(SEntry& entry, int nWidth, int nHeight, int nLevels, std::vector<uint8_t>& rgba,
-                                  int nLOD, int* pbOutOfMemory)
+int CGLTextureCache::CreateLevels(SEntry& entry, int nWidth, int nHeight, int nLevels,
+                                  std::vector<uint8_t>& rgba, int nLOD, int* pbOutOfMemory)
 {
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -145,8 +145,8 @@ int CGLTextureCache::CreateLevels(SEntry& entry, int nWidth, int nHeight, int nL
     return 0;
 }
 
-int CGLTextureCache::Upload(int nHandle, int nWidth, int nHeight, int nLevels, int nFormat, const void* pPixels,
-                            unsigned int nFrame, int nLOD)
+int CGLTextureCache::Upload(int nHandle, int nWidth, int nHeight, int nLevels, int nFormat,
+                            const void* pPixels, unsigned int nFrame, int nLOD)
 {
     SEntry* pEntry = Find(nHandle);
     if (!pEntry || !pPixels || !glmip::IsPowerOfTwo(nWidth) || !glmip::IsPowerOfTwo(nHeight)) return 0;

@@ -14,9 +14,9 @@ class CTexture2D;
 class CGLTextureCache {
 public:
     struct SEntry {
-        GLuint nName = 0;          // OpenGL texture, 0 while not loaded
+        GLuint nName = 0; // OpenGL texture, 0 while not loaded
         CTexture2D* pOwner = nullptr;
-        int bInUse = 0;            // the handle is given out
+        int bInUse = 0; // the handle is given out
         int bLoaded = 0;
         unsigned int nLastUse = 0; // frame number of the last upload or bind
         int64_t nSize = 0;         // bytes of the made levels (4 per texel)
@@ -67,8 +67,8 @@ private:
     // Evicts until nSize more bytes fit the budget; stops when a round frees nothing.
     void MakeRoom(int64_t nSize, int nExemptHandle);
     // Uploads every level into a new texture; 0 on an OpenGL error (*pbOutOfMemory tells which).
-    int CreateLevels(SEntry& entry, int nWidth, int nHeight, int nLevels, std::vector<uint8_t>& rgba, int nLOD,
-                     int* pbOutOfMemory);
+    int CreateLevels(SEntry& entry, int nWidth, int nHeight, int nLevels, std::vector<uint8_t>& rgba,
+                     int nLOD, int* pbOutOfMemory);
 
     std::vector<SEntry> m_aEntries;
     std::vector<int> m_aFree;

@@ -15,13 +15,22 @@ struct SInput {
 
 SInput MapArgument(uint32_t nArg, int bAlphaChannel, int* pbExact)
 {
-    SInput in = {GL_PREVIOUS, (nArg & TA_COMPLEMENT) ? 1 : 0, (bAlphaChannel || (nArg & TA_ALPHAREPLICATE)) ? 1 : 0};
+    SInput in = {GL_PREVIOUS, (nArg & TA_COMPLEMENT) ? 1 : 0,
+                 (bAlphaChannel || (nArg & TA_ALPHAREPLICATE)) ? 1 : 0};
     switch (nArg & TA_SELECTMASK) {
-    case TA_DIFFUSE: in.nSource = GL_PRIMARY_COLOR; break;
-    case TA_CURRENT: in.nSource = GL_PREVIOUS; break;
-    case TA_TEXTURE: in.nSource = GL_TEXTURE; break;
+    case TA_DIFFUSE:
+        in.nSource = GL_PRIMARY_COLOR;
+        break;
+    case TA_CURRENT:
+        in.nSource = GL_PREVIOUS;
+        break;
+    case TA_TEXTURE:
+        in.nSource = GL_TEXTURE;
+        break;
     case TA_TFACTOR:
-    case TA_CONSTANT: in.nSource = GL_CONSTANT; break;
+    case TA_CONSTANT:
+        in.nSource = GL_CONSTANT;
+        break;
     case TA_SPECULAR: // no separate specular input: the primary colour stands in
         in.nSource = GL_PRIMARY_COLOR;
         *pbExact = 0;
@@ -82,25 +91,38 @@ SGLCombine Describe(uint32_t nOp, const uint32_t aArgs[3], int bAlpha, const SGL
     const int bMad = caps.bCombine3 || caps.bCombine4;
     const GLenum nMad = GL_MODULATE_ADD_ATI;
     switch (nOp) {
-    case TOP_SELECTARG1: return Make(GL_REPLACE, a1, a1, a1, 1.0f, bExact);
-    case TOP_SELECTARG2: return Make(GL_REPLACE, a2, a2, a2, 1.0f, bExact);
-    case TOP_MODULATE: return Make(GL_MODULATE, a1, a2, a2, 1.0f, bExact);
-    case TOP_MODULATE2X: return Make(GL_MODULATE, a1, a2, a2, 2.0f, bExact);
-    case TOP_MODULATE4X: return Make(GL_MODULATE, a1, a2, a2, 4.0f, bExact);
-    case TOP_ADD: return Make(GL_ADD, a1, a2, a2, 1.0f, bExact);
-    case TOP_ADDSIGNED: return Make(GL_ADD_SIGNED, a1, a2, a2, 1.0f, bExact);
-    case TOP_ADDSIGNED2X: return Make(GL_ADD_SIGNED, a1, a2, a2, 2.0f, bExact);
-    case TOP_SUBTRACT: return Make(GL_SUBTRACT, a1, a2, a2, 1.0f, bExact);
+    case TOP_SELECTARG1:
+        return Make(GL_REPLACE, a1, a1, a1, 1.0f, bExact);
+    case TOP_SELECTARG2:
+        return Make(GL_REPLACE, a2, a2, a2, 1.0f, bExact);
+    case TOP_MODULATE:
+        return Make(GL_MODULATE, a1, a2, a2, 1.0f, bExact);
+    case TOP_MODULATE2X:
+        return Make(GL_MODULATE, a1, a2, a2, 2.0f, bExact);
+    case TOP_MODULATE4X:
+        return Make(GL_MODULATE, a1, a2, a2, 4.0f, bExact);
+    case TOP_ADD:
+        return Make(GL_ADD, a1, a2, a2, 1.0f, bExact);
+    case TOP_ADDSIGNED:
+        return Make(GL_ADD_SIGNED, a1, a2, a2, 1.0f, bExact);
+    case TOP_ADDSIGNED2X:
+        return Make(GL_ADD_SIGNED, a1, a2, a2, 2.0f, bExact);
+    case TOP_SUBTRACT:
+        return Make(GL_SUBTRACT, a1, a2, a2, 1.0f, bExact);
     case TOP_ADDSMOOTH: // a1 + a2 (1 - a1)
         if (bMad) return Make(nMad, a2, a1, Complement(a1), 1.0f, bExact);
         return Make(GL_ADD, a1, a2, a2, 1.0f, 0);
-    case TOP_BLENDDIFFUSEALPHA: return Make(GL_INTERPOLATE, a1, a2, diffuseAlpha, 1.0f, bExact);
-    case TOP_BLENDTEXTUREALPHA: return Make(GL_INTERPOLATE, a1, a2, textureAlpha, 1.0f, bExact);
-    case TOP_BLENDFACTORALPHA: return Make(GL_INTERPOLATE, a1, a2, factorAlpha, 1.0f, bExact);
+    case TOP_BLENDDIFFUSEALPHA:
+        return Make(GL_INTERPOLATE, a1, a2, diffuseAlpha, 1.0f, bExact);
+    case TOP_BLENDTEXTUREALPHA:
+        return Make(GL_INTERPOLATE, a1, a2, textureAlpha, 1.0f, bExact);
+    case TOP_BLENDFACTORALPHA:
+        return Make(GL_INTERPOLATE, a1, a2, factorAlpha, 1.0f, bExact);
     case TOP_BLENDTEXTUREALPHAPM: // a1 + a2 (1 - texture alpha)
         if (bMad) return Make(nMad, a2, a1, Complement(textureAlpha), 1.0f, bExact);
         return Make(GL_INTERPOLATE, a1, a2, textureAlpha, 1.0f, 0);
-    case TOP_BLENDCURRENTALPHA: return Make(GL_INTERPOLATE, a1, a2, currentAlpha, 1.0f, bExact);
+    case TOP_BLENDCURRENTALPHA:
+        return Make(GL_INTERPOLATE, a1, a2, currentAlpha, 1.0f, bExact);
     case TOP_MODULATEALPHA_ADDCOLOR: // a1 + a1.alpha a2
         if (bMad && !bAlpha) return Make(nMad, Alpha(a1), a1, a2, 1.0f, bExact);
         return Make(GL_ADD, a1, a2, a2, 1.0f, 0);
@@ -119,8 +141,10 @@ SGLCombine Describe(uint32_t nOp, const uint32_t aArgs[3], int bAlpha, const SGL
     case TOP_MULTIPLYADD: // a0 + a1 a2
         if (bMad) return Make(nMad, a1, a0, a2, 1.0f, bExact);
         return Make(GL_MODULATE, a1, a2, a2, 1.0f, 0);
-    case TOP_LERP: return Make(GL_INTERPOLATE, a1, a2, a0, 1.0f, bExact);
-    case TOP_PREMODULATE: return Make(GL_MODULATE, a1, a2, a2, 1.0f, 0);
+    case TOP_LERP:
+        return Make(GL_INTERPOLATE, a1, a2, a0, 1.0f, bExact);
+    case TOP_PREMODULATE:
+        return Make(GL_MODULATE, a1, a2, a2, 1.0f, 0);
     case TOP_DISABLE: // the alpha channel of an enabled stage passes the current value on
         return Make(GL_REPLACE, current, current, current, 1.0f, bAlpha);
     default: // bump mapping and unknown operations pass the current value on
@@ -131,10 +155,12 @@ SGLCombine Describe(uint32_t nOp, const uint32_t aArgs[3], int bAlpha, const SGL
 namespace {
 
 // Texture-environment names per channel (0 colour, 1 alpha) and input.
-const GLenum kSourceName[2][4] = {{GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB, GL_SOURCE3_RGB_NV},
-                                  {GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA, GL_SOURCE3_ALPHA_NV}};
-const GLenum kOperandName[2][4] = {{GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB, GL_OPERAND3_RGB_NV},
-                                   {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA, GL_OPERAND3_ALPHA_NV}};
+const GLenum kSourceName[2][4] = {
+    {GL_SOURCE0_RGB, GL_SOURCE1_RGB, GL_SOURCE2_RGB, GL_SOURCE3_RGB_NV},
+    {GL_SOURCE0_ALPHA, GL_SOURCE1_ALPHA, GL_SOURCE2_ALPHA, GL_SOURCE3_ALPHA_NV}};
+const GLenum kOperandName[2][4] = {
+    {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB, GL_OPERAND3_RGB_NV},
+    {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA, GL_OPERAND3_ALPHA_NV}};
 
 void ApplyCombine(const SGLCombine& combine, int bAlpha)
 {
@@ -169,30 +195,44 @@ SCombine4 ToCombine4(const SGLCombine& c, int bAlpha)
     f.fScale = c.fScale;
     auto complementOf = [](GLenum nOperand) {
         switch (nOperand) {
-        case GL_SRC_COLOR: return static_cast<GLenum>(GL_ONE_MINUS_SRC_COLOR);
-        case GL_ONE_MINUS_SRC_COLOR: return static_cast<GLenum>(GL_SRC_COLOR);
-        case GL_SRC_ALPHA: return static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA);
-        default: return static_cast<GLenum>(GL_SRC_ALPHA);
+        case GL_SRC_COLOR:
+            return static_cast<GLenum>(GL_ONE_MINUS_SRC_COLOR);
+        case GL_ONE_MINUS_SRC_COLOR:
+            return static_cast<GLenum>(GL_SRC_COLOR);
+        case GL_SRC_ALPHA:
+            return static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA);
+        default:
+            return static_cast<GLenum>(GL_SRC_ALPHA);
         }
     };
     switch (c.nFunc) {
-    case GL_MODULATE: set(0, c.aSource[0], c.aOperand[0]); set(1, c.aSource[1], c.aOperand[1]); break;
+    case GL_MODULATE:
+        set(0, c.aSource[0], c.aOperand[0]);
+        set(1, c.aSource[1], c.aOperand[1]);
+        break;
     case GL_ADD:
     case GL_ADD_SIGNED:
         f.nFunc = c.nFunc;
-        set(0, c.aSource[0], c.aOperand[0]); set(1, GL_ZERO, nOne);
-        set(2, c.aSource[1], c.aOperand[1]); set(3, GL_ZERO, nOne);
+        set(0, c.aSource[0], c.aOperand[0]);
+        set(1, GL_ZERO, nOne);
+        set(2, c.aSource[1], c.aOperand[1]);
+        set(3, GL_ZERO, nOne);
         break;
     case GL_INTERPOLATE:
-        set(0, c.aSource[0], c.aOperand[0]); set(1, c.aSource[2], c.aOperand[2]);
-        set(2, c.aSource[1], c.aOperand[1]); set(3, c.aSource[2], complementOf(c.aOperand[2]));
+        set(0, c.aSource[0], c.aOperand[0]);
+        set(1, c.aSource[2], c.aOperand[2]);
+        set(2, c.aSource[1], c.aOperand[1]);
+        set(3, c.aSource[2], complementOf(c.aOperand[2]));
         break;
     case GL_MODULATE_ADD_ATI:
-        set(0, c.aSource[0], c.aOperand[0]); set(1, c.aSource[2], c.aOperand[2]);
-        set(2, c.aSource[1], c.aOperand[1]); set(3, GL_ZERO, nOne);
+        set(0, c.aSource[0], c.aOperand[0]);
+        set(1, c.aSource[2], c.aOperand[2]);
+        set(2, c.aSource[1], c.aOperand[1]);
+        set(3, GL_ZERO, nOne);
         break;
     default: // replace, and what combine4 cannot express: the first input
-        set(0, c.aSource[0], c.aOperand[0]); set(1, GL_ZERO, nOne);
+        set(0, c.aSource[0], c.aOperand[0]);
+        set(1, GL_ZERO, nOne);
         break;
     }
     return f;

@@ -4,12 +4,12 @@
 // render device points its client arrays at these offsets.
 
 struct SGLVertexLayout {
-    int nStride = 0;          // vertex size in bytes
-    int bPreTransformed = 0;  // position kind 4: screen x, y, z and reciprocal w
-    int nNormal = -1;         // byte offset of the normal, -1 without
-    int nDiffuse = -1;        // ARGB diffuse colour word
-    int nSpecular = -1;       // ARGB specular colour word
-    int nTexCoordSets = 0;    // u, v pairs
+    int nStride = 0;         // vertex size in bytes
+    int bPreTransformed = 0; // position kind 4: screen x, y, z and reciprocal w
+    int nNormal = -1;        // byte offset of the normal, -1 without
+    int nDiffuse = -1;       // ARGB diffuse colour word
+    int nSpecular = -1;      // ARGB specular colour word
+    int nTexCoordSets = 0;   // u, v pairs
     int aTexCoord[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 

@@ -99,6 +99,8 @@ int CViewportSDL::Create(void* hInstance, int nWidth, int nHeight, int bFullscre
     m_pWindow = OpenWindow(nWidth, nHeight, bFullscreen);
     if (!m_pWindow) return 0;
     SDL_SetWindowTitle(m_pWindow, m_title.c_str());
+    // The program's icon from the start; the application's SetIcon sets the same.
+    SetIcon(kAppIconId);
     SetMode(nWidth, nHeight, bFullscreen);
     SDL_ShowWindow(m_pWindow);
     m_bQuit = 0;

@@ -51,7 +51,8 @@ public:
     // SDL has no separate drawing context: the SDL_Window as well.
     void* GetDC() override;
     int SetTitle(const char* pszTitle) override;
-    // Every number gives the program's own icon (see CViewportSDLIcon).
+    // Every number gives the program's own icon (see CViewportSDLIcon), which Create
+    // already sets.
     int SetIcon(int nIconId) override;
     // nMessage: the SDL event type; nParam1: the window event id for
     // SDL_WINDOWEVENT; nParam2: the address of the SDL_Event. Answers 0.

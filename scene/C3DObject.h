@@ -46,6 +46,9 @@ struct C3DObjectTag {
     float fValue = 0.0f;             // stored player-made flag of the link
     CTagKind* pKind = nullptr;
     int nLock = 0;
+    int bCut = 0;            // a cut power cable: nothing passes
+    void* pSlotA = nullptr;  // particle emitter or cloth attached by the level, not owned
+    void* pSlotB = nullptr;  // light cone or cone attachment, not owned
 };
 
 class C3DObject {
@@ -121,8 +124,11 @@ public:
     // Rebuilds (when dirty) and draws the shadow volume into the stencil
     // buffer; the list sets the surrounding states. Answers 1 when rebuilt.
     int DrawShadow();
-    // Appends the object's "3DO" entry at a depth (scene text).
-    void Write(CStr* pText, int nDepth) const;
+    // Appends the object's "3DO" entry at a depth (scene text). A value is
+    // written whenever it differs from the template's (the object that reading
+    // the entry in add mode starts from; null: the defaults), so that a value
+    // set back to the default is not lost.
+    void Write(CStr* pText, int nDepth, const C3DObject* pTemplate) const;
 
     // Debug drawing of collision volumes for every object.
     static void SetDebugDraw(int bOn);

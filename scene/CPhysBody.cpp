@@ -97,12 +97,12 @@ void CPhysBody::BuildGeometry()
     if (IsFinite(m_transform) && IsUsable(vOrigin)) {
         const CVector3 vUp = m_transform.TransformPoint(CVector3(0.0f, 1.0f, 0.0f)) - vOrigin;
         const float fTurn = TurnOfYAxis(vUp.x, vUp.y);
-        double dMass = 0.0, aInertia[3] = {0.0, 0.0, 0.0};
+        double dTotal = 0.0, aInertia[3] = {0.0, 0.0, 0.0};
         int nSkipped = 0;
         for (const CModelSphere& sphere : m_volumes.aSpheres)
-            if (!AddSphereGeom(sphere, vOrigin, fTurn, &dMass, aInertia)) ++nSkipped;
+            if (!AddSphereGeom(sphere, vOrigin, fTurn, &dTotal, aInertia)) ++nSkipped;
         for (const COrientedBox& box : m_volumes.aBoxes)
-            if (!AddBoxGeom(box, vOrigin, fTurn, &dMass, aInertia)) ++nSkipped;
+            if (!AddBoxGeom(box, vOrigin, fTurn, &dTotal, aInertia)) ++nSkipped;
         if (nSkipped > 0 && m_pWorld)
             m_pWorld->LogLine("CPhysBody - %d collision volume(s) with unusable numbers skipped\n", nSkipped);
 
@@ -110,7 +110,7 @@ void CPhysBody::BuildGeometry()
         dMatrix3 rotation;
         dRFromAxisAndAngle(rotation, 0.0, 0.0, 1.0, fTurn);
         dBodySetRotation(m_body, rotation);
-        SetBodyMass(dMass, aInertia);
+        SetBodyMass(dTotal, aInertia);
     } else if (m_pWorld) {
         m_pWorld->LogLine("CPhysBody - transform not usable, body built without geometry\n");
     }
@@ -177,26 +177,31 @@ int CPhysBody::AddBoxGeom(const COrientedBox& box, const CVector3& vOrigin, floa
 
 void CPhysBody::PlaceGeom(dGeomID inner)
 {
-    // The transform destroys its inner geometry with it (cleanup on).
+    // The transform destroys its inner geometry with it (cleanup on). The
+    // library marks geometry transforms as superseded by geometry offsets,
+    // but they are what the contact callback's pairs are made of here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     dGeomID placed = dCreateGeomTransform(m_space);
     dGeomTransformSetCleanup(placed, 1);
     dGeomTransformSetGeom(placed, inner);
+#pragma GCC diagnostic pop
     m_aInnerGeoms.push_back(inner);
     m_aPlacedGeoms.push_back(placed);
 }
 
-void CPhysBody::SetBodyMass(double dMass, const double aInertia[3])
+void CPhysBody::SetBodyMass(double dTotal, const double aInertia[3])
 {
     // The library requires a positive mass with a positive definite inertia
     // and the centre of mass at the body origin. The volumes' masses are
     // added about their own centres (the centre is taken as the origin); a
     // body whose volumes weigh nothing keeps the library's default mass.
-    if (!(dMass > 0.0) || !std::isfinite(dMass)) return;
+    if (!(dTotal > 0.0) || !std::isfinite(dTotal)) return;
     for (int i = 0; i < 3; ++i)
         if (!(aInertia[i] > 0.0) || !std::isfinite(aInertia[i])) return;
     dMass mass;
     dMassSetZero(&mass);
-    mass.mass = dMass;
+    mass.mass = dTotal;
     mass.c[0] = mass.c[1] = mass.c[2] = 0.0;
     mass.I[0] = aInertia[0];
     mass.I[5] = aInertia[1];

@@ -138,7 +138,7 @@ private:
     int AddBoxGeom(const COrientedBox& box, const CVector3& vOrigin, float fTurn, double* pMass,
                    double aInertia[3]);
     void PlaceGeom(dGeomID inner);
-    void SetBodyMass(double dMass, const double aInertia[3]);
+    void SetBodyMass(double dTotal, const double aInertia[3]);
     int HasGeometry() const { return m_body && !m_aPlacedGeoms.empty(); }
     int CanMove() const { return HasGeometry() && !m_bStatic; }
 

@@ -26,10 +26,7 @@ CLightCone::CLightCone() = default;
 
 CLightCone::~CLightCone() = default;
 
-CVector3 CLightCone::Turned(float fTurn)
-{
-    return CVector3(FloatCos(fTurn), FloatSin(fTurn), 0.0f);
-}
+CVector3 CLightCone::Turned(float fTurn) { return CVector3(FloatCos(fTurn), FloatSin(fTurn), 0.0f); }
 
 void CLightCone::SetOrigin(const CVector3& vOrigin)
 {
@@ -39,6 +36,7 @@ void CLightCone::SetOrigin(const CVector3& vOrigin)
 
 void CLightCone::SetAngle(float fTurn)
 {
+    if (!std::isfinite(fTurn)) return;
     m_fTurn = fTurn;
     m_vDirection = Turned(fTurn);
     Update();
@@ -55,6 +53,7 @@ void CLightCone::SetDirection(const CVector3& vDirection)
 
 void CLightCone::SetConeAngle(float fDegrees)
 {
+    if (!std::isfinite(fDegrees)) fDegrees = 0.0f;
     m_fOpening = fDegrees / 180.0f * kConePi;
     m_fInvOpening = m_fOpening != 0.0f ? 1.0f / m_fOpening : 0.0f;
     Update();

@@ -30,13 +30,15 @@ public:
 
     // Moves the cone: the origin becomes the point, the apex moves by the same offset.
     void SetOrigin(const CVector3& vOrigin);
-    // Aims the cone along (1, 0, 0) turned about z by fTurn radians.
+    // Aims the cone along (1, 0, 0) turned about z by fTurn radians; a
+    // non-finite turn is ignored.
     void SetAngle(float fTurn);
-    // Aims the cone along the vector's turn about z (its z part only shortens
-    // the turn's cosine, as the game has always done). A zero vector keeps the
-    // current aim.
+    // Aims the cone by the angle between the vector and (1, 0, 0), negative
+    // when the vector's y is below 0 (a z part widens that angle). A zero or
+    // non-finite vector keeps the current aim.
     void SetDirection(const CVector3& vDirection);
-    // The opening half angle in degrees; stored in radians.
+    // The opening half angle in degrees; stored in radians (a non-finite
+    // value counts as 0).
     void SetConeAngle(float fDegrees);
     // The cone's half-width measure at its origin; it places the apex.
     void SetLength(float fAperture);
@@ -85,7 +87,8 @@ public:
 private:
     // The test shared by both intensity queries, on a point and apex already
     // flattened as the caller wishes.
-    bool Intensity(const CVector3& vPoint, const CVector3& vApex, float* pfIntensity, CVector3* pvDirection) const;
+    bool Intensity(const CVector3& vPoint, const CVector3& vApex, float* pfIntensity,
+                   CVector3* pvDirection) const;
     // (1, 0, 0) turned about z.
     static CVector3 Turned(float fTurn);
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <tuple>
 
 #include "support/TestPaths.h"
 #include "core/CLogFile.h"
@@ -72,6 +74,39 @@ void Put32(std::vector<uint8_t>* pBytes, size_t nAt, uint32_t n)
 std::string ReadText(const std::string& path)
 {
     return testsupport::ReadFileBytes(path);
+}
+
+// Every frame of the model is a closed surface wound consistently outwards:
+// with vertices at one position taken as one, each edge is used once in each
+// direction, and the volume enclosed by the engine's front-face winding,
+// (p2 - p1) x (p1 - p0) pointing out, is positive.
+void ExpectClosedAndOutward(const CModelFileData& data, const char* pszName)
+{
+    for (uint32_t f = 0; f < data.nFrames; ++f) {
+        const SVertexPNT1* pFrame = &data.aVertices[static_cast<size_t>(f) * data.nVerticesPerFrame];
+        std::map<std::tuple<float, float, float>, int> places;
+        auto Place = [&](uint16_t i) {
+            const auto key = std::make_tuple(pFrame[i].x + 0.0f, pFrame[i].y + 0.0f, pFrame[i].z + 0.0f);
+            return places.emplace(key, static_cast<int>(places.size())).first->second;
+        };
+        std::map<std::pair<int, int>, int> directed;
+        double fVolume = 0.0;
+        for (size_t t = 0; t + 2 < data.aIndices.size(); t += 3) {
+            const uint16_t* p = &data.aIndices[t];
+            for (int k = 0; k < 3; ++k) ++directed[{Place(p[k]), Place(p[(k + 1) % 3])}];
+            const CVector3 p0(pFrame[p[0]].x, pFrame[p[0]].y, pFrame[p[0]].z);
+            const CVector3 p1(pFrame[p[1]].x, pFrame[p[1]].y, pFrame[p[1]].z);
+            const CVector3 p2(pFrame[p[2]].x, pFrame[p[2]].y, pFrame[p[2]].z);
+            fVolume += p0.Dot((p2 - p1).Cross(p1 - p0)) / 6.0;
+        }
+        int nUnmatched = 0;
+        for (const auto& edge : directed) {
+            const auto reverse = directed.find({edge.first.second, edge.first.first});
+            if (reverse == directed.end() || reverse->second != edge.second) ++nUnmatched;
+        }
+        EXPECT_EQ(0, nUnmatched) << pszName << " frame " << f;
+        EXPECT_GT(fVolume, 0.0) << pszName << " frame " << f;
+    }
 }
 
 } // namespace
@@ -380,9 +415,9 @@ TEST(ModelLoad, GeneratedModelsLoadBackWhole)
         }
         EXPECT_GT(model.GetSphereCount() + model.GetBoxCount(), 0) << pszName;
         for (int i = 0; i < model.GetBoxCount(); ++i) EXPECT_EQ(CVector3(0, 0, 1), model.GetBox(i)->aAxes[2]);
-        // Every normal is a unit vector pointing away from the triangle's back side.
         for (const SVertexPNT1& v : data.aVertices)
             EXPECT_NEAR(1.0f, std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz), 1e-4f) << pszName;
+        ExpectClosedAndOutward(data, pszName);
     }
     // The switch's lever moves between its two frames.
     CModel lever;

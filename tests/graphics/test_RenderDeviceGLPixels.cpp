@@ -83,7 +83,8 @@ protected:
         if (!pBuffer || !pBuffer->Lock(0, 0, &pData, LOCK_DISCARD)) return 0;
         for (int i = 0; i < 3; ++i) {
             if (bPreTransformed) {
-                static_cast<SVertexPRC2T1*>(pData)[i] = {aXY[i * 2], aXY[i * 2 + 1], 0.5f, 1.0f, nColor, 0, 0, 0};
+                static_cast<SVertexPRC2T1*>(pData)[i] = {aXY[i * 2], aXY[i * 2 + 1], 0.5f, 1.0f, nColor, 0, 0,
+                                                         0};
             } else {
                 static_cast<SVertexPCT2*>(pData)[i] = {aXY[i * 2], aXY[i * 2 + 1], 0.5f, nColor, 0, 0, 0, 0};
             }
@@ -157,11 +158,13 @@ TEST_F(RenderDeviceGLPixels, CullModesFollowTheScreenWinding)
         for (const SCase& c : aCases) {
             ClearTo(0xFF000000);
             m_pDevice->SetRenderState(RS_CULLMODE, static_cast<uint32_t>(c.nCull));
-            const float* pXY = bPre ? (c.bClockwise ? aScreenCW : aScreenCCW) : (c.bClockwise ? aNdcCW : aNdcCCW);
+            const float* pXY =
+                bPre ? (c.bClockwise ? aScreenCW : aScreenCCW) : (c.bClockwise ? aNdcCW : aNdcCCW);
             ASSERT_TRUE(Triangle(bPre, pXY, 0xFFFFFFFF));
             ExpectPixel(15, 15, c.bVisible ? 0xFFFFFF : 0x000000, 0);
             if (HasFailure()) {
-                ADD_FAILURE() << "pre-transformed " << bPre << ", cull " << c.nCull << ", clockwise " << c.bClockwise;
+                ADD_FAILURE() << "pre-transformed " << bPre << ", cull " << c.nCull << ", clockwise "
+                              << c.bClockwise;
                 return;
             }
         }
@@ -175,8 +178,8 @@ TEST_F(RenderDeviceGLPixels, GuiBlendStates)
     };
     const SCase aCases[] = {
         {BLEND_SRCALPHA, BLEND_INVSRCALPHA, 0xFF0000FF, 0x80FF0000, 0x80007F}, // alpha blending
-        {BLEND_ONE, BLEND_ONE, 0xFF204060, 0xFF102030, 0x306090},             // additive (glow)
-        {BLEND_ZERO, BLEND_INVSRCCOLOR, 0xFFC0C0C0, 0xFF404040, 0x909090},    // carved caption
+        {BLEND_ONE, BLEND_ONE, 0xFF204060, 0xFF102030, 0x306090},              // additive (glow)
+        {BLEND_ZERO, BLEND_INVSRCCOLOR, 0xFFC0C0C0, 0xFF404040, 0x909090},     // carved caption
     };
     // The GUI takes the alpha from the vertex colour.
     m_pDevice->SetTextureState(0, TS_ALPHAARG1, TA_DIFFUSE);
@@ -196,11 +199,18 @@ TEST_F(RenderDeviceGLPixels, StencilIncrementDecrementThenDarkeningQuad)
     ASSERT_EQ(m_pDevice->GetMode().nDepthStencilFormat, FMT_D24S8);
     ClearTo(0xFF808080);
     // The volume passes: colour untouched (zero, one), stencil counted.
-    const uint32_t aVolumeStates[][2] = {{RS_ZWRITEENABLE, 0}, {RS_STENCILENABLE, 1}, {RS_SHADEMODE, SHADE_FLAT},
-                                         {RS_ALPHABLENDENABLE, 1}, {RS_SRCBLEND, BLEND_ZERO}, {RS_DESTBLEND, BLEND_ONE},
-                                         {RS_STENCILFUNC, CMP_ALWAYS}, {RS_STENCILZFAIL, STENCILOP_KEEP},
-                                         {RS_STENCILFAIL, STENCILOP_KEEP}, {RS_STENCILREF, 1},
-                                         {RS_STENCILMASK, 0xFFFFFFFF}, {RS_STENCILWRITEMASK, 0xFFFFFFFF}};
+    const uint32_t aVolumeStates[][2] = {{RS_ZWRITEENABLE, 0},
+                                         {RS_STENCILENABLE, 1},
+                                         {RS_SHADEMODE, SHADE_FLAT},
+                                         {RS_ALPHABLENDENABLE, 1},
+                                         {RS_SRCBLEND, BLEND_ZERO},
+                                         {RS_DESTBLEND, BLEND_ONE},
+                                         {RS_STENCILFUNC, CMP_ALWAYS},
+                                         {RS_STENCILZFAIL, STENCILOP_KEEP},
+                                         {RS_STENCILFAIL, STENCILOP_KEEP},
+                                         {RS_STENCILREF, 1},
+                                         {RS_STENCILMASK, 0xFFFFFFFF},
+                                         {RS_STENCILWRITEMASK, 0xFFFFFFFF}};
     for (const auto& s : aVolumeStates) m_pDevice->SetRenderState(static_cast<int>(s[0]), s[1]);
     m_pDevice->SetRenderState(RS_STENCILPASS, STENCILOP_INCR);
     ASSERT_TRUE(Rect(10, 10, 60, 40, 0xFFFFFFFF));
@@ -218,9 +228,9 @@ TEST_F(RenderDeviceGLPixels, StencilIncrementDecrementThenDarkeningQuad)
     m_pDevice->SetRenderState(RS_STENCILFUNC, CMP_LESSEQUAL);
     m_pDevice->SetRenderState(RS_STENCILPASS, STENCILOP_KEEP);
     ASSERT_TRUE(Rect(0, 0, kWidth, kHeight, 0x80000000));
-    ExpectPixel(15, 20, 0x404040);  // counted once: shadowed
+    ExpectPixel(15, 20, 0x404040); // counted once: shadowed
     ExpectPixel(65, 45, 0x404040);
-    ExpectPixel(40, 20, 0x808080, 0); // incremented and decremented: lit
+    ExpectPixel(40, 20, 0x808080, 0);  // incremented and decremented: lit
     ExpectPixel(100, 70, 0x808080, 0); // never counted
 }
 
@@ -233,7 +243,8 @@ TEST_F(RenderDeviceGLPixels, DrawRectCoversItsExactPixelSpan)
     for (int y = 0; y < 50; ++y) {
         for (int x = 0; x < 60; ++x) {
             const int bInside = x >= 10 && x < 40 && y >= 20 && y < 35;
-            ASSERT_EQ(block[y * 60 + x] & 0xFFFFFF, bInside ? 0xFFFFFFu : 0u) << "at (" << x << ", " << y << ")";
+            ASSERT_EQ(block[y * 60 + x] & 0xFFFFFF, bInside ? 0xFFFFFFu : 0u)
+                << "at (" << x << ", " << y << ")";
         }
     }
 }
@@ -365,7 +376,7 @@ TEST_F(RenderDeviceGLPixels, ReleasedHandlesAreReusedAndReadOnlyLocksKeepTheData
     EXPECT_FALSE(m_pDevice->LockVertexBuffer(nHandle + 5, 0, 0, &pData, 0));
 }
 
-TEST_F(RenderDeviceGLPixels, SmallerLevelsAreBoxFiltered)
+TEST_F(RenderDeviceGLPixels, SmallerLevelsAreBoxFilteredAndTheLevelOfDetailSkipsLevels)
 {
     // A 2 x 2 black and white checker drawn into one pixel samples level 1.
     auto pChecker = MakeTexture(2, 2, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000});
@@ -376,6 +387,34 @@ TEST_F(RenderDeviceGLPixels, SmallerLevelsAreBoxFiltered)
     ClearTo(0xFF0000FF);
     ASSERT_TRUE(Rect(4, 4, 1, 1, 0xFFFFFFFF));
     ExpectPixel(4, 4, 0x7F7F7F, 1);
+    // Level of detail 1: even a magnified draw shows the averaged level.
+    ASSERT_TRUE(Rect(10, 10, 20, 20, 0xFFFFFFFF));
+    ExpectPixel(14, 14, 0x000000, 0);
+    ASSERT_TRUE(m_pDevice->SetTextureLOD(1));
+    ASSERT_TRUE(Rect(10, 10, 20, 20, 0xFFFFFFFF));
+    ExpectPixel(14, 14, 0x7F7F7F, 1);
+}
+
+TEST_F(RenderDeviceGLPixels, UnlockUploadsUnlessTheLockWasReadOnly)
+{
+    CVertexBuffer* pBuffer = m_pDevice->GetPRC2T1Buffer();
+    const float aXY[6] = {0, 0, 40, 0, 0, 40};
+    ClearTo(0xFF000000);
+    ASSERT_TRUE(Triangle(1, aXY, 0xFFFF0000));
+    ExpectPixel(5, 5, 0xFF0000, 0);
+    // A read-only lock sends nothing back: the drawn colour stays red even
+    // though the CPU copy was (against the promise) changed.
+    void* pData = nullptr;
+    ASSERT_TRUE(pBuffer->Lock(0, 0, &pData, kLockReadOnly));
+    for (int i = 0; i < 3; ++i) static_cast<SVertexPRC2T1*>(pData)[i].color = 0xFF00FF00;
+    ASSERT_TRUE(pBuffer->Unlock());
+    ASSERT_TRUE(m_pDevice->DrawPrimitive(PT_TRIANGLELIST, 0, 1));
+    ExpectPixel(5, 5, 0xFF0000, 0);
+    // A writing lock of the same bytes uploads them.
+    ASSERT_TRUE(pBuffer->Lock(0, 3 * 32, &pData, 0));
+    ASSERT_TRUE(pBuffer->Unlock());
+    ASSERT_TRUE(m_pDevice->DrawPrimitive(PT_TRIANGLELIST, 0, 1));
+    ExpectPixel(5, 5, 0x00FF00, 0);
 }
 
 TEST_F(RenderDeviceGLPixels, ModeListComesFromTheDisplay)
@@ -446,7 +485,8 @@ TEST_F(RenderDeviceGLPixels, TextInTheConvertedFont)
     ASSERT_TRUE(pFont->Load(path.c_str(), m_pDevice)) << pFont->GetLoadError();
     ClearTo(0xFF000000);
     const float fX = 8, fY = 10, fScale = 1.0f;
-    ASSERT_TRUE(m_pDevice->DrawText(CVector3(fX, fY, 0.5f), "Hi", 2, pFont, 0, 0, 0xFFFFFFFF, fScale, fScale, 0));
+    ASSERT_TRUE(
+        m_pDevice->DrawText(CVector3(fX, fY, 0.5f), "Hi", 2, pFont, 0, 0, 0xFFFFFFFF, fScale, fScale, 0));
     const float fWidth = m_pDevice->GetTextWidth("Hi", 2, pFont, fScale, 0);
     const float fHeight = pFont->GetHeight() * fScale;
     ASSERT_GT(fWidth, 4.0f);
@@ -465,7 +505,8 @@ TEST_F(RenderDeviceGLPixels, TextInTheConvertedFont)
     // The stem of the H: a bright column in its left quarter.
     int nStem = 0;
     for (int y = static_cast<int>(fY); y < fY + fHeight; ++y)
-        for (int x = static_cast<int>(fX); x < fX + fWidth / 4; ++x) nStem += (frame[y * kWidth + x] & 0xFF) >= 128;
+        for (int x = static_cast<int>(fX); x < fX + fWidth / 4; ++x)
+            nStem += (frame[y * kWidth + x] & 0xFF) >= 128;
     EXPECT_GT(nStem, 10);
     owner.reset();
 }
@@ -488,19 +529,29 @@ TEST_F(RenderDeviceGLPixels, StageOperationsThroughCombiners)
         {TOP_MULTIPLYADD, TA_TFACTOR, TA_TEXTURE, TA_DIFFUSE, 0x183840},
         {TOP_LERP, TA_TFACTOR, TA_TEXTURE, TA_DIFFUSE, 0x3E5C32},
     };
-    ASSERT_TRUE(m_pDevice->GetCombinerCaps().bCombine3 || m_pDevice->GetCombinerCaps().bCombine4)
-        << "Mesa offers the multiply-add combiners";
+    ASSERT_TRUE(m_pDevice->GetCombinerCaps().bCombine3 && m_pDevice->GetCombinerCaps().bCombine4)
+        << "Mesa offers both multiply-add combiner extensions";
     ASSERT_TRUE(m_pDevice->SetTexture(0, pTexture.get()));
-    for (const SCase& c : aCases) {
-        m_pDevice->SetTextureState(0, TS_COLOROP, c.nOp);
-        m_pDevice->SetTextureState(0, TS_COLORARG0, c.nArg0);
-        m_pDevice->SetTextureState(0, TS_COLORARG1, c.nArg1);
-        m_pDevice->SetTextureState(0, TS_COLORARG2, c.nArg2);
-        ClearTo(0xFF000000);
-        ASSERT_TRUE(Rect(0, 0, 16, 16, 0x80406020));
-        uint32_t nActual = Pixel(8, 8);
-        EXPECT_LE(ColourDistance(nActual, c.nExpected), 3)
-            << "operation " << c.nOp << ": " << std::hex << nActual << ", expected " << c.nExpected;
+    // Both extensions, then combine4 alone, then neither (inexact operations skipped).
+    SGLCombinerCaps aCaps[3];
+    aCaps[0].bCombine3 = aCaps[0].bCombine4 = 1;
+    aCaps[1].bCombine4 = 1;
+    for (const SGLCombinerCaps& caps : aCaps) {
+        m_pDevice->RestrictCombinerCaps(caps);
+        for (const SCase& c : aCases) {
+            const uint32_t aArgs[3] = {c.nArg0, c.nArg1, c.nArg2};
+            if (!glcombine::Describe(c.nOp, aArgs, 0, caps).bExact) continue;
+            m_pDevice->SetTextureState(0, TS_COLOROP, c.nOp);
+            m_pDevice->SetTextureState(0, TS_COLORARG0, c.nArg0);
+            m_pDevice->SetTextureState(0, TS_COLORARG1, c.nArg1);
+            m_pDevice->SetTextureState(0, TS_COLORARG2, c.nArg2);
+            ClearTo(0xFF000000);
+            ASSERT_TRUE(Rect(0, 0, 16, 16, 0x80406020));
+            uint32_t nActual = Pixel(8, 8);
+            EXPECT_LE(ColourDistance(nActual, c.nExpected), 3)
+                << "operation " << c.nOp << " with combine3 " << caps.bCombine3 << ", combine4 " << caps.bCombine4
+                << ": " << std::hex << nActual << ", expected " << c.nExpected;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/CMatrix.h"
 #include "core/CObject.h"
 #include "graphics/CRenderDeviceGL.h"
+#include "graphics/GLDisplayModes.h"
 #include "graphics/GLMatrix.h"
 #include "graphics/GLMipChain.h"
 #include "graphics/GLStateTables.h"
@@ -25,8 +26,8 @@ TEST(RenderDeviceGLMips, LevelCountAndSize)
         int64_t nSize;
     };
     const SCase aCases[] = {
-        {256, 64, 0, 7, 87376},  // halving stops when the short side reaches 1
-        {1, 1, 0, 1, 4},         // a single texel has one level
+        {256, 64, 0, 7, 87376}, // halving stops when the short side reaches 1
+        {1, 1, 0, 1, 4},        // a single texel has one level
         {1, 1, 5, 1, 4},
         {64, 64, 1, 1, 16384},
         {8, 2, 0, 2, 64 + 16},
@@ -78,10 +79,10 @@ TEST(RenderDeviceGLMips, PixelCopiesBecomeRGBA)
         {FMT_A8, {77}, {0, 0, 0, 77}},
         {FMT_L8, {77}, {77, 77, 77, 255}},
         {FMT_A8L8, {77, 9}, {77, 77, 77, 9}},
-        {FMT_A1R5G5B5, {0x00, 0xFC}, {255, 0, 0, 255}},  // 0xFC00: alpha and full red
-        {FMT_A1R5G5B5, {0x1F, 0x00}, {0, 0, 255, 0}},    // 0x001F: blue, transparent
-        {FMT_R5G6B5, {0xE0, 0x07}, {0, 255, 0, 255}},    // 0x07E0: green
-        {FMT_A4R4G4B4, {0x0F, 0xF0}, {0, 0, 255, 255}},  // 0xF00F: alpha and blue
+        {FMT_A1R5G5B5, {0x00, 0xFC}, {255, 0, 0, 255}}, // 0xFC00: alpha and full red
+        {FMT_A1R5G5B5, {0x1F, 0x00}, {0, 0, 255, 0}},   // 0x001F: blue, transparent
+        {FMT_R5G6B5, {0xE0, 0x07}, {0, 255, 0, 255}},   // 0x07E0: green
+        {FMT_A4R4G4B4, {0x0F, 0xF0}, {0, 0, 255, 255}}, // 0xF00F: alpha and blue
     };
     for (const SCase& c : aCases) {
         std::vector<uint8_t> rgba;
@@ -126,7 +127,8 @@ TEST(RenderDeviceGLTables, EngineValuesToOpenGL)
 {
     EXPECT_EQ(gltables::BlendFactor(BLEND_SRCALPHA, 0), static_cast<GLenum>(GL_SRC_ALPHA));
     EXPECT_EQ(gltables::BlendFactor(BLEND_INVSRCCOLOR, 0), static_cast<GLenum>(GL_ONE_MINUS_SRC_COLOR));
-    EXPECT_EQ(gltables::BlendFactor(BLEND_INVBLENDFACTOR, 0), static_cast<GLenum>(GL_ONE_MINUS_CONSTANT_COLOR));
+    EXPECT_EQ(gltables::BlendFactor(BLEND_INVBLENDFACTOR, 0),
+              static_cast<GLenum>(GL_ONE_MINUS_CONSTANT_COLOR));
     EXPECT_EQ(gltables::BlendFactor(15, GL_ONE), static_cast<GLenum>(GL_ONE));
     EXPECT_EQ(gltables::CompareFunc(CMP_LESSEQUAL, 0), static_cast<GLenum>(GL_LEQUAL));
     EXPECT_EQ(gltables::CompareFunc(CMP_NOTEQUAL, 0), static_cast<GLenum>(GL_NOTEQUAL));
@@ -137,13 +139,20 @@ TEST(RenderDeviceGLTables, EngineValuesToOpenGL)
     EXPECT_EQ(gltables::AddressMode(ADDRESS_CLAMP, 0), static_cast<GLenum>(GL_CLAMP_TO_EDGE));
     EXPECT_EQ(gltables::AddressMode(ADDRESS_MIRRORONCE, 0), static_cast<GLenum>(GL_MIRRORED_REPEAT));
     EXPECT_EQ(gltables::AddressMode(ADDRESS_MIRRORONCE, 1), static_cast<GLenum>(GL_MIRROR_CLAMP_TO_EDGE));
-    EXPECT_EQ(gltables::MinFilter(FILTER_LINEAR, FILTER_LINEAR), static_cast<GLenum>(GL_LINEAR_MIPMAP_LINEAR));
+    EXPECT_EQ(gltables::MinFilter(FILTER_LINEAR, FILTER_LINEAR),
+              static_cast<GLenum>(GL_LINEAR_MIPMAP_LINEAR));
     EXPECT_EQ(gltables::MinFilter(FILTER_POINT, FILTER_NONE), static_cast<GLenum>(GL_NEAREST));
-    EXPECT_EQ(gltables::MinFilter(FILTER_ANISOTROPIC, FILTER_POINT), static_cast<GLenum>(GL_LINEAR_MIPMAP_NEAREST));
+    EXPECT_EQ(gltables::MinFilter(FILTER_ANISOTROPIC, FILTER_POINT),
+              static_cast<GLenum>(GL_LINEAR_MIPMAP_NEAREST));
     EXPECT_EQ(gltables::FogMode(FOG_NONE), 0u);
-    const int aVertices[][3] = {{PT_POINTLIST, 5, 5},     {PT_LINELIST, 3, 6},     {PT_LINESTRIP, 3, 4},
-                                {PT_TRIANGLELIST, 2, 6},  {PT_TRIANGLESTRIP, 2, 4}, {PT_TRIANGLEFAN, 3, 5},
-                                {6, 1, 0},                {PT_TRIANGLELIST, 0, 0}};
+    const int aVertices[][3] = {{PT_POINTLIST, 5, 5},
+                                {PT_LINELIST, 3, 6},
+                                {PT_LINESTRIP, 3, 4},
+                                {PT_TRIANGLELIST, 2, 6},
+                                {PT_TRIANGLESTRIP, 2, 4},
+                                {PT_TRIANGLEFAN, 3, 5},
+                                {6, 1, 0},
+                                {PT_TRIANGLELIST, 0, 0}};
     for (const auto& c : aVertices) EXPECT_EQ(gltables::PrimitiveVertexCount(c[0], c[1]), c[2]) << c[0];
 }
 
@@ -191,7 +200,8 @@ TEST(RenderDeviceGLTables, StageOperationsBecomeCombiners)
     EXPECT_EQ(mad.aSource[2], static_cast<GLenum>(GL_PREVIOUS));
     EXPECT_TRUE(mad.bExact);
     EXPECT_FALSE(glcombine::Describe(TOP_MULTIPLYADD, aLerp, 0, none).bExact);
-    EXPECT_NE(glcombine::Describe(TOP_ADDSMOOTH, aLerp, 0, none).nFunc, static_cast<GLenum>(GL_MODULATE_ADD_ATI));
+    EXPECT_NE(glcombine::Describe(TOP_ADDSMOOTH, aLerp, 0, none).nFunc,
+              static_cast<GLenum>(GL_MODULATE_ADD_ATI));
 
     // Without an equivalent: the current value passes on, marked inexact.
     SGLCombine bump = glcombine::Describe(TOP_BUMPENVMAP, aDefault, 0, combine3);
@@ -216,6 +226,46 @@ TEST(RenderDeviceGLTables, ProjectionDepthRemap)
     }
 }
 
+TEST(RenderDeviceGLModes, ListFromTheDisplayModes)
+{
+    const std::vector<SGLDisplayMode> aDisplay = {{1024, 768, 32}, {800, 600, 16},  {1280, 720, 32},
+                                                  {640, 480, 24},  {1024, 768, 32}, {1024, 768, 16},
+                                                  {512, 384, 32},  {800, 600, 8},   {1600, 1200, 32}};
+    std::vector<CDisplayMode> aList = gldisplay::BuildModeList(aDisplay);
+    const std::vector<std::vector<unsigned int>> aExpected = {{640, 480, 0, FMT_X8R8G8B8},
+                                                              {800, 600, 0, FMT_R5G6B5},
+                                                              {1024, 768, 0, FMT_X8R8G8B8},
+                                                              {1024, 768, 0, FMT_R5G6B5},
+                                                              {1600, 1200, 0, FMT_X8R8G8B8}};
+    ASSERT_EQ(aList.size(), aExpected.size());
+    for (size_t i = 0; i < aList.size(); ++i) {
+        EXPECT_EQ((std::vector<unsigned int>{aList[i].nWidth, aList[i].nHeight, aList[i].nRefreshRate,
+                                             aList[i].nFormat}),
+                  aExpected[i])
+            << i;
+    }
+}
+
+TEST(RenderDeviceGLModes, FullScreenChoiceAndFallback)
+{
+    const std::vector<CDisplayMode> aList = {
+        {640, 480, 0, FMT_X8R8G8B8}, {1024, 768, 0, FMT_X8R8G8B8}, {800, 600, 0, FMT_R5G6B5}};
+    SGLModeChoice exact = gldisplay::ChooseFullscreenMode(aList, 1024, 768, 32);
+    EXPECT_TRUE(exact.bFound);
+    EXPECT_EQ(exact.nWidth, 1024);
+    EXPECT_EQ(exact.nFormat, static_cast<unsigned int>(FMT_X8R8G8B8));
+    // A size the display lacks falls back to 640 x 480 and records the depth
+    // that mode really has (32 bits in format 3).
+    SGLModeChoice fallback = gldisplay::ChooseFullscreenMode(aList, 1280, 1024, 32);
+    EXPECT_TRUE(fallback.bFound);
+    EXPECT_EQ(fallback.nWidth, 640);
+    EXPECT_EQ(fallback.nHeight, 480);
+    EXPECT_EQ(fallback.nBitsPerPixel, 32);
+    // 16 bits look in format 4 only: 800 x 600 is there, 640 x 480 is not.
+    EXPECT_TRUE(gldisplay::ChooseFullscreenMode(aList, 800, 600, 16).bFound);
+    EXPECT_FALSE(gldisplay::ChooseFullscreenMode(aList, 1024, 768, 16).bFound);
+}
+
 TEST(RenderDeviceGLHeadless, RegisteredAndFailsCleanlyWithoutAWindow)
 {
     CClass* pClass = CClass::FindClass("CRenderDeviceGL");
@@ -232,7 +282,10 @@ TEST(RenderDeviceGLHeadless, RegisteredAndFailsCleanlyWithoutAWindow)
     EXPECT_EQ(device.GetRenderState(RS_CULLMODE), static_cast<uint32_t>(CULL_CW));
     EXPECT_TRUE(device.SetRenderState(RS_LASTPIXEL, 0));
     EXPECT_TRUE(device.SetRenderState(99, 1));
-    EXPECT_FALSE(device.SetTextureState(8, TS_COLOROP, TOP_MODULATE));
+    EXPECT_TRUE(device.SetRenderState(RS_CLIPPING, 1));
+    EXPECT_EQ(device.GetRenderState(RS_CLIPPING), 0u);
+    EXPECT_TRUE(device.SetTextureState(8, TS_COLOROP, TOP_MODULATE));
+    EXPECT_EQ(device.GetTextureState(8, TS_COLOROP), 0u);
     EXPECT_TRUE(device.SetTextureState(1, TS_COLOROP, TOP_ADD));
     EXPECT_EQ(device.GetTextureState(1, TS_COLOROP), static_cast<uint32_t>(TOP_ADD));
     EXPECT_EQ(device.CheckDevice(), 1);

@@ -36,13 +36,11 @@ CLightCone MakeExactCone(float fDegrees, float fRange)
 
 CVector3 OnRay(float fDegrees, float fDistance)
 {
-    return CVector3(std::cos(fDegrees * kDegrees) * fDistance, std::sin(fDegrees * kDegrees) * fDistance, 0.0f);
+    return CVector3(std::cos(fDegrees * kDegrees) * fDistance, std::sin(fDegrees * kDegrees) * fDistance,
+                    0.0f);
 }
 
-bool IsFinite(const CVector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool IsFinite(const CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 } // namespace
 
@@ -117,12 +115,15 @@ TEST(LightConeDirection, TurnFollowsTheVector)
     }
 }
 
-TEST(LightConeDirection, ZeroVectorKeepsTheAim)
+TEST(LightConeDirection, ZeroOrNonFiniteVectorKeepsTheAim)
 {
     CLightCone cone = MakeLampCone();
     cone.SetAngle(0.7f);
     const CVector3 vApex = cone.GetApex();
+    const float fNaN = std::nanf("");
     cone.SetDirection(CVector3(0.0f, 0.0f, 0.0f));
+    cone.SetDirection(CVector3(fNaN, 1.0f, 0.0f));
+    cone.SetAngle(fNaN);
     EXPECT_FLOAT_EQ(0.7f, cone.GetAngle());
     EXPECT_TRUE(IsFinite(cone.GetDirection()));
     EXPECT_EQ(vApex, cone.GetApex());
@@ -197,6 +198,10 @@ TEST(LightConeDegenerate, OpeningZeroAdmitsOnlyTheAxis)
     EXPECT_FLOAT_EQ(0.0f, cone.GetConeAngle());
     EXPECT_FLOAT_EQ(0.0f, cone.GetInverseConeAngle());
     EXPECT_TRUE(std::isfinite(cone.GetNear()));
+    CLightCone unset = MakeLampCone();
+    unset.SetConeAngle(std::nanf(""));
+    EXPECT_EQ(0.0f, unset.GetConeAngle());
+    EXPECT_TRUE(std::isfinite(unset.GetNear()));
     const CVector3 vApex = cone.GetApex();
     const float fNear = cone.GetNear(), fFar = cone.GetFar();
 
@@ -275,9 +280,12 @@ TEST(LightConeDraw, OutlineIsAStripOfFiveLines)
     auto edge = [&](float fTurn, float fDistance) {
         return vApex + CVector3(std::cos(fTurn), std::sin(fTurn), 0.0f) * fDistance;
     };
-    const CVector3 aExpected[6] = {edge(fEdge1, cone.GetNear()), edge(fEdge1, cone.GetFar()),
-                                   edge(fEdge2, cone.GetFar()),  edge(fEdge2, cone.GetNear()),
-                                   cone.GetOrigin(),             edge(fEdge1, cone.GetNear())};
+    const CVector3 aExpected[6] = {edge(fEdge1, cone.GetNear()),
+                                   edge(fEdge1, cone.GetFar()),
+                                   edge(fEdge2, cone.GetFar()),
+                                   edge(fEdge2, cone.GetNear()),
+                                   cone.GetOrigin(),
+                                   edge(fEdge1, cone.GetNear())};
     for (int i = 0; i < 6; ++i) {
         const SVertexPCT2 v = draw.Vertex<SVertexPCT2>(i);
         EXPECT_NEAR(aExpected[i].x, v.x, 1e-5f) << i;

@@ -47,7 +47,8 @@ int CGLTestWindow::Open(int nWidth, int nHeight)
     m_pViewport = std::make_unique<CViewportSDL>();
     if (!m_pViewport->Create(nullptr, nWidth, nHeight, 0)) return 0;
     m_pDevice = std::make_unique<CRenderDeviceGL>();
-    int bCreated = m_pDevice->Create(m_pViewport.get(), nWidth, nHeight, 32, 0, 0, 0, 256, 256, 256, nullptr, 0);
+    int bCreated =
+        m_pDevice->Create(m_pViewport.get(), nWidth, nHeight, 32, 0, 0, 0, 256, 256, 256, nullptr, 0);
     dl_iterate_phdr(KeepDriverLoaded, nullptr);
     return bCreated;
 }

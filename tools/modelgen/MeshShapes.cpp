@@ -45,6 +45,13 @@ void AddProfileCap(SMesh* pMesh, const std::vector<CVector3>& aProfile, float z,
     for (uint32_t k = 0; k < n; ++k) pMesh->AddTriangle(nCentre, nFirst + k, nFirst + (k + 1) % n);
 }
 
+// The angle of a grid fraction around a full turn; the last column comes back
+// to exactly 0, so that the seam's vertices meet the first column's exactly.
+float TurnAngle(float fFraction)
+{
+    return fFraction >= 1.0f ? 0.0f : fFraction * kTwoPi;
+}
+
 // A grid of (columns + 1) x (rows + 1) vertices made by a function, joined into quads.
 template <typename TPoint> SMesh MakeGrid(int nColumns, int nRows, TPoint point)
 {
@@ -148,13 +155,13 @@ SMesh MakeWedge(const CVector3& vSize)
 SMesh MakeCylinder(float fRadius, float fLength, int nSegments)
 {
     SMesh mesh = MakeGrid(nSegments, 1, [&](float u, float v, CVector3* pPosition, CVector3* pNormal) {
-        const float a = u * kTwoPi;
+        const float a = TurnAngle(u);
         *pNormal = CVector3(FloatCos(a), FloatSin(a), 0.0f);
         *pPosition = CVector3(fRadius * pNormal->x, fRadius * pNormal->y, (0.5f - v) * fLength);
     });
     std::vector<CVector3> aRim;
     for (int i = 0; i < nSegments; ++i) {
-        const float a = kTwoPi * static_cast<float>(i) / static_cast<float>(nSegments);
+        const float a = TurnAngle(static_cast<float>(i) / static_cast<float>(nSegments));
         aRim.push_back(CVector3(fRadius * FloatCos(a), fRadius * FloatSin(a), 0.0f));
     }
     AddProfileCap(&mesh, aRim, 0.5f * fLength, fRadius);
@@ -165,9 +172,11 @@ SMesh MakeCylinder(float fRadius, float fLength, int nSegments)
 SMesh MakeSphere(float fRadius, int nSegments, int nRings)
 {
     return MakeGrid(nSegments, nRings, [&](float u, float v, CVector3* pPosition, CVector3* pNormal) {
-        const float fTheta = v * kPi;
-        const float fPhi = u * kTwoPi;
-        *pNormal = CVector3(FloatSin(fTheta) * FloatCos(fPhi), FloatSin(fTheta) * FloatSin(fPhi), FloatCos(fTheta));
+        // The poles are exact points, so that their vertices meet.
+        const float fPhi = TurnAngle(u);
+        const float fSinTheta = v <= 0.0f || v >= 1.0f ? 0.0f : FloatSin(v * kPi);
+        const float fCosTheta = v <= 0.0f ? 1.0f : (v >= 1.0f ? -1.0f : FloatCos(v * kPi));
+        *pNormal = CVector3(fSinTheta * FloatCos(fPhi), fSinTheta * FloatSin(fPhi), fCosTheta);
         *pPosition = *pNormal * fRadius;
     });
 }
@@ -175,8 +184,8 @@ SMesh MakeSphere(float fRadius, int nSegments, int nRings)
 SMesh MakeTorus(float fRadius, float fTube, int nSegments, int nSides)
 {
     return MakeGrid(nSegments, nSides, [&](float u, float v, CVector3* pPosition, CVector3* pNormal) {
-        const float fPhi = u * kTwoPi;
-        const float fPsi = v * kTwoPi;
+        const float fPhi = TurnAngle(u);
+        const float fPsi = TurnAngle(v);
         *pNormal = CVector3(FloatCos(fPsi) * FloatCos(fPhi), FloatCos(fPsi) * FloatSin(fPhi), FloatSin(fPsi));
         *pPosition = CVector3(fRadius * FloatCos(fPhi), fRadius * FloatSin(fPhi), 0.0f) + *pNormal * fTube;
     });

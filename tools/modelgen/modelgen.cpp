@@ -73,8 +73,12 @@ int MakeModel(const std::filesystem::path& description, const std::filesystem::p
     CModelFileData data;
     std::string error;
     const std::string output = (outputFolder / description.stem()).string() + ".ucm";
-    if (!ParseModelDescription(text, description.string(), &model, &error) ||
-        !BuildModelData(model, &data, &error) || !WriteModelFile(output.c_str(), data, &error) ||
+    // The parser's messages name the file and line themselves.
+    if (!ParseModelDescription(text, description.string(), &model, &error)) {
+        std::fprintf(stderr, "modelgen: %s\n", error.c_str());
+        return 0;
+    }
+    if (!BuildModelData(model, &data, &error) || !WriteModelFile(output.c_str(), data, &error) ||
         !CheckWrittenModel(output, data, &error)) {
         std::fprintf(stderr, "modelgen: %s: %s\n", description.string().c_str(), error.c_str());
         return 0;

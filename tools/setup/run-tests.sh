@@ -11,6 +11,6 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd .. && pwd)/tools/setup/lsa
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export LIBGL_ALWAYS_SOFTWARE=1
 if [ -z "$DISPLAY" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j "$JOBS"
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure -j "$JOBS"
 fi
 exec ctest --output-on-failure -j "$JOBS"

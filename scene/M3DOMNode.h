@@ -1,0 +1,181 @@
+#pragma once
+// A node of the scene tree: a composite game object with a name, an
+// identifier, typed values read from scene scripts, a position, rotation and
+// scale (absolute or relative to the parent), a target toward which it moves,
+// its own placed 3D objects and particle systems, and child nodes, which it
+// owns. Every element of a level, every bar entry, the board, the background
+// and the 3D menu buttons are nodes.
+//
+// The node's objects are owned by its scene's object list; the node deletes
+// them through that list. Particle systems are owned by the shared particle
+// list; the node holds references.
+#include <string>
+#include "core/CList.h"
+#include "core/COwnedPtrList.h"
+#include "core/CVector3.h"
+#include "scene/CParticleSystemEntry.h"
+
+class C3DObject;
+struct C3DObjectTag;
+class CPhysBody;
+class M3DOMScene;
+class M3DOMNode;
+
+// The plain values of a node: everything Clone copies in one assignment.
+// Pointers that must not be shared by a copy (body, behaviour object) are
+// kept in the node itself.
+struct M3DOMNodeFields {
+    int m_nID = 0;
+    int m_nValN = 0;
+    int m_nSortKey = 0;
+    int m_nBks = 0;
+    int m_nCount = 1;
+    CVector3 m_vPos;
+    CVector3 m_vPosRel;
+    CVector3 m_vTargetPos;
+    CVector3 m_vTargetPosRel;
+    CVector3 m_vMotionDirection;
+    CVector3 m_vRot;
+    CVector3 m_vRotRel;
+    CVector3 m_vAngularVelocity;
+    float m_fValF = 0.0f;
+    int m_bRelativePosition = 0;
+    int m_bRelativeRotation = 0;
+    float m_fVelocity = 0.0f;
+    int m_bAtTarget = 0;
+    CVector3 m_vScal = CVector3(1.0f, 1.0f, 1.0f);
+    int m_bUnscaledOffsets = 0;
+    double* m_pTimeStep = nullptr;    // the game's tick length, shared by every node of a scene
+    double* m_pSecondValue = nullptr; // the game's second shared value (the run clock)
+    int m_bVisible = 1;
+    int m_nGoal = 0;
+    int m_nTagSnap = 0;
+    M3DOMNode* m_pLinkedNode = nullptr; // the element's target element
+    int m_nConnectedTo = -1;
+    int m_nFixed = 0;
+    int m_bFrozen = 0;
+    int m_nUnlocked = 0;
+    int m_nValB = 0;
+    // Element state kept with the node (meaning given by the element rules).
+    float m_fInitialState = 0.0f;
+    int m_nSoundChannel = -1;
+    float m_fRotationSpeed = 0.0f;
+    float m_fAngularSpeed = 0.0f;
+    int m_nDriveMark = 0;
+    double m_dEventTime = 0.0;
+    int m_bGoalReached = 0;
+    int m_bTargetReached = 0;
+};
+
+class M3DOMNode : public COwnedPtrList<M3DOMNode>, public M3DOMNodeFields {
+public:
+    static constexpr int kChildBlockSize = 20;
+    static constexpr int kMaxNameLength = 79;
+    // Free tags of the same kind closer than this connect.
+    static constexpr float kConnectDistance = 0.04f;
+
+    explicit M3DOMNode(M3DOMScene* pScene, const char* pszName = "");
+    // Deletes the children, then the node's objects (through the scene's
+    // object list) and its particle systems.
+    ~M3DOMNode() override;
+
+    // Every field to its default; the shared numbers from the scene's root.
+    void Reset();
+    void SetTargetToPosition();
+
+    const char* GetName() const { return m_name.c_str(); }
+    void SetName(const char* pszName);
+    M3DOMScene* GetScene() const { return m_pScene; }
+    // Sets the scene of the node and every descendant.
+    void SetScene(M3DOMScene* pScene);
+    M3DOMNode* GetParent() const { return m_pParent; }
+    void SetParent(M3DOMNode* pParent) { m_pParent = pParent; }
+    CPhysBody* GetBody() const { return m_pBody; }
+    void SetBody(CPhysBody* pBody) { m_pBody = pBody; }
+    void* GetBehaviour() const { return m_pBehaviour; }
+    void SetBehaviour(void* pBehaviour) { m_pBehaviour = pBehaviour; }
+
+    // --- Children ------------------------------------------------------------
+    // Appends a child (owned from now on) and makes this node its parent.
+    void AddChild(M3DOMNode* pChild);
+    M3DOMNode* GetChild(int n) const;
+    int GetChildIndex(const M3DOMNode* pChild) const;
+    int HasChild(const M3DOMNode* pChild) const;
+    int GetChildCount() const { return GetCount(); }
+    // Unlinks a direct child; with bDelete also deletes it. 0 when it is not a child.
+    int RemoveChild(M3DOMNode* pChild, int bDelete);
+    void DeleteChildren();
+    // DeleteObjects, DeleteParticleSystems, DeleteChildren.
+    void Clear();
+    int CountDescendants() const;
+
+    // --- Objects ---------------------------------------------------------------
+    // A new object of the scene's list showing a model (or "Billboard"); null when the model is unknown.
+    C3DObject* AddObject(const char* pszModelName, const char* pszName, const CVector3& vPosRel);
+    // Appends an object that is already in the scene's list.
+    void AppendObject(C3DObject* pObject) { m_objects.AddTail(pObject); }
+    int RemoveObject(C3DObject* pObject);
+    void DeleteObjects();
+    C3DObject* GetObjectAt(int n) const;
+    int GetObjectCount() const { return m_objects.GetCount(); }
+    C3DObject* FindObjectByName(const char* pszName) const;
+    const CList<C3DObject*>& GetObjects() const { return m_objects; }
+
+    // --- Particle systems --------------------------------------------------------
+    CParticleSystemEntry* AddParticleSystem(int nKind, int nValue, uint8_t nFlag, int nKey);
+    M3DOMParticleRef* FindParticleSystem(int nKey);
+    void DeleteParticleSystems();
+    int GetParticleSystemCount() const { return m_particles.GetCount(); }
+
+    // --- Searches ----------------------------------------------------------------
+    // ".." answers the parent; else the children from nStart on, each by exact
+    // name and then searched depth-first; the first match wins.
+    M3DOMNode* FindByName(const char* pszName, int nStart = 0);
+    // Resolves a "/"-separated path part by part with FindByName; answers the
+    // last node (null when a part is not found) and the node of the first part.
+    M3DOMNode* FindByPath(const char* pszPath, M3DOMNode** ppFirst = nullptr);
+    M3DOMNode* FindAncestorByBks(int nBks);
+    M3DOMNode* FindAncestorByName(const char* pszName);
+    M3DOMNode* FindChildLinkedTo(const M3DOMNode* pNode) const;
+
+    // --- Subtree settings ------------------------------------------------------
+    void SetScale(const CVector3& vScale, int bSetOwn);
+    void SetVisible(int bVisible);
+    void SetPickable(int bPickable);
+    CVector3 GetBoundsCenter() const;
+
+    // --- Transform ----------------------------------------------------------------
+    void UpdateTransform(M3DOMNode* pParent);
+    void UpdateChildren();
+    void PlaceObjects();
+
+    // A copy of the node with its subtree and objects in a scene, under a new
+    // parent (appended there when given). Body, behaviour object and particle
+    // references are not copied.
+    M3DOMNode* Clone(M3DOMScene* pScene, M3DOMNode* pNewParent) const;
+
+    // --- Tags --------------------------------------------------------------------
+    int CountTagsOfKind(int nCode) const;
+    C3DObjectTag* GetTagOfKind(int nCode, int n) const;
+    int GetTagIndexOfKind(const C3DObjectTag* pTag, int nCodeLowByte) const;
+    C3DObjectTag* FindTag(const char* pszText) const;
+    float FindNearestTag(const C3DObjectTag* pTag, C3DObjectTag** ppFound, C3DObject** ppObject) const;
+    static int ConnectTags(M3DOMNode* pA, M3DOMNode* pB);
+    static int ConnectTouchingTags(M3DOMNode* pA, M3DOMNode* pB);
+    void DisconnectAllTags();
+    int DisconnectBks3Links();
+    void SetConnectedTagsValue(int nCode, float fValue);
+
+private:
+    // Visits the tags of the subtree depth-first, objects before children;
+    // stops when the visitor answers true.
+    template <typename F> bool VisitTags(F&& visit) const;
+
+    std::string m_name;
+    M3DOMScene* m_pScene = nullptr;
+    M3DOMNode* m_pParent = nullptr;
+    CPhysBody* m_pBody = nullptr;
+    void* m_pBehaviour = nullptr;
+    CList<C3DObject*> m_objects;
+    CList<M3DOMParticleRef> m_particles;
+};

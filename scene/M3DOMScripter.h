@@ -1,0 +1,110 @@
+#pragma once
+// The scene scripter: reads scene text (element scripts, the text of a
+// level record, the generated background) into the scene tree, and writes a
+// node tree back as text.
+//
+// Scene text is block-script text: named blocks are nodes, "3DO name" entries
+// placed objects, other tokens keys with values; a TEMPLATES block defines
+// nodes and objects that later blocks and entries of the same name copy.
+// Mode 1 (add) makes a node for every block; mode 0 (modify) looks for the
+// block's node under the parent first and changes it, and changes the
+// parent's existing objects in order.
+//
+// The text is untrusted (it arrives in players' experiment files): tokens
+// and names have no fixed buffers (names are held to 79 characters), blocks
+// nest at most kMaxDepth deep, numbers must be whole tokens (a value that is
+// missing never swallows the "}" behind it), one read makes at most
+// kMaxNodesPerRead nodes, modify mode skips an object block it has no object
+// for, and a CONNECT path that does not resolve is logged and ignored.
+//
+// A token outside every block that is not a block name is fatal: the log
+// gets a line, the viewport is asked to quit (exit code 666) and the read
+// fails.
+#include <string>
+#include "core/CScript.h"
+
+class CStr;
+class CViewport;
+class C3DObject;
+class M3DOM;
+class M3DOMNode;
+class M3DOMScene;
+
+class M3DOMScripter : public CScript {
+public:
+    enum { kModeModify = 0, kModeAdd = 1 };
+    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxNodesPerRead = 100000;
+    static constexpr int kFatalExitCode = 666;
+    typedef void (*ProgressFunction)(void* pValue);
+
+    explicit M3DOMScripter(M3DOM* pManager);
+    ~M3DOMScripter() override = default;
+
+    // The viewport that a fatal error asks to quit (not owned; may be null).
+    void SetViewport(CViewport* pViewport) { m_pViewport = pViewport; }
+    // Called with the value every fifth block read (both must be set).
+    void SetProgressCallback(ProgressFunction pFunction, void* pValue);
+
+    // Loads a block-script file (plain or scrambled with the key) and reads
+    // it in add mode under the parent (none: the scene's top level). Answers
+    // the load's result (bytes of text, 0 on failure).
+    int LoadMOs(M3DOMNode* pParent, const char* pszPath, const char* pKey, int nKeyLength);
+    // Reads nLength characters of text under the parent in a mode. Answers
+    // the number of node blocks read (HasFailed tells whether the read stopped
+    // at an error).
+    int AddMOsFromText(M3DOMNode* pParent, const char* pText, int nLength, int nMode);
+    // Reads one range [pStart, pEnd) under the parent; 1, or 0 when reading
+    // must stop (fatal token, unbalanced braces, nesting or node limit).
+    int AddScriptMOs(M3DOMNode* pParent, const char* pStart, const char* pEnd, int nMode);
+    // Reads one "3DO" entry named pszName at *ppPos (behind the name) for the
+    // node (or none); nIndex is the entry's number in its range. 0 only for
+    // unbalanced braces.
+    int AddScriptOs(M3DOMNode* pNode, const char* pszName, const char** ppPos, const char* pEnd, int nIndex,
+                    int bModify);
+    // Appends the node and its subtree as scene text at a depth. Values are
+    // written whenever they differ from what reading the text back starts
+    // from (the template of the same name, else the defaults).
+    void WriteMOs(const M3DOMNode* pNode, CStr* pText, int nDepth) const;
+
+    int HasFailed() const { return m_bFailed; }
+    // kFatalExitCode after a fatal error, else 0.
+    int GetQuitCode() const { return m_nQuitCode; }
+    int IsTemplateMode() const { return m_bTemplateMode; }
+
+private:
+    // Token helpers: the next token (copied, any length) and a look at it.
+    bool NextToken(const char** ppPos, const char* pEnd, std::string* pToken);
+    bool PeekToken(const char* pPos, const char* pEnd, std::string* pToken);
+    // Strict values: the whole token must be the value; on failure the
+    // position stays before the token.
+    bool ReadInt(const char** ppPos, const char* pEnd, int* pnValue);
+    bool ReadFloat(const char** ppPos, const char* pEnd, float* pfValue);
+    bool ReadVec(const char** ppPos, const char* pEnd, CVector3* pvValue);
+    // A word value (a name, an axis word): any token but a brace.
+    bool ReadWord(const char** ppPos, const char* pEnd, std::string* pWord);
+
+    M3DOMScene* TargetScene() const;
+    M3DOMNode* ChooseNode(M3DOMNode* pParent, const std::string& name, int nMode, int nStart);
+    void ReadNodeKey(M3DOMNode* pNode, const std::string& key, const char** ppPos, const char* pEnd);
+    void ReadPosRel(M3DOMNode* pNode, const char** ppPos, const char* pEnd);
+    void ReadConnect(M3DOMNode* pNode, const char** ppPos, const char* pEnd);
+    void ReadBits(M3DOMNode* pNode, const char** ppPos, const char* pEnd);
+    // Reads the keys of an object block; answers when the entry ends.
+    void ReadObjectKeys(C3DObject* pObject, const char* pPos, const char* pEnd);
+    void Fatal(const std::string& token);
+    // Charges nNodes against the read's node budget; false (logged) when spent.
+    bool ChargeNodes(int nNodes);
+
+    M3DOM* m_pManager = nullptr;
+    CViewport* m_pViewport = nullptr;
+    int m_bTemplateMode = 0;
+    ProgressFunction m_pProgress = nullptr;
+    void* m_pProgressValue = nullptr;
+    unsigned m_nBlockCounter = 0;
+    int m_nDepth = 0;
+    int m_nBlocksRead = 0;
+    int m_nNodesMade = 0;
+    int m_bFailed = 0;
+    int m_nQuitCode = 0;
+};
