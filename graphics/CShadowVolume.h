@@ -6,16 +6,20 @@
 // caller's).
 //
 // The light vector L is given in the model's own coordinates and points
-// towards the light: a triangle faces the light when its normal
-// (p2 - p1) x (p1 - p0) has n . L >= 0, and each silhouette edge (A, B)
-// becomes the quad A, B, A - 10 L, B - 10 L.
+// towards the light. A triangle takes part when n = (p2 - p1) x (p1 - p0)
+// has n . L >= 0; with the engine's front faces (clockwise on screen, outward
+// normal (p1 - p0) x (p2 - p0)) n is the inward normal, so these are the
+// triangles turned away from the light (and those edge-on to it). Each
+// silhouette edge (A, B) of them becomes the quad A, B, A - 10 L, B - 10 L,
+// wound so that the game's stencil passes (front faces count up, back faces
+// down) count 1 inside the shadow.
 //
 // Create builds an edge table once: every triangle's three edges are mapped
 // to shared edge numbers, matching the ends by position in frame 0 (so that
 // a mesh with split vertices, such as a flat-shaded box, still has closed
-// edges). Build then toggles the edges of the lit triangles in one pass with
-// constant work per edge; what stays switched on are the silhouette edges
-// between lit and unlit triangles, and open edges of lit triangles.
+// edges). Build then toggles the edges of the taking-part triangles in one
+// pass with constant work per edge; what stays switched on are the silhouette
+// edges between taking-part and other triangles, and open edges.
 #include <cstdint>
 #include <vector>
 

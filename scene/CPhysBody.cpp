@@ -243,6 +243,11 @@ dGeomID CPhysBody::GetPlacedGeom(int i) const
     return i >= 0 && i < GetGeomCount() ? m_aPlacedGeoms[static_cast<size_t>(i)] : nullptr;
 }
 
+dGeomID CPhysBody::GetInnerGeom(int i) const
+{
+    return i >= 0 && i < GetGeomCount() ? m_aInnerGeoms[static_cast<size_t>(i)] : nullptr;
+}
+
 // --- Queries ------------------------------------------------------------------
 
 void CPhysBody::GetPosition(CVector3* pPosition) const

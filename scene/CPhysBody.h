@@ -122,7 +122,9 @@ public:
     int GetEffectiveCategory() const;
     const CPhysVolumes& GetVolumes() const { return m_volumes; }
     dBodyID GetODEBody() const { return m_body; }
+    // Placed geometry i (a member of the space) and the sphere or box it holds.
     dGeomID GetPlacedGeom(int i) const;
+    dGeomID GetInnerGeom(int i) const;
     // Destroys the geometries and the library body (the world retires the
     // wrapper); the wrapper stays valid and answers as a body without geometry.
     void DestroyODE();

@@ -25,12 +25,13 @@ inline SVertexPNT1 Vertex(const CVector3& p, const CVector3& n, float u, float v
     return SVertexPNT1{p.x, p.y, p.z, n.x, n.y, n.z, u, v};
 }
 
-// Appends a triangle wound so that (p2 - p1) x (p1 - p0) points along vOutward.
+// Appends a triangle wound as the engine's front faces: (p1 - p0) x (p2 - p0)
+// points along vOutward.
 inline void AddTriangle(CModelFileData* pData, const std::vector<SVertexPNT1>& aFrame0, uint16_t a, uint16_t b,
                         uint16_t c, const CVector3& vOutward)
 {
     auto P = [&](uint16_t i) { return CVector3(aFrame0[i].x, aFrame0[i].y, aFrame0[i].z); };
-    if ((P(c) - P(b)).Cross(P(b) - P(a)).Dot(vOutward) < 0.0f) std::swap(b, c);
+    if ((P(b) - P(a)).Cross(P(c) - P(a)).Dot(vOutward) < 0.0f) std::swap(b, c);
     pData->aIndices.insert(pData->aIndices.end(), {a, b, c});
 }
 

@@ -79,7 +79,7 @@ std::string ReadText(const std::string& path)
 // Every frame of the model is a closed surface wound consistently outwards:
 // with vertices at one position taken as one, each edge is used once in each
 // direction, and the volume enclosed by the engine's front-face winding,
-// (p2 - p1) x (p1 - p0) pointing out, is positive.
+// (p1 - p0) x (p2 - p0) pointing out, is positive.
 void ExpectClosedAndOutward(const CModelFileData& data, const char* pszName)
 {
     for (uint32_t f = 0; f < data.nFrames; ++f) {
@@ -97,7 +97,7 @@ void ExpectClosedAndOutward(const CModelFileData& data, const char* pszName)
             const CVector3 p0(pFrame[p[0]].x, pFrame[p[0]].y, pFrame[p[0]].z);
             const CVector3 p1(pFrame[p[1]].x, pFrame[p[1]].y, pFrame[p[1]].z);
             const CVector3 p2(pFrame[p[2]].x, pFrame[p[2]].y, pFrame[p[2]].z);
-            fVolume += p0.Dot((p2 - p1).Cross(p1 - p0)) / 6.0;
+            fVolume += p0.Dot((p1 - p0).Cross(p2 - p0)) / 6.0;
         }
         int nUnmatched = 0;
         for (const auto& edge : directed) {

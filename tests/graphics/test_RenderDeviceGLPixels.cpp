@@ -549,8 +549,8 @@ TEST_F(RenderDeviceGLPixels, StageOperationsThroughCombiners)
             ASSERT_TRUE(Rect(0, 0, 16, 16, 0x80406020));
             uint32_t nActual = Pixel(8, 8);
             EXPECT_LE(ColourDistance(nActual, c.nExpected), 3)
-                << "operation " << c.nOp << " with combine3 " << caps.bCombine3 << ", combine4 " << caps.bCombine4
-                << ": " << std::hex << nActual << ", expected " << c.nExpected;
+                << "operation " << c.nOp << " with combine3 " << caps.bCombine3 << ", combine4 "
+                << caps.bCombine4 << ": " << std::hex << nActual << ", expected " << c.nExpected;
         }
     }
 }
@@ -570,6 +570,36 @@ TEST_F(RenderDeviceGLPixels, SamplerStatesApplyToTheBoundTexture)
     ASSERT_TRUE(m_pDevice->DrawRect(CVector3(0, 0, 0.5f), 80, 8, 0xFFFFFFFF, 0.0f, 0.0f, 2.0f, 1.0f));
     const uint32_t aWrap[4] = {0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00};
     for (int i = 0; i < 4; ++i) ExpectPixel(10 + i * 20, 4, aWrap[i], 0);
+}
+
+TEST_F(RenderDeviceGLPixels, CreationSetsTheEngineDefaults)
+{
+    const uint32_t aDefaults[][2] = {{RS_ZENABLE, DEPTH_ON},
+                                     {RS_ZFUNC, CMP_LESSEQUAL},
+                                     {RS_LIGHTING, 1},
+                                     {RS_CULLMODE, CULL_CCW},
+                                     {RS_STENCILFUNC, CMP_ALWAYS},
+                                     {RS_STENCILMASK, 0xFFFFFFFF},
+                                     {RS_STENCILWRITEMASK, 0xFFFFFFFF},
+                                     {RS_ALPHABLENDENABLE, 0},
+                                     {RS_TEXTUREFACTOR, 0xFFFFFFFF}};
+    for (const auto& d : aDefaults)
+        EXPECT_EQ(m_pDevice->GetRenderState(static_cast<int>(d[0])), d[1]) << d[0];
+    EXPECT_EQ(m_pDevice->GetTextureState(0, TS_COLOROP), static_cast<uint32_t>(TOP_MODULATE));
+    EXPECT_EQ(m_pDevice->GetTextureState(1, TS_COLOROP), static_cast<uint32_t>(TOP_DISABLE));
+    EXPECT_EQ(m_pDevice->GetTextureState(3, TS_MINFILTER), static_cast<uint32_t>(FILTER_LINEAR));
+    EXPECT_EQ(m_pDevice->GetTextureState(3, TS_ADDRESSU), static_cast<uint32_t>(ADDRESS_WRAP));
+
+    // Less-or-equal: a second rectangle at the same depth wins.
+    ClearTo(0xFF000000);
+    ASSERT_TRUE(Rect(0, 0, 32, 32, 0xFFFF0000, 0.5f));
+    ASSERT_TRUE(Rect(0, 0, 32, 32, 0xFF00FF00, 0.5f));
+    ExpectPixel(16, 16, 0x00FF00, 0);
+    // Stage 1 is disabled: a texture bound there changes nothing.
+    auto pBlack = MakeTexture(1, 1, {0xFF000000});
+    ASSERT_TRUE(m_pDevice->SetTexture(1, pBlack.get()));
+    ASSERT_TRUE(Rect(40, 0, 32, 32, 0xFF0000FF, 0.4f));
+    ExpectPixel(56, 16, 0x0000FF, 0);
 }
 
 } // namespace

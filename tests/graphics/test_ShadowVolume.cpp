@@ -42,8 +42,9 @@ TEST(ShadowVolume, CubeLitFromOneSideHasFourSilhouetteEdges)
         EXPECT_EQ(12 * 288, volume.GetVertexBuffer()->GetSize());
         EXPECT_EQ(VF_SHADOW, volume.GetVertexBuffer()->GetFormat());
 
-        // Lit along +x: the lit side and the four faces edge-on to the light
-        // pass; what stays is the outline of the far face at x = -1.
+        // Light from +x: the side turned away and the four faces edge-on to
+        // the light take part; what stays is the outline of the lit face at
+        // x = 1, extruded away from the light.
         ASSERT_EQ(1, volume.Build(CVector3(1, 0, 0)));
         EXPECT_EQ(4, volume.GetEdgeCount());
         ASSERT_EQ(24, volume.GetVertexCount());
@@ -51,17 +52,22 @@ TEST(ShadowVolume, CubeLitFromOneSideHasFourSilhouetteEdges)
         for (int e = 0; e < 4; ++e) {
             const SVertexShadow* q = &vertices[static_cast<size_t>(e) * 6];
             // A, B, A', B, B', A'.
-            EXPECT_EQ(-1.0f, q[0].x);
-            EXPECT_EQ(-1.0f, q[1].x);
-            EXPECT_EQ(-11.0f, q[2].x);
+            EXPECT_EQ(1.0f, q[0].x);
+            EXPECT_EQ(1.0f, q[1].x);
+            EXPECT_EQ(-9.0f, q[2].x);
             EXPECT_EQ(q[1].y, q[3].y);
-            EXPECT_EQ(-11.0f, q[4].x);
+            EXPECT_EQ(-9.0f, q[4].x);
             EXPECT_EQ(q[2].y, q[5].y);
             EXPECT_EQ(q[0].y, q[2].y);
             EXPECT_EQ(q[1].z, q[4].z);
+            // Each quad faces out of the volume: its front side (the engine's
+            // clockwise winding) points away from the cube's axis.
+            const CVector3 a(q[0].x, q[0].y, q[0].z), b(q[1].x, q[1].y, q[1].z), a2(q[2].x, q[2].y, q[2].z);
+            const CVector3 vFront = (b - a).Cross(a2 - a);
+            EXPECT_GT(vFront.Dot(CVector3(0, a.y + b.y, a.z + b.z)), 0.0f);
         }
 
-        // Lit from a corner direction: three faces lit, a hexagonal outline.
+        // Light from a corner direction: three faces lit, a hexagonal outline.
         ASSERT_EQ(1, volume.Build(CVector3(1, 0.5f, 0.25f)));
         EXPECT_EQ(6, volume.GetEdgeCount());
         EXPECT_EQ(36, volume.GetVertexCount());
@@ -70,8 +76,10 @@ TEST(ShadowVolume, CubeLitFromOneSideHasFourSilhouetteEdges)
 
 TEST(ShadowVolume, SingleTriangleAndExtrusionLength)
 {
+    // A triangle whose front side looks down -z, the light above it at +z:
+    // it is turned away from the light and casts all three edges.
     auto pDevice = MakeDevice();
-    auto pFacing = LoadModel(pDevice.get(), MakeTriangle(CVector3(0, 0, 1)));
+    auto pFacing = LoadModel(pDevice.get(), MakeTriangle(CVector3(0, 0, -1)));
     CShadowVolume volume;
     ASSERT_EQ(1, volume.Create(pDevice.get(), pFacing.get()));
     ASSERT_EQ(1, volume.Build(CVector3(0, 0, 0.5f)));
@@ -88,7 +96,7 @@ TEST(ShadowVolume, SingleTriangleAndExtrusionLength)
     EXPECT_EQ(6, pDevice->GetDraws()[0].nPrimitiveCount);
     EXPECT_EQ(static_cast<unsigned>(VF_SHADOW), pDevice->GetDraws()[0].nFormat);
 
-    // Facing away: nothing, and drawing nothing succeeds.
+    // Light on its back side now: nothing, and drawing nothing succeeds.
     ASSERT_EQ(1, volume.Build(CVector3(0, 0, -1)));
     EXPECT_EQ(0, volume.GetVertexCount());
     pDevice->ClearRecord();
@@ -104,9 +112,9 @@ TEST(ShadowVolume, BlendedBuildMovesWithTheFrames)
     ASSERT_EQ(1, volume.Create(pDevice.get(), pModel.get()));
     ASSERT_EQ(1, volume.BuildBlended(CVector3(1, 0, 0), 0, 1, 0.5f));
     ASSERT_EQ(24, volume.GetVertexCount());
-    EXPECT_FLOAT_EQ(0.5f, VolumeVertices(volume)[0].x);
+    EXPECT_FLOAT_EQ(2.5f, VolumeVertices(volume)[0].x);
     ASSERT_EQ(1, volume.BuildBlended(CVector3(1, 0, 0), 1, 8, 0.0f)); // frames clamped
-    EXPECT_FLOAT_EQ(2.0f, VolumeVertices(volume)[0].x);
+    EXPECT_FLOAT_EQ(4.0f, VolumeVertices(volume)[0].x);
 }
 
 TEST(ShadowVolume, ReadsTheModelReadOnlyAndRefusesInvalidModels)

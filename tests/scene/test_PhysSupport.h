@@ -6,6 +6,7 @@
 #include "core/CMatrix.h"
 #include "scene/CPhysBody.h"
 #include "scene/CPhysContact.h"
+#include "scene/CPhysConvert.h"
 #include "scene/CPhysVolumes.h"
 #include "scene/CPhysWorld.h"
 

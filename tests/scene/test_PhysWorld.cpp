@@ -2,6 +2,7 @@
 // contact record, the plane projection, pushes and force fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -239,8 +240,9 @@ TEST_F(PhysWorldTest, AngleAboutZFollowsTheTurnAndSurvivesDegenerateAxes)
     dRFromAxisAndAngle(rotation, 0.0, 0.0, 1.0, 3.14159265358979);
     dBodySetRotation(pBody->GetODEBody(), rotation);
     EXPECT_NEAR(kPi, std::fabs(pBody->GetAngleZ()), 1e-5f);
-    // The y axis turned onto z: nothing left in the plane, no turn (not NaN).
-    dRFromAxisAndAngle(rotation, 1.0, 0.0, 0.0, 1.5707963267949);
+    // The y axis turned exactly onto z: nothing left in the plane, no turn (not NaN).
+    const dMatrix3 yOntoZ = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0};
+    std::copy(yOntoZ, yOntoZ + 12, rotation);
     dBodySetRotation(pBody->GetODEBody(), rotation);
     EXPECT_EQ(0.0f, pBody->GetAngleZ());
 }
@@ -289,7 +291,7 @@ TEST_F(PhysWorldTest, BodiesOfSeveralOffsetVolumesAreBuiltWhereTheModelSaysAndWe
         EXPECT_NEAR(fExpectedMass, mass.fMass, 1e-5f);
         for (int i = 0; i < 3; ++i) {
             dGeomID placed = pBody->GetPlacedGeom(i);
-            dGeomID inner = dGeomTransformGetGeom(placed);
+            dGeomID inner = pBody->GetInnerGeom(i);
             dVector3 vWorld;
             dMultiply0_331(vWorld, dGeomGetRotation(placed), dGeomGetPosition(inner));
             const CVector3 vModel = i < 2 ? volumes.aSpheres[static_cast<size_t>(i)].vCentre : box.vCentre;
@@ -304,7 +306,7 @@ TEST_F(PhysWorldTest, BodiesOfSeveralOffsetVolumesAreBuiltWhereTheModelSaysAndWe
         // The box keeps its own turn plus the placement's.
         dMatrix3 r;
         dGeomID placedBox = pBody->GetPlacedGeom(2);
-        dMultiply0_333(r, dGeomGetRotation(placedBox), dGeomGetRotation(dGeomTransformGetGeom(placedBox)));
+        dMultiply0_333(r, dGeomGetRotation(placedBox), dGeomGetRotation(pBody->GetInnerGeom(2)));
         EXPECT_NEAR(std::cos(1.0), r[0], 1e-5);
         EXPECT_NEAR(std::sin(1.0), r[4], 1e-5);
     }
@@ -515,25 +517,38 @@ TEST_F(PhysWorldTest, HingesRefuseABodyJoinedToItselfAndMotorsDrive)
 TEST_F(PhysWorldTest, PivotTurnsAtMostAHundredthOfARadianUnderTorque)
 {
     m_world.SetGravity(0.0f);
-    CPhysBody* pLever = m_world.AddBody(Box(0.5f, 0.05f), nullptr, 0, Placement(1, 1), -1, 0);
     const CVector3 vPivot(1, 1, 0);
-    ASSERT_EQ(1, pLever->SetWorldJoint(1, &vPivot));
+    auto makeLever = [&]() {
+        m_world.Clear();
+        CPhysBody* pLever = m_world.AddBody(Box(0.5f, 0.05f), nullptr, 0, Placement(1, 1), -1, 0);
+        EXPECT_EQ(1, pLever->SetWorldJoint(1, &vPivot));
+        return pLever;
+    };
+    CPhysBody* pLever = makeLever();
     ASSERT_EQ(1, pLever->SetWorldJoint(1, &vPivot)); // replaces, never piles up
     EXPECT_NE(nullptr, pLever->GetWorldJoint());
     EXPECT_EQ(1, dBodyGetNumJoints(pLever->GetODEBody()));
 
-    for (float fSign : {1.0f, -1.0f}) {
-        float fMost = 0.0f;
-        for (int i = 0; i < 200; ++i) {
-            // A couple: equal and opposite pushes at both ends.
-            pLever->AddForceAtPosition(CVector3(0, 0.5f * fSign, 0), CVector3(1.5f, 1, 0));
-            pLever->AddForceAtPosition(CVector3(0, -0.5f * fSign, 0), CVector3(0.5f, 1, 0));
-            m_world.Step(0.005f);
-            fMost = std::max(fMost, std::fabs(pLever->GetAngleZ()));
+    // A couple (equal and opposite pushes at both ends), gentle and hard, each
+    // way, from rest. The stop is a soft constraint: a hard push overshoots
+    // briefly by a few thousandths before the stop holds the lever at 0.01.
+    struct SPush {
+        float fForce, fMostAllowed;
+    };
+    for (const SPush& push : {SPush{0.005f, 0.0105f}, SPush{5.0f, 0.016f}}) {
+        for (float fSign : {1.0f, -1.0f}) {
+            pLever = makeLever();
+            float fMost = 0.0f;
+            for (int i = 0; i < 400; ++i) {
+                pLever->AddForceAtPosition(CVector3(0, push.fForce * fSign, 0), CVector3(1.5f, 1, 0));
+                pLever->AddForceAtPosition(CVector3(0, -push.fForce * fSign, 0), CVector3(0.5f, 1, 0));
+                m_world.Step(0.005f);
+                fMost = std::max(fMost, std::fabs(pLever->GetAngleZ()));
+            }
+            EXPECT_LT(fMost, push.fMostAllowed) << push.fForce;
+            EXPECT_NEAR(0.01f * fSign, pLever->GetAngleZ(), 1e-4f) << push.fForce; // held at the stop
+            EXPECT_NEAR(1.0f, PositionOf(pLever).x, 1e-3f);
         }
-        EXPECT_GT(fMost, 0.005f);  // it does turn up to the stop
-        EXPECT_LT(fMost, 0.0125f); // and no further (within the stop's softness)
-        EXPECT_NEAR(1.0f, PositionOf(pLever).x, 1e-3f);
     }
 
     // Without an anchor: fixed where it is, also under gravity.

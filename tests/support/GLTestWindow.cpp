@@ -4,7 +4,6 @@
 #include <link.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "graphics/CRenderDeviceGL.h"
 #include "platform/CViewportSDL.h"
@@ -13,15 +12,10 @@ namespace testsupport {
 
 namespace {
 
-// Mesa unloads its driver when the display closes, before the leak check at
-// exit; blocks the driver still holds then look leaked and their stacks
-// cannot be read. Keeping the loaded driver until exit leaves them
-// reachable, as they are.
-int KeepDriverLoaded(struct dl_phdr_info* pInfo, size_t, void*)
+int PinLibrary(struct dl_phdr_info* pInfo, size_t, void*)
 {
-    if (pInfo->dlpi_name && std::strstr(pInfo->dlpi_name, "_dri.so")) {
+    if (pInfo->dlpi_name && *pInfo->dlpi_name)
         dlopen(pInfo->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
     return 0;
 }
 
@@ -31,6 +25,8 @@ CGLTestWindow::CGLTestWindow() = default;
 
 CGLTestWindow::~CGLTestWindow()
 {
+    // Whatever the driver loaded while drawing stays as well.
+    KeepDriverLoaded();
     // The device goes first: its context lives on the viewport's window.
     m_pDevice.reset();
     m_pViewport.reset();
@@ -42,14 +38,24 @@ int CGLTestWindow::HasDisplay()
     return pszDisplay && *pszDisplay;
 }
 
+void CGLTestWindow::PrepareSoftwareRenderer()
+{
+    // Settings given from outside stay.
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+}
+
+void CGLTestWindow::KeepDriverLoaded() { dl_iterate_phdr(PinLibrary, nullptr); }
+
 int CGLTestWindow::Open(int nWidth, int nHeight)
 {
+    PrepareSoftwareRenderer();
     m_pViewport = std::make_unique<CViewportSDL>();
     if (!m_pViewport->Create(nullptr, nWidth, nHeight, 0)) return 0;
     m_pDevice = std::make_unique<CRenderDeviceGL>();
     int bCreated =
         m_pDevice->Create(m_pViewport.get(), nWidth, nHeight, 32, 0, 0, 0, 256, 256, 256, nullptr, 0);
-    dl_iterate_phdr(KeepDriverLoaded, nullptr);
+    KeepDriverLoaded();
     return bCreated;
 }
 

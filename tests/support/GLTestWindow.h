@@ -22,6 +22,17 @@ public:
     // 1 when a DISPLAY is set, so that a window can be opened.
     static int HasDisplay();
 
+    // For tests that make their own OpenGL context (Open does both): before
+    // the first context, Mesa's software renderer is set to run without
+    // worker threads or shader disk cache (a thread still running at exit
+    // can crash the leak checker); after a context exists, every loaded
+    // library (the driver above all) is kept until exit: Mesa unloads its
+    // driver when the display closes, leaving blocks it still holds
+    // unreachable, their stacks unreadable and stale thread-local slots
+    // that crash the leak checker's scan.
+    static void PrepareSoftwareRenderer();
+    static void KeepDriverLoaded();
+
     // Opens the window and creates the device; 1 on success.
     int Open(int nWidth, int nHeight);
     CRenderDeviceGL* Device() const { return m_pDevice.get(); }

@@ -95,7 +95,7 @@ void SMesh::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
     const CVector3& p0 = aVertices[a].vPosition;
     const CVector3& p1 = aVertices[b].vPosition;
     const CVector3& p2 = aVertices[c].vPosition;
-    const CVector3 vFace = (p2 - p1).Cross(p1 - p0);
+    const CVector3 vFace = (p1 - p0).Cross(p2 - p0);
     if (vFace.LengthSquared() <= 1e-14f) return;
     const CVector3 vNormals = aVertices[a].vNormal + aVertices[b].vNormal + aVertices[c].vNormal;
     if (vFace.Dot(vNormals) < 0.0f) std::swap(b, c);

@@ -5,8 +5,9 @@
 // coordinates.
 //
 // Winding: every triangle (p0, p1, p2) has its outward normal along
-// (p2 - p1) x (p1 - p0), the engine's front-face convention (clockwise as
-// seen from outside), which the shadow volumes rely on.
+// (p1 - p0) x (p2 - p0), the engine's front-face convention (clockwise on
+// screen as seen from outside; the default cull mode removes the others),
+// which culling and the shadow volumes rely on.
 #include <cstdint>
 #include <vector>
 
