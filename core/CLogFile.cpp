@@ -37,12 +37,7 @@ void CLogFile::Printf(const char* pszFormat, ...)
     if (!m_pFile) return;
     va_list args;
     va_start(args, pszFormat);
-    va_list measure;
-    va_copy(measure, args);
-    int nLength = FormatLength(pszFormat, measure);
-    va_end(measure);
-    std::string out(static_cast<size_t>(nLength) + 1, '\0');
-    FormatString(&out[0], nLength + 1, pszFormat, args);
+    const std::string out = FormatToString(pszFormat, args);
     va_end(args);
     Write(out.c_str());
 }

@@ -18,35 +18,27 @@ void CMatrix::SetIdentity()
             m[r][c] = r == c ? 1.0f : 0.0f;
 }
 
-void CMatrix::SetRotationX(float a)
+namespace {
+
+// Identity turned by a radians in the plane of axes i and j: [i][i] and [j][j]
+// cos a, [i][j] sin a and [j][i] -sin a. Each axis rotation is one such plane.
+void SetPlaneRotation(CMatrix& matrix, int i, int j, float a)
 {
-    SetIdentity();
-    float fCos = FloatCos(a), fSin = FloatSin(a);
-    m[1][1] = fCos;
-    m[1][2] = fSin;
-    m[2][1] = -fSin;
-    m[2][2] = fCos;
+    matrix.SetIdentity();
+    const float fCos = FloatCos(a), fSin = FloatSin(a);
+    matrix.m[i][i] = fCos;
+    matrix.m[i][j] = fSin;
+    matrix.m[j][i] = -fSin;
+    matrix.m[j][j] = fCos;
 }
 
-void CMatrix::SetRotationY(float a)
-{
-    SetIdentity();
-    float fCos = FloatCos(a), fSin = FloatSin(a);
-    m[0][0] = fCos;
-    m[0][2] = -fSin;
-    m[2][0] = fSin;
-    m[2][2] = fCos;
-}
+} // namespace
 
-void CMatrix::SetRotationZ(float a)
-{
-    SetIdentity();
-    float fCos = FloatCos(a), fSin = FloatSin(a);
-    m[0][0] = fCos;
-    m[0][1] = fSin;
-    m[1][0] = -fSin;
-    m[1][1] = fCos;
-}
+void CMatrix::SetRotationX(float a) { SetPlaneRotation(*this, 1, 2, a); }
+
+void CMatrix::SetRotationY(float a) { SetPlaneRotation(*this, 2, 0, a); }
+
+void CMatrix::SetRotationZ(float a) { SetPlaneRotation(*this, 0, 1, a); }
 
 void CMatrix::SetScale(float fX, float fY, float fZ)
 {

@@ -2,6 +2,7 @@
 
 #include "core/CLogFile.h"
 #include "core/CStr.h"
+#include "core/SafeFileWrite.h"
 #include "core/StrUtil.h"
 
 #include <cassert>
@@ -302,23 +303,8 @@ void CScript::FormatVector(CStr* pText, const CVector3& vector)
 
 int CScript::WriteScript(const char* pszPath, const char* pszText)
 {
-    if (!pszPath || !pszPath[0]) {
-        Log("WriteScript - writing failed\n");
-        return 0;
-    }
-    const std::string path(pszPath);
-    const std::string tempPath = path + ".tmp";
     const size_t nLength = pszText ? std::strlen(pszText) : 0;
-    FILE* pFile = std::fopen(tempPath.c_str(), "wb");
-    if (!pFile) {
-        Log("WriteScript - writing failed\n");
-        return 0;
-    }
-    bool bOk = nLength == 0 || std::fwrite(pszText, 1, nLength, pFile) == nLength;
-    bOk = std::fflush(pFile) == 0 && bOk;
-    bOk = std::fclose(pFile) == 0 && bOk;
-    if (!bOk || std::rename(tempPath.c_str(), path.c_str()) != 0) {
-        std::remove(tempPath.c_str());
+    if (nLength > static_cast<size_t>(INT32_MAX) || !WriteFileSafely(pszPath, pszText, nLength)) {
         Log("WriteScript - writing failed\n");
         return 0;
     }

@@ -182,6 +182,15 @@ int FormatToBuffer(char* pBuffer, const char* pszFormat, ...)
 
 int FormatLength(const char* pszFormat, va_list args) { return FormatString(nullptr, 0, pszFormat, args); }
 
+std::string FormatToString(const char* pszFormat, va_list args)
+{
+    const int nLength = FormatLength(pszFormat, args);
+    std::string out(static_cast<size_t>(nLength) + 1, '\0');
+    FormatString(&out[0], nLength + 1, pszFormat, args);
+    out.resize(static_cast<size_t>(nLength));
+    return out;
+}
+
 int StrLength(const char* pszText) { return pszText ? static_cast<int>(std::strlen(pszText)) : 0; }
 
 int StrEqual(const char* pszA, const char* pszB)

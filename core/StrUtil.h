@@ -3,6 +3,7 @@
 // engine is 8-bit (code page 1252); 16-bit text is UTF-16 as char16_t.
 #include <cstdarg>
 #include <cstddef>
+#include <string>
 
 // Largest output of FormatToBuffer, terminator included.
 constexpr int kFormatBufferSize = 0x20000;
@@ -19,6 +20,9 @@ int FormatString(char* pBuffer, int nCapacity, const char* pszFormat, va_list ar
 int FormatToBuffer(char* pBuffer, const char* pszFormat, ...);
 // The length the formatted text would have.
 int FormatLength(const char* pszFormat, va_list args);
+// The whole formatted text, however long: measured first, then formatted into
+// a string of that length (args is not consumed).
+std::string FormatToString(const char* pszFormat, va_list args);
 
 int StrLength(const char* pszText);
 int StrEqual(const char* pszA, const char* pszB);

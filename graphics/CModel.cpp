@@ -146,10 +146,7 @@ void BoxAngle(const COrientedBox& box, float* pfCos, float* pfSin)
     }
 }
 
-float Clamp(float f, float fLow, float fHigh)
-{
-    return f < fLow ? fLow : (f > fHigh ? fHigh : f);
-}
+float Clamp(float f, float fLow, float fHigh) { return f < fLow ? fLow : (f > fHigh ? fHigh : f); }
 
 // Sphere and box in the x-y plane: the sphere centre turned into the box's
 // frame, clamped to its half extents in x and y.
@@ -202,10 +199,7 @@ int BoxBoxOverlap(const COrientedBox& a, const COrientedBox& b)
 
 CModel::CModel() = default;
 
-CModel::~CModel()
-{
-    Release();
-}
+CModel::~CModel() { Release(); }
 
 void CModel::Release()
 {
@@ -223,10 +217,7 @@ void CModel::Release()
     m_loadError.clear();
 }
 
-int CModel::IsValid() const
-{
-    return m_bLoaded && m_data.nVersion != 0 && m_pVertexBuffer != nullptr;
-}
+int CModel::IsValid() const { return m_bLoaded && m_data.nVersion != 0 && m_pVertexBuffer != nullptr; }
 
 int CModel::Load(CRenderDevice* pDevice, const char* pszFileName, int bLogReason)
 {
@@ -308,7 +299,8 @@ int CModel::DrawFrame(CRenderDevice* pDevice, int nFrame) const
 {
     if (!pDevice || !IsValid()) return 0;
     const int nVertices = GetVerticesPerFrame();
-    if (!pDevice->SetVertexBuffer(0, m_pVertexBuffer, 0) || !pDevice->SetIndexBuffer(m_pIndexBuffer)) return 0;
+    if (!pDevice->SetVertexBuffer(0, m_pVertexBuffer, 0) || !pDevice->SetIndexBuffer(m_pIndexBuffer))
+        return 0;
     return pDevice->DrawIndexedPrimitive(PT_TRIANGLELIST, ClampFrame(nFrame) * nVertices, 0, nVertices, 0,
                                          GetTriangleCount());
 }
@@ -429,7 +421,7 @@ std::string CModel::GetText() const
 const CModelTagName* CModel::GetTagNameRecord(int nTag) const
 {
     return nTag >= 0 && nTag < static_cast<int>(m_aTagNames.size()) ? &m_aTagNames[static_cast<size_t>(nTag)]
-                                                                   : nullptr;
+                                                                    : nullptr;
 }
 
 std::string CModel::GetTagName(int nTag) const
@@ -449,7 +441,8 @@ int CModel::FindTag(const char* pszName) const
 const CMatrix* CModel::GetTagMatrix(int nTag, int nFrame) const
 {
     if (nTag < 0 || nTag >= GetTagCount() || !m_bLoaded) return nullptr;
-    const size_t nIndex = static_cast<size_t>(ClampFrame(nFrame)) * m_aTagNames.size() + static_cast<size_t>(nTag);
+    const size_t nIndex =
+        static_cast<size_t>(ClampFrame(nFrame)) * m_aTagNames.size() + static_cast<size_t>(nTag);
     return nIndex < m_aTagMatrices.size() ? &m_aTagMatrices[nIndex] : nullptr;
 }
 

@@ -8,7 +8,7 @@
 
 struct COrientedBox {
     CVector3 vCentre;
-    CVector3 vHalfExtents;                                             // along aAxes[0], [1], [2]
+    CVector3 vHalfExtents; // along aAxes[0], [1], [2]
     CVector3 aAxes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}; // x, y, z axis
 
     // Half extent i (0 x, 1 y, 2 z).

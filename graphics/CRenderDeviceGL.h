@@ -27,7 +27,9 @@
 // render states last pixel, range fog, texture wrapping 0..7 and clipping;
 // texture states bump-environment matrix, luminance scale and offset, and
 // result argument. The operations bump map and bump map luminance pass the
-// current colour on; premodulate modulates its two arguments.
+// current colour on; premodulate modulates its two arguments. Depth test 2
+// (w-buffer) tests depth like 1, shade mode 2 (Phong) shades like Gouraud, and
+// fog needs a table mode (mode 0 leaves fog off).
 #include <cstdint>
 #include <vector>
 

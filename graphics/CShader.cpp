@@ -125,8 +125,7 @@ void CShader::EndStage(const CShaderStage& stage)
     if (stage.m_pTexture) m_pDevice->SetTexture(s, nullptr);
     if (stage.m_nAddressU) m_pDevice->SetTextureState(s, TS_ADDRESSU, ADDRESS_WRAP);
     if (stage.m_nAddressV) m_pDevice->SetTextureState(s, TS_ADDRESSV, ADDRESS_WRAP);
-    // Each stage reads its own coordinate set by default.
-    if (stage.m_nTexCoordGen) m_pDevice->SetTextureState(s, TS_TEXCOORDINDEX, static_cast<uint32_t>(s));
+    if (stage.m_nTexCoordGen) m_pDevice->SetTextureState(s, TS_TEXCOORDINDEX, 0);
     if (stage.m_bAnimated) {
         m_pDevice->SetTextureState(s, TS_TEXTURETRANSFORMFLAGS, TTF_DISABLE);
         m_pDevice->SetTransform(TRANSFORM_TEXTURE0 + s, m_identity);

@@ -5,8 +5,8 @@
 // Between passes the device is expected to stand in its base state: blending
 // off (factors one, zero), solid fill, Gouraud shading, lighting on, stage 0
 // modulating texture and current colour and selecting the texture's alpha,
-// later stages disabled, wrap addressing, each stage reading its own
-// coordinate set (stage n set n) and no texture transform. BeginPass changes
+// later stages disabled, wrap addressing, coordinate set 0 in every stage
+// (as a started device has it) and no texture transform. BeginPass changes
 // only what the pass differs in; EndPass puts exactly that back (the material
 // goes back to diffuse white, power 1).
 #include <memory>

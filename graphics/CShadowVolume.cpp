@@ -18,7 +18,10 @@ constexpr float kExtrusion = 10.0f;
 // A position as a hashable key; -0 and +0 are the same place.
 struct SPositionKey {
     uint32_t a[3];
-    bool operator==(const SPositionKey& o) const { return a[0] == o.a[0] && a[1] == o.a[1] && a[2] == o.a[2]; }
+    bool operator==(const SPositionKey& o) const
+    {
+        return a[0] == o.a[0] && a[1] == o.a[1] && a[2] == o.a[2];
+    }
 };
 struct SPositionHash {
     size_t operator()(const SPositionKey& k) const
@@ -36,10 +39,7 @@ SPositionKey KeyOf(const SVertexPNT1& v)
     return key;
 }
 
-CVector3 PositionOf(const SVertexPNT1& v)
-{
-    return CVector3(v.x, v.y, v.z);
-}
+CVector3 PositionOf(const SVertexPNT1& v) { return CVector3(v.x, v.y, v.z); }
 
 // Releases a lock when it goes out of scope.
 template <typename TBuffer> struct CScopedLock {
@@ -59,10 +59,7 @@ template <typename TBuffer> struct CScopedLock {
 
 } // namespace
 
-CShadowVolume::~CShadowVolume()
-{
-    Release();
-}
+CShadowVolume::~CShadowVolume() { Release(); }
 
 void CShadowVolume::Release()
 {
@@ -82,7 +79,8 @@ int CShadowVolume::Create(CRenderDevice* pDevice, CModel* pModel)
     const int nTriangles = pModel->GetTriangleCount();
     if (nTriangles <= 0 || nTriangles > INT_MAX / kBytesPerTriangle) return 0;
     m_pBuffer = new CVertexBuffer();
-    if (!m_pBuffer->Create(nTriangles * kBytesPerTriangle, VF_SHADOW, POOL_MANAGED, USAGE_WRITEONLY, pDevice)) {
+    if (!m_pBuffer->Create(nTriangles * kBytesPerTriangle, VF_SHADOW, POOL_MANAGED, USAGE_WRITEONLY,
+                           pDevice)) {
         Release();
         return 0;
     }
@@ -122,7 +120,8 @@ int CShadowVolume::BuildEdgeTable()
             const int b = aWelded[pIndices[t * 3 + (k + 1) % 3]];
             int nEdge = -1; // an edge whose ends meet casts nothing
             if (a != b) {
-                const uint64_t nKey = (static_cast<uint64_t>(a < b ? a : b) << 32) | static_cast<uint32_t>(a < b ? b : a);
+                const uint64_t nKey =
+                    (static_cast<uint64_t>(a < b ? a : b) << 32) | static_cast<uint32_t>(a < b ? b : a);
                 nEdge = edges.emplace(nKey, static_cast<int>(edges.size())).first->second;
             }
             m_aTriangleEdges[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)] = nEdge;
@@ -149,10 +148,7 @@ void CShadowVolume::Toggle(int nEdge, uint16_t nA, uint16_t nB)
     m_aActive.push_back(SActiveEdge{nEdge, nA, nB});
 }
 
-int CShadowVolume::Build(const CVector3& vLight)
-{
-    return Fill(vLight, 0, 0, 0.0f);
-}
+int CShadowVolume::Build(const CVector3& vLight) { return Fill(vLight, 0, 0, 0.0f); }
 
 int CShadowVolume::BuildBlended(const CVector3& vLight, int nFrameA, int nFrameB, float fWeight)
 {
@@ -183,7 +179,8 @@ int CShadowVolume::Fill(const CVector3& vLight, int nFrameA, int nFrameB, float 
     const SVertexPNT1* pB = reinterpret_cast<const SVertexPNT1*>(static_cast<const uint8_t*>(model.pData) +
                                                                  static_cast<size_t>(nFrameB) * nFrameSize);
     auto Position = [&](uint16_t i) {
-        return bBlend ? PositionOf(pA[i]) * (1.0f - fWeight) + PositionOf(pB[i]) * fWeight : PositionOf(pA[i]);
+        return bBlend ? PositionOf(pA[i]) * (1.0f - fWeight) + PositionOf(pB[i]) * fWeight
+                      : PositionOf(pA[i]);
     };
 
     for (int t = 0; t < nTriangles; ++t) {
@@ -194,7 +191,8 @@ int CShadowVolume::Fill(const CVector3& vLight, int nFrameA, int nFrameB, float 
         const CVector3 n = (p2 - p1).Cross(p1 - p0);
         if (n.Dot(vLight) < 0.0f) continue;
         for (int k = 0; k < 3; ++k)
-            Toggle(m_aTriangleEdges[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)], pTri[k], pTri[(k + 1) % 3]);
+            Toggle(m_aTriangleEdges[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)], pTri[k],
+                   pTri[(k + 1) % 3]);
     }
 
     CScopedLock<CVertexBuffer> volume;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/SafeFileWrite.h"
-#include "core/StrUtil.h"
 
 namespace {
 
@@ -74,8 +73,8 @@ public:
     explicit CByteWriter(std::vector<uint8_t>* pBytes) : m_pBytes(pBytes) {}
     void U32(uint32_t n)
     {
-        const uint8_t a[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
-                              static_cast<uint8_t>(n >> 24)};
+        const uint8_t a[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                              static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)};
         m_pBytes->insert(m_pBytes->end(), a, a + 4);
     }
     void Float(float f)
@@ -106,10 +105,7 @@ int Fail(std::string* pError, const std::string& reason)
     return 0;
 }
 
-std::string Number(uint64_t n)
-{
-    return std::to_string(n);
-}
+std::string Number(uint64_t n) { return std::to_string(n); }
 
 // Checks the fixed-size sections (all but the weight lists and volumes)
 // against the bytes behind the header before anything is allocated.
@@ -118,7 +114,8 @@ int CheckFixedSections(const CModelFileData& d, uint64_t nLeft, std::string* pEr
     const uint64_t nIndexBytes = 3ull * d.nTriangles * kIndexBytes;
     const uint64_t nVertexCount = static_cast<uint64_t>(d.nFrames) * d.nVerticesPerFrame;
     const uint64_t nMatrixCount = static_cast<uint64_t>(d.nFrames) * d.nTags;
-    if (nIndexBytes > nLeft) return Fail(pError, "the indices of " + Number(d.nTriangles) + " triangles pass the end");
+    if (nIndexBytes > nLeft)
+        return Fail(pError, "the indices of " + Number(d.nTriangles) + " triangles pass the end");
     nLeft -= nIndexBytes;
     if (!Fits(nVertexCount, kVertexBytes, nLeft))
         return Fail(pError, "the vertices of " + Number(d.nFrames) + " frames pass the end");
@@ -197,7 +194,8 @@ int ReadWeights(CByteReader* pReader, CModelFileData* pData, std::string* pError
     pData->aWeights.clear();
     if (!pData->nWeightFlag) return 1;
     // One count per vertex at least.
-    if (!Fits(pData->nVerticesPerFrame, 4, pReader->Left())) return Fail(pError, "the weight lists pass the end");
+    if (!Fits(pData->nVerticesPerFrame, 4, pReader->Left()))
+        return Fail(pError, "the weight lists pass the end");
     pData->aWeights.resize(pData->nVerticesPerFrame);
     for (auto& list : pData->aWeights) {
         uint32_t nCount = 0;
@@ -220,7 +218,8 @@ int ReadVolumes(CByteReader* pReader, CModelFileData* pData, std::string* pError
     if (pData->nVersion <= 1) return 1;
     uint32_t nSpheres = 0;
     uint32_t nBoxes = 0;
-    if (!pReader->U32(&nSpheres) || !pReader->U32(&nBoxes)) return Fail(pError, "the volume counts pass the end");
+    if (!pReader->U32(&nSpheres) || !pReader->U32(&nBoxes))
+        return Fail(pError, "the volume counts pass the end");
     if (!Fits(nSpheres, kSphereBytes, pReader->Left()) ||
         !Fits(nBoxes, kBoxBytes, pReader->Left() - static_cast<uint64_t>(nSpheres) * kSphereBytes))
         return Fail(pError, Number(nSpheres) + " spheres and " + Number(nBoxes) + " boxes pass the end");
@@ -232,7 +231,8 @@ int ReadVolumes(CByteReader* pReader, CModelFileData* pData, std::string* pError
     pData->aBoxes.resize(nBoxes);
     for (COrientedBox& box : pData->aBoxes) {
         if (!pReader->Vector(&box.vCentre) || !pReader->Vector(&box.vHalfExtents) ||
-            !pReader->Vector(&box.aAxes[0]) || !pReader->Vector(&box.aAxes[1]) || !pReader->Vector(&box.aAxes[2]))
+            !pReader->Vector(&box.aAxes[0]) || !pReader->Vector(&box.aAxes[1]) ||
+            !pReader->Vector(&box.aAxes[2]))
             return Fail(pError, "a box is not finite");
         if (box.vHalfExtents.x < 0.0f || box.vHalfExtents.y < 0.0f || box.vHalfExtents.z < 0.0f)
             return Fail(pError, "a box has a negative half extent");

@@ -78,13 +78,13 @@ struct CModelFileData {
     uint32_t nVerticesPerFrame = 0;
     uint32_t nTags = 0;
     uint32_t nWeightFlag = 0;
-    std::vector<uint16_t> aIndices;               // 3 x nTriangles
-    std::vector<SVertexPNT1> aVertices;           // nFrames x nVerticesPerFrame, frame after frame
-    std::vector<CModelTagName> aTagNames;         // nTags
-    std::vector<CMatrix> aTagMatrices;            // nFrames x nTags, frame after frame
+    std::vector<uint16_t> aIndices;                      // 3 x nTriangles
+    std::vector<SVertexPNT1> aVertices;                  // nFrames x nVerticesPerFrame, frame after frame
+    std::vector<CModelTagName> aTagNames;                // nTags
+    std::vector<CMatrix> aTagMatrices;                   // nFrames x nTags, frame after frame
     std::vector<std::vector<CModelWeightPair>> aWeights; // nVerticesPerFrame lists when flagged
-    std::vector<CModelSphere> aSpheres;           // only written for version > 1
-    std::vector<COrientedBox> aBoxes;             // only written for version > 1
+    std::vector<CModelSphere> aSpheres;                  // only written for version > 1
+    std::vector<COrientedBox> aBoxes;                    // only written for version > 1
 
     // Sets the text field from text (cut at 64 characters, zero-padded).
     void SetText(const char* pszText);

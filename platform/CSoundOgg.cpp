@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -149,8 +150,15 @@ int CSoundOgg::Open(const char* pszPath, int bInMemory)
     }
     vorbis_info* pInfo = ov_info(m_pDecoder.get(), -1);
     ogg_int64_t nSamples = ov_pcm_total(m_pDecoder.get(), -1);
-    if (!pInfo || nSamples < 0 || pInfo->rate <= 0 || pInfo->rate > INT_MAX) {
+    if (!pInfo || nSamples < 0 || pInfo->rate <= 0 || pInfo->rate > INT_MAX || pInfo->channels <= 0) {
         LogProblem("Ogg Vorbis stream without a length or rate", pszPath);
+        Close();
+        return 0;
+    }
+    // The length comes from the file's last granule position: a forged one
+    // must not overflow the decoded size.
+    if (nSamples > INT64_MAX / (2 * static_cast<int64_t>(pInfo->channels))) {
+        LogProblem("Ogg Vorbis stream longer than any sound", pszPath);
         Close();
         return 0;
     }

@@ -351,6 +351,8 @@ void CPhysWorld::DrawDebug(CRenderDevice* pDevice) const
     pDevice->SetTransform(TRANSFORM_WORLD, CMatrix::Identity());
     pDevice->SetRenderState(RS_LIGHTING, 0);
     for (const std::unique_ptr<CPhysBody>& pBody : m_aBodies) pBody->DrawDebug(pDevice, kDebugColor);
+    for (const CPhysForceField& field : m_aForceFields)
+        if (field.pCone) field.pCone->Draw(pDevice);
     pDevice->SetRenderState(RS_LIGHTING, 1);
     pDevice->SetTransform(TRANSFORM_WORLD, previousWorld);
 }

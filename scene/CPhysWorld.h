@@ -117,8 +117,9 @@ public:
     float GetHingeAngle(dJointID joint) const;
     int GetHingeCount() const { return static_cast<int>(m_aHinges.size()); }
 
-    // Wire spheres and boxes of every live body's volumes, lighting off
-    // meanwhile, in world coordinates (the world transform is restored).
+    // Wire spheres and boxes of every live body's volumes, then the outline
+    // of every force field's cone; lighting off meanwhile, in world
+    // coordinates (the world transform is restored).
     void DrawDebug(CRenderDevice* pDevice) const;
 
     // --- Access for the bridge's own parts and for tests ----------------------

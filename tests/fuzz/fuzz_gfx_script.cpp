@@ -57,7 +57,11 @@ struct SWorkFolder {
         font.nBitmapHeight = 16;
         const std::vector<uint8_t> fontBytes = WriteFontFile(font);
         WriteBytes(File("f.vfn"), fontBytes.data(), fontBytes.size());
-        m_script = File("script_" + std::to_string(getpid()) + ".vsc");
+        // The script is rewritten for every input: in memory when there is a
+        // memory file system, which is many times faster than a disk.
+        struct stat info;
+        const std::string scriptFolder = stat("/dev/shm", &info) == 0 ? "/dev/shm" : kFolder;
+        m_script = scriptFolder + "/fuzz_gfx_script_" + std::to_string(getpid()) + ".vsc";
     }
     ~SWorkFolder()
     {

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         return 0;
     }
     const int nFrames = model.GetFrameCount();
-    if (!model.DrawFrame(pDevice, nFrames + 1) || !model.DrawBlended(pDevice, -1, nFrames, 0.5f)) __builtin_trap();
+    if (!model.DrawFrame(pDevice, nFrames + 1) || !model.DrawBlended(pDevice, -1, nFrames, 0.5f))
+        __builtin_trap();
     CVector3 vMin, vMax;
     if (!model.GetBoundingBox(&vMin, &vMax, nFrames)) __builtin_trap();
     for (int t = 0; t < model.GetTagCount(); ++t)
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     model.Overlaps(CMatrix::Identity(), model, CMatrix::Identity());
     CShadowVolume volume;
     if (model.GetTriangleCount() <= 4096) {
-        if (!volume.Create(pDevice, &model) || !volume.BuildBlended(CVector3(0.3f, 1, 0.2f), 0, nFrames - 1, 0.5f) ||
+        if (!volume.Create(pDevice, &model) ||
+            !volume.BuildBlended(CVector3(0.3f, 1, 0.2f), 0, nFrames - 1, 0.5f) ||
             volume.GetVertexCount() > 18 * model.GetTriangleCount() || !volume.Draw(pDevice))
             __builtin_trap();
     }

@@ -3,6 +3,7 @@
 #include "core/GameKeys.h"
 #include "game/CWorldChunk.h"
 #include "game/CWorldContent.h"
+#include "LevelRecordFixture.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -20,34 +21,8 @@ using testsupport::WriteFileBytes;
 
 constexpr int K = 20;
 
-void PutU32(std::vector<uint8_t>& out, uint32_t n)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(n >> (8 * i)));
-}
-
-// T, stream, L, links, D, description (bytes or units), time, gravity.
-std::vector<uint8_t> MakeRecord(const std::string& stream, const std::string& description, int bWide)
-{
-    std::vector<uint8_t> out;
-    PutU32(out, static_cast<uint32_t>(stream.size()));
-    out.insert(out.end(), stream.begin(), stream.end());
-    PutU32(out, 0);
-    PutU32(out, static_cast<uint32_t>(description.size() + 1));
-    for (size_t i = 0; i <= description.size(); ++i) {
-        const uint8_t c = i < description.size() ? static_cast<uint8_t>(description[i]) : 0;
-        out.push_back(c);
-        if (bWide) out.push_back(c >= 0x80 ? 0xFF : 0);
-    }
-    PutU32(out, 100);
-    PutU32(out, 1);
-    return out;
-}
-
-std::vector<uint8_t> Payload(const CWorldChunk& chunk)
-{
-    return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.GetSize());
-}
+using gametest::MakeRecord;
+using gametest::Payload;
 
 std::string Names(const CWorldContent& lab)
 {

@@ -6,6 +6,7 @@
 #include "core/StrUtil.h"
 #include "game/CWorldChunk.h"
 #include "game/CWorldContent.h"
+#include "LevelRecordFixture.h"
 #include "platform/CSoundDeviceNull.h"
 #include "support/TestPaths.h"
 
@@ -28,37 +29,8 @@ using testsupport::WriteFileBytes;
 constexpr int K = 20; // the script key's length
 static_assert(sizeof(kScriptKey) - 1 == K, "sizes below assume a 20-character key");
 
-void PutU32(std::vector<uint8_t>& out, uint32_t n)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(n >> (8 * i)));
-}
-
-// A level record as the level stores it: T, stream, L, links, D, description,
-// time value, gravity mode. The stream is opaque here.
-std::vector<uint8_t> MakeRecord(const std::string& stream, const std::string& description, int bWide)
-{
-    std::vector<uint8_t> out;
-    PutU32(out, static_cast<uint32_t>(stream.size()));
-    out.insert(out.end(), stream.begin(), stream.end());
-    PutU32(out, 20);
-    for (int i = 0; i < 20; ++i)
-        out.push_back(static_cast<uint8_t>(i));
-    PutU32(out, static_cast<uint32_t>(description.size() + 1));
-    for (size_t i = 0; i <= description.size(); ++i) {
-        const uint8_t c = i < description.size() ? static_cast<uint8_t>(description[i]) : 0;
-        out.push_back(c);
-        if (bWide) out.push_back(c >= 0x80 ? 0xFF : 0); // widened sign-extended
-    }
-    PutU32(out, 100);
-    PutU32(out, 2);
-    return out;
-}
-
-std::vector<uint8_t> Payload(const CWorldChunk& chunk)
-{
-    return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.GetSize());
-}
+using gametest::MakeRecord;
+using gametest::Payload;
 
 void AddExperiment(CWorldContent& lab, const char* pszName, const std::vector<uint8_t>& record, int bPassed)
 {

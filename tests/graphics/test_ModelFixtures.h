@@ -27,8 +27,8 @@ inline SVertexPNT1 Vertex(const CVector3& p, const CVector3& n, float u, float v
 
 // Appends a triangle wound as the engine's front faces: (p1 - p0) x (p2 - p0)
 // points along vOutward.
-inline void AddTriangle(CModelFileData* pData, const std::vector<SVertexPNT1>& aFrame0, uint16_t a, uint16_t b,
-                        uint16_t c, const CVector3& vOutward)
+inline void AddTriangle(CModelFileData* pData, const std::vector<SVertexPNT1>& aFrame0, uint16_t a,
+                        uint16_t b, uint16_t c, const CVector3& vOutward)
 {
     auto P = [&](uint16_t i) { return CVector3(aFrame0[i].x, aFrame0[i].y, aFrame0[i].z); };
     if ((P(b) - P(a)).Cross(P(c) - P(a)).Dot(vOutward) < 0.0f) std::swap(b, c);
@@ -69,8 +69,8 @@ inline CModelFileData MakeCube(int nFrames, int bShared)
                     an[q] = static_cast<uint16_t>(aCorners[static_cast<size_t>(q)]);
                 } else {
                     an[q] = static_cast<uint16_t>(frame.size());
-                    frame.push_back(Vertex(Corner(aCorners[static_cast<size_t>(q)]), vOutward, q == 1 || q == 2 ? 1.0f : 0.0f,
-                                           q >= 2 ? 1.0f : 0.0f));
+                    frame.push_back(Vertex(Corner(aCorners[static_cast<size_t>(q)]), vOutward,
+                                           q == 1 || q == 2 ? 1.0f : 0.0f, q >= 2 ? 1.0f : 0.0f));
                 }
             }
             AddTriangle(&data, frame, an[0], an[1], an[2], vOutward);
@@ -141,7 +141,8 @@ inline std::unique_ptr<CModel> LoadModel(CRenderDevice* pDevice, const CModelFil
 {
     auto pModel = std::make_unique<CModel>();
     const std::vector<uint8_t> bytes = Encode(data);
-    EXPECT_EQ(1, pModel->LoadFromMemory(pDevice, bytes.data(), bytes.size(), "test")) << pModel->GetLoadError();
+    EXPECT_EQ(1, pModel->LoadFromMemory(pDevice, bytes.data(), bytes.size(), "test"))
+        << pModel->GetLoadError();
     return pModel;
 }
 

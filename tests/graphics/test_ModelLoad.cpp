@@ -9,10 +9,10 @@
 #include <map>
 #include <tuple>
 
-#include "support/TestPaths.h"
 #include "core/CLogFile.h"
 #include "graphics/CIndexBuffer.h"
 #include "graphics/CVertexBuffer.h"
+#include "support/TestPaths.h"
 #include "test_ModelFixtures.h"
 
 using namespace modeltest;
@@ -71,10 +71,7 @@ void Put32(std::vector<uint8_t>* pBytes, size_t nAt, uint32_t n)
     for (int i = 0; i < 4; ++i) (*pBytes)[nAt + static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
 }
 
-std::string ReadText(const std::string& path)
-{
-    return testsupport::ReadFileBytes(path);
-}
+std::string ReadText(const std::string& path) { return testsupport::ReadFileBytes(path); }
 
 // Every frame of the model is a closed surface wound consistently outwards:
 // with vertices at one position taken as one, each edge is used once in each
@@ -139,8 +136,8 @@ TEST(ModelLoad, WrittenModelLoadsBackWithEveryAccessorEqual)
     EXPECT_EQ("", pModel->GetTagName(2));
     for (int f = 0; f < 2; ++f)
         for (int t = 0; t < 2; ++t)
-            EXPECT_EQ(0, std::memcmp(pModel->GetTagMatrix(t, f), &data.aTagMatrices[static_cast<size_t>(f * 2 + t)],
-                                     sizeof(CMatrix)));
+            EXPECT_EQ(0, std::memcmp(pModel->GetTagMatrix(t, f),
+                                     &data.aTagMatrices[static_cast<size_t>(f * 2 + t)], sizeof(CMatrix)));
     EXPECT_EQ(pModel->GetTagMatrix(1, 1), pModel->GetTagMatrix(1, 7)); // frame clamped
     EXPECT_EQ(nullptr, pModel->GetTagMatrix(2, 0));
     ASSERT_EQ(2, pModel->GetSphereCount());
@@ -153,9 +150,11 @@ TEST(ModelLoad, WrittenModelLoadsBackWithEveryAccessorEqual)
 
     // The buffers hold the file's vertices and indices.
     ASSERT_EQ(static_cast<int>(data.aVertices.size() * 32), pModel->GetVertexBuffer()->GetSize());
-    EXPECT_EQ(0, std::memcmp(pModel->GetVertexBuffer()->GetData(), data.aVertices.data(), data.aVertices.size() * 32));
+    EXPECT_EQ(0, std::memcmp(pModel->GetVertexBuffer()->GetData(), data.aVertices.data(),
+                             data.aVertices.size() * 32));
     EXPECT_EQ(FMT_INDEX16, pModel->GetIndexBuffer()->GetFormat());
-    EXPECT_EQ(0, std::memcmp(pModel->GetIndexBuffer()->GetData(), data.aIndices.data(), data.aIndices.size() * 2));
+    EXPECT_EQ(
+        0, std::memcmp(pModel->GetIndexBuffer()->GetData(), data.aIndices.data(), data.aIndices.size() * 2));
     EXPECT_EQ(POOL_MANAGED, pModel->GetVertexBuffer()->GetPool());
 
     // A second load replaces the first; Release empties.
@@ -259,7 +258,8 @@ TEST(ModelLoad, AbsurdCountsAndBadContentAreRefused)
     model.Release();
     log.Close();
     const std::string text = ReadText(dir.File("load.log"));
-    EXPECT_NE(std::string::npos, text.find("CModel::Load - huge tag count: the names of 4294967295 tags pass the end"));
+    EXPECT_NE(std::string::npos,
+              text.find("CModel::Load - huge tag count: the names of 4294967295 tags pass the end"));
     EXPECT_NE(std::string::npos, text.find("CModel::Load - version 0: version 0"));
 }
 
@@ -291,10 +291,12 @@ TEST(ModelLoad, DeviceLoaderLogsAndKeepsTheFailedModelForTheCaller)
 
     const std::string text = ReadText(dir.File("run.log"));
     EXPECT_NE(std::string::npos, text.find("loading " + dir.File("cube.ucm") + "... ok\r\n"));
-    EXPECT_NE(std::string::npos, text.find("loading " + dir.File("missing.ucm") + "... failed\r\nCModel::Load - " +
-                                           dir.File("missing.ucm") + ": cannot open the file\r\n"));
-    EXPECT_NE(std::string::npos, text.find("loading " + dir.File("cut.ucm") + "... failed\r\nCModel::Load - " +
-                                           dir.File("cut.ucm") + ": the indices"));
+    EXPECT_NE(std::string::npos,
+              text.find("loading " + dir.File("missing.ucm") + "... failed\r\nCModel::Load - " +
+                        dir.File("missing.ucm") + ": cannot open the file\r\n"));
+    EXPECT_NE(std::string::npos,
+              text.find("loading " + dir.File("cut.ucm") + "... failed\r\nCModel::Load - " +
+                        dir.File("cut.ucm") + ": the indices"));
 }
 
 TEST(ModelLoad, FailedBufferCreationLeavesTheModelEmpty)
@@ -396,7 +398,8 @@ TEST(ModelLoad, GeneratedModelsLoadBackWhole)
         const std::string bytes = testsupport::ReadFileBytes(path);
         CModelFileData data;
         std::string error;
-        ASSERT_EQ(1, ParseModelFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &data, &error))
+        ASSERT_EQ(1,
+                  ParseModelFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &data, &error))
             << pszName << ": " << error;
         EXPECT_EQ(GetModelFileSize(data), static_cast<int64_t>(bytes.size())) << pszName;
         CModel model;
@@ -404,14 +407,17 @@ TEST(ModelLoad, GeneratedModelsLoadBackWhole)
         EXPECT_EQ(static_cast<int>(data.nFrames), model.GetFrameCount());
         EXPECT_EQ(static_cast<int>(data.nTriangles), model.GetTriangleCount());
         EXPECT_EQ(static_cast<int>(data.nVerticesPerFrame), model.GetVerticesPerFrame());
-        EXPECT_EQ(0, std::memcmp(model.GetVertexBuffer()->GetData(), data.aVertices.data(), data.aVertices.size() * 32));
+        EXPECT_EQ(0, std::memcmp(model.GetVertexBuffer()->GetData(), data.aVertices.data(),
+                                 data.aVertices.size() * 32));
         ASSERT_EQ(static_cast<int>(data.nTags), model.GetTagCount());
         for (int t = 0; t < model.GetTagCount(); ++t) {
             EXPECT_EQ(data.aTagNames[static_cast<size_t>(t)].ToString(), model.GetTagName(t));
             for (int f = 0; f < model.GetFrameCount(); ++f)
-                EXPECT_EQ(0, std::memcmp(model.GetTagMatrix(t, f),
-                                         &data.aTagMatrices[static_cast<size_t>(f) * data.nTags + static_cast<size_t>(t)],
-                                         sizeof(CMatrix)));
+                EXPECT_EQ(
+                    0, std::memcmp(
+                           model.GetTagMatrix(t, f),
+                           &data.aTagMatrices[static_cast<size_t>(f) * data.nTags + static_cast<size_t>(t)],
+                           sizeof(CMatrix)));
         }
         EXPECT_GT(model.GetSphereCount() + model.GetBoxCount(), 0) << pszName;
         for (int i = 0; i < model.GetBoxCount(); ++i) EXPECT_EQ(CVector3(0, 0, 1), model.GetBox(i)->aAxes[2]);

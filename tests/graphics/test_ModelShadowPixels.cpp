@@ -103,12 +103,18 @@ protected:
     // colour untouched; then a half-black screen quad where the count is set.
     void DrawShadow(const CShadowVolume& volume, const CMatrix& world)
     {
-        const uint32_t aStates[][2] = {{RS_ZWRITEENABLE, 0},      {RS_STENCILENABLE, 1},
-                                       {RS_SHADEMODE, SHADE_FLAT}, {RS_ALPHABLENDENABLE, 1},
-                                       {RS_SRCBLEND, BLEND_ZERO}, {RS_DESTBLEND, BLEND_ONE},
-                                       {RS_STENCILFUNC, CMP_ALWAYS}, {RS_STENCILZFAIL, STENCILOP_KEEP},
-                                       {RS_STENCILFAIL, STENCILOP_KEEP}, {RS_STENCILREF, 1},
-                                       {RS_STENCILMASK, 0xFFFFFFFF}, {RS_STENCILWRITEMASK, 0xFFFFFFFF}};
+        const uint32_t aStates[][2] = {{RS_ZWRITEENABLE, 0},
+                                       {RS_STENCILENABLE, 1},
+                                       {RS_SHADEMODE, SHADE_FLAT},
+                                       {RS_ALPHABLENDENABLE, 1},
+                                       {RS_SRCBLEND, BLEND_ZERO},
+                                       {RS_DESTBLEND, BLEND_ONE},
+                                       {RS_STENCILFUNC, CMP_ALWAYS},
+                                       {RS_STENCILZFAIL, STENCILOP_KEEP},
+                                       {RS_STENCILFAIL, STENCILOP_KEEP},
+                                       {RS_STENCILREF, 1},
+                                       {RS_STENCILMASK, 0xFFFFFFFF},
+                                       {RS_STENCILWRITEMASK, 0xFFFFFFFF}};
         for (const auto& s : aStates) m_pDevice->SetRenderState(static_cast<int>(s[0]), s[1]);
         m_pDevice->SetTransform(TRANSFORM_WORLD, world);
         m_pDevice->SetRenderState(RS_STENCILPASS, STENCILOP_INCR);
@@ -151,15 +157,17 @@ protected:
 TEST_F(ModelShadowPixels, LitTwoPassModelCastsItsShadowOnTheWall)
 {
     testsupport::CScratchDir dir("model_shadow_pixels");
-    WriteSolidTga(dir.File("clay.tga"), 0xC86432);  // the model's colour
+    WriteSolidTga(dir.File("clay.tga"), 0xC86432);   // the model's colour
     WriteSolidTga(dir.File("filter.tga"), 0xFFFF00); // the second pass removes blue
     CGfxHandler textures;
     ASSERT_TRUE(textures.Init(m_pDevice));
     CShaderHandler shaders;
     shaders.SetDevice(m_pDevice);
-    const std::string script = "box_lit {\r\n pass {\r\n  diffuse 1 1 1 1\r\n  stage { texture " + dir.File("clay.tga") +
-                               "  colorop modulate texture diffuse }\r\n }\r\n pass {\r\n  blend dstcolor zero  lighting off\r\n"
-                               "  stage { texture " + dir.File("filter.tga") + "  colorop selectarg1 texture }\r\n }\r\n}\r\n";
+    const std::string script =
+        "box_lit {\r\n pass {\r\n  diffuse 1 1 1 1\r\n  stage { texture " + dir.File("clay.tga") +
+        "  colorop modulate texture diffuse }\r\n }\r\n pass {\r\n  blend dstcolor zero  lighting off\r\n"
+        "  stage { texture " +
+        dir.File("filter.tga") + "  colorop selectarg1 texture }\r\n }\r\n}\r\n";
     ASSERT_TRUE(shaders.LoadFromText(script.c_str(), script.size(), &textures));
     CShader* pShader = shaders.FindShader("BOX_LIT");
     ASSERT_NE(nullptr, pShader);

@@ -130,8 +130,10 @@ TEST(ShadowVolume, ReadsTheModelReadOnlyAndRefusesInvalidModels)
     for (const std::string& call : pDevice->GetCalls()) {
         int nHandle = 0, nOffset = 0, nSize = 0;
         unsigned nFlags = 0;
-        if (std::sscanf(call.c_str(), "LockVertexBuffer %d %d %d %u", &nHandle, &nOffset, &nSize, &nFlags) == 4 ||
-            std::sscanf(call.c_str(), "LockIndexBuffer %d %d %d %u", &nHandle, &nOffset, &nSize, &nFlags) == 4) {
+        if (std::sscanf(call.c_str(), "LockVertexBuffer %d %d %d %u", &nHandle, &nOffset, &nSize, &nFlags) ==
+                4 ||
+            std::sscanf(call.c_str(), "LockIndexBuffer %d %d %d %u", &nHandle, &nOffset, &nSize, &nFlags) ==
+                4) {
             if (call.rfind("LockVertexBuffer", 0) == 0 && nHandle == nVolumeHandle) continue;
             EXPECT_EQ(static_cast<unsigned>(LOCK_READONLY), nFlags) << call;
             ++nModelLocks;

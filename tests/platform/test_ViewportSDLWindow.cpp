@@ -100,18 +100,19 @@ TEST_F(ViewportSDLWindowTest, RealPauseKeyArrivesAsScanCode197)
     device.Update(0.0);
     // No window manager gives the window the keyboard: take it. Other test
     // programs may share the display and take the focus in between, so a
-    // press that went elsewhere is tried again (waits are bounded).
+    // press that went elsewhere is tried again. The waits only bound how long
+    // a loaded machine may take to deliver; each ends as soon as the event is there.
     for (int nAttempt = 0; nAttempt < 5 && listener.m_keys.empty(); ++nAttempt) {
         SDL_RaiseWindow(viewport.GetWindow());
         SDL_SetWindowInputFocus(viewport.GetWindow());
-        for (int i = 0; i < 40 && SDL_GetKeyboardFocus() != viewport.GetWindow(); ++i) {
+        for (int i = 0; i < 200 && SDL_GetKeyboardFocus() != viewport.GetWindow(); ++i) {
             sdltest::Drain(viewport);
             SDL_Delay(5);
         }
         sdltest::Drain(viewport);
         ASSERT_EQ(xtest.Key(kXKeysymPause, true), 1);
         ASSERT_EQ(xtest.Key(kXKeysymPause, false), 1);
-        for (int i = 0; i < 100 && listener.m_keys.size() < 2; ++i) {
+        for (int i = 0; i < 1000 && listener.m_keys.size() < 2; ++i) {
             if (!viewport.ProcessMessage()) SDL_Delay(5);
         }
     }

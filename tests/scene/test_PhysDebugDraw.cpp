@@ -4,8 +4,11 @@
 #include <cmath>
 #include <memory>
 
+#include "graphics/CModel.h"
 #include "graphics/CRenderDeviceRecording.h"
+#include "graphics/ModelFile.h"
 #include "scene/CPhysChain.h"
+#include "simulation/CLightCone.h"
 #include "test_PhysSupport.h"
 
 using namespace phystest;
@@ -79,6 +82,65 @@ TEST(PhysDebugDraw, BodiesAreDrawnAsWireVolumesWhereTheyAreWithLightingOff)
     world.DrawDebug(pDevice.get());
     EXPECT_NEAR(0.25f, (VertexAt(pDevice->GetDraws()[0], 0) - CVector3(3, 3, 0)).Length(), 1e-5f);
     world.DrawDebug(nullptr);
+
+    // Force fields show their cones after the bodies.
+    CLightCone cone;
+    world.AddForceField(&cone, 1.0f, 1);
+    pDevice->ClearRecord();
+    world.DrawDebug(pDevice.get());
+    ASSERT_EQ(5u, pDevice->GetDraws().size());
+    EXPECT_EQ(6, pDevice->GetDraws()[4].GetVertexCount());
+    EXPECT_EQ(0u, pDevice->GetDraws()[4].aRenderStates[RS_LIGHTING]);
+}
+
+TEST(PhysDebugDraw, BodiesTakeTheirVolumesFromTheModel)
+{
+    // A one-triangle model with a sphere and a turned box.
+    CModelFileData data;
+    data.nFrames = 1;
+    data.nTriangles = 1;
+    data.nVerticesPerFrame = 3;
+    data.aIndices = {0, 1, 2};
+    data.aVertices.resize(3);
+    data.aVertices[1].x = 1.0f;
+    data.aVertices[2].y = 1.0f;
+    CModelSphere sphere;
+    sphere.vCentre = CVector3(0.5f, 0.25f, 0);
+    sphere.fRadius = 0.2f;
+    data.aSpheres.push_back(sphere);
+    COrientedBox box;
+    box.vCentre = CVector3(-0.5f, 0, 0);
+    box.vHalfExtents = CVector3(0.3f, 0.1f, 0.5f);
+    box.aAxes[0] = CVector3(0, 1, 0);
+    box.aAxes[1] = CVector3(-1, 0, 0);
+    data.aBoxes.push_back(box);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_EQ(1, EncodeModelFile(data, &bytes, &error)) << error;
+    auto pDevice = MakeDevice();
+    CModel model;
+    ASSERT_EQ(1, model.LoadFromMemory(pDevice.get(), bytes.data(), bytes.size(), "volumes"));
+
+    const CPhysVolumes volumes = CPhysVolumes::FromModel(model);
+    ASSERT_EQ(1u, volumes.aSpheres.size());
+    ASSERT_EQ(1u, volumes.aBoxes.size());
+    EXPECT_EQ(sphere.vCentre, volumes.aSpheres[0].vCentre);
+    EXPECT_EQ(0.2f, volumes.aSpheres[0].fRadius);
+    EXPECT_EQ(box.aAxes[1], volumes.aBoxes[0].aAxes[1]);
+    EXPECT_EQ(2, volumes.GetCount());
+
+    CPhysWorld world;
+    CPhysBody* pBody = world.AddBody(volumes, nullptr, 1, Placement(0, 0), -1, 0);
+    ASSERT_EQ(2, pBody->GetGeomCount());
+    pDevice->ClearRecord();
+    world.DrawDebug(pDevice.get());
+    ASSERT_EQ(4u, pDevice->GetDraws().size());
+    // The box's first axis is the model's y: its corners lie 0.3 along y from its centre.
+    const auto& edges = pDevice->GetDraws()[3];
+    for (int i = 0; i < edges.GetVertexCount(); ++i)
+        EXPECT_NEAR(0.3f, std::fabs(VertexAt(edges, i).y), 1e-5f);
+    CModel empty;
+    EXPECT_EQ(0, CPhysVolumes::FromModel(empty).GetCount());
 }
 
 TEST(PhysDebugDraw, ChainLinksAreDrawnAsSmallSpheres)

@@ -8,6 +8,7 @@
 
 #include <ode/ode.h>
 
+#include "core/MathUtil.h"
 #include "scene/CPhysChain.h"
 #include "simulation/CLightCone.h"
 #include "test_PhysSupport.h"
@@ -15,8 +16,6 @@
 using namespace phystest;
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 class PhysWorldTest : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 
 #include "core/CLogFile.h"
 #include "core/CStr.h"
+#include "core/MathUtil.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "graphics/CShaderHandler.h"
@@ -34,7 +35,7 @@ inline SVertexPNT1 Vertex(float x, float y, float z)
 // A tag matrix at a position whose z axis (the tag direction) is d (unit, not z itself).
 inline CMatrix TagMatrix(const CVector3& p, const CVector3& d)
 {
-    CVector3 up = FloatAbsOf(d.z) > 0.9f ? CVector3(1.0f, 0.0f, 0.0f) : CVector3(0.0f, 0.0f, 1.0f);
+    CVector3 up = FloatAbs(d.z) > 0.9f ? CVector3(1.0f, 0.0f, 0.0f) : CVector3(0.0f, 0.0f, 1.0f);
     CVector3 x = up.Cross(d);
     x.Normalize();
     CVector3 y = d.Cross(x);
@@ -120,7 +121,7 @@ public:
         m_gfx.Init(m_pDevice.get());
         EXPECT_EQ(1, m_gfx.Load("gfx.vsc"));
         m_shaders.SetDevice(m_pDevice.get());
-        const char kShaders[] = "shader_plain\r\n{\r\n}\r\n";
+        const char kShaders[] = "shader_plain {\r\npass {\r\n}\r\n}\r\n";
         m_shaders.LoadFromText(kShaders, sizeof(kShaders) - 1, nullptr);
         m_log.Open("scene.log");
         m_pDom = std::make_unique<M3DOM>(&m_log, m_pDevice.get(), &m_gfx, &m_shaders);
@@ -154,8 +155,17 @@ public:
         return text.GetText();
     }
 
-    // Every line written to the log so far.
-    std::string LogText() const { return testsupport::ReadFileBytes(m_dir.File("scene.log")); }
+    // Every line written to the log so far, with LF line ends.
+    std::string LogText() const
+    {
+        std::string text = testsupport::ReadFileBytes(m_dir.File("scene.log"));
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            out += text[i];
+        }
+        return out;
+    }
 
     double m_dTimeStep = 0.01;
     double m_dClock = 0.0;

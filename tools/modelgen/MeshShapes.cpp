@@ -40,17 +40,15 @@ void AddProfileCap(SMesh* pMesh, const std::vector<CVector3>& aProfile, float z,
     const uint32_t nCentre = pMesh->AddVertex(CVector3(0.0f, 0.0f, z), vNormal, 0.5f, 0.5f);
     const uint32_t nFirst = static_cast<uint32_t>(pMesh->aVertices.size());
     for (const CVector3& p : aProfile)
-        pMesh->AddVertex(CVector3(p.x, p.y, z), vNormal, 0.5f + 0.5f * p.x / fExtent, 0.5f - 0.5f * p.y / fExtent);
+        pMesh->AddVertex(CVector3(p.x, p.y, z), vNormal, 0.5f + 0.5f * p.x / fExtent,
+                         0.5f - 0.5f * p.y / fExtent);
     const uint32_t n = static_cast<uint32_t>(aProfile.size());
     for (uint32_t k = 0; k < n; ++k) pMesh->AddTriangle(nCentre, nFirst + k, nFirst + (k + 1) % n);
 }
 
 // The angle of a grid fraction around a full turn; the last column comes back
 // to exactly 0, so that the seam's vertices meet the first column's exactly.
-float TurnAngle(float fFraction)
-{
-    return fFraction >= 1.0f ? 0.0f : fFraction * kTwoPi;
-}
+float TurnAngle(float fFraction) { return fFraction >= 1.0f ? 0.0f : fFraction * kTwoPi; }
 
 // A grid of (columns + 1) x (rows + 1) vertices made by a function, joined into quads.
 template <typename TPoint> SMesh MakeGrid(int nColumns, int nRows, TPoint point)
@@ -124,7 +122,8 @@ SMesh MakeBox(const CVector3& vSize, EFaceMapping mapping)
             const CVector3 vCentre = vNormal * vHalf.At(i);
             const CVector3 ej = Axis(j) * vHalf.At(j);
             const CVector3 ek = Axis(k) * vHalf.At(k);
-            const CVector3 aCorners[4] = {vCentre - ej - ek, vCentre + ej - ek, vCentre + ej + ek, vCentre - ej + ek};
+            const CVector3 aCorners[4] = {vCentre - ej - ek, vCentre + ej - ek, vCentre + ej + ek,
+                                          vCentre - ej + ek};
             const float su = mapping == kUnitMapping ? vSize.At(j) : 1.0f;
             const float sv = mapping == kUnitMapping ? vSize.At(k) : 1.0f;
             const float aUV[8] = {0.0f, sv, su, sv, su, 0.0f, 0.0f, 0.0f};
@@ -145,8 +144,8 @@ SMesh MakeWedge(const CVector3& vSize)
         const CVector3 vNormal(0.0f, 0.0f, z > 0.0f ? 1.0f : -1.0f);
         uint32_t an[3];
         for (int k = 0; k < 3; ++k)
-            an[k] = mesh.AddVertex(CVector3(aProfile[k].x, aProfile[k].y, z), vNormal, 0.5f + aProfile[k].x / vSize.x,
-                                   0.5f - aProfile[k].y / vSize.y);
+            an[k] = mesh.AddVertex(CVector3(aProfile[k].x, aProfile[k].y, z), vNormal,
+                                   0.5f + aProfile[k].x / vSize.x, 0.5f - aProfile[k].y / vSize.y);
         mesh.AddTriangle(an[0], an[1], an[2]);
     }
     return mesh;

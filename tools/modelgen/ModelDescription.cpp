@@ -11,10 +11,7 @@ namespace {
 constexpr int kMaxFrames = 256;
 constexpr int kMaxSegments = 512;
 
-float Radians(float fDegrees)
-{
-    return fDegrees * kPi / 180.0f;
-}
+float Radians(float fDegrees) { return fDegrees * kPi / 180.0f; }
 
 // The options of one statement: each named option with its numbers.
 struct SOptions {
@@ -37,9 +34,9 @@ struct SOptions {
 int OptionArity(const std::string& name)
 {
     static const std::map<std::string, int> arity = {
-        {"size", 3},     {"radius", 1}, {"length", 1}, {"segments", 1}, {"rings", 1},   {"tube", 1},
-        {"sides", 1},    {"teeth", 1},  {"depth", 1},  {"thickness", 1}, {"at", 3},     {"rot", 3},
-        {"scale", 3},    {"uvscale", 2}, {"uvoffset", 2}, {"planar", 1}, {"half", 3},  {"rotz", 1}};
+        {"size", 3},  {"radius", 1},  {"length", 1},   {"segments", 1},  {"rings", 1}, {"tube", 1},
+        {"sides", 1}, {"teeth", 1},   {"depth", 1},    {"thickness", 1}, {"at", 3},    {"rot", 3},
+        {"scale", 3}, {"uvscale", 2}, {"uvoffset", 2}, {"planar", 1},    {"half", 3},  {"rotz", 1}};
     auto it = arity.find(name);
     return it == arity.end() ? 0 : it->second;
 }
@@ -98,7 +95,8 @@ private:
                 return Fail("option \"" + name + "\" needs " + std::to_string(nArity) + " numbers");
             std::vector<float> values(static_cast<size_t>(nArity));
             for (int k = 0; k < nArity; ++k)
-                if (!ParseNumber(tokens[i + 1 + static_cast<size_t>(k)], &values[static_cast<size_t>(k)])) return 0;
+                if (!ParseNumber(tokens[i + 1 + static_cast<size_t>(k)], &values[static_cast<size_t>(k)]))
+                    return 0;
             pOptions->values[name] = values;
             i += 1 + static_cast<size_t>(nArity);
         }
@@ -110,8 +108,10 @@ private:
         size_t nStart = content.find("text") + 4;
         nStart = content.find_first_not_of(" \t", nStart);
         std::string text = nStart == std::string::npos ? std::string() : content.substr(nStart);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
-        if (text.size() > static_cast<size_t>(kModelTextSize)) return Fail("the text is longer than 64 characters");
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+            text.pop_back();
+        if (text.size() > static_cast<size_t>(kModelTextSize))
+            return Fail("the text is longer than 64 characters");
         m_pModel->text = text;
         return 1;
     }
@@ -122,7 +122,8 @@ private:
         if (tokens.size() != 2 || !ParseNumber(tokens[1], &f)) return Fail("frames needs one number");
         if (f < 1.0f || f > static_cast<float>(kMaxFrames) || f != std::floor(f))
             return Fail("frames must be a whole number from 1 to 256");
-        if (!m_pModel->aShapes.empty() || !m_pModel->aTags.empty()) return Fail("frames must come before shapes and tags");
+        if (!m_pModel->aShapes.empty() || !m_pModel->aTags.empty())
+            return Fail("frames must come before shapes and tags");
         m_pModel->nFrames = static_cast<int>(f);
         return 1;
     }
@@ -143,11 +144,13 @@ private:
         if (tokens.size() < 2) return Fail("tag needs a name");
         STagDescription tag;
         tag.name = tokens[1];
-        if (tag.name.size() > static_cast<size_t>(kModelTagNameSize)) return Fail("tag names have at most 16 characters");
+        if (tag.name.size() > static_cast<size_t>(kModelTagNameSize))
+            return Fail("tag names have at most 16 characters");
         for (const STagDescription& other : m_pModel->aTags)
             if (other.name == tag.name) return Fail("tag \"" + tag.name + "\" is named twice");
         SOptions options;
-        if (!ReadOptions(tokens, 2, &options) || !ReadPlacement(options, SPlacement(), &tag.placement.base)) return 0;
+        if (!ReadOptions(tokens, 2, &options) || !ReadPlacement(options, SPlacement(), &tag.placement.base))
+            return 0;
         m_pModel->aTags.push_back(tag);
         m_pLastPosed = &m_pModel->aTags.back().placement;
         return 1;
@@ -162,7 +165,8 @@ private:
         if (!m_pLastPosed) return Fail("pose needs a shape or tag before it");
         SOptions options;
         SPlacement placement;
-        if (!ReadOptions(tokens, 2, &options) || !ReadPlacement(options, m_pLastPosed->base, &placement)) return 0;
+        if (!ReadOptions(tokens, 2, &options) || !ReadPlacement(options, m_pLastPosed->base, &placement))
+            return 0;
         m_pLastPosed->poses[static_cast<int>(f)] = placement;
         return 1;
     }
@@ -196,7 +200,8 @@ private:
     {
         const float f = options.Number(pszName, static_cast<float>(nDefault));
         if (f < static_cast<float>(nMinimum) || f > static_cast<float>(kMaxSegments) || f != std::floor(f))
-            return Fail(std::string(pszName) + " must be a whole number from " + std::to_string(nMinimum) + " to 512");
+            return Fail(std::string(pszName) + " must be a whole number from " + std::to_string(nMinimum) +
+                        " to 512");
         *pn = static_cast<int>(f);
         return 1;
     }
@@ -329,7 +334,8 @@ int BuildModelData(const SModelDescription& model, CModelFileData* pData, std::s
     pData->nFrames = static_cast<uint32_t>(model.nFrames);
     uint64_t nVertices = 0;
     for (const SShapeDescription& shape : model.aShapes) {
-        for (uint32_t nIndex : shape.mesh.aIndices) pData->aIndices.push_back(static_cast<uint16_t>(nVertices + nIndex));
+        for (uint32_t nIndex : shape.mesh.aIndices)
+            pData->aIndices.push_back(static_cast<uint16_t>(nVertices + nIndex));
         nVertices += shape.mesh.aVertices.size();
         if (nVertices > kModelMaxVertices) {
             *pError = "the model has more than 65536 vertices";
@@ -346,10 +352,11 @@ int BuildModelData(const SModelDescription& model, CModelFileData* pData, std::s
         for (const SShapeDescription& shape : model.aShapes) {
             const SMesh placed = TransformMesh(shape.mesh, shape.placement.InFrame(f).ToMatrix());
             for (const SMeshVertex& v : placed.aVertices)
-                pData->aVertices.push_back(SVertexPNT1{v.vPosition.x, v.vPosition.y, v.vPosition.z, v.vNormal.x,
-                                                       v.vNormal.y, v.vNormal.z, v.u, v.v});
+                pData->aVertices.push_back(SVertexPNT1{v.vPosition.x, v.vPosition.y, v.vPosition.z,
+                                                       v.vNormal.x, v.vNormal.y, v.vNormal.z, v.u, v.v});
         }
-        for (const STagDescription& tag : model.aTags) pData->aTagMatrices.push_back(tag.placement.InFrame(f).ToMatrix());
+        for (const STagDescription& tag : model.aTags)
+            pData->aTagMatrices.push_back(tag.placement.InFrame(f).ToMatrix());
     }
     pData->nTags = static_cast<uint32_t>(model.aTags.size());
     for (const STagDescription& tag : model.aTags) {

@@ -43,7 +43,8 @@ bool SameVolumes(const CModelFileData& a, const CModelFileData& b)
 int CheckWrittenModel(const std::string& path, const CModelFileData& meant, std::string* pError)
 {
     std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     if (static_cast<int64_t>(bytes.size()) != GetModelFileSize(meant)) {
         *pError = "the file has " + std::to_string(bytes.size()) + " bytes, the size formula " +
                   std::to_string(GetModelFileSize(meant));
@@ -51,12 +52,13 @@ int CheckWrittenModel(const std::string& path, const CModelFileData& meant, std:
     }
     CModelFileData read;
     if (!ParseModelFile(bytes.data(), bytes.size(), &read, pError)) return 0;
-    const bool bSame = read.nVersion == meant.nVersion && std::memcmp(read.acText, meant.acText, kModelTextSize) == 0 &&
-                       read.nFrames == meant.nFrames && read.nTriangles == meant.nTriangles &&
-                       read.nVerticesPerFrame == meant.nVerticesPerFrame && read.nTags == meant.nTags &&
-                       SameBytes(read.aIndices, meant.aIndices) && SameBytes(read.aVertices, meant.aVertices) &&
-                       SameBytes(read.aTagNames, meant.aTagNames) && SameBytes(read.aTagMatrices, meant.aTagMatrices) &&
-                       SameVolumes(read, meant);
+    const bool bSame =
+        read.nVersion == meant.nVersion && std::memcmp(read.acText, meant.acText, kModelTextSize) == 0 &&
+        read.nFrames == meant.nFrames && read.nTriangles == meant.nTriangles &&
+        read.nVerticesPerFrame == meant.nVerticesPerFrame && read.nTags == meant.nTags &&
+        SameBytes(read.aIndices, meant.aIndices) && SameBytes(read.aVertices, meant.aVertices) &&
+        SameBytes(read.aTagNames, meant.aTagNames) && SameBytes(read.aTagMatrices, meant.aTagMatrices) &&
+        SameVolumes(read, meant);
     if (!bSame) *pError = "the file read back differs from the model";
     return bSame ? 1 : 0;
 }
