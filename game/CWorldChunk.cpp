@@ -1,27 +1,10 @@
 #include "game/CWorldChunk.h"
 
+#include "core/ByteOrder.h"
 #include "core/CScriptCipher.h"
 #include "core/StrUtil.h"
 
 #include <cstring>
-
-namespace {
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutU32(uint8_t* p, uint32_t n)
-{
-    p[0] = static_cast<uint8_t>(n);
-    p[1] = static_cast<uint8_t>(n >> 8);
-    p[2] = static_cast<uint8_t>(n >> 16);
-    p[3] = static_cast<uint8_t>(n >> 24);
-}
-
-} // namespace
 
 CWorldChunk::CWorldChunk(const CScriptCipher* pCipher, int bWideText)
     : m_bWideText(bWideText ? 1 : 0), m_pCipher(pCipher)
@@ -85,10 +68,10 @@ int CWorldChunk::ConvertWideText(int bWide)
     int64_t nPos = 0;
     for (int nBlock = 0; nBlock < 2; ++nBlock) {
         if (nPos + 4 > nSize) return 0;
-        nPos += 4 + static_cast<int64_t>(ReadU32(p + nPos));
+        nPos += 4 + static_cast<int64_t>(GetU32LE(p + nPos));
     }
     if (nPos + 4 > nSize) return 0;
-    const int64_t nUnits = ReadU32(p + nPos);
+    const int64_t nUnits = GetU32LE(p + nPos);
     const int64_t nTextStart = nPos + 4;
     const int64_t nOldBytes = m_bWideText ? nUnits * 2 : nUnits;
     if (nTextStart + nOldBytes + 8 > nSize) return 0;
@@ -131,7 +114,7 @@ int CWorldChunk::Write(FILE* pFile, const char* pszKey, int bWideName)
 
     uint8_t nPassed = static_cast<uint8_t>(m_nPassed);
     uint8_t aSize[4];
-    PutU32(aSize, static_cast<uint32_t>(GetSize()));
+    PutU32LE(aSize, static_cast<uint32_t>(GetSize()));
     uint8_t aName[2 * kNameSize] = {};
     int nNameBytes = kNameSize;
     if (bWideName) {
@@ -175,7 +158,7 @@ int CWorldChunk::Read(FILE* pFile, const char* pszKey, int bWideName)
     if (m_pCipher->ReadDeciphered(&nPassed, 1, pKey, nKeyLength, pFile) != 1) return 0;
     uint8_t aSize[4];
     if (m_pCipher->ReadDeciphered(aSize, 4, pKey, nKeyLength, pFile) != 4) return 0;
-    const uint32_t nStoredSize = ReadU32(aSize);
+    const uint32_t nStoredSize = GetU32LE(aSize);
     if (nStoredSize > static_cast<uint32_t>(INT32_MAX)) return 0;
     const int nSize = static_cast<int>(nStoredSize);
 

@@ -1,5 +1,6 @@
 #include "game/CWorldContent.h"
 
+#include "core/ByteOrder.h"
 #include "core/CBaseGame.h"
 #include "core/CLogFile.h"
 #include "core/SafeFileWrite.h"
@@ -28,20 +29,6 @@ int TagEquals(const void* pHeader, int nHeaderSize, const char* pszTag)
     const char* pField = static_cast<const char*>(pHeader) + CWorldContent::kTagOffset;
     const size_t nLength = strnlen(pField, CWorldContent::kTagSize);
     return nLength == std::strlen(pszTag) && std::memcmp(pField, pszTag, nLength) == 0;
-}
-
-void PutU32(uint8_t* p, uint32_t n)
-{
-    p[0] = static_cast<uint8_t>(n);
-    p[1] = static_cast<uint8_t>(n >> 8);
-    p[2] = static_cast<uint8_t>(n >> 16);
-    p[3] = static_cast<uint8_t>(n >> 24);
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 // Collects a file's bytes in memory through a FILE*, so that the chunk and
@@ -365,9 +352,9 @@ int CWorldContent::Write(const char* pszLabName, const void* pHeader, int nHeade
     int bOk = 1;
     if (m_bWide) bOk = std::fwrite(kWideMark, 1, 2, pFile) == 2;
     uint8_t aCount[4], aScore[4], aReserved[4];
-    PutU32(aCount, static_cast<uint32_t>(nCount));
-    PutU32(aScore, static_cast<uint32_t>(m_nScore));
-    PutU32(aReserved, m_nReserved);
+    PutU32LE(aCount, static_cast<uint32_t>(nCount));
+    PutU32LE(aScore, static_cast<uint32_t>(m_nScore));
+    PutU32LE(aReserved, m_nReserved);
     bOk = bOk && WriteField(m_cipher, aCount, 4, pszKey, pFile);
     bOk = bOk && WriteField(m_cipher, m_szName, kNameSize, pszKey, pFile);
     bOk = bOk && WriteField(m_cipher, aScore, 4, pszKey, pFile);
@@ -431,7 +418,7 @@ int CWorldContent::ReadBody(FILE* pFile, int bWide, void* pHeader, int nHeaderSi
 
     uint8_t aCount[4];
     if (!ReadField(m_cipher, aCount, 4, pszKey, pFile)) return 0;
-    const uint32_t nCount = GetU32(aCount);
+    const uint32_t nCount = GetU32LE(aCount);
     char szName[kNameSize];
     if (!ReadField(m_cipher, szName, kNameSize, pszKey, pFile)) return 0;
     szName[kNameSize - 1] = 0;
@@ -458,8 +445,8 @@ int CWorldContent::ReadBody(FILE* pFile, int bWide, void* pHeader, int nHeaderSi
     }
     if (nTotal > INT32_MAX) return 0;
     SetName(szName);
-    m_nScore = static_cast<int>(GetU32(aScore));
-    m_nReserved = GetU32(aReserved);
+    m_nScore = static_cast<int>(GetU32LE(aScore));
+    m_nReserved = GetU32LE(aReserved);
     m_pCurrent = nullptr;
     return static_cast<int>(nTotal);
 }

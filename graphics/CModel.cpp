@@ -34,7 +34,11 @@ int ReadWholeFile(const char* pszFileName, std::vector<uint8_t>* pBytes, std::st
         return 0;
     }
     const long nLength = std::ftell(file.get());
-    if (nLength < 0 || static_cast<int64_t>(nLength) > kModelMaxFileBytes) {
+    if (nLength < 0) {
+        *pError = "cannot measure the file";
+        return 0;
+    }
+    if (static_cast<int64_t>(nLength) > kModelMaxFileBytes) {
         *pError = "the file is larger than the largest model";
         return 0;
     }

@@ -93,6 +93,9 @@ public:
     // Index of the first tag whose name equals pszName exactly, or -1.
     int FindTag(const char* pszName) const;
     // Matrix of tag t in frame f (frame clamped); null when t is out of range.
+    // It places the tag in the model's own coordinates (engine convention:
+    // row vectors, so row 3 is the tag's position); multiply by the model's
+    // placement to get the tag in the world.
     const CMatrix* GetTagMatrix(int nTag, int nFrame) const;
 
     int GetSphereCount() const { return static_cast<int>(m_aSpheres.size()); }

@@ -134,7 +134,7 @@ int M3DOMScripter::AddMOsFromText(M3DOMNode* pParent, const char* pText, int nLe
     if (!pText || nLength <= 0 || !m_pManager) return 0;
     if (!AddScriptMOs(pParent, pText, pText + nLength, nMode)) m_bFailed = 1;
     m_bTemplateMode = 0;
-    return m_nBlocksRead;
+    return m_bFailed ? 0 : m_nBlocksRead;
 }
 
 M3DOMScene* M3DOMScripter::TargetScene() const

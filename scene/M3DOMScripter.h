@@ -51,8 +51,8 @@ public:
     // the load's result (bytes of text, 0 on failure).
     int LoadMOs(M3DOMNode* pParent, const char* pszPath, const char* pKey, int nKeyLength);
     // Reads nLength characters of text under the parent in a mode. Answers
-    // the number of node blocks read (HasFailed tells whether the read stopped
-    // at an error).
+    // the number of node blocks read, or 0 when the read stopped at an error
+    // (HasFailed; what was read up to the error stays in the scene).
     int AddMOsFromText(M3DOMNode* pParent, const char* pText, int nLength, int nMode);
     // Reads one range [pStart, pEnd) under the parent; 1, or 0 when reading
     // must stop (fatal token, unbalanced braces, nesting or node limit).

@@ -3,7 +3,7 @@
 #include "core/CStr.h"
 #include "core/GameKeys.h"
 #include "support/TestPaths.h"
-#include "test_ScriptLog.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 using scripttest::CCapturedLog;
+using scripttest::Utf16;
 
 namespace {
 
@@ -42,15 +43,6 @@ std::string Scramble(const std::string& text, const char* pKey)
     return out;
 }
 
-std::string Utf16(const std::string& text)
-{
-    std::string out = "\xFF\xFE";
-    for (char c : text) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
 
 std::string Range(const CScript::CRange& range)
 {

@@ -1,6 +1,6 @@
 #include "core/CStringTable.h"
 #include "support/TestPaths.h"
-#include "test_ScriptLog.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 using scripttest::CCapturedLog;
+using scripttest::Utf16;
 
 namespace {
 
@@ -29,16 +30,6 @@ Entries EntriesOf(const CStringTable& table)
     for (int i = 0; i < table.GetCount(); ++i)
         entries.emplace_back(table.GetName(i), table.GetTextAt(i));
     return entries;
-}
-
-std::string Utf16(const std::string& text)
-{
-    std::string out = "\xFF\xFE";
-    for (char c : text) {
-        out += c;
-        out += '\0';
-    }
-    return out;
 }
 
 } // namespace

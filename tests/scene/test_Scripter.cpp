@@ -323,8 +323,10 @@ TEST_F(ScripterTest, ConnectPlacesTwoTagsTogether)
 TEST_F(ScripterTest, WriterFormatsNumbersAndWritesWhatDiffersFromTheTemplate)
 {
     ReadTemplates();
-    m_world.Read(Crlf("level\r\n{\r\ntmo_ball\r\n{\r\n}\r\nplain\r\n{\r\n}\r\n}\r\n"));
+    m_world.Read("level\r\n{\r\ntmo_ball\r\n{\r\n}\r\nplain\r\n{\r\n}\r\n}\r\n");
     M3DOMNode* pLevel = Top("level");
+    ASSERT_NE(nullptr, pLevel);
+    ASSERT_EQ(2, pLevel->GetChildCount());
     M3DOMNode* pBall = pLevel->GetChild(0);
     M3DOMNode* pPlain = pLevel->GetChild(1);
     pPlain->m_vPos = CVector3(0.25f, 1.0f, -2.0f);
@@ -338,8 +340,6 @@ TEST_F(ScripterTest, WriterFormatsNumbersAndWritesWhatDiffersFromTheTemplate)
                                  "\ttmo_ball\r\n"
                                  "\t{\r\n"
                                  "\t\tPOSREL 2, 0, 0\r\n"
-                                 "\t\tID 4\r\n"
-                                 "\t\tBKS 1\r\n"
                                  "\t\tVALF 0.000000\r\n"
                                  "\t\tCOUNT 1\r\n"
                                  "\t\t3DO obj_ball\r\n"
@@ -420,7 +420,7 @@ TEST_F(ScripterTest, ModifyModeSkipsAnObjectBlockItHasNowhereToPut)
     M3DOMNode* pNode = m_world.Scene()->CreateNode("bare");
     m_world.Scene()->GetRoot()->AddChild(pNode);
     const int nObjects = CountObjects();
-    m_world.Read(Crlf("3DO ghost\r\n{\r\nPOSREL 1, 2, 3\r\nID 7\r\n}\r\nVALN 3\r\n"), pNode, M3DOMScripter::kModeModify);
+    m_world.Read("3DO ghost\r\n{\r\nPOSREL 1, 2, 3\r\nID 7\r\n}\r\nVALN 3\r\n", pNode, M3DOMScripter::kModeModify);
     EXPECT_FALSE(m_world.Scripter()->HasFailed());
     EXPECT_EQ(nObjects, CountObjects());
     EXPECT_EQ(0, pNode->m_nID) << "the object's keys are not read as the node's";

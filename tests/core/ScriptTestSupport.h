@@ -1,6 +1,6 @@
 #pragma once
-// A log file in a scratch folder whose contents the block-script and
-// string-table tests read back (line ends as "\n").
+// Helpers of the block-script and string-table tests: a log file in a scratch
+// folder whose contents they read back (line ends as "\n"), and UTF-16 files.
 #include "core/CLogFile.h"
 #include "support/TestPaths.h"
 
@@ -30,5 +30,16 @@ private:
     testsupport::CScratchDir m_dir;
     CLogFile m_log;
 };
+
+// The text as a UTF-16LE file: the mark FF FE, then each byte as one unit.
+inline std::string Utf16(const std::string& text)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
 
 } // namespace scripttest
