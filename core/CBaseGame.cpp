@@ -53,32 +53,8 @@ void CBaseGame::SetClockSource(CTimer::ClockSource source)
 int CBaseGame::Init()
 {
     m_bExitDone = 0;
-    const int bSystemLoaded = m_systemSection.Load(kSysInitFile, "System");
-    const CStr appName(m_systemSection.GetString("AppName", "Game"));
-    if (!m_pLog) m_pLog = new CLogFile();
-    m_pLog->Open(LogFileName(appName.GetText()).GetText());
-
-    Log("CBaseGame::Init - Start\n");
-    Log("\tLoading System-Init-Script .. ");
-    if (!bSystemLoaded) {
-        Log("\tFailed\n");
-        return 0;
-    }
-    Log("\tOk\n");
-
-    Log("\tLoading 3D-Init-Script ..");
-    if (!m_3DSection.Load(k3DInitFile, "3DInit")) {
-        Log("\tFailed\n");
-        return 0;
-    }
-    Log("\tOk\n");
-
-    Log("\tLoading System-Sound-Script .. ");
-    if (!m_soundSection.Load(kSysInitFile, "Sound")) {
-        Log("\tFailed\n");
-        return 0;
-    }
-    Log("\tOk\n");
+    CStr appName;
+    if (!LoadConfiguration(&appName)) return 0;
 
     if (!m_pTimer) m_pTimer = new CTimer();
     if (m_clockSource) m_pTimer->SetClockSource(m_clockSource);
@@ -90,41 +66,13 @@ int CBaseGame::Init()
 
     const int nWidth = ReadInt(m_3DSection, "Width", 640);
     const int nHeight = ReadInt(m_3DSection, "Height", 480);
-
-    Log("\tCreating Viewport .. ");
-    if (!CreateViewport() || !m_pViewport) {
-        Log("\tFailed\n");
-        return 0;
-    }
-    Log("\tOk\n");
-    m_pViewport->Create(m_hInstance, nWidth, nHeight, ReadInt(m_3DSection, "Fullscreen", 0));
-    m_pViewport->SetTitle(appName.GetText());
-
-    Log("\tCreating Devices .. ");
-    if (!CreateDevices() || !m_pRenderDevice || !m_pSoundDevice) {
-        Log("\tFailed\n");
-        return 0;
-    }
-    Log("\tOk\n");
-    SetMode(nWidth, nHeight, ReadInt(m_3DSection, "Fullscreen", 0));
+    if (!CreateWindowAndDevices(appName.GetText(), nWidth, nHeight)) return 0;
 
     // The input and render devices log their own failures.
     m_bInputExclusive = ReadInt(m_systemSection, "InputExclusive", 1);
-    if (!m_pInputDevice || !m_pInputDevice->Init(m_hInstance, m_pViewport, m_pLog, m_bInputExclusive)) return 0;
-
-    const int bLockable = ReadInt(m_3DSection, "LockableBackBuffer", 0);
-    const int nPRC2T1Count = ReadInt(m_3DSection, "PRC2T1Count", 8192);
-    const int nPCT2Count = ReadInt(m_3DSection, "PCT2Count", 2048);
-    const int nPNT1Count = ReadInt(m_3DSection, "PNT1Count", 8192);
-    const int bVSync = ReadInt(m_3DSection, "VSync", 0);
-    const int nMultiSample = ReadInt(m_3DSection, "MultiSampleType", 0);
-    const int bFullscreen = ReadInt(m_3DSection, "Fullscreen", 0);
-    const int nBitsPerPixel = ReadInt(m_3DSection, "BPP", 32);
-    if (!m_pRenderDevice->Create(m_pViewport, nWidth, nHeight, nBitsPerPixel, bFullscreen, nMultiSample, bVSync,
-                                 nPNT1Count, nPCT2Count, nPRC2T1Count, m_pLog, bLockable)) {
+    if (!m_pInputDevice || !m_pInputDevice->Init(m_hInstance, m_pViewport, m_pLog, m_bInputExclusive))
         return 0;
-    }
-
+    if (!StartRenderDevice(nWidth, nHeight)) return 0;
     if (!StartSoundDevice()) return 0;
 
     m_fBaseWidth = m_systemSection.GetValue("ResBaseX", 640.0f);
@@ -135,6 +83,59 @@ int CBaseGame::Init()
     CWnd::ReleaseCapture();
     CWnd::SetFocusWindow(nullptr);
     return 1;
+}
+
+// Loads [System], opens the log named after the application, then loads
+// [3DInit] and [Sound], logging each step.
+int CBaseGame::LoadConfiguration(CStr* pAppName)
+{
+    const int bSystemLoaded = m_systemSection.Load(kSysInitFile, "System");
+    *pAppName = m_systemSection.GetString("AppName", "Game");
+    if (!m_pLog) m_pLog = new CLogFile();
+    m_pLog->Open(LogFileName(pAppName->GetText()).GetText());
+
+    Log("CBaseGame::Init - Start\n");
+    Log("\tLoading System-Init-Script .. ");
+    if (!LogOutcome(bSystemLoaded)) return 0;
+    Log("\tLoading 3D-Init-Script ..");
+    if (!LogOutcome(m_3DSection.Load(k3DInitFile, "3DInit"))) return 0;
+    Log("\tLoading System-Sound-Script .. ");
+    return LogOutcome(m_soundSection.Load(kSysInitFile, "Sound"));
+}
+
+// Creates the viewport and its window, then the devices, logging each step.
+int CBaseGame::CreateWindowAndDevices(const char* pszTitle, int nWidth, int nHeight)
+{
+    Log("\tCreating Viewport .. ");
+    if (!LogOutcome(CreateViewport() && m_pViewport)) return 0;
+    m_pViewport->Create(m_hInstance, nWidth, nHeight, ReadInt(m_3DSection, "Fullscreen", 0));
+    m_pViewport->SetTitle(pszTitle);
+
+    Log("\tCreating Devices .. ");
+    if (!LogOutcome(CreateDevices() && m_pRenderDevice && m_pSoundDevice)) return 0;
+    SetMode(nWidth, nHeight, ReadInt(m_3DSection, "Fullscreen", 0));
+    return 1;
+}
+
+int CBaseGame::StartRenderDevice(int nWidth, int nHeight)
+{
+    const int bLockable = ReadInt(m_3DSection, "LockableBackBuffer", 0);
+    const int nPRC2T1Count = ReadInt(m_3DSection, "PRC2T1Count", 8192);
+    const int nPCT2Count = ReadInt(m_3DSection, "PCT2Count", 2048);
+    const int nPNT1Count = ReadInt(m_3DSection, "PNT1Count", 8192);
+    const int bVSync = ReadInt(m_3DSection, "VSync", 0);
+    const int nMultiSample = ReadInt(m_3DSection, "MultiSampleType", 0);
+    const int bFullscreen = ReadInt(m_3DSection, "Fullscreen", 0);
+    const int nBitsPerPixel = ReadInt(m_3DSection, "BPP", 32);
+    return m_pRenderDevice->Create(m_pViewport, nWidth, nHeight, nBitsPerPixel, bFullscreen, nMultiSample,
+                                   bVSync, nPNT1Count, nPCT2Count, nPRC2T1Count, m_pLog, bLockable);
+}
+
+// Ends a step's log line with "Ok" or "Failed"; answers bOk.
+int CBaseGame::LogOutcome(int bOk)
+{
+    Log(bOk ? "\tOk\n" : "\tFailed\n");
+    return bOk ? 1 : 0;
 }
 
 // Starts the configured sound device; when it cannot start, the silent device

@@ -84,7 +84,8 @@ public:
     virtual void Stop() {}
     // Changes the display mode and records it in the 3D section (in memory;
     // Exit writes it). 0 when the viewport or the render device refuses.
-    virtual int ChangeMode(int nWidth, int nHeight, int nDepth, int bFullscreen, int nMultiSample, int bVSync);
+    virtual int ChangeMode(int nWidth, int nHeight, int nDepth, int bFullscreen, int nMultiSample,
+                           int bVSync);
     // Hooks kept for the application (empty / answering 1 in the base).
     virtual void ReservedHook1() {}
     virtual void ReservedHook2() {}
@@ -141,6 +142,10 @@ protected:
 
 private:
     void Log(const char* pszText);
+    int LogOutcome(int bOk);
+    int LoadConfiguration(CStr* pAppName);
+    int CreateWindowAndDevices(const char* pszTitle, int nWidth, int nHeight);
+    int StartRenderDevice(int nWidth, int nHeight);
     int StartSoundDevice();
     void ApplyScale(int nWidth, int nHeight);
 

@@ -28,8 +28,7 @@ public:
         if (m_bFailed) return;
         int nCount = static_cast<int>(pLast - pFirst) + 1;
         if (m_nCapacity - m_nSize < nCount && !Grow(m_nSize + nCount)) return;
-        for (const uint8_t* p = pLast; p >= pFirst; --p)
-            m_pData[m_nSize++] = *p;
+        for (const uint8_t* p = pLast; p >= pFirst; --p) m_pData[m_nSize++] = *p;
     }
     // Adds the zero byte behind the data (not counted in the size).
     void Terminate()
@@ -50,8 +49,7 @@ private:
     int Grow(int nNeeded)
     {
         int64_t nCapacity = m_nCapacity > 0 ? m_nCapacity : 100;
-        while (nCapacity < nNeeded)
-            nCapacity *= 2;
+        while (nCapacity < nNeeded) nCapacity *= 2;
         if (nCapacity > INT32_MAX) nCapacity = INT32_MAX;
         if (nCapacity < nNeeded) {
             m_bFailed = 1;
@@ -154,6 +152,32 @@ int CLZW::ReadCode(SInput& input, int* pnCode)
     return 1;
 }
 
+// Writes the string of nCode; the code equal to the next free one (not in the
+// table yet) is old's string plus its own first byte, *pnFirst on entry. On
+// return *pnFirst is the string's first byte. 0 when the prefix walk runs
+// away (it cannot for tables this codec built; the bound guards the stack).
+int CLZW::PutString(COutput& output, int nCode, int nNextCode, int nOld, uint8_t* pnFirst) const
+{
+    // One string is at most 4096 - 255 bytes long (each code adds one byte to
+    // an older one); the stack has room for that and the extra byte.
+    uint8_t aStack[kEndCode + 2];
+    int nTop = 0;
+    int nWalk = nCode;
+    if (nCode == nNextCode) {
+        aStack[nTop++] = *pnFirst;
+        nWalk = nOld;
+    }
+    while (nWalk > 255) {
+        if (nTop >= kEndCode + 1) return 0;
+        aStack[nTop++] = m_anChars[nWalk];
+        nWalk = m_anPrefixes[nWalk];
+    }
+    aStack[nTop] = static_cast<uint8_t>(nWalk);
+    *pnFirst = aStack[nTop];
+    output.PutReversed(aStack, aStack + nTop);
+    return 1;
+}
+
 int CLZW::Expand(uint8_t** ppOutput, const uint8_t* pStream, int nLength)
 {
     if (!ppOutput) return -1;
@@ -168,36 +192,13 @@ int CLZW::Expand(uint8_t** ppOutput, const uint8_t* pStream, int nLength)
         if (nOld > 255) return -1;
         uint8_t nFirst = static_cast<uint8_t>(nOld);
         output.Put(nFirst);
-
-        // One string is at most 4096 - 255 bytes long (each code adds one byte
-        // to an older one); the stack has room for that and the extra byte of
-        // the code-equals-next-free-code case.
-        uint8_t aStack[kEndCode + 2];
         int nNextCode = kFirstFreeCode;
         for (;;) {
             int nCode = 0;
             if (!ReadCode(input, &nCode)) return -1; // ended before the end code
             if (nCode == kEndCode) break;
             if (nCode > nNextCode) return -1; // a code that cannot exist yet
-
-            int nTop = 0;
-            int nWalk = nCode;
-            if (nCode == nNextCode) {
-                // The string not in the table yet: old's string plus its own first byte.
-                aStack[nTop++] = nFirst;
-                nWalk = nOld;
-            }
-            while (nWalk > 255) {
-                // Every table entry's prefix is a smaller code, so the walk ends;
-                // the bound guards the stack all the same.
-                if (nTop >= kEndCode + 1) return -1;
-                aStack[nTop++] = m_anChars[nWalk];
-                nWalk = m_anPrefixes[nWalk];
-            }
-            aStack[nTop] = static_cast<uint8_t>(nWalk);
-            nFirst = aStack[nTop];
-            output.PutReversed(aStack, aStack + nTop);
-
+            if (!PutString(output, nCode, nNextCode, nOld, &nFirst)) return -1;
             if (nNextCode <= kLastCode) {
                 m_anPrefixes[nNextCode] = nOld;
                 m_anChars[nNextCode] = nFirst;

@@ -53,6 +53,7 @@ private:
     int FindSlot(int nPrefix, int nChar) const;
 
     void WriteCode(COutput& output, int nCode);
+    int PutString(COutput& output, int nCode, int nNextCode, int nOld, uint8_t* pnFirst) const;
 
     // Input side of Expand: the 32-bit bit buffer and the read position.
     struct SInput {

@@ -14,8 +14,7 @@ CMatrix CMatrix::Identity()
 void CMatrix::SetIdentity()
 {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            m[r][c] = r == c ? 1.0f : 0.0f;
+        for (int c = 0; c < 4; ++c) m[r][c] = r == c ? 1.0f : 0.0f;
 }
 
 namespace {
@@ -65,8 +64,7 @@ void CMatrix::SetLookAt(const CVector3& vEye, const CVector3& vTarget, const CVe
     CVector3 vY = vZ.Cross(vX);
     const CVector3* aAxes[3] = {&vX, &vY, &vZ};
     for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            m[r][c] = aAxes[c]->At(r);
+        for (int c = 0; c < 3; ++c) m[r][c] = aAxes[c]->At(r);
         m[r][3] = 0.0f;
     }
     m[3][0] = -vX.Dot(vEye);
@@ -230,12 +228,6 @@ CMatrix CMatrix::Multiply(const CMatrix& other) const
     return result;
 }
 
-CMatrix operator*(const CMatrix& a, const CMatrix& b)
-{
-    return a.Multiply(b);
-}
+CMatrix operator*(const CMatrix& a, const CMatrix& b) { return a.Multiply(b); }
 
-CVector3 operator*(const CVector3& v, const CMatrix& m)
-{
-    return m.TransformPoint(v);
-}
+CVector3 operator*(const CVector3& v, const CMatrix& m) { return m.TransformPoint(v); }

@@ -24,10 +24,7 @@ float& CQuaternion::At(int i)
     return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
 }
 
-float CQuaternion::Length() const
-{
-    return FloatSqrt(x * x + y * y + z * z + w * w);
-}
+float CQuaternion::Length() const { return FloatSqrt(x * x + y * y + z * z + w * w); }
 
 void CQuaternion::Normalize()
 {

@@ -104,8 +104,7 @@ void CScript::SetTextFromContent(const uint8_t* pContent, size_t nSize)
         // UTF-16LE: each character's low byte; an odd last byte is no character.
         size_t nChars = (nSize - 2) / 2;
         m_text.resize(nChars + 1);
-        for (size_t i = 0; i < nChars; ++i)
-            m_text[i] = static_cast<char>(pContent[2 + 2 * i]);
+        for (size_t i = 0; i < nChars; ++i) m_text[i] = static_cast<char>(pContent[2 + 2 * i]);
         m_text[nChars] = 0;
         m_bWide = 1;
         return;
@@ -122,8 +121,7 @@ int CScript::SeparatorAt(const char* p, const char* pEnd, const char* const* ppS
         const char* pszSeparator = ppSeparators[i];
         if (!pszSeparator) continue;
         int nLength = 0;
-        while (nLength < kMaxSeparatorLength && pszSeparator[nLength])
-            ++nLength;
+        while (nLength < kMaxSeparatorLength && pszSeparator[nLength]) ++nLength;
         if (nLength == 0 || pEnd - p < nLength) continue;
         if (std::memcmp(p, pszSeparator, static_cast<size_t>(nLength)) == 0) return nLength;
     }
@@ -153,8 +151,7 @@ int CScript::ScanToken(const char** ppPos, const char* pEnd, const char* const* 
         }
     }
     const char* pStart = p;
-    while (p < pEnd && SeparatorAt(p, pEnd, ppSeparators, nSeparators) == 0)
-        ++p;
+    while (p < pEnd && SeparatorAt(p, pEnd, ppSeparators, nSeparators) == 0) ++p;
     if (p >= pEnd) {
         // No token, or one without a separator behind it: the end of the text.
         *ppPos = pEnd;

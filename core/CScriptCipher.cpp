@@ -120,7 +120,8 @@ int CScriptCipher::ReadDeciphered(uint8_t* pOutput, int nDataLength, const uint8
     std::vector<uint8_t> stored(static_cast<size_t>(nStored));
     if (std::fread(stored.data(), 1, stored.size(), pFile) != stored.size()) return -1;
     std::vector<uint8_t> plain(static_cast<size_t>(nDataLength) + 1);
-    int nResult = Transform(kUnscramble, stored.data(), static_cast<int>(nStored), plain.data(), pKey, nKeyLength);
+    int nResult =
+        Transform(kUnscramble, stored.data(), static_cast<int>(nStored), plain.data(), pKey, nKeyLength);
     if (nResult != nDataLength) return -1;
     if (nDataLength > 0) std::memcpy(pOutput, plain.data(), static_cast<size_t>(nDataLength));
     return nDataLength;
@@ -129,8 +130,8 @@ int CScriptCipher::ReadDeciphered(uint8_t* pOutput, int nDataLength, const uint8
 int CScriptCipher::ReadDeciphered(char* pOutput, int nDataLength, const char* pKey, int nKeyLength,
                                   FILE* pFile) const
 {
-    return ReadDeciphered(reinterpret_cast<uint8_t*>(pOutput), nDataLength, reinterpret_cast<const uint8_t*>(pKey),
-                          nKeyLength, pFile);
+    return ReadDeciphered(reinterpret_cast<uint8_t*>(pOutput), nDataLength,
+                          reinterpret_cast<const uint8_t*>(pKey), nKeyLength, pFile);
 }
 
 int CScriptCipher::WriteEnciphered(const uint8_t* pData, int nDataLength, const uint8_t* pKey, int nKeyLength,

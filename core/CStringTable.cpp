@@ -34,8 +34,7 @@ int CStringTable::ParseEntries()
         }
         if (pClose == pTextStart) continue; // an empty block
         const char* pTextEnd = pClose;
-        while (pTextEnd > pTextStart && (pTextEnd[-1] == ' ' || pTextEnd[-1] == '\t'))
-            --pTextEnd;
+        while (pTextEnd > pTextStart && (pTextEnd[-1] == ' ' || pTextEnd[-1] == '\t')) --pTextEnd;
         if (pTextEnd - pTextStart >= 2 && pTextEnd[-2] == '\r' && pTextEnd[-1] == '\n') pTextEnd -= 2;
         m_entries.push_back(
             CEntry{szName, std::string(pTextStart, static_cast<size_t>(pTextEnd - pTextStart))});

@@ -31,9 +31,12 @@ public:
     {
         while (m_nPos < m_text.size()) {
             char c = m_text[m_nPos++];
-            if (c == '\n') m_bEqualsSeen = false;
-            else if (c == '=') m_bEqualsSeen = true;
-            else if (c == '[' && !m_bEqualsSeen) return m_nPos - 1;
+            if (c == '\n')
+                m_bEqualsSeen = false;
+            else if (c == '=')
+                m_bEqualsSeen = true;
+            else if (c == '[' && !m_bEqualsSeen)
+                return m_nPos - 1;
         }
         return std::string::npos;
     }
@@ -74,6 +77,33 @@ SSectionExtent FindSection(const std::string& text, const std::string& bracketed
         break;
     }
     return extent;
+}
+
+// Puts the section text in place of the section's old text, or appends it.
+void PutSection(std::string* pText, const std::string& bracketed, const std::string& section)
+{
+    SSectionExtent extent = FindSection(*pText, bracketed);
+    if (extent.IsFound()) {
+        pText->replace(extent.nStart, extent.nEnd - extent.nStart, section);
+        return;
+    }
+    // A last line without its line end would swallow the section start.
+    if (!pText->empty() && pText->back() != '\n') *pText += kNewline;
+    *pText += section;
+}
+
+// Scrambles the whole text with the value-script key; 0 when it cannot.
+int Encipher(std::string* pText)
+{
+    const int nKeyLength = StrLength(s_szScriptKey);
+    if (static_cast<long long>(pText->size()) + nKeyLength > 0x7FFFFFFF) return 0;
+    std::string scrambled(pText->size() + static_cast<size_t>(nKeyLength), '\0');
+    CScriptCipher cipher;
+    if (cipher.Transform(CScriptCipher::kScramble, pText->data(), static_cast<int>(pText->size()),
+                         &scrambled[0], s_szScriptKey, nKeyLength) < 0)
+        return 0;
+    pText->swap(scrambled);
+    return 1;
 }
 
 // Drops the characters that would end a quoted value or its line.
@@ -142,10 +172,7 @@ void SetScriptKey(const char* pszKey)
 
 const char* GetScriptKey() { return s_szScriptKey; }
 
-CValueScript::CValueScript() : m_name("Err::NoName")
-{
-    m_entries.InitPreallocated(1, 1);
-}
+CValueScript::CValueScript() : m_name("Err::NoName") { m_entries.InitPreallocated(1, 1); }
 
 CValueScript::~CValueScript() { RemoveAll(); }
 
@@ -169,8 +196,8 @@ int CValueScript::ReadFile(const char* pszFile, std::string* pText, int* pbEncip
         const int nKeyLength = StrLength(s_szScriptKey);
         if (static_cast<long long>(bytes.size()) <= nKeyLength) return 0;
         CScriptCipher cipher;
-        int nLength = cipher.Transform(CScriptCipher::kUnscramble, bytes.data(), static_cast<int>(bytes.size()),
-                                       &bytes[0], s_szScriptKey, nKeyLength);
+        int nLength = cipher.Transform(CScriptCipher::kUnscramble, bytes.data(),
+                                       static_cast<int>(bytes.size()), &bytes[0], s_szScriptKey, nKeyLength);
         if (nLength < 0) return 0;
         bytes.resize(static_cast<size_t>(nLength));
         if (pbEnciphered) *pbEnciphered = 1;
@@ -221,34 +248,37 @@ void CValueScript::Parse(const char* pszText, const char* pszName)
     while (nLineStart < extent.nEnd) {
         size_t nLineEnd = text.find_first_of("\r\n", nLineStart);
         if (nLineEnd == std::string::npos || nLineEnd > extent.nEnd) nLineEnd = extent.nEnd;
-        const std::string line = text.substr(nLineStart, nLineEnd - nLineStart);
+        ParseLine(text.substr(nLineStart, nLineEnd - nLineStart));
         nLineStart = nLineEnd + 1;
-
-        size_t nKey = 0;
-        while (nKey < line.size() && IsSeparator(line[nKey])) ++nKey;
-        size_t nKeyEnd = nKey;
-        while (nKeyEnd < line.size() && !IsSeparator(line[nKeyEnd])) ++nKeyEnd;
-        if (nKeyEnd == nKey) continue;
-        const std::string key = line.substr(nKey, nKeyEnd - nKey);
-        // Written back as the line's first token, a "[" would start a section.
-        if (key.find('[') != std::string::npos) continue;
-
-        // The quote is looked for behind the key, so that a key holding a
-        // double quote reads back as it was written.
-        size_t nQuote = line.find('"', nKeyEnd);
-        if (nQuote != std::string::npos) {
-            size_t nClose = line.find('"', nQuote + 1);
-            if (nClose == std::string::npos) continue;
-            AddEntry(key.c_str(), line.substr(nQuote + 1, nClose - nQuote - 1).c_str(), 1);
-        } else {
-            size_t nValue = nKeyEnd;
-            while (nValue < line.size() && IsSeparator(line[nValue])) ++nValue;
-            size_t nValueEnd = nValue;
-            while (nValueEnd < line.size() && !IsSeparator(line[nValueEnd])) ++nValueEnd;
-            if (nValueEnd == nValue) continue;
-            AddEntry(key.c_str(), line.substr(nValue, nValueEnd - nValue).c_str(), 0);
-        }
     }
+}
+
+void CValueScript::ParseLine(const std::string& line)
+{
+    size_t nKey = 0;
+    while (nKey < line.size() && IsSeparator(line[nKey])) ++nKey;
+    size_t nKeyEnd = nKey;
+    while (nKeyEnd < line.size() && !IsSeparator(line[nKeyEnd])) ++nKeyEnd;
+    if (nKeyEnd == nKey) return;
+    const std::string key = line.substr(nKey, nKeyEnd - nKey);
+    // Written back as the line's first token, a "[" would start a section.
+    if (key.find('[') != std::string::npos) return;
+
+    // The quote is looked for behind the key, so that a key holding a double
+    // quote reads back as it was written.
+    size_t nQuote = line.find('"', nKeyEnd);
+    if (nQuote != std::string::npos) {
+        size_t nClose = line.find('"', nQuote + 1);
+        if (nClose == std::string::npos) return;
+        AddEntry(key.c_str(), line.substr(nQuote + 1, nClose - nQuote - 1).c_str(), 1);
+        return;
+    }
+    size_t nValue = nKeyEnd;
+    while (nValue < line.size() && IsSeparator(line[nValue])) ++nValue;
+    size_t nValueEnd = nValue;
+    while (nValueEnd < line.size() && !IsSeparator(line[nValueEnd])) ++nValueEnd;
+    if (nValueEnd == nValue) return;
+    AddEntry(key.c_str(), line.substr(nValue, nValueEnd - nValue).c_str(), 0);
 }
 
 CValueEntry* CValueScript::AddEntry(const char* pszKey, const char* pszText, int bQuoted)
@@ -340,14 +370,7 @@ int CValueScript::Save(const char* pszFile)
 
     const std::string bracketed = std::string("[") + m_name.GetText() + "]";
     const std::string section = BuildSectionText();
-    SSectionExtent extent = FindSection(text, bracketed);
-    if (extent.IsFound()) {
-        text.replace(extent.nStart, extent.nEnd - extent.nStart, section);
-    } else {
-        // A last line without its line end would swallow the section start.
-        if (!text.empty() && text.back() != '\n') text += kNewline;
-        text += section;
-    }
+    PutSection(&text, bracketed, section);
 
     // A plain file stays plain only while the header occurs in it; the old
     // text of this section (or text behind a zero byte) may have held the
@@ -356,17 +379,7 @@ int CValueScript::Save(const char* pszFile)
         text.insert(0, std::string(kValueScriptHeader) + kNewline);
     }
 
-    if (bEnciphered) {
-        const int nKeyLength = StrLength(s_szScriptKey);
-        if (static_cast<long long>(text.size()) + nKeyLength > 0x7FFFFFFF) return 0;
-        std::string scrambled(text.size() + static_cast<size_t>(nKeyLength), '\0');
-        CScriptCipher cipher;
-        if (cipher.Transform(CScriptCipher::kScramble, text.data(), static_cast<int>(text.size()), &scrambled[0],
-                             s_szScriptKey, nKeyLength) < 0) {
-            return 0;
-        }
-        text.swap(scrambled);
-    }
+    if (bEnciphered && !Encipher(&text)) return 0;
     if (!WriteFileSafely(pszFile, text.data(), text.size())) return 0;
     m_nBodyLength = static_cast<int>(section.size() - bracketed.size());
     return 1;

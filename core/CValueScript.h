@@ -32,10 +32,10 @@
 
 // One "key = value" line of a section.
 struct CValueEntry {
-    float m_fValue = 0.0f;  // atof of the value text
-    CStr m_text;            // the value text
-    CStr m_key;             // compared exactly (case-sensitive)
-    int m_bQuoted = 0;      // 1: written between double quotes
+    float m_fValue = 0.0f; // atof of the value text
+    CStr m_text;           // the value text
+    CStr m_key;            // compared exactly (case-sensitive)
+    int m_bQuoted = 0;     // 1: written between double quotes
 };
 
 // The header every value-script file begins with.
@@ -112,6 +112,8 @@ public:
 
 private:
     CValueEntry* AddEntry(const char* pszKey, const char* pszText, int bQuoted);
+    // Appends the entry of one "key = value" line; malformed lines add nothing.
+    void ParseLine(const std::string& line);
     std::string BuildSectionText() const;
 
     CList<CValueEntry*> m_entries;

@@ -28,20 +28,14 @@ CVector3 CVector3::Scale(float s)
     return *this;
 }
 
-CVector3 CVector3::DivAssign(float s)
-{
-    return Scale(1.0f / s);
-}
+CVector3 CVector3::DivAssign(float s) { return Scale(1.0f / s); }
 
 CVector3 CVector3::Cross(const CVector3& o) const
 {
     return CVector3(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x);
 }
 
-float CVector3::Length() const
-{
-    return FloatSqrt(LengthSquared());
-}
+float CVector3::Length() const { return FloatSqrt(LengthSquared()); }
 
 CVector3 CVector3::Normalize()
 {
@@ -91,7 +85,4 @@ CVector3& CVector3::operator/=(float s)
     return *this;
 }
 
-CVector3 ScaledVector(float s, const CVector3& v)
-{
-    return CVector3(s * v.x, s * v.y, s * v.z);
-}
+CVector3 ScaledVector(float s, const CVector3& v) { return CVector3(s * v.x, s * v.y, s * v.z); }

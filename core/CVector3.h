@@ -71,7 +71,4 @@ static_assert(sizeof(CVector3) == 3 * sizeof(float), "CVector3 is three plain fl
 
 // s times v, the scalar first.
 CVector3 ScaledVector(float s, const CVector3& v);
-inline CVector3 operator*(float s, const CVector3& v)
-{
-    return ScaledVector(s, v);
-}
+inline CVector3 operator*(float s, const CVector3& v) { return ScaledVector(s, v); }

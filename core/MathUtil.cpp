@@ -2,26 +2,11 @@
 
 #include <cmath>
 
-float FloatAbs(float x)
-{
-    return std::fabs(x);
-}
-float FloatSin(float x)
-{
-    return std::sin(x);
-}
-float FloatCos(float x)
-{
-    return std::cos(x);
-}
-float Sine(float x)
-{
-    return FloatSin(x);
-}
-float Cosine(float x)
-{
-    return FloatCos(x);
-}
+float FloatAbs(float x) { return std::fabs(x); }
+float FloatSin(float x) { return std::sin(x); }
+float FloatCos(float x) { return std::cos(x); }
+float Sine(float x) { return FloatSin(x); }
+float Cosine(float x) { return FloatCos(x); }
 
 namespace {
 
@@ -34,19 +19,10 @@ double ClampUnit(float x)
 
 } // namespace
 
-float FloatAsin(float x)
-{
-    return static_cast<float>(std::asin(ClampUnit(x)));
-}
-float FloatAcos(float x)
-{
-    return static_cast<float>(std::acos(ClampUnit(x)));
-}
+float FloatAsin(float x) { return static_cast<float>(std::asin(ClampUnit(x))); }
+float FloatAcos(float x) { return static_cast<float>(std::acos(ClampUnit(x))); }
 
-float FloatSqrt(float x)
-{
-    return x > 0.0f ? std::sqrt(x) : 0.0f;
-}
+float FloatSqrt(float x) { return x > 0.0f ? std::sqrt(x) : 0.0f; }
 
 float FloatPowInt(float x, int n)
 {

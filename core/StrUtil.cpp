@@ -39,35 +39,47 @@ private:
 enum class ELength { None, Char, Short, Long, LongLong, Size, IntMax, PtrDiff, LongDouble };
 
 // Formats one conversion measured first, so no fixed scratch buffer can overflow.
-template <typename T> void PutConversion(CFormatSink& sink, const std::string& spec, T value)
+template <typename T> void PutConversion(CFormatSink& sink, const std::string& fmt, T value)
 {
-    int nNeeded = std::snprintf(nullptr, 0, spec.c_str(), value);
+    int nNeeded = std::snprintf(nullptr, 0, fmt.c_str(), value);
     if (nNeeded <= 0) return;
     std::string out(static_cast<size_t>(nNeeded) + 1, '\0');
-    std::snprintf(&out[0], out.size(), spec.c_str(), value);
+    std::snprintf(&out[0], out.size(), fmt.c_str(), value);
     sink.Put(out.data(), static_cast<size_t>(nNeeded));
 }
 
-void PutInteger(CFormatSink& sink, const std::string& spec, char conv, ELength length, va_list& args)
+void PutInteger(CFormatSink& sink, const std::string& fmt, char conv, ELength length, va_list& args)
 {
     bool bSigned = conv == 'd' || conv == 'i';
     switch (length) {
     case ELength::Long:
-        if (bSigned) PutConversion(sink, spec, va_arg(args, long));
-        else PutConversion(sink, spec, va_arg(args, unsigned long));
+        if (bSigned)
+            PutConversion(sink, fmt, va_arg(args, long));
+        else
+            PutConversion(sink, fmt, va_arg(args, unsigned long));
         break;
     case ELength::LongLong:
-        if (bSigned) PutConversion(sink, spec, va_arg(args, long long));
-        else PutConversion(sink, spec, va_arg(args, unsigned long long));
+        if (bSigned)
+            PutConversion(sink, fmt, va_arg(args, long long));
+        else
+            PutConversion(sink, fmt, va_arg(args, unsigned long long));
         break;
-    case ELength::Size: PutConversion(sink, spec, va_arg(args, size_t)); break;
-    case ELength::IntMax: PutConversion(sink, spec, va_arg(args, intmax_t)); break;
-    case ELength::PtrDiff: PutConversion(sink, spec, va_arg(args, ptrdiff_t)); break;
+    case ELength::Size:
+        PutConversion(sink, fmt, va_arg(args, size_t));
+        break;
+    case ELength::IntMax:
+        PutConversion(sink, fmt, va_arg(args, intmax_t));
+        break;
+    case ELength::PtrDiff:
+        PutConversion(sink, fmt, va_arg(args, ptrdiff_t));
+        break;
     default:
         // char and short arguments arrive promoted to int; the modifier in the
-        // spec narrows them again.
-        if (bSigned) PutConversion(sink, spec, va_arg(args, int));
-        else PutConversion(sink, spec, va_arg(args, unsigned int));
+        // format narrows them again.
+        if (bSigned)
+            PutConversion(sink, fmt, va_arg(args, int));
+        else
+            PutConversion(sink, fmt, va_arg(args, unsigned int));
         break;
     }
 }
@@ -90,12 +102,90 @@ ELength ReadLength(const char*& p)
         }
         ++p;
         return ELength::Long;
-    case 'z': ++p; return ELength::Size;
-    case 'j': ++p; return ELength::IntMax;
-    case 't': ++p; return ELength::PtrDiff;
-    case 'L': ++p; return ELength::LongDouble;
-    default: return ELength::None;
+    case 'z':
+        ++p;
+        return ELength::Size;
+    case 'j':
+        ++p;
+        return ELength::IntMax;
+    case 't':
+        ++p;
+        return ELength::PtrDiff;
+    case 'L':
+        ++p;
+        return ELength::LongDouble;
+    default:
+        return ELength::None;
     }
+}
+
+// One conversion of a format: what is handed on to the C runtime and the
+// conversion character.
+struct SConversion {
+    std::string fmt;         // "%", flags, width, precision, length modifier
+    std::string fmtNoLength; // the same without the length modifier
+    ELength length = ELength::None;
+    char conv = 0; // 0: the format ended inside the conversion
+};
+
+// Reads the conversion behind a "%" at p and advances p past it. Flags, width
+// and precision stay part of the format handed on; a "*" would take an argument
+// the engine never passes, so it is dropped.
+SConversion ReadConversion(const char*& p)
+{
+    SConversion c;
+    c.fmt = "%";
+    while (*p && std::strchr("-+ #0", *p)) c.fmt += *p++;
+    while (*p == '*' || (*p >= '0' && *p <= '9')) {
+        if (*p != '*') c.fmt += *p;
+        ++p;
+    }
+    if (*p == '.') {
+        c.fmt += *p++;
+        while (*p == '*' || (*p >= '0' && *p <= '9')) {
+            if (*p != '*') c.fmt += *p;
+            ++p;
+        }
+    }
+    c.fmtNoLength = c.fmt;
+    const char* pLength = p;
+    c.length = ReadLength(p);
+    c.fmt.append(pLength, static_cast<size_t>(p - pLength));
+    c.conv = *p;
+    if (c.conv) ++p;
+    return c;
+}
+
+// Formats one recognised conversion with its argument; answers 0 for a
+// conversion this formatter does not take (written literally by the caller).
+int PutArgument(CFormatSink& sink, const SConversion& c, va_list& args)
+{
+    if (c.conv == 's' || c.conv == 'S') {
+        const char* pszText = va_arg(args, const char*);
+        if (pszText) sink.Put(pszText, std::strlen(pszText));
+    } else if (std::strchr("diouxX", c.conv)) {
+        // "L" belongs to floating conversions only; with an integer the C
+        // runtime would read a long long from an int argument.
+        if (c.length == ELength::LongDouble)
+            PutInteger(sink, c.fmtNoLength + c.conv, c.conv, ELength::None, args);
+        else
+            PutInteger(sink, c.fmt + c.conv, c.conv, c.length, args);
+    } else if (std::strchr("eEfgG", c.conv)) {
+        if (c.length == ELength::LongDouble)
+            PutConversion(sink, c.fmtNoLength + "L" + c.conv, va_arg(args, long double));
+        else
+            PutConversion(sink, c.fmtNoLength + c.conv, va_arg(args, double));
+    } else if (c.conv == 'p') {
+        PutConversion(sink, std::string("%p"), va_arg(args, void*));
+    } else if (c.conv == 'n') {
+        // Refused: nothing is ever written through the pointer. Its argument
+        // is still taken so that the conversions behind it stay in step.
+        (void)va_arg(args, void*);
+        return 0;
+    } else {
+        return 0;
+    }
+    return 1;
 }
 
 } // namespace
@@ -118,54 +208,11 @@ int FormatString(char* pBuffer, int nCapacity, const char* pszFormat, va_list ar
             continue;
         }
         const char* pStart = p++;
-        // Flags, width and precision stay part of the spec handed on; a "*"
-        // would take an argument the engine never passes, so it is dropped.
-        std::string spec = "%";
-        while (*p && std::strchr("-+ #0", *p)) spec += *p++;
-        while (*p == '*' || (*p >= '0' && *p <= '9')) {
-            if (*p != '*') spec += *p;
-            ++p;
-        }
-        if (*p == '.') {
-            spec += *p++;
-            while (*p == '*' || (*p >= '0' && *p <= '9')) {
-                if (*p != '*') spec += *p;
-                ++p;
-            }
-        }
-        const std::string specNoLength = spec;
-        const char* pLength = p;
-        ELength length = ReadLength(p);
-        spec.append(pLength, static_cast<size_t>(p - pLength));
-        char conv = *p;
-        if (conv == 0) {
-            // A format that ends inside a conversion is written as it stands.
+        const SConversion conversion = ReadConversion(p);
+        // A format that ends inside a conversion, "%n" and unknown conversions
+        // are written as they stand.
+        if (!conversion.conv || !PutArgument(sink, conversion, args))
             sink.Put(pStart, static_cast<size_t>(p - pStart));
-            break;
-        }
-        ++p;
-        if (conv == 's' || conv == 'S') {
-            const char* pszText = va_arg(args, const char*);
-            if (pszText) sink.Put(pszText, std::strlen(pszText));
-        } else if (std::strchr("diouxX", conv)) {
-            // "L" belongs to floating conversions only; with an integer the C
-            // runtime would read a long long from an int argument.
-            if (length == ELength::LongDouble) PutInteger(sink, specNoLength + conv, conv, ELength::None, args);
-            else PutInteger(sink, spec + conv, conv, length, args);
-        } else if (std::strchr("eEfgG", conv)) {
-            if (length == ELength::LongDouble) PutConversion(sink, specNoLength + "L" + conv, va_arg(args, long double));
-            else PutConversion(sink, specNoLength + conv, va_arg(args, double));
-        } else if (conv == 'p') {
-            PutConversion(sink, std::string("%p"), va_arg(args, void*));
-        } else if (conv == 'n') {
-            // Refused: nothing is ever written through the pointer. Its argument
-            // is still taken so that the conversions behind it stay in step.
-            (void)va_arg(args, void*);
-            sink.Put(pStart, static_cast<size_t>(p - pStart));
-        } else {
-            // Unknown conversions are written literally, taking no argument.
-            sink.Put(pStart, static_cast<size_t>(p - pStart));
-        }
     }
     va_end(args);
     return sink.Finish();

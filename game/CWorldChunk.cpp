@@ -52,6 +52,45 @@ void CWorldChunk::SetName(const char* pszName)
     if (pszName) StrCopyN(pszName, m_szName, kNameSize - 1);
 }
 
+namespace {
+
+// Where the description of a level record lies (T, code stream, L, link
+// records, D, description of D bytes or D 16-bit units, time value, gravity
+// mode): its start and its unit count. 0 when the record is too short for it
+// in the given text mode.
+int FindDescription(const std::vector<uint8_t>& data, int bWide, int64_t* pnStart, int64_t* pnUnits)
+{
+    const int64_t nSize = static_cast<int64_t>(data.size());
+    int64_t nPos = 0;
+    for (int nBlock = 0; nBlock < 2; ++nBlock) {
+        if (nPos + 4 > nSize) return 0;
+        nPos += 4 + static_cast<int64_t>(GetU32LE(data.data() + nPos));
+    }
+    if (nPos + 4 > nSize) return 0;
+    *pnUnits = GetU32LE(data.data() + nPos);
+    *pnStart = nPos + 4;
+    return *pnStart + (bWide ? 2 : 1) * *pnUnits + 8 <= nSize;
+}
+
+// Appends nUnits characters of pText in the other text mode: widened as the
+// engine widens text (each byte sign-extended), or narrowed to low bytes.
+void AppendConverted(std::vector<uint8_t>& out, const uint8_t* pText, int64_t nUnits, int bWide)
+{
+    for (int64_t i = 0; i < nUnits; ++i) {
+        if (!bWide) {
+            out.push_back(pText[2 * i]);
+            continue;
+        }
+        char16_t unit = 0;
+        const char c[2] = {static_cast<char>(pText[i]), 0};
+        StrToWide(c, &unit, 1);
+        out.push_back(static_cast<uint8_t>(unit));
+        out.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+}
+
+} // namespace
+
 int CWorldChunk::ConvertWideText(int bWide)
 {
     bWide = bWide ? 1 : 0;
@@ -60,38 +99,16 @@ int CWorldChunk::ConvertWideText(int bWide)
         m_bWideText = bWide;
         return 1;
     }
-
-    // Level record: T, code stream, L, link records, D, description (D bytes
-    // or D 16-bit units), time value, gravity mode.
+    int64_t nTextStart = 0, nUnits = 0;
+    if (!FindDescription(m_data, m_bWideText, &nTextStart, &nUnits)) return 0;
     const int64_t nSize = static_cast<int64_t>(m_data.size());
-    const uint8_t* p = m_data.data();
-    int64_t nPos = 0;
-    for (int nBlock = 0; nBlock < 2; ++nBlock) {
-        if (nPos + 4 > nSize) return 0;
-        nPos += 4 + static_cast<int64_t>(GetU32LE(p + nPos));
-    }
-    if (nPos + 4 > nSize) return 0;
-    const int64_t nUnits = GetU32LE(p + nPos);
-    const int64_t nTextStart = nPos + 4;
     const int64_t nOldBytes = m_bWideText ? nUnits * 2 : nUnits;
-    if (nTextStart + nOldBytes + 8 > nSize) return 0;
     const int64_t nNewBytes = bWide ? nUnits * 2 : nUnits;
     if (nSize - nOldBytes + nNewBytes > INT32_MAX) return 0;
 
     std::vector<uint8_t> converted(m_data.begin(), m_data.begin() + nTextStart);
     converted.reserve(static_cast<size_t>(nSize - nOldBytes + nNewBytes));
-    for (int64_t i = 0; i < nUnits; ++i) {
-        if (bWide) {
-            // Widened as the engine widens text: each byte sign-extended.
-            char16_t unit = 0;
-            const char c[2] = {static_cast<char>(p[nTextStart + i]), 0};
-            StrToWide(c, &unit, 1);
-            converted.push_back(static_cast<uint8_t>(unit));
-            converted.push_back(static_cast<uint8_t>(unit >> 8));
-        } else {
-            converted.push_back(p[nTextStart + 2 * i]);
-        }
-    }
+    AppendConverted(converted, m_data.data() + nTextStart, nUnits, bWide);
     converted.insert(converted.end(), m_data.begin() + nTextStart + nOldBytes, m_data.end());
     if (m_nCursor > static_cast<int>(converted.size())) m_nCursor = static_cast<int>(converted.size());
     m_data.swap(converted);

@@ -95,10 +95,7 @@ int SkipWideMark(FILE* pFile)
 
 CWorldContent::CWorldContent() : m_chunks(20) {}
 
-CWorldContent::~CWorldContent()
-{
-    Clear();
-}
+CWorldContent::~CWorldContent() { Clear(); }
 
 // --- Fields -------------------------------------------------------------------
 
@@ -244,8 +241,7 @@ void CWorldContent::Reset()
 
 void CWorldContent::SetAllPassed(int bPassed)
 {
-    for (CWorldChunk* pEach : m_chunks)
-        pEach->SetPassed(bPassed);
+    for (CWorldChunk* pEach : m_chunks) pEach->SetPassed(bPassed);
 }
 
 void CWorldContent::SetCurrent(CWorldChunk* pChunk)
@@ -338,14 +334,26 @@ int CWorldContent::Write(const char* pszLabName, const void* pHeader, int nHeade
         return 0;
 
     // A chunk that was never stored has nothing that could be restored.
-    int nCount = 0;
     for (CWorldChunk* pEach : m_chunks) {
-        if (pEach->GetSize() > 0)
-            ++nCount;
-        else
+        if (pEach->GetSize() == 0)
             Log("Lab '%s': empty experiment '%s' left out\n", path.c_str(), pEach->GetName());
     }
+    std::vector<uint8_t> bytes;
+    if (!BuildLabFile(&bytes, pHeader, nHeaderSize, pszKey)) {
+        Log("Lab '%s' could not be written\n", path.c_str());
+        return 0;
+    }
+    if (!WriteSafely(path, bytes)) return 0;
+    return static_cast<int>(bytes.size());
+}
 
+int CWorldContent::BuildLabFile(std::vector<uint8_t>* pBytes, const void* pHeader, int nHeaderSize,
+                                const char* pszKey)
+{
+    int nCount = 0;
+    for (CWorldChunk* pEach : m_chunks) {
+        if (pEach->GetSize() > 0) ++nCount;
+    }
     CMemoryFile memory;
     FILE* pFile = memory.Get();
     if (!pFile) return 0;
@@ -368,13 +376,7 @@ int CWorldContent::Write(const char* pszLabName, const void* pHeader, int nHeade
         pEach->ConvertWideText(m_bWide);
         bOk = pEach->Write(pFile, pszKey, m_bWide) > 0;
     }
-    std::vector<uint8_t> bytes;
-    if (!memory.Finish(&bytes) || !bOk) {
-        Log("Lab '%s' could not be written\n", path.c_str());
-        return 0;
-    }
-    if (!WriteSafely(path, bytes)) return 0;
-    return static_cast<int>(bytes.size());
+    return memory.Finish(pBytes) && bOk;
 }
 
 int CWorldContent::ExportChunk(const char* pszPath, CWorldChunk* pChunk, const void* pHeader, int nHeaderSize,

@@ -173,6 +173,9 @@ private:
     // Reads the experiment body into pChunk; answers the bytes read or 0, -1 for a refused tag.
     int ReadExperimentBody(FILE* pFile, CWorldChunk* pChunk, void* pHeader, int nHeaderSize,
                            const char* pszKey);
+    // The whole lab file in memory (empty chunks left out); 1, or 0 when a
+    // field could not be scrambled or stored.
+    int BuildLabFile(std::vector<uint8_t>* pBytes, const void* pHeader, int nHeaderSize, const char* pszKey);
     // Writes the bytes through the temporary file; 1 or 0.
     int WriteSafely(const std::string& path, const std::vector<uint8_t>& bytes) const;
     void RefillStreams();

@@ -64,26 +64,6 @@ CRenderPlane PlaneThrough(const CVector3& vPoint, const CVector3& vNormal, const
     return plane;
 }
 
-// Vertices a primitive of the type takes, for a primitive count.
-int VerticesOf(int nType, int nPrimitives)
-{
-    switch (nType) {
-    case PT_POINTLIST:
-        return nPrimitives;
-    case PT_LINELIST:
-        return nPrimitives * 2;
-    case PT_LINESTRIP:
-        return nPrimitives + 1;
-    case PT_TRIANGLELIST:
-        return nPrimitives * 3;
-    case PT_TRIANGLESTRIP:
-    case PT_TRIANGLEFAN:
-        return nPrimitives + 2;
-    default:
-        return 0;
-    }
-}
-
 int PrimitivesOf(int nType, int nVertices)
 {
     switch (nType) {
@@ -109,6 +89,54 @@ SVertexPCT2 MakePCT2(const CVector3& p, uint32_t nColor, float u, float v)
     return vertex;
 }
 
+// A caller's grid of points for DrawGrid: point (c, r) is three floats at
+// pBytes + stride x (r x columns + c).
+struct SGridPoints {
+    const uint8_t* pBytes;
+    int nStride;
+    int nColumns;
+    int nRows;
+
+    size_t Count() const { return static_cast<size_t>(nColumns) * static_cast<size_t>(nRows); }
+    size_t Index(int c, int r) const { return static_cast<size_t>(r) * static_cast<size_t>(nColumns) + c; }
+    CVector3 At(int c, int r) const
+    {
+        float a[3];
+        std::memcpy(a, pBytes + static_cast<size_t>(nStride) * Index(c, r), sizeof(a));
+        return MakeVector(a[0], a[1], a[2]);
+    }
+};
+
+// The two triangles of grid cell (c, r) as point offsets (dc, dr), and the
+// same wound the other way.
+const int kGridCell[6][2] = {{0, 0}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}};
+const int kGridCellReversed[6][2] = {{1, 1}, {0, 0}, {1, 0}, {0, 1}, {0, 0}, {1, 1}};
+
+// Each point's normal: the normalised sum of the face normals of the
+// triangles that use it, in every cell around it; negated when reversed.
+std::vector<CVector3> SmoothGridNormals(const SGridPoints& grid, int bReverse)
+{
+    std::vector<CVector3> aNormals(grid.Count(), MakeVector(0.0f, 0.0f, 0.0f));
+    for (int r = 0; r + 1 < grid.nRows; ++r) {
+        for (int c = 0; c + 1 < grid.nColumns; ++c) {
+            for (int t = 0; t < 2; ++t) {
+                const int* a = kGridCell[3 * t];
+                const int* b = kGridCell[3 * t + 1];
+                const int* d = kGridCell[3 * t + 2];
+                const CVector3 pa = grid.At(c + a[0], r + a[1]);
+                const CVector3 n =
+                    Cross(Minus(grid.At(c + b[0], r + b[1]), pa), Minus(grid.At(c + d[0], r + d[1]), pa));
+                for (const int* k : {a, b, d}) {
+                    CVector3& sum = aNormals[grid.Index(c + k[0], r + k[1])];
+                    sum = Plus(sum, n);
+                }
+            }
+        }
+    }
+    for (CVector3& n : aNormals) n = Times(Normalised(n), bReverse ? -1.0f : 1.0f);
+    return aNormals;
+}
+
 // One character quad of screen text before it is written out.
 struct SGlyphQuad {
     float fLeft, fTop, fRight, fBottom;
@@ -126,6 +154,76 @@ void PrepareGlyphs(CVectorFont* pFont, const char* pszText, int nLength)
         const unsigned char nCode = static_cast<unsigned char>(pszText[i]);
         if (nCode != 10) pFont->GetGlyph(nCode, 0);
     }
+}
+
+// Where and how large screen text is laid out.
+struct SScreenTextLayout {
+    CVector3 vPosition;
+    int nTextureWidth;
+    int nTextureHeight;
+    float fScaleX;
+    float fScaleY;
+    float fSpacing;
+};
+
+// The quads of a screen text: the pen starts at the position; a line feed
+// goes back to the start x one line lower; every other character takes its
+// glyph's width x scale, then the spacing x scale. Texture coordinates span
+// the glyph's cell (font height truncated); an outline font's atlas size
+// replaces the given texture size.
+std::vector<SGlyphQuad> LayOutScreenText(CVectorFont* pFont, const char* pszText, int nLength,
+                                         const SScreenTextLayout& layout)
+{
+    const int bOutline = pFont->IsOutline();
+    const float fFontHeight = static_cast<float>(static_cast<int>(pFont->GetHeight()));
+    const float fLineHeight = pFont->GetHeight() * layout.fScaleY;
+    float fTexWidth = static_cast<float>(bOutline ? pFont->GetTextureSize() : layout.nTextureWidth);
+    float fTexHeight = static_cast<float>(bOutline ? pFont->GetTextureSize() : layout.nTextureHeight);
+    if (fTexWidth <= 0.0f) fTexWidth = 1.0f;
+    if (fTexHeight <= 0.0f) fTexHeight = 1.0f;
+
+    PrepareGlyphs(pFont, pszText, nLength);
+    std::vector<SGlyphQuad> aQuads;
+    aQuads.reserve(static_cast<size_t>(nLength));
+    float fPenX = layout.vPosition.x, fPenY = layout.vPosition.y;
+    for (int i = 0; i < nLength; ++i) {
+        const unsigned char nCode = static_cast<unsigned char>(pszText[i]);
+        if (nCode == 10) {
+            fPenX = layout.vPosition.x;
+            fPenY += fLineHeight;
+            continue;
+        }
+        const CFontGlyph* pGlyph = pFont->GetGlyph(nCode, 0);
+        if (!pGlyph) continue;
+        const float fRight = fPenX + layout.fScaleX * pGlyph->nWidth;
+        aQuads.push_back({fPenX, fPenY, fRight, fPenY + fLineHeight, pGlyph->nX / fTexWidth,
+                          pGlyph->nY / fTexHeight, (pGlyph->nX + pGlyph->nWidth) / fTexWidth,
+                          (pGlyph->nY + fFontHeight) / fTexHeight, bOutline ? pGlyph->pTexture : nullptr});
+        fPenX = fRight + layout.fScaleX * layout.fSpacing;
+    }
+    return aQuads;
+}
+
+// The two triangles of a quad (corners 0, 1, 2 and 1, 3, 2: top left, top
+// right, bottom left, bottom right), each corner moved by the matrix if any.
+void AppendQuadVertices(const SGlyphQuad& quad, float z, uint32_t nColor, const CMatrix* pMatrix,
+                        std::vector<SVertexPRC2T1>* pVertices)
+{
+    SVertexPRC2T1 aCorners[4] = {
+        {quad.fLeft, quad.fTop, z, 1.0f, nColor, 0, quad.fLeftU, quad.fTopV},
+        {quad.fRight, quad.fTop, z, 1.0f, nColor, 0, quad.fRightU, quad.fTopV},
+        {quad.fLeft, quad.fBottom, z, 1.0f, nColor, 0, quad.fLeftU, quad.fBottomV},
+        {quad.fRight, quad.fBottom, z, 1.0f, nColor, 0, quad.fRightU, quad.fBottomV}};
+    if (pMatrix) {
+        for (SVertexPRC2T1& corner : aCorners) {
+            const CVector3 p = pMatrix->TransformPoint(MakeVector(corner.x, corner.y, corner.z));
+            corner.x = p.x;
+            corner.y = p.y;
+            corner.z = p.z;
+        }
+    }
+    static const int s_aOrder[6] = {0, 1, 2, 1, 3, 2};
+    for (int k : s_aOrder) pVertices->push_back(aCorners[k]);
 }
 
 } // namespace
@@ -173,6 +271,90 @@ int CRenderDevice::GetFormatBytes(int nFormat)
                                             2, 1, 2, 2, 4, 4, 4, 4, 2, 4, 2, 4, 2, 4, 4, 2, 4};
     if (nFormat < 0 || nFormat >= FMT_COUNT) return 0;
     return s_aBytes[nFormat];
+}
+
+int CRenderDevice::GetPrimitiveVertexCount(int nType, int nPrimitives)
+{
+    // Above this count a triangle list's vertices no longer fit an int.
+    if (nPrimitives <= 0 || nPrimitives > INT_MAX / 3 - 2) return 0;
+    switch (nType) {
+    case PT_POINTLIST:
+        return nPrimitives;
+    case PT_LINELIST:
+        return nPrimitives * 2;
+    case PT_LINESTRIP:
+        return nPrimitives + 1;
+    case PT_TRIANGLELIST:
+        return nPrimitives * 3;
+    case PT_TRIANGLESTRIP:
+    case PT_TRIANGLEFAN:
+        return nPrimitives + 2;
+    default:
+        return 0;
+    }
+}
+
+uint32_t CRenderDevice::GetDefaultRenderState(int nState)
+{
+    switch (nState) {
+    case RS_ZENABLE:
+        return DEPTH_ON;
+    case RS_FILLMODE:
+        return FILL_SOLID;
+    case RS_SHADEMODE:
+        return SHADE_GOURAUD;
+    case RS_ZWRITEENABLE:
+    case RS_LASTPIXEL:
+    case RS_LIGHTING:
+        return 1;
+    case RS_SRCBLEND:
+        return BLEND_ONE;
+    case RS_CULLMODE:
+        return CULL_CCW;
+    case RS_ZFUNC:
+        return CMP_LESSEQUAL;
+    case RS_ALPHAFUNC:
+    case RS_STENCILFUNC:
+        return CMP_ALWAYS;
+    case RS_FOGEND:
+    case RS_FOGDENSITY:
+        return 0x3F800000u; // 1.0f
+    case RS_STENCILMASK:
+    case RS_STENCILWRITEMASK:
+    case RS_TEXTUREFACTOR:
+        return 0xFFFFFFFFu;
+    default:
+        return 0; // off, blend zero, keep, no fog table, 0.0f, and the ignored states
+    }
+}
+
+uint32_t CRenderDevice::GetDefaultTextureState(int nStage, int nState)
+{
+    if (nStage < 0 || nStage >= MAX_TEXTURE_STAGES || nState < 0 || nState >= TS_COUNT) return 0;
+    switch (nState) {
+    case TS_COLOROP:
+        return nStage == 0 ? TOP_MODULATE : TOP_DISABLE;
+    case TS_ALPHAOP:
+        return nStage == 0 ? TOP_SELECTARG1 : TOP_DISABLE;
+    case TS_COLORARG1:
+    case TS_ALPHAARG1:
+        return TA_TEXTURE;
+    case TS_COLORARG2:
+    case TS_ALPHAARG2:
+    case TS_COLORARG0:
+    case TS_ALPHAARG0:
+    case TS_RESULTARG:
+        return TA_CURRENT;
+    case TS_TEXCOORDINDEX:
+        return static_cast<uint32_t>(nStage);
+    case TS_MAGFILTER:
+    case TS_MINFILTER:
+        return FILTER_POINT;
+    case TS_MAXANISOTROPY:
+        return 1;
+    default:
+        return 0; // wrap addressing, no mip filter, black border, no transform
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -434,7 +616,7 @@ int CRenderDevice::DrawThroughBuffer(CVertexBuffer* pBuffer, int nCapacity, int 
     case PT_POINTLIST:
     case PT_LINELIST:
     case PT_TRIANGLELIST: {
-        const int nPer = VerticesOf(nType, 1);
+        const int nPer = GetPrimitiveVertexCount(nType, 1);
         const int nBatch = nCapacity / nPer * nPer;
         if (nBatch <= 0) return 0;
         for (int nStart = 0; nStart + nPer <= nCount; nStart += nBatch) {
@@ -547,42 +729,11 @@ int CRenderDevice::DrawScreenText(const CVector3& vPosition, const CMatrix* pMat
 {
     if (nLength <= 0) return 1;
     if (!pszText || !pFont || GetPRC2T1Count() < 3) return 0;
-    const int bOutline = pFont->IsOutline();
-    const float fFontHeight = static_cast<float>(static_cast<int>(pFont->GetHeight()));
-    const float fLineHeight = pFont->GetHeight() * fScaleY;
-
-    PrepareGlyphs(pFont, pszText, nLength);
-    std::vector<SGlyphQuad> aQuads;
-    aQuads.reserve(static_cast<size_t>(nLength));
-    float fPenX = vPosition.x, fPenY = vPosition.y;
-    for (int i = 0; i < nLength; ++i) {
-        const unsigned char nCode = static_cast<unsigned char>(pszText[i]);
-        if (nCode == 10) {
-            fPenX = vPosition.x;
-            fPenY += fLineHeight;
-            continue;
-        }
-        const CFontGlyph* pGlyph = pFont->GetGlyph(nCode, 0);
-        if (!pGlyph) continue;
-        float fTexWidth = static_cast<float>(nTextureWidth), fTexHeight = static_cast<float>(nTextureHeight);
-        if (bOutline) fTexWidth = fTexHeight = static_cast<float>(pFont->GetTextureSize());
-        if (fTexWidth <= 0.0f) fTexWidth = 1.0f;
-        if (fTexHeight <= 0.0f) fTexHeight = 1.0f;
-        const float fRight = fPenX + fScaleX * pGlyph->nWidth;
-        SGlyphQuad quad = {fPenX,
-                           fPenY,
-                           fRight,
-                           fPenY + fLineHeight,
-                           pGlyph->nX / fTexWidth,
-                           pGlyph->nY / fTexHeight,
-                           (pGlyph->nX + pGlyph->nWidth) / fTexWidth,
-                           (pGlyph->nY + fFontHeight) / fTexHeight,
-                           bOutline ? pGlyph->pTexture : nullptr};
-        aQuads.push_back(quad);
-        fPenX = fRight + fScaleX * fSpacing;
-    }
+    const SScreenTextLayout layout = {vPosition, nTextureWidth, nTextureHeight, fScaleX, fScaleY, fSpacing};
+    const std::vector<SGlyphQuad> aQuads = LayOutScreenText(pFont, pszText, nLength, layout);
 
     // Outline fonts: one run per atlas texture, bound for its characters.
+    const int bOutline = pFont->IsOutline();
     if (bOutline) pFont->UploadTextures();
     std::vector<SVertexPRC2T1> aVertices;
     size_t nRunStart = 0;
@@ -592,26 +743,8 @@ int CRenderDevice::DrawScreenText(const CVector3& vPosition, const CMatrix* pMat
         while (nRunEnd < aQuads.size() && aQuads[nRunEnd].pTexture == aQuads[nRunStart].pTexture)
             ++nRunEnd;
         aVertices.clear();
-        for (size_t q = nRunStart; q < nRunEnd; ++q) {
-            const SGlyphQuad& quad = aQuads[q];
-            const float z = vPosition.z;
-            SVertexPRC2T1 aCorners[4] = {
-                {quad.fLeft, quad.fTop, z, 1.0f, nColor, 0, quad.fLeftU, quad.fTopV},
-                {quad.fRight, quad.fTop, z, 1.0f, nColor, 0, quad.fRightU, quad.fTopV},
-                {quad.fLeft, quad.fBottom, z, 1.0f, nColor, 0, quad.fLeftU, quad.fBottomV},
-                {quad.fRight, quad.fBottom, z, 1.0f, nColor, 0, quad.fRightU, quad.fBottomV}};
-            if (pMatrix) {
-                for (SVertexPRC2T1& corner : aCorners) {
-                    CVector3 p = pMatrix->TransformPoint(MakeVector(corner.x, corner.y, corner.z));
-                    corner.x = p.x;
-                    corner.y = p.y;
-                    corner.z = p.z;
-                }
-            }
-            static const int s_aOrder[6] = {0, 1, 2, 1, 3, 2};
-            for (int k : s_aOrder)
-                aVertices.push_back(aCorners[k]);
-        }
+        for (size_t q = nRunStart; q < nRunEnd; ++q)
+            AppendQuadVertices(aQuads[q], vPosition.z, nColor, pMatrix, &aVertices);
         if (bOutline) SetTexture(0, aQuads[nRunStart].pTexture);
         if (!DrawThroughBuffer(m_pPRC2T1Buffer, m_nPRC2T1Count, PT_TRIANGLELIST, aVertices.data(),
                                static_cast<int>(aVertices.size()), sizeof(SVertexPRC2T1)))
@@ -748,60 +881,21 @@ int CRenderDevice::DrawGrid(const void* pPoints, int nStride, int nColumns, int 
 {
     if (!pPoints || nStride < static_cast<int>(3 * sizeof(float)) || nColumns < 2 || nRows < 2) return 0;
     if (static_cast<int64_t>(nColumns) * nRows > (1 << 22) || GetPNT1Count() < 3) return 0;
-    const uint8_t* pBytes = static_cast<const uint8_t*>(pPoints);
-    auto point = [&](int c, int r) {
-        float a[3];
-        std::memcpy(a, pBytes + static_cast<size_t>(nStride) * (static_cast<size_t>(r) * nColumns + c),
-                    sizeof(a));
-        return MakeVector(a[0], a[1], a[2]);
-    };
-    // The two triangles of cell (c, r) as point offsets (dc, dr), in the
-    // unreversed winding.
-    static const int s_aCell[6][2] = {{0, 0}, {1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}};
-
-    // Smooth normals: each point sums the face normals of the triangles
-    // that use it, over every cell around it.
-    std::vector<CVector3> aNormals(static_cast<size_t>(nColumns) * nRows, MakeVector(0.0f, 0.0f, 0.0f));
-    if (bSmooth) {
-        for (int r = 0; r + 1 < nRows; ++r) {
-            for (int c = 0; c + 1 < nColumns; ++c) {
-                for (int t = 0; t < 2; ++t) {
-                    const int* a = s_aCell[3 * t];
-                    const int* b = s_aCell[3 * t + 1];
-                    const int* d = s_aCell[3 * t + 2];
-                    CVector3 pa = point(c + a[0], r + a[1]), pb = point(c + b[0], r + b[1]),
-                             pd = point(c + d[0], r + d[1]);
-                    CVector3 n = Cross(Minus(pb, pa), Minus(pd, pa));
-                    for (const int* k : {a, b, d}) {
-                        CVector3& sum = aNormals[static_cast<size_t>(r + k[1]) * nColumns + (c + k[0])];
-                        sum = Plus(sum, n);
-                    }
-                }
-            }
-        }
-        for (CVector3& n : aNormals)
-            n = Times(Normalised(n), bReverse ? -1.0f : 1.0f);
-    }
-
-    static const int s_aReversed[6][2] = {{1, 1}, {0, 0}, {1, 0}, {0, 1}, {0, 0}, {1, 1}};
-    const int(*pOrder)[2] = bReverse ? s_aReversed : s_aCell;
+    const SGridPoints grid = {static_cast<const uint8_t*>(pPoints), nStride, nColumns, nRows};
+    const std::vector<CVector3> aNormals =
+        bSmooth ? SmoothGridNormals(grid, bReverse)
+                : std::vector<CVector3>(grid.Count(), MakeVector(0.0f, 0.0f, 0.0f));
+    const int(*pOrder)[2] = bReverse ? kGridCellReversed : kGridCell;
     std::vector<SVertexPNT1> aVertices;
     aVertices.reserve(static_cast<size_t>(6) * (nColumns - 1) * (nRows - 1));
     for (int r = 0; r + 1 < nRows; ++r) {
         for (int c = 0; c + 1 < nColumns; ++c) {
             for (int k = 0; k < 6; ++k) {
                 const int pc = c + pOrder[k][0], pr = r + pOrder[k][1];
-                const CVector3 p = point(pc, pr);
-                const CVector3& n = aNormals[static_cast<size_t>(pr) * nColumns + pc];
-                SVertexPNT1 v = {p.x,
-                                 p.y,
-                                 p.z,
-                                 n.x,
-                                 n.y,
-                                 n.z,
-                                 static_cast<float>(pc) / (nColumns - 1),
-                                 1.0f - static_cast<float>(pr) / (nRows - 1)};
-                aVertices.push_back(v);
+                const CVector3 p = grid.At(pc, pr);
+                const CVector3& n = aNormals[grid.Index(pc, pr)];
+                aVertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, static_cast<float>(pc) / (nColumns - 1),
+                                     1.0f - static_cast<float>(pr) / (nRows - 1)});
             }
         }
     }

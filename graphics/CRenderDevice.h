@@ -83,7 +83,7 @@ enum EEngineFormat {
 // Engine memory pools.
 enum EEnginePool { POOL_DEFAULT = 0, POOL_MANAGED = 1, POOL_SYSTEMMEM = 2, POOL_SCRATCH = 3 };
 
-// Usage words, lock flags and clear flags (the values of the original interface).
+// Usage words, lock flags and clear flags (fixed values: scripts and callers pass them as numbers).
 enum {
     USAGE_WRITEONLY = 8,
     USAGE_DYNAMIC = 512,
@@ -252,8 +252,8 @@ enum ETextureOp {
     TOP_COUNT = 26
 };
 
-// Texture argument codes (the original interface's values): a source in the
-// low bits, optionally combined with a modifier.
+// Texture argument codes (fixed values, as shader scripts give them): a
+// source in the low bits, optionally combined with a modifier.
 enum ETextureArg {
     TA_DIFFUSE = 0,
     TA_CURRENT = 1,
@@ -469,6 +469,19 @@ public:
     static int GetVertexSize(unsigned int nFormat);
     // Bytes per pixel (or index) of an engine format; 0 for none or unknown.
     static int GetFormatBytes(int nFormat);
+    // Vertices (or indices) that nPrimitives primitives of an EPrimitiveType
+    // take; 0 for an unknown type or a count that is not positive or too large.
+    static int GetPrimitiveVertexCount(int nType, int nPrimitives);
+    // The render states and texture states of a freshly created device, before
+    // Create sets the stages' filters to linear and their coordinate index to
+    // 0: depth test on with less-or-equal, solid Gouraud fill, depth write on,
+    // blend one/zero, cull mode CULL_CCW, alpha compare always, fog end and
+    // density 1.0, stencil always/keep with masks and texture factor all
+    // ones, lighting on; stage 0 modulates the texture with the current
+    // colour and selects the texture's alpha, stages 1..7 are disabled; point
+    // filters, wrap addressing, coordinate index = stage. 0 out of range.
+    static uint32_t GetDefaultRenderState(int nState);
+    static uint32_t GetDefaultTextureState(int nStage, int nState);
 
     // --- Virtual operations, in slot order ------------------------------------
 

@@ -517,26 +517,49 @@ int CRenderDeviceGL::PrepareVertices(int nBaseVertex, int nVertexCount)
         else
             glDisable(GL_LIGHTING);
     }
-    auto at = [nStart](int nOffset) {
-        return reinterpret_cast<const void*>(static_cast<intptr_t>(nStart + nOffset));
-    };
     glBindBuffer(GL_ARRAY_BUFFER, pEntry->nName);
+    PointClientArrays(layout, nStart);
+    return 1;
+}
+
+// Offsets into the bound array buffer, as the client-array calls take them.
+static const void* BufferOffset(int64_t nOffset)
+{
+    return reinterpret_cast<const void*>(static_cast<intptr_t>(nOffset));
+}
+
+void CRenderDeviceGL::PointClientArrays(const SGLVertexLayout& layout, int64_t nStart)
+{
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, layout.nStride, at(0));
+    glVertexPointer(3, GL_FLOAT, layout.nStride, BufferOffset(nStart));
     DisableClientArrays();
     if (layout.nNormal >= 0) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, layout.nStride, at(layout.nNormal));
+        glNormalPointer(GL_FLOAT, layout.nStride, BufferOffset(nStart + layout.nNormal));
     } else {
         glNormal3f(0.0f, 0.0f, 0.0f);
     }
+    PointColourArrays(layout, nStart);
+    for (int nUnit = 0; nUnit < MAX_TEXTURE_STAGES; ++nUnit) {
+        int nSet = static_cast<int>(m_anTextureStates[nUnit][TS_TEXCOORDINDEX] & 0xFFFF);
+        if (nSet >= layout.nTexCoordSets || layout.aTexCoord[nSet] < 0) continue;
+        glClientActiveTexture(GL_TEXTURE0 + nUnit);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, layout.nStride, BufferOffset(nStart + layout.aTexCoord[nSet]));
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+}
+
+// ARGB colour words are BGRA bytes in memory.
+void CRenderDeviceGL::PointColourArrays(const SGLVertexLayout& layout, int64_t nStart)
+{
     if (m_bMaterialDirty) ApplyMaterial();
     if (layout.nDiffuse >= 0) {
         // The vertex colour is the diffuse material, as with the engine's defaults.
         glEnable(GL_COLOR_MATERIAL);
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(m_bVertexArrayBGRA ? GL_BGRA : 4, GL_UNSIGNED_BYTE, layout.nStride,
-                       at(layout.nDiffuse));
+                       BufferOffset(nStart + layout.nDiffuse));
         m_bMaterialDirty = 1;
     } else {
         glDisable(GL_COLOR_MATERIAL);
@@ -545,24 +568,15 @@ int CRenderDeviceGL::PrepareVertices(int nBaseVertex, int nVertexCount)
     if (layout.nSpecular >= 0 && m_anRenderStates[RS_SPECULARENABLE]) {
         glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
         glSecondaryColorPointer(m_bVertexArrayBGRA ? GL_BGRA : 3, GL_UNSIGNED_BYTE, layout.nStride,
-                                at(layout.nSpecular));
+                                BufferOffset(nStart + layout.nSpecular));
     } else {
         glSecondaryColor3f(0.0f, 0.0f, 0.0f);
     }
-    for (int nUnit = 0; nUnit < MAX_TEXTURE_STAGES; ++nUnit) {
-        int nSet = static_cast<int>(m_anTextureStates[nUnit][TS_TEXCOORDINDEX] & 0xFFFF);
-        if (nSet >= layout.nTexCoordSets || layout.aTexCoord[nSet] < 0) continue;
-        glClientActiveTexture(GL_TEXTURE0 + nUnit);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, layout.nStride, at(layout.aTexCoord[nSet]));
-    }
-    glClientActiveTexture(GL_TEXTURE0);
-    return 1;
 }
 
 int CRenderDeviceGL::DrawPrimitive(int nType, int nStartVertex, int nPrimitiveCount)
 {
-    int nCount = gltables::PrimitiveVertexCount(nType, nPrimitiveCount);
+    int nCount = GetPrimitiveVertexCount(nType, nPrimitiveCount);
     if (nCount <= 0 || nStartVertex < 0) return 0;
     if (!PrepareVertices(nStartVertex, nCount)) return 0;
     glDrawArrays(gltables::Primitive(nType), 0, nCount);
@@ -573,7 +587,7 @@ int CRenderDeviceGL::DrawPrimitive(int nType, int nStartVertex, int nPrimitiveCo
 int CRenderDeviceGL::DrawIndexedPrimitive(int nType, int nBaseVertex, int /*nMinIndex*/, int nVertexCount,
                                           int nStartIndex, int nPrimitiveCount)
 {
-    int nCount = gltables::PrimitiveVertexCount(nType, nPrimitiveCount);
+    int nCount = GetPrimitiveVertexCount(nType, nPrimitiveCount);
     if (nCount <= 0 || nStartIndex < 0 || !m_pIndexBuffer) return 0;
     CGLBufferTable::SEntry* pIndices = m_indexBuffers.Find(m_pIndexBuffer->GetHandle());
     if (!pIndices) return 0;

@@ -137,7 +137,7 @@ private:
     void CreateWhiteTexture();
     void ReleaseGLObjects();
 
-    // State application (GLRenderStates / GLStages parts of the device).
+    // State application (CRenderDeviceGLStates.cpp, the state half of the device).
     void ApplyRenderState(int nState, uint32_t nValue);
     void ApplyBlendFunc();
     void ApplyStencilFunc();
@@ -156,6 +156,8 @@ private:
 
     // Drawing.
     int PrepareVertices(int nBaseVertex, int nVertexCount);
+    void PointClientArrays(const SGLVertexLayout& layout, int64_t nStart);
+    void PointColourArrays(const SGLVertexLayout& layout, int64_t nStart);
     void DisableClientArrays();
     void SetPreTransformedMatrices();
 

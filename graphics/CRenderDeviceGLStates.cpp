@@ -53,47 +53,6 @@ uint32_t CRenderDeviceGL::GetTextureState(int nStage, int nState) const
 
 void CRenderDeviceGL::SetDefaultState()
 {
-    static const uint32_t aDefaults[RS_COUNT] = {DEPTH_ON,
-                                                 FILL_SOLID,
-                                                 SHADE_GOURAUD,
-                                                 1,
-                                                 0,
-                                                 1,
-                                                 BLEND_ONE,
-                                                 BLEND_ZERO,
-                                                 CULL_CCW,
-                                                 CMP_LESSEQUAL,
-                                                 0,
-                                                 CMP_ALWAYS,
-                                                 0,
-                                                 0,
-                                                 0,
-                                                 0,
-                                                 0,
-                                                 FOG_NONE,
-                                                 0 /* start 0.0 */,
-                                                 0x3F800000u /* end 1.0 */,
-                                                 0x3F800000u /* density 1.0 */,
-                                                 0,
-                                                 0,
-                                                 STENCILOP_KEEP,
-                                                 STENCILOP_KEEP,
-                                                 STENCILOP_KEEP,
-                                                 CMP_ALWAYS,
-                                                 0,
-                                                 0xFFFFFFFFu,
-                                                 0xFFFFFFFFu,
-                                                 0xFFFFFFFFu,
-                                                 0,
-                                                 0,
-                                                 0,
-                                                 0,
-                                                 0,
-                                                 0,
-                                                 0,
-                                                 0,
-                                                 0,
-                                                 1};
     glFrontFace(GL_CW);
     const float aZero[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, aZero);
@@ -103,23 +62,11 @@ void CRenderDeviceGL::SetDefaultState()
     glBlendColor(1.0f, 1.0f, 1.0f, 1.0f);
     glDisable(GL_NORMALIZE);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    for (int nState = 0; nState < RS_COUNT; ++nState) SetRenderState(nState, aDefaults[nState]);
+    for (int nState = 0; nState < RS_COUNT; ++nState) SetRenderState(nState, GetDefaultRenderState(nState));
 
     for (int nStage = 0; nStage < MAX_TEXTURE_STAGES; ++nStage) {
-        uint32_t* a = m_anTextureStates[nStage];
-        std::fill(a, a + TS_COUNT, 0u);
-        a[TS_COLOROP] = nStage == 0 ? TOP_MODULATE : TOP_DISABLE;
-        a[TS_COLORARG1] = TA_TEXTURE;
-        a[TS_COLORARG2] = TA_CURRENT;
-        a[TS_ALPHAOP] = nStage == 0 ? TOP_SELECTARG1 : TOP_DISABLE;
-        a[TS_ALPHAARG1] = TA_TEXTURE;
-        a[TS_ALPHAARG2] = TA_CURRENT;
-        a[TS_TEXCOORDINDEX] = static_cast<uint32_t>(nStage);
-        a[TS_ADDRESSU] = a[TS_ADDRESSV] = a[TS_ADDRESSW] = ADDRESS_WRAP;
-        a[TS_MAGFILTER] = a[TS_MINFILTER] = FILTER_POINT;
-        a[TS_MIPFILTER] = FILTER_NONE;
-        a[TS_MAXANISOTROPY] = 1;
-        a[TS_COLORARG0] = a[TS_ALPHAARG0] = a[TS_RESULTARG] = TA_CURRENT;
+        for (int nState = 0; nState < TS_COUNT; ++nState)
+            m_anTextureStates[nStage][nState] = GetDefaultTextureState(nStage, nState);
         m_apStageTextures[nStage] = nullptr;
         m_textures.SetBound(nStage, 0);
     }

@@ -7,37 +7,8 @@
 #include "graphics/CIndexBuffer.h"
 #include "graphics/CTexture2D.h"
 #include "graphics/CVertexBuffer.h"
+#include "graphics/GLDisplayModes.h"
 #include "graphics/GLMipChain.h"
-
-namespace {
-
-uint32_t FloatBits(float f)
-{
-    uint32_t n;
-    std::memcpy(&n, &f, sizeof(n));
-    return n;
-}
-
-int VerticesOf(int nType, int nPrimitives)
-{
-    switch (nType) {
-    case PT_POINTLIST:
-        return nPrimitives;
-    case PT_LINELIST:
-        return nPrimitives * 2;
-    case PT_LINESTRIP:
-        return nPrimitives + 1;
-    case PT_TRIANGLELIST:
-        return nPrimitives * 3;
-    case PT_TRIANGLESTRIP:
-    case PT_TRIANGLEFAN:
-        return nPrimitives + 2;
-    default:
-        return 0;
-    }
-}
-
-} // namespace
 
 CRenderDeviceRecording::CRenderDeviceRecording()
 {
@@ -79,41 +50,10 @@ void CRenderDeviceRecording::ClearRecord()
 // The states a freshly created device has.
 void CRenderDeviceRecording::SetDefaultStates()
 {
-    uint32_t* rs = m_aRenderStates;
-    std::memset(m_aRenderStates, 0, sizeof(m_aRenderStates));
-    rs[RS_ZENABLE] = DEPTH_ON;
-    rs[RS_FILLMODE] = FILL_SOLID;
-    rs[RS_SHADEMODE] = SHADE_GOURAUD;
-    rs[RS_ZWRITEENABLE] = 1;
-    rs[RS_LASTPIXEL] = 1;
-    rs[RS_SRCBLEND] = BLEND_ONE;
-    rs[RS_DESTBLEND] = BLEND_ZERO;
-    rs[RS_CULLMODE] = CULL_CCW;
-    rs[RS_ZFUNC] = CMP_LESSEQUAL;
-    rs[RS_ALPHAFUNC] = CMP_ALWAYS;
-    rs[RS_FOGEND] = FloatBits(1.0f);
-    rs[RS_FOGDENSITY] = FloatBits(1.0f);
-    rs[RS_STENCILFUNC] = CMP_ALWAYS;
-    rs[RS_STENCILMASK] = 0xFFFFFFFFu;
-    rs[RS_STENCILWRITEMASK] = 0xFFFFFFFFu;
-    rs[RS_TEXTUREFACTOR] = 0xFFFFFFFFu;
-    rs[RS_LIGHTING] = 1;
+    for (int nState = 0; nState < RS_COUNT; ++nState) m_aRenderStates[nState] = GetDefaultRenderState(nState);
     for (int nStage = 0; nStage < MAX_TEXTURE_STAGES; ++nStage) {
-        uint32_t* ts = m_aTextureStates[nStage];
-        std::memset(ts, 0, sizeof(m_aTextureStates[nStage]));
-        ts[TS_COLOROP] = nStage == 0 ? TOP_MODULATE : TOP_DISABLE;
-        ts[TS_COLORARG1] = TA_TEXTURE;
-        ts[TS_COLORARG2] = TA_CURRENT;
-        ts[TS_ALPHAOP] = nStage == 0 ? TOP_SELECTARG1 : TOP_DISABLE;
-        ts[TS_ALPHAARG1] = TA_TEXTURE;
-        ts[TS_ALPHAARG2] = TA_CURRENT;
-        ts[TS_TEXCOORDINDEX] = static_cast<uint32_t>(nStage);
-        ts[TS_MAGFILTER] = FILTER_POINT;
-        ts[TS_MINFILTER] = FILTER_POINT;
-        ts[TS_MAXANISOTROPY] = 1;
-        ts[TS_COLORARG0] = TA_CURRENT;
-        ts[TS_ALPHAARG0] = TA_CURRENT;
-        ts[TS_RESULTARG] = TA_CURRENT;
+        for (int nState = 0; nState < TS_COUNT; ++nState)
+            m_aTextureStates[nStage][nState] = GetDefaultTextureState(nStage, nState);
     }
     m_material = {};
     m_material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -139,33 +79,60 @@ int CRenderDeviceRecording::Create(CViewport* pViewport, int nWidth, int nHeight
             m_pModeList->Add(mode);
         }
     }
-    m_mode = {nWidth,           nHeight, nBitsPerPixel,       bFullscreen,
-              nMultiSampleType, bVSync,  bLockableBackBuffer, nBitsPerPixel == 16 ? FMT_D16 : FMT_D24S8};
-    m_viewRect = {0, 0, static_cast<unsigned int>(nWidth), static_cast<unsigned int>(nHeight), 0.0f, 1.0f};
+    if (!SetMode(nWidth, nHeight, nBitsPerPixel, bFullscreen, nMultiSampleType, bVSync,
+                 bLockableBackBuffer)) {
+        Destroy();
+        return 0;
+    }
     SetDefaultStates();
+    SetDefaultSamplers();
+    m_bCreated = 1;
+    return CreateSharedBuffers();
+}
+
+// The mode record as a real device fills it: full screen needs the size in
+// the back-buffer format of the depth, else falls back to 640 x 480.
+int CRenderDeviceRecording::SetMode(int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen,
+                                    int nMultiSampleType, int bVSync, int bLockable)
+{
+    m_mode = {nWidth, nHeight, nBitsPerPixel, bFullscreen, nMultiSampleType, bVSync, bLockable, 0};
+    if (bFullscreen) {
+        std::vector<CDisplayMode> aList(m_pModeList->begin(), m_pModeList->end());
+        const SGLModeChoice choice = gldisplay::ChooseFullscreenMode(aList, nWidth, nHeight, nBitsPerPixel);
+        if (!choice.bFound) return 0;
+        m_mode.nWidth = choice.nWidth;
+        m_mode.nHeight = choice.nHeight;
+        m_mode.nBitsPerPixel = choice.nBitsPerPixel;
+    }
+    m_mode.nDepthStencilFormat = m_mode.nBitsPerPixel == 16 ? FMT_D16 : FMT_D24S8;
+    m_viewRect = {
+        0,    0,   static_cast<unsigned int>(m_mode.nWidth), static_cast<unsigned int>(m_mode.nHeight),
+        0.0f, 1.0f};
+    return 1;
+}
+
+// Creation and every mode change set linear filters and coordinate set 0 on all stages.
+void CRenderDeviceRecording::SetDefaultSamplers()
+{
     for (int nStage = 0; nStage < MAX_TEXTURE_STAGES; ++nStage) {
         m_aTextureStates[nStage][TS_MINFILTER] = FILTER_LINEAR;
         m_aTextureStates[nStage][TS_MAGFILTER] = FILTER_LINEAR;
         m_aTextureStates[nStage][TS_MIPFILTER] = FILTER_LINEAR;
         m_aTextureStates[nStage][TS_TEXCOORDINDEX] = 0;
     }
-    m_bCreated = 1;
-    return CreateSharedBuffers();
 }
 
 int CRenderDeviceRecording::Destroy()
 {
-    if (!m_bCreated && m_aVertexBuffers.empty() && m_aIndexBuffers.empty() && m_aTextures.empty()) {
+    if (!m_bCreated && m_vertexBuffers.Entries().empty() && m_indexBuffers.Entries().empty() &&
+        m_textures.Entries().empty()) {
         return CRenderDevice::Destroy();
     }
     Record("Destroy");
     CRenderDevice::Destroy();
-    m_aVertexBuffers.clear();
-    m_aFreeVertexBuffers.clear();
-    m_aIndexBuffers.clear();
-    m_aFreeIndexBuffers.clear();
-    m_aTextures.clear();
-    m_aFreeTextures.clear();
+    m_vertexBuffers.Clear();
+    m_indexBuffers.Clear();
+    m_textures.Clear();
     m_pStream0 = nullptr;
     m_pIndices = nullptr;
     for (CTexture2D*& pTexture : m_apTextures)
@@ -179,15 +146,12 @@ int CRenderDeviceRecording::SetDisplayMode(int nWidth, int nHeight, int nBitsPer
 {
     Record("SetDisplayMode %d %d %d %d", nWidth, nHeight, nBitsPerPixel, bFullscreen);
     if (!m_bCreated || nWidth <= 0 || nHeight <= 0) return 0;
-    m_mode.nWidth = nWidth;
-    m_mode.nHeight = nHeight;
-    m_mode.nBitsPerPixel = nBitsPerPixel;
-    m_mode.bFullscreen = bFullscreen;
-    m_mode.nMultiSampleType = nMultiSampleType;
-    m_mode.bVSync = bVSync;
-    m_mode.nDepthStencilFormat = nBitsPerPixel == 16 ? FMT_D16 : FMT_D24S8;
-    m_viewRect = {0, 0, static_cast<unsigned int>(nWidth), static_cast<unsigned int>(nHeight), 0.0f, 1.0f};
-    return CreateSharedBuffers();
+    if (!SetMode(nWidth, nHeight, nBitsPerPixel, bFullscreen, nMultiSampleType, bVSync,
+                 m_mode.bLockableBackBuffer))
+        return 0;
+    if (!CreateSharedBuffers()) return 0;
+    SetDefaultSamplers();
+    return 1;
 }
 
 int CRenderDeviceRecording::CheckDevice()
@@ -243,111 +207,95 @@ int CRenderDeviceRecording::TakeCreateFailure()
     return 1;
 }
 
-int CRenderDeviceRecording::AllocateSlot(std::vector<SBuffer>& table, std::vector<int>& freeList,
-                                         void* pOwner)
+int CRenderDeviceRecording::AddBuffer(CHandleTable<SBuffer>& table, void* pOwner, uint8_t* pData, int nSize)
 {
-    int nIndex;
-    if (!freeList.empty()) {
-        nIndex = freeList.back();
-        freeList.pop_back();
-    } else {
-        nIndex = static_cast<int>(table.size());
-        table.emplace_back();
-    }
-    table[static_cast<size_t>(nIndex)] = SBuffer();
-    table[static_cast<size_t>(nIndex)].pOwner = pOwner;
-    table[static_cast<size_t>(nIndex)].bInUse = 1;
-    return nIndex + 1;
+    // The owner's CPU copy is the buffer: it exists before the handle is asked for.
+    if (!pData || nSize <= 0) return 0;
+    SBuffer* pEntry = nullptr;
+    const int nHandle = table.Reserve(&pEntry);
+    pEntry->pOwner = pOwner;
+    pEntry->pData = pData;
+    pEntry->nSize = nSize;
+    return nHandle;
 }
 
-CRenderDeviceRecording::SBuffer* CRenderDeviceRecording::FindBuffer(std::vector<SBuffer>& table, int nHandle)
+int CRenderDeviceRecording::LockBuffer(CHandleTable<SBuffer>& table, int nHandle, int nOffset, int nSize,
+                                       void** ppData)
 {
-    if (nHandle <= 0 || nHandle > static_cast<int>(table.size())) return nullptr;
-    SBuffer* pEntry = &table[static_cast<size_t>(nHandle - 1)];
-    return pEntry->bInUse ? pEntry : nullptr;
+    SBuffer* pEntry = table.Find(nHandle);
+    if (!pEntry || !ppData) return 0;
+    if (nOffset < 0 || nSize < 0 || static_cast<int64_t>(nOffset) + nSize > pEntry->nSize) return 0;
+    pEntry->bLocked = 1;
+    *ppData = pEntry->pData + nOffset;
+    return 1;
+}
+
+int CRenderDeviceRecording::UnlockBuffer(CHandleTable<SBuffer>& table, int nHandle)
+{
+    SBuffer* pEntry = table.Find(nHandle);
+    if (!pEntry) return 0;
+    pEntry->bLocked = 0;
+    return 1;
 }
 
 int CRenderDeviceRecording::CreateVertexBuffer(int nSize, unsigned int nUsage, unsigned int nFormat,
                                                int nPool, CVertexBuffer* pOwner)
 {
     Record("CreateVertexBuffer %d %u %u %d", nSize, nUsage, nFormat, nPool);
-    if (!pOwner || nSize <= 0 || nFormat == 0 || TakeCreateFailure()) return 0;
-    return AllocateSlot(m_aVertexBuffers, m_aFreeVertexBuffers, pOwner);
+    if (!pOwner || nSize <= 0 || nFormat == 0 || pOwner->GetSize() < nSize || TakeCreateFailure()) return 0;
+    return AddBuffer(m_vertexBuffers, pOwner, pOwner->GetData(), nSize);
 }
 
 int CRenderDeviceRecording::LockVertexBuffer(int nHandle, int nOffset, int nSize, void** ppData,
                                              unsigned int nFlags)
 {
     Record("LockVertexBuffer %d %d %d %u", nHandle, nOffset, nSize, nFlags);
-    SBuffer* pEntry = FindBuffer(m_aVertexBuffers, nHandle);
-    if (!pEntry || !ppData) return 0;
-    CVertexBuffer* pOwner = static_cast<CVertexBuffer*>(pEntry->pOwner);
-    if (nOffset < 0 || nSize < 0 || static_cast<int64_t>(nOffset) + nSize > pOwner->GetSize()) return 0;
-    pEntry->bLocked = 1;
-    *ppData = pOwner->GetData() + nOffset;
-    return 1;
+    return LockBuffer(m_vertexBuffers, nHandle, nOffset, nSize, ppData);
 }
 
 int CRenderDeviceRecording::UnlockVertexBuffer(int nHandle)
 {
     Record("UnlockVertexBuffer %d", nHandle);
-    SBuffer* pEntry = FindBuffer(m_aVertexBuffers, nHandle);
-    if (!pEntry) return 0;
-    pEntry->bLocked = 0;
-    return 1;
+    return UnlockBuffer(m_vertexBuffers, nHandle);
 }
 
 int CRenderDeviceRecording::ReleaseVertexBuffer(int nHandle)
 {
     Record("ReleaseVertexBuffer %d", nHandle);
-    SBuffer* pEntry = FindBuffer(m_aVertexBuffers, nHandle);
-    if (!pEntry) return 0;
-    if (m_pStream0 == pEntry->pOwner) m_pStream0 = nullptr;
-    *pEntry = SBuffer();
-    m_aFreeVertexBuffers.push_back(nHandle - 1);
-    return 1;
+    SBuffer* pEntry = m_vertexBuffers.Find(nHandle);
+    if (pEntry && m_pStream0 == pEntry->pOwner) m_pStream0 = nullptr;
+    return m_vertexBuffers.Free(nHandle);
 }
 
 int CRenderDeviceRecording::CreateIndexBuffer(int nSize, unsigned int nUsage, int nFormat, int nPool,
                                               CIndexBuffer* pOwner)
 {
     Record("CreateIndexBuffer %d %u %d %d", nSize, nUsage, nFormat, nPool);
-    if (!pOwner || nSize <= 0 || (nFormat != FMT_INDEX16 && nFormat != FMT_INDEX32) || TakeCreateFailure())
+    if (!pOwner || nSize <= 0 || (nFormat != FMT_INDEX16 && nFormat != FMT_INDEX32) ||
+        pOwner->GetSize() < nSize || TakeCreateFailure())
         return 0;
-    return AllocateSlot(m_aIndexBuffers, m_aFreeIndexBuffers, pOwner);
+    return AddBuffer(m_indexBuffers, pOwner, pOwner->GetData(), nSize);
 }
 
 int CRenderDeviceRecording::LockIndexBuffer(int nHandle, int nOffset, int nSize, void** ppData,
                                             unsigned int nFlags)
 {
     Record("LockIndexBuffer %d %d %d %u", nHandle, nOffset, nSize, nFlags);
-    SBuffer* pEntry = FindBuffer(m_aIndexBuffers, nHandle);
-    if (!pEntry || !ppData) return 0;
-    CIndexBuffer* pOwner = static_cast<CIndexBuffer*>(pEntry->pOwner);
-    if (nOffset < 0 || nSize < 0 || static_cast<int64_t>(nOffset) + nSize > pOwner->GetSize()) return 0;
-    pEntry->bLocked = 1;
-    *ppData = pOwner->GetData() + nOffset;
-    return 1;
+    return LockBuffer(m_indexBuffers, nHandle, nOffset, nSize, ppData);
 }
 
 int CRenderDeviceRecording::UnlockIndexBuffer(int nHandle)
 {
     Record("UnlockIndexBuffer %d", nHandle);
-    SBuffer* pEntry = FindBuffer(m_aIndexBuffers, nHandle);
-    if (!pEntry) return 0;
-    pEntry->bLocked = 0;
-    return 1;
+    return UnlockBuffer(m_indexBuffers, nHandle);
 }
 
 int CRenderDeviceRecording::ReleaseIndexBuffer(int nHandle)
 {
     Record("ReleaseIndexBuffer %d", nHandle);
-    SBuffer* pEntry = FindBuffer(m_aIndexBuffers, nHandle);
-    if (!pEntry) return 0;
-    if (m_pIndices == pEntry->pOwner) m_pIndices = nullptr;
-    *pEntry = SBuffer();
-    m_aFreeIndexBuffers.push_back(nHandle - 1);
-    return 1;
+    SBuffer* pEntry = m_indexBuffers.Find(nHandle);
+    if (pEntry && m_pIndices == pEntry->pOwner) m_pIndices = nullptr;
+    return m_indexBuffers.Free(nHandle);
 }
 
 int CRenderDeviceRecording::CreateTexture(int nWidth, int nHeight, int nLevels, unsigned int nUsage,
@@ -355,49 +303,37 @@ int CRenderDeviceRecording::CreateTexture(int nWidth, int nHeight, int nLevels, 
 {
     Record("CreateTexture %d %d %d %u %d %d", nWidth, nHeight, nLevels, nUsage, nFormat, nPool);
     if (!pOwner || nWidth <= 0 || nHeight <= 0 || nFormat == 0 || TakeCreateFailure()) return 0;
-    int nIndex;
-    if (!m_aFreeTextures.empty()) {
-        nIndex = m_aFreeTextures.back();
-        m_aFreeTextures.pop_back();
-    } else {
-        nIndex = static_cast<int>(m_aTextures.size());
-        m_aTextures.emplace_back();
-    }
-    STexture& entry = m_aTextures[static_cast<size_t>(nIndex)];
-    entry = STexture();
-    entry.pOwner = pOwner;
-    entry.bInUse = 1;
-    return nIndex + 1;
+    STexture* pEntry = nullptr;
+    const int nHandle = m_textures.Reserve(&pEntry);
+    pEntry->pOwner = pOwner;
+    return nHandle;
 }
 
 const CRenderDeviceRecording::STexture* CRenderDeviceRecording::GetTextureEntry(int nHandle) const
 {
-    if (nHandle <= 0 || nHandle > static_cast<int>(m_aTextures.size())) return nullptr;
-    const STexture* pEntry = &m_aTextures[static_cast<size_t>(nHandle - 1)];
-    return pEntry->bInUse ? pEntry : nullptr;
+    return m_textures.Find(nHandle);
 }
 
 int CRenderDeviceRecording::ReleaseTexture(int nHandle)
 {
     Record("ReleaseTexture %d", nHandle);
-    if (!GetTextureEntry(nHandle)) return 0;
-    STexture& entry = m_aTextures[static_cast<size_t>(nHandle - 1)];
+    STexture* pEntry = m_textures.Find(nHandle);
+    if (!pEntry) return 0;
     for (CTexture2D*& pBound : m_apTextures) {
-        if (pBound == entry.pOwner) pBound = nullptr;
+        if (pBound == pEntry->pOwner) pBound = nullptr;
     }
-    entry = STexture();
-    m_aFreeTextures.push_back(nHandle - 1);
-    return 1;
+    return m_textures.Free(nHandle);
 }
 
 int CRenderDeviceRecording::UploadTexture(int nHandle, int nWidth, int nHeight, int nLevels,
                                           unsigned int nUsage, int nFormat, int nPool, const void* pPixels)
 {
     Record("UploadTexture %d %d %d %d %u %d %d", nHandle, nWidth, nHeight, nLevels, nUsage, nFormat, nPool);
-    if (!GetTextureEntry(nHandle) || !pPixels) return 0;
+    STexture* pEntry = m_textures.Find(nHandle);
+    if (!pEntry || !pPixels) return 0;
     // The level count and size follow the rule the real device uploads by.
     if (!glmip::IsPowerOfTwo(nWidth) || !glmip::IsPowerOfTwo(nHeight) || nLevels < 0) return 0;
-    STexture& entry = m_aTextures[static_cast<size_t>(nHandle - 1)];
+    STexture& entry = *pEntry;
     entry.nLevels = glmip::CountLevels(nWidth, nHeight, nLevels);
     entry.nSize = glmip::ChainSize(nWidth, nHeight, entry.nLevels);
     entry.bLoaded = 1;
@@ -408,33 +344,10 @@ int CRenderDeviceRecording::UploadTexture(int nHandle, int nWidth, int nHeight, 
 
 int CRenderDeviceRecording::EvictTexture(int nHandle)
 {
-    if (!GetTextureEntry(nHandle)) return 0;
-    m_aTextures[static_cast<size_t>(nHandle - 1)].bLoaded = 0;
+    STexture* pEntry = m_textures.Find(nHandle);
+    if (!pEntry) return 0;
+    pEntry->bLoaded = 0;
     return 1;
-}
-
-int CRenderDeviceRecording::GetLiveVertexBuffers() const
-{
-    int n = 0;
-    for (const SBuffer& entry : m_aVertexBuffers)
-        n += entry.bInUse;
-    return n;
-}
-
-int CRenderDeviceRecording::GetLiveIndexBuffers() const
-{
-    int n = 0;
-    for (const SBuffer& entry : m_aIndexBuffers)
-        n += entry.bInUse;
-    return n;
-}
-
-int CRenderDeviceRecording::GetLiveTextures() const
-{
-    int n = 0;
-    for (const STexture& entry : m_aTextures)
-        n += entry.bInUse;
-    return n;
 }
 
 // ---------------------------------------------------------------------------
@@ -445,7 +358,7 @@ int CRenderDeviceRecording::SetVertexBuffer(int nStream, CVertexBuffer* pBuffer,
 {
     Record("SetVertexBuffer %d %d %d", nStream, pBuffer ? pBuffer->GetHandle() : 0, nOffset);
     if (nStream != 0) return 1;
-    if (pBuffer && !FindBuffer(m_aVertexBuffers, pBuffer->GetHandle())) return 0;
+    if (pBuffer && !m_vertexBuffers.Find(pBuffer->GetHandle())) return 0;
     m_pStream0 = pBuffer;
     m_nStream0Offset = pBuffer ? nOffset : 0;
     return 1;
@@ -454,7 +367,7 @@ int CRenderDeviceRecording::SetVertexBuffer(int nStream, CVertexBuffer* pBuffer,
 int CRenderDeviceRecording::SetIndexBuffer(CIndexBuffer* pBuffer)
 {
     Record("SetIndexBuffer %d", pBuffer ? pBuffer->GetHandle() : 0);
-    if (pBuffer && !FindBuffer(m_aIndexBuffers, pBuffer->GetHandle())) return 0;
+    if (pBuffer && !m_indexBuffers.Find(pBuffer->GetHandle())) return 0;
     m_pIndices = pBuffer;
     return 1;
 }
@@ -467,8 +380,9 @@ int CRenderDeviceRecording::SetTexture(int nStage, CTexture2D* pTexture)
         m_apTextures[nStage] = nullptr;
         return 1;
     }
-    if (!GetTextureEntry(pTexture->GetHandle())) return 0;
-    STexture& entry = m_aTextures[static_cast<size_t>(pTexture->GetHandle() - 1)];
+    STexture* pEntry = m_textures.Find(pTexture->GetHandle());
+    if (!pEntry || pEntry->pOwner != pTexture) return 0;
+    STexture& entry = *pEntry;
     // An evicted or never uploaded texture is uploaded from its pixel copy first.
     if (!entry.bLoaded) pTexture->Upload(1);
     entry.nLastUse = GetFrameNumber();
@@ -529,6 +443,8 @@ int CRenderDeviceRecording::SetViewport(const CRenderViewport* pViewport)
 int CRenderDeviceRecording::SetLight(int nIndex, const CRenderLight* pLight)
 {
     Record("SetLight %d", nIndex);
+    // A light type outside the table is refused, as the real device does.
+    if (pLight && (pLight->nType < LIGHT_POINT || pLight->nType > LIGHT_DIRECTIONAL)) return 0;
     return StoreLight(nIndex, pLight);
 }
 
@@ -567,7 +483,7 @@ int CRenderDeviceRecording::CopyVertices(int nFirst, int nCount, SDraw* pDraw) c
 int CRenderDeviceRecording::DrawPrimitive(int nType, int nStartVertex, int nPrimitiveCount)
 {
     Record("DrawPrimitive %d %d %d", nType, nStartVertex, nPrimitiveCount);
-    const int nVertices = VerticesOf(nType, nPrimitiveCount);
+    const int nVertices = GetPrimitiveVertexCount(nType, nPrimitiveCount);
     if (!m_pStream0 || nPrimitiveCount <= 0 || nVertices <= 0) return 0;
     SDraw draw;
     draw.nType = nType;
@@ -583,7 +499,7 @@ int CRenderDeviceRecording::DrawIndexedPrimitive(int nType, int nBaseVertex, int
 {
     Record("DrawIndexedPrimitive %d %d %d %d %d %d", nType, nBaseVertex, nMinIndex, nVertexCount, nStartIndex,
            nPrimitiveCount);
-    const int nIndices = VerticesOf(nType, nPrimitiveCount);
+    const int nIndices = GetPrimitiveVertexCount(nType, nPrimitiveCount);
     if (!m_pStream0 || !m_pIndices || nPrimitiveCount <= 0 || nIndices <= 0 || nStartIndex < 0) return 0;
     if (static_cast<int64_t>(nStartIndex) + nIndices > m_pIndices->GetIndexCount()) return 0;
     SDraw draw;

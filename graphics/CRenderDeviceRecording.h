@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/CHandleTable.h"
 #include "graphics/CRenderDevice.h"
 
 class CRenderDeviceRecording : public CRenderDevice {
@@ -61,7 +62,10 @@ public:
     CRenderDeviceRecording();
     ~CRenderDeviceRecording() override;
 
-    // Mode list: 640 x 480, 800 x 600 and 1024 x 768, each in R5G6B5 and X8R8G8B8.
+    // Mode list: 640 x 480, 800 x 600 and 1024 x 768, each in R5G6B5 and
+    // X8R8G8B8. Full screen picks the mode as the real device does: the size
+    // in X8R8G8B8 for 32 bits and R5G6B5 otherwise, else 640 x 480 (recording
+    // the format's own depth), else the start fails.
     int Create(CViewport* pViewport, int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen,
                int nMultiSampleType, int bVSync, int nPNT1Count, int nPCT2Count, int nPRC2T1Count,
                CLogFile* pLog, int bLockableBackBuffer) override;
@@ -125,9 +129,9 @@ public:
     int IsInScene() const { return m_bInScene; }
     // The texture entry of a handle, or null.
     const STexture* GetTextureEntry(int nHandle) const;
-    int GetLiveVertexBuffers() const;
-    int GetLiveIndexBuffers() const;
-    int GetLiveTextures() const;
+    int GetLiveVertexBuffers() const { return m_vertexBuffers.CountInUse(); }
+    int GetLiveIndexBuffers() const { return m_indexBuffers.CountInUse(); }
+    int GetLiveTextures() const { return m_textures.CountInUse(); }
 
     // Marks a texture not loaded, as an eviction under a memory budget does;
     // binding it again uploads its pixel copy.
@@ -141,15 +145,22 @@ public:
 
 private:
     struct SBuffer {
-        void* pOwner = nullptr; // CVertexBuffer or CIndexBuffer
+        void* pOwner = nullptr;   // CVertexBuffer or CIndexBuffer
+        uint8_t* pData = nullptr; // the owner's CPU copy
+        int nSize = 0;
         int bInUse = 0;
         int bLocked = 0;
     };
 
     void Record(const char* pszFormat, ...);
     void SetDefaultStates();
-    int AllocateSlot(std::vector<SBuffer>& table, std::vector<int>& freeList, void* pOwner);
-    SBuffer* FindBuffer(std::vector<SBuffer>& table, int nHandle);
+    void SetDefaultSamplers();
+    int SetMode(int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen, int nMultiSampleType, int bVSync,
+                int bLockable);
+    // A buffer entry over the owner's CPU copy; locks hand out that copy.
+    int AddBuffer(CHandleTable<SBuffer>& table, void* pOwner, uint8_t* pData, int nSize);
+    int LockBuffer(CHandleTable<SBuffer>& table, int nHandle, int nOffset, int nSize, void** ppData);
+    int UnlockBuffer(CHandleTable<SBuffer>& table, int nHandle);
     int TakeCreateFailure();
     // Copies nCount vertices starting at vertex nFirst of the stream-0 buffer; 0 when out of range.
     int CopyVertices(int nFirst, int nCount, SDraw* pDraw) const;
@@ -158,12 +169,9 @@ private:
     std::vector<std::string> m_aCalls;
     std::vector<SDraw> m_aDraws;
 
-    std::vector<SBuffer> m_aVertexBuffers;
-    std::vector<int> m_aFreeVertexBuffers;
-    std::vector<SBuffer> m_aIndexBuffers;
-    std::vector<int> m_aFreeIndexBuffers;
-    std::vector<STexture> m_aTextures;
-    std::vector<int> m_aFreeTextures;
+    CHandleTable<SBuffer> m_vertexBuffers;
+    CHandleTable<SBuffer> m_indexBuffers;
+    CHandleTable<STexture> m_textures;
 
     uint32_t m_aRenderStates[RS_COUNT] = {};
     uint32_t m_aTextureStates[MAX_TEXTURE_STAGES][TS_COUNT] = {};

@@ -67,6 +67,7 @@ void CShadowVolume::Release()
     m_pBuffer = nullptr;
     m_pModel = nullptr;
     m_nVertexCount = 0;
+    m_nVerticesPerFrame = 0;
     m_aTriangleEdges.clear();
     m_aListPosition.clear();
     m_aActive.clear();
@@ -85,6 +86,7 @@ int CShadowVolume::Create(CRenderDevice* pDevice, CModel* pModel)
         return 0;
     }
     m_pModel = pModel;
+    m_nVerticesPerFrame = pModel->GetVerticesPerFrame();
     if (!BuildEdgeTable()) {
         Release();
         return 0;
@@ -157,10 +159,14 @@ int CShadowVolume::BuildBlended(const CVector3& vLight, int nFrameA, int nFrameB
 
 int CShadowVolume::Fill(const CVector3& vLight, int nFrameA, int nFrameB, float fWeight)
 {
-    if (!m_pModel || !m_pBuffer || !m_pModel->IsValid()) return 0;
     for (const SActiveEdge& edge : m_aActive) m_aListPosition[static_cast<size_t>(edge.nEdge)] = -1;
     m_aActive.clear();
     m_nVertexCount = 0;
+    // A model loaded again since Create no longer matches the edge table.
+    if (!m_pModel || !m_pBuffer || !m_pModel->IsValid() ||
+        static_cast<size_t>(m_pModel->GetTriangleCount()) * 3 != m_aTriangleEdges.size() ||
+        m_pModel->GetVerticesPerFrame() != m_nVerticesPerFrame)
+        return 0;
 
     const int nTriangles = m_pModel->GetTriangleCount();
     const int nVertices = m_pModel->GetVerticesPerFrame();

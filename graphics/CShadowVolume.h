@@ -45,7 +45,8 @@ public:
     // Fills the volume from animation frame 0. 0 before Create or when a lock fails.
     int Build(const CVector3& vLight);
     // As Build with every position blended (1 - t) A + t B between two frames
-    // (clamped to the model's frames).
+    // (clamped to the model's frames). Both answer 0 when the model was
+    // released or loaded with other counts since Create.
     int BuildBlended(const CVector3& vLight, int nFrameA, int nFrameB, float fWeight);
     // Draws the volume as a triangle list; with fewer than 3 vertices nothing
     // is drawn and the answer is 1.
@@ -78,6 +79,7 @@ private:
     CModel* m_pModel = nullptr;
     CVertexBuffer* m_pBuffer = nullptr;
     int m_nVertexCount = 0;
+    int m_nVerticesPerFrame = 0;        // of the model at Create
     std::vector<int> m_aTriangleEdges;  // 3 per triangle: edges (i0, i1), (i1, i2), (i2, i0)
     std::vector<int> m_aListPosition;   // per edge: its place in m_aActive, or -1
     std::vector<SActiveEdge> m_aActive; // room for 3 per triangle, reserved at Create

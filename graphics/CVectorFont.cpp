@@ -1,5 +1,6 @@
 #include "graphics/CVectorFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -286,44 +287,8 @@ int CVectorFont::UploadTextures()
 void CVectorFont::Rasterise(SGlyph* pGlyph)
 {
     if (m_nFlags & FONT_FLAG_CLEAR_TEXTURES) ClearTextures();
-    const int bFixedCell = (m_nFlags & FONT_FLAG_FIXED_CELL) != 0;
-    int nGlyphWidth = 0;
-    int nBitmapWidth = 0;
     std::vector<uint8_t> aCoverage;
-    if (StartRasteriser()) {
-        CGlyphOutline outline(m_pRasteriser);
-        const FT_Pos nShift = ToOutlineUnits(std::fabs(m_fBaseline));
-        const int bBuilt = pGlyph->aPoints.empty() ||
-                           outline.Build(pGlyph->aPoints, pGlyph->aContourEnds, nShift, m_fScale);
-        FT_BBox box = {0, 0, 0, 0};
-        if (bBuilt && !pGlyph->aPoints.empty()) {
-            outline.GetPixelBox(&box);
-            nGlyphWidth = static_cast<int>((box.xMax - box.xMin) / kPixel);
-        }
-        int nOffset = 0;
-        if (bFixedCell) {
-            nBitmapWidth = m_nCellWidth;
-            nOffset = (m_nCellWidth - nGlyphWidth) / 2;
-        } else {
-            nBitmapWidth = pGlyph->nCode == ' ' ? m_nCellHeight / 2 : nGlyphWidth;
-        }
-        // Rounding after scaling can make a glyph a pixel wider than the cell;
-        // no cell may pass the atlas.
-        if (nBitmapWidth > ATLAS_SIZE) nBitmapWidth = ATLAS_SIZE;
-        if (nBitmapWidth < 0) nBitmapWidth = 0;
-        aCoverage.assign(static_cast<size_t>(nBitmapWidth) * static_cast<size_t>(m_nCellHeight), 0);
-        if (!bBuilt) {
-            Log("CVectorFont - %s: glyph %d has a malformed outline\n", m_strName.c_str(), pGlyph->nCode);
-        } else if (!pGlyph->aPoints.empty() && nBitmapWidth > 0) {
-            outline.Translate(static_cast<FT_Pos>(nOffset) * kPixel - box.xMin, 0);
-            if (!outline.Render(aCoverage.data(), nBitmapWidth, m_nCellHeight))
-                Log("CVectorFont - %s: glyph %d could not be rendered\n", m_strName.c_str(), pGlyph->nCode);
-        }
-    } else {
-        nBitmapWidth = bFixedCell ? m_nCellWidth : 0;
-        aCoverage.assign(static_cast<size_t>(nBitmapWidth) * static_cast<size_t>(m_nCellHeight), 0);
-    }
-
+    const int nBitmapWidth = RenderCoverage(*pGlyph, &aCoverage);
     int nX = 0;
     int nY = 0;
     const int nAtlas = PlaceCell(nBitmapWidth, &nX, &nY);
@@ -340,6 +305,44 @@ void CVectorFont::Rasterise(SGlyph* pGlyph)
     // there is no device to make one at all (then it is only measured).
     pGlyph->bRasterised = nAtlas >= 0 || !m_pDevice;
     m_nFlags &= ~FONT_FLAG_CLEAR_TEXTURES;
+}
+
+int CVectorFont::RenderCoverage(const SGlyph& glyph, std::vector<uint8_t>* pCoverage)
+{
+    const int bFixedCell = (m_nFlags & FONT_FLAG_FIXED_CELL) != 0;
+    if (!StartRasteriser()) {
+        const int nWidth = bFixedCell ? m_nCellWidth : 0;
+        pCoverage->assign(static_cast<size_t>(nWidth) * static_cast<size_t>(m_nCellHeight), 0);
+        return nWidth;
+    }
+    CGlyphOutline outline(m_pRasteriser);
+    const FT_Pos nShift = ToOutlineUnits(std::fabs(m_fBaseline));
+    const int bBuilt =
+        glyph.aPoints.empty() || outline.Build(glyph.aPoints, glyph.aContourEnds, nShift, m_fScale);
+    FT_BBox box = {0, 0, 0, 0};
+    int nGlyphWidth = 0;
+    if (bBuilt && !glyph.aPoints.empty()) {
+        outline.GetPixelBox(&box);
+        nGlyphWidth = static_cast<int>((box.xMax - box.xMin) / kPixel);
+    }
+    int nOffset = 0;
+    int nWidth = glyph.nCode == ' ' ? m_nCellHeight / 2 : nGlyphWidth;
+    if (bFixedCell) {
+        nWidth = m_nCellWidth;
+        nOffset = (m_nCellWidth - nGlyphWidth) / 2;
+    }
+    // Rounding after scaling can make a glyph a pixel wider than the cell;
+    // no cell may pass the atlas.
+    nWidth = std::min(std::max(nWidth, 0), static_cast<int>(ATLAS_SIZE));
+    pCoverage->assign(static_cast<size_t>(nWidth) * static_cast<size_t>(m_nCellHeight), 0);
+    if (!bBuilt) {
+        Log("CVectorFont - %s: glyph %d has a malformed outline\n", m_strName.c_str(), glyph.nCode);
+    } else if (!glyph.aPoints.empty() && nWidth > 0) {
+        outline.Translate(static_cast<FT_Pos>(nOffset) * kPixel - box.xMin, 0);
+        if (!outline.Render(pCoverage->data(), nWidth, m_nCellHeight))
+            Log("CVectorFont - %s: glyph %d could not be rendered\n", m_strName.c_str(), glyph.nCode);
+    }
+    return nWidth;
 }
 
 int CVectorFont::PlaceCell(int nWidth, int* pnX, int* pnY)

@@ -133,6 +133,9 @@ private:
     int FindGlyph(unsigned char nCode) const;
     // Makes the glyph's atlas cell: its width, its coverage and its place.
     void Rasterise(SGlyph* pGlyph);
+    // The glyph's coverage, cell height rows of the answered width (0 when
+    // FreeType cannot start: then the cell stays blank).
+    int RenderCoverage(const SGlyph& glyph, std::vector<uint8_t>* pCoverage);
     // Finds room for a cell of the given width in the current atlas or a new
     // one; answers the atlas index, -1 when no texture could be made.
     int PlaceCell(int nWidth, int* pnX, int* pnY);

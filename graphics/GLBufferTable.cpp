@@ -18,30 +18,16 @@ int CGLBufferTable::Create(void* pOwner, uint8_t* pData, int nSize, unsigned int
         glDeleteBuffers(1, &nName);
         return 0;
     }
-    int nIndex;
-    if (!m_aFree.empty()) {
-        nIndex = m_aFree.back();
-        m_aFree.pop_back();
-    } else {
-        nIndex = static_cast<int>(m_aEntries.size());
-        m_aEntries.emplace_back();
-    }
-    SEntry& entry = m_aEntries[nIndex];
-    entry = SEntry();
-    entry.nName = nName;
-    entry.pOwner = pOwner;
-    entry.pData = pData;
-    entry.nSize = nSize;
-    entry.bInUse = 1;
-    return nIndex + 1;
+    SEntry* pEntry = nullptr;
+    const int nHandle = m_table.Reserve(&pEntry);
+    pEntry->nName = nName;
+    pEntry->pOwner = pOwner;
+    pEntry->pData = pData;
+    pEntry->nSize = nSize;
+    return nHandle;
 }
 
-CGLBufferTable::SEntry* CGLBufferTable::Find(int nHandle)
-{
-    if (nHandle <= 0 || nHandle > static_cast<int>(m_aEntries.size())) return nullptr;
-    SEntry& entry = m_aEntries[nHandle - 1];
-    return entry.bInUse ? &entry : nullptr;
-}
+CGLBufferTable::SEntry* CGLBufferTable::Find(int nHandle) { return m_table.Find(nHandle); }
 
 int CGLBufferTable::Lock(int nHandle, int nOffset, int nSize, void** ppData, unsigned int nFlags)
 {
@@ -62,12 +48,16 @@ int CGLBufferTable::Unlock(int nHandle)
     SEntry* pEntry = Find(nHandle);
     if (!pEntry || !pEntry->bLocked) return 0;
     pEntry->bLocked = 0;
-    if (pEntry->nLockFlags & kLockReadOnly) return 1;
+    if (pEntry->nLockFlags & LOCK_READONLY) return 1;
     glBindBuffer(m_nTarget, pEntry->nName);
     if (pEntry->nLockFlags & LOCK_DISCARD) {
-        // A fresh store, so that the draws still queued on the old one need not wait.
-        glBufferData(m_nTarget, pEntry->nSize, pEntry->pData, GL_DYNAMIC_DRAW);
-    } else if (pEntry->nLockSize > 0) {
+        // A fresh store, so that the draws still queued on the old one need
+        // not wait; only the locked bytes are sent (what lies outside a
+        // discarding lock is undefined), so that the shared buffers do not
+        // send their whole size for every small shape.
+        glBufferData(m_nTarget, pEntry->nSize, nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (pEntry->nLockSize > 0) {
         glBufferSubData(m_nTarget, pEntry->nLockOffset, pEntry->nLockSize,
                         pEntry->pData + pEntry->nLockOffset);
     }
@@ -80,15 +70,12 @@ int CGLBufferTable::Release(int nHandle)
     SEntry* pEntry = Find(nHandle);
     if (!pEntry) return 0;
     if (pEntry->nName) glDeleteBuffers(1, &pEntry->nName);
-    *pEntry = SEntry();
-    m_aFree.push_back(nHandle - 1);
-    return 1;
+    return m_table.Free(nHandle);
 }
 
 void CGLBufferTable::Clear()
 {
-    for (SEntry& entry : m_aEntries)
+    for (SEntry& entry : m_table.Entries())
         if (entry.bInUse && entry.nName) glDeleteBuffers(1, &entry.nName);
-    m_aEntries.clear();
-    m_aFree.clear();
+    m_table.Clear();
 }

@@ -3,14 +3,13 @@
 // buffer object per engine handle (handle = index + 1, released indices reused
 // from a free list) beside the owner's CPU copy. A lock hands out the owner's
 // copy; the unlock sends the locked bytes to OpenGL unless the lock was
-// read-only, so reading vertex data back never costs an upload.
+// read-only (LOCK_READONLY), so reading vertex data back never costs an upload.
 #include <cstdint>
 #include <vector>
 
 #include <GL/gl.h>
 
-// The lock flag that promises not to write (the original interface's value).
-constexpr unsigned int kLockReadOnly = 16;
+#include "graphics/CHandleTable.h"
 
 class CGLBufferTable {
 public:
@@ -38,7 +37,8 @@ public:
     int Create(void* pOwner, uint8_t* pData, int nSize, unsigned int nUsage);
     // Answers pData + offset; nSize 0 locks to the end. 0 for a bad handle or range.
     int Lock(int nHandle, int nOffset, int nSize, void** ppData, unsigned int nFlags);
-    // Sends the locked range (the whole buffer after a discard lock) to OpenGL.
+    // Sends the locked range to OpenGL (after a discard lock into a fresh
+    // store, the rest of which is undefined), nothing after a read-only lock.
     int Unlock(int nHandle);
     int Release(int nHandle);
     SEntry* Find(int nHandle);
@@ -47,6 +47,5 @@ public:
 
 private:
     GLenum m_nTarget;
-    std::vector<SEntry> m_aEntries;
-    std::vector<int> m_aFree;
+    CHandleTable<SEntry> m_table;
 };

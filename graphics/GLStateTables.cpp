@@ -48,26 +48,6 @@ GLenum Primitive(int nType)
     return Pick(aTable, nType, GL_POINTS);
 }
 
-int PrimitiveVertexCount(int nType, int nPrimitives)
-{
-    if (nPrimitives <= 0) return 0;
-    switch (nType) {
-    case 0:
-        return nPrimitives;
-    case 1:
-        return nPrimitives * 2;
-    case 2:
-        return nPrimitives + 1;
-    case 3:
-        return nPrimitives * 3;
-    case 4:
-    case 5:
-        return nPrimitives + 2;
-    default:
-        return 0;
-    }
-}
-
 GLenum AddressMode(int nValue, int bMirrorClamp)
 {
     switch (nValue) {

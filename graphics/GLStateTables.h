@@ -17,10 +17,8 @@ GLenum CompareFunc(int nValue, GLenum nFallback);
 // Stencil operations 0 keep .. 7 decrement (3 and 4 saturate, 6 and 7 wrap).
 GLenum StencilOp(int nValue, GLenum nFallback);
 // Primitive types 0 point list .. 5 triangle fan; 0 answers GL_POINTS, so
-// validity is told by PrimitiveVertexCount.
+// validity is told by CRenderDevice::GetPrimitiveVertexCount.
 GLenum Primitive(int nType);
-// Vertices that nPrimitives primitives of the type take; 0 for a bad type or count.
-int PrimitiveVertexCount(int nType, int nPrimitives);
 // Addressing 0 wrap, 1 mirror, 2 clamp, 3 border, 4 mirror once (clamp to
 // edge mirrored where the extension exists, else mirrored repeat).
 GLenum AddressMode(int nValue, int bMirrorClamp);

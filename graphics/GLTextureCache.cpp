@@ -9,27 +9,13 @@ CGLTextureCache::~CGLTextureCache() { Clear(); }
 int CGLTextureCache::Reserve(CTexture2D* pOwner)
 {
     if (!pOwner) return 0;
-    int nIndex;
-    if (!m_aFree.empty()) {
-        nIndex = m_aFree.back();
-        m_aFree.pop_back();
-    } else {
-        nIndex = static_cast<int>(m_aEntries.size());
-        m_aEntries.emplace_back();
-    }
-    SEntry& entry = m_aEntries[nIndex];
-    entry = SEntry();
-    entry.pOwner = pOwner;
-    entry.bInUse = 1;
-    return nIndex + 1;
+    SEntry* pEntry = nullptr;
+    const int nHandle = m_table.Reserve(&pEntry);
+    pEntry->pOwner = pOwner;
+    return nHandle;
 }
 
-CGLTextureCache::SEntry* CGLTextureCache::Find(int nHandle)
-{
-    if (nHandle <= 0 || nHandle > static_cast<int>(m_aEntries.size())) return nullptr;
-    SEntry& entry = m_aEntries[nHandle - 1];
-    return entry.bInUse ? &entry : nullptr;
-}
+CGLTextureCache::SEntry* CGLTextureCache::Find(int nHandle) { return m_table.Find(nHandle); }
 
 void CGLTextureCache::Unload(SEntry& entry)
 {
@@ -44,19 +30,16 @@ int CGLTextureCache::Release(int nHandle)
     SEntry* pEntry = Find(nHandle);
     if (!pEntry) return 0;
     Unload(*pEntry);
-    *pEntry = SEntry();
     for (int& nBound : m_aBound)
         if (nBound == nHandle) nBound = 0;
-    m_aFree.push_back(nHandle - 1);
-    return 1;
+    return m_table.Free(nHandle);
 }
 
 void CGLTextureCache::Clear()
 {
-    for (SEntry& entry : m_aEntries)
+    for (SEntry& entry : m_table.Entries())
         if (entry.bInUse) Unload(entry);
-    m_aEntries.clear();
-    m_aFree.clear();
+    m_table.Clear();
     for (int& nBound : m_aBound) nBound = 0;
     m_nUsed = 0;
 }
@@ -80,18 +63,21 @@ int CGLTextureCache::IsBound(int nHandle) const
 
 int64_t CGLTextureCache::FreeMemory(int64_t nAmount, int nExemptHandle)
 {
-    std::vector<int> aOrder;
-    for (int i = 0; i < static_cast<int>(m_aEntries.size()); ++i) {
-        const SEntry& entry = m_aEntries[i];
-        if (entry.bInUse && entry.bLoaded && i + 1 != nExemptHandle && !IsBound(i + 1)) aOrder.push_back(i);
+    std::vector<SEntry>& aEntries = m_table.Entries();
+    std::vector<size_t> aOrder;
+    for (size_t i = 0; i < aEntries.size(); ++i) {
+        const SEntry& entry = aEntries[i];
+        const int nHandle = static_cast<int>(i) + 1;
+        if (entry.bInUse && entry.bLoaded && nHandle != nExemptHandle && !IsBound(nHandle))
+            aOrder.push_back(i);
     }
     std::stable_sort(aOrder.begin(), aOrder.end(),
-                     [this](int a, int b) { return m_aEntries[a].nLastUse < m_aEntries[b].nLastUse; });
+                     [&aEntries](size_t a, size_t b) { return aEntries[a].nLastUse < aEntries[b].nLastUse; });
     int64_t nFreed = 0;
-    for (int i : aOrder) {
+    for (size_t i : aOrder) {
         if (nFreed > nAmount) break;
-        nFreed += m_aEntries[i].nSize;
-        Unload(m_aEntries[i]);
+        nFreed += aEntries[i].nSize;
+        Unload(aEntries[i]);
     }
     return nFreed;
 }
@@ -107,7 +93,7 @@ void CGLTextureCache::ApplyLOD(int nLOD)
 {
     GLint nPrevious = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &nPrevious);
-    for (const SEntry& entry : m_aEntries) {
+    for (const SEntry& entry : m_table.Entries()) {
         if (!entry.bInUse || !entry.bLoaded) continue;
         glBindTexture(GL_TEXTURE_2D, entry.nName);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::min(std::max(nLOD, 0), entry.nLevels - 1));

@@ -9,6 +9,8 @@
 
 #include <GL/gl.h>
 
+#include "graphics/CHandleTable.h"
+
 class CTexture2D;
 
 class CGLTextureCache {
@@ -70,8 +72,7 @@ private:
     int CreateLevels(SEntry& entry, int nWidth, int nHeight, int nLevels, std::vector<uint8_t>& rgba,
                      int nLOD, int* pbOutOfMemory);
 
-    std::vector<SEntry> m_aEntries;
-    std::vector<int> m_aFree;
+    CHandleTable<SEntry> m_table;
     int m_aBound[8] = {};
     int64_t m_nUsed = 0;
     int64_t m_nBudget = INT64_C(256) * 1024 * 1024;

@@ -29,8 +29,7 @@ const CMessageRecord* CMessageList::Add(const char* pszText, int bIgnoreRepeat)
     const CList<CMessageRecord*>& list = m_messages.GetList();
     if (bIgnoreRepeat && !list.IsEmpty() && std::strcmp(list.GetTail()->m_text.GetText(), pszText) == 0)
         return nullptr;
-    while (m_messages.GetCount() >= m_nMaxCount)
-        m_messages.DeleteAt(list.Begin());
+    while (m_messages.GetCount() >= m_nMaxCount) m_messages.DeleteAt(list.Begin());
     CMessageRecord* pRecord = new CMessageRecord;
     pRecord->m_text = pszText;
     pRecord->m_dTime = Now();

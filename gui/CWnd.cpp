@@ -18,6 +18,40 @@ const int kScanTab = 15;
 bool IsKeyEvent(int nType) { return nType >= kInputKeyDown && nType <= kInputImeResult; }
 bool IsMoveEvent(int nType) { return nType == kInputMoveX || nType == kInputMoveY; }
 
+void Step(CListPos<CWnd*>& pos, bool bForward)
+{
+    if (bForward)
+        pos.Next();
+    else
+        pos.Prev();
+}
+
+// The first child behind pos in the direction that takes the focus (shown and
+// a tab stop), wrapping around once through the whole list; null when none.
+CWnd* FindFocusStep(const CList<CWnd*>& children, CListPos<CWnd*> pos, bool bForward)
+{
+    for (Step(pos, bForward); pos.IsValid(); Step(pos, bForward)) {
+        if (pos.Get()->IsShown() && pos.Get()->IsTabStop()) return pos.Get();
+    }
+    for (pos = bForward ? children.Begin() : children.Last(); pos.IsValid(); Step(pos, bForward)) {
+        if (pos.Get()->IsShown() && pos.Get()->IsTabStop()) return pos.Get();
+    }
+    return nullptr;
+}
+
+// Moves the focus among the parent's children, from the focus window on.
+void StepFocus(CWnd* pParent, bool bForward)
+{
+    const CList<CWnd*>& children = pParent->GetChildren();
+    if (children.GetCount() < 2) return;
+    if (!CWnd::GetFocusWindow()) {
+        pParent->FocusFirst();
+        return;
+    }
+    CListPos<CWnd*> focus = children.Find(CWnd::GetFocusWindow());
+    CWnd::SetFocusWindow(focus.IsValid() ? FindFocusStep(children, focus, bForward) : nullptr);
+}
+
 } // namespace
 
 CWnd::CWnd() { m_children.InitPreallocated(1, 1); }
@@ -107,7 +141,8 @@ int CWnd::HitTest(int nX, int nY)
 {
     const float fX = static_cast<float>(nX);
     const float fY = static_cast<float>(nY);
-    if (fX < m_screenRect.left || fX > m_screenRect.right || fY < m_screenRect.top || fY > m_screenRect.bottom) {
+    if (fX < m_screenRect.left || fX > m_screenRect.right || fY < m_screenRect.top ||
+        fY > m_screenRect.bottom) {
         return kHitOutside;
     }
     return kHitInside;
@@ -118,7 +153,8 @@ int CWnd::HitTest(int nX, int nY)
 void CWnd::AddChild(CWnd* pChild, int nId)
 {
     if (!pChild || pChild == this) return;
-    if (pChild->m_pParent && pChild->m_listPos.IsValid()) pChild->m_pParent->m_children.RemoveAt(pChild->m_listPos);
+    if (pChild->m_pParent && pChild->m_listPos.IsValid())
+        pChild->m_pParent->m_children.RemoveAt(pChild->m_listPos);
     pChild->m_pParent = this;
     pChild->m_nId = nId;
     pChild->m_listPos = m_children.AddTail(pChild);
@@ -220,7 +256,8 @@ int CWnd::MouseStep(const CInputEvent& event)
         if (event.m_nType == kInputButtonUp && bButton0) ReleaseCapture();
         if (IsMoveEvent(event.m_nType)) {
             CInputDevice* pInput = m_pOwner ? m_pOwner->GetInputDevice() : nullptr;
-            if (!pInput || !pInput->GetMouseButton(0) || s_pCaptureWindow != this || !m_pOwner->AllowWindowDrag()) {
+            if (!pInput || !pInput->GetMouseButton(0) || s_pCaptureWindow != this ||
+                !m_pOwner->AllowWindowDrag()) {
                 return 0;
             }
             CScreenScale scale;
@@ -321,58 +358,6 @@ void CWnd::FocusFirst()
     SetFocusWindow(nullptr);
 }
 
-void CWnd::FocusNext()
-{
-    if (m_children.GetCount() < 2) return;
-    if (!s_pFocusWindow) {
-        FocusFirst();
-        return;
-    }
-    CListPos<CWnd*> focus = m_children.Find(s_pFocusWindow);
-    if (!focus.IsValid()) {
-        SetFocusWindow(nullptr);
-        return;
-    }
-    CListPos<CWnd*> pos = focus;
-    for (pos.Next(); pos.IsValid(); pos.Next()) {
-        if (pos.Get()->QualifiesForFocus()) {
-            SetFocusWindow(pos.Get());
-            return;
-        }
-    }
-    for (pos = m_children.Begin(); pos.IsValid(); pos.Next()) {
-        if (pos.Get()->QualifiesForFocus()) {
-            SetFocusWindow(pos.Get());
-            return;
-        }
-    }
-    SetFocusWindow(nullptr);
-}
+void CWnd::FocusNext() { StepFocus(this, true); }
 
-void CWnd::FocusPrev()
-{
-    if (m_children.GetCount() < 2) return;
-    if (!s_pFocusWindow) {
-        FocusFirst();
-        return;
-    }
-    CListPos<CWnd*> focus = m_children.Find(s_pFocusWindow);
-    if (!focus.IsValid()) {
-        SetFocusWindow(nullptr);
-        return;
-    }
-    CListPos<CWnd*> pos = focus;
-    for (pos.Prev(); pos.IsValid(); pos.Prev()) {
-        if (pos.Get()->QualifiesForFocus()) {
-            SetFocusWindow(pos.Get());
-            return;
-        }
-    }
-    for (pos = m_children.Last(); pos.IsValid(); pos.Prev()) {
-        if (pos.Get()->QualifiesForFocus()) {
-            SetFocusWindow(pos.Get());
-            return;
-        }
-    }
-    SetFocusWindow(nullptr);
-}
+void CWnd::FocusPrev() { StepFocus(this, false); }

@@ -243,6 +243,10 @@ void CInputDevice::FeedFocus(int bFocused)
         std::memset(m_abLiveKeys, 0, sizeof(m_abLiveKeys));
         std::memset(m_abLiveButtons, 0, sizeof(m_abLiveButtons));
         m_nHeldKey = -1;
+        // The input method may never report the end of a composition that
+        // focus interrupted; a flag left set would swallow every later key down.
+        m_pendingIme.clear();
+        m_bComposing = 0;
     }
 }
 

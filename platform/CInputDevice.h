@@ -102,7 +102,8 @@ protected:
     void FeedMouseButton(int nButton, int bDown);
     // Cursor in client pixels.
     void FeedCursor(int nX, int nY);
-    // Focus lost clears buffers, held keys and buttons; gained lets input flow.
+    // Focus lost clears buffers, held keys and buttons, pending IME events and
+    // a composition in progress; gained lets input flow.
     void FeedFocus(int bFocused);
     // Honoured only while the IME is enabled: a non-empty composition queues a
     // type 3 event and starts composing; an empty one ends a composition in

@@ -1,7 +1,7 @@
 #include "platform/CInputDeviceSDL.h"
 
 #include "core/CLogFile.h"
-#include "platform/CInputDeviceSDLText.h"
+#include "platform/TextCodePage1252.h"
 #include "platform/ScanCodeTable.h"
 
 #include <string>
@@ -110,7 +110,10 @@ void CInputDeviceSDL::OnKey(const SDL_KeyboardEvent& key)
 void CInputDeviceSDL::OnTextInput(const SDL_TextInputEvent& text)
 {
     std::string narrowed = NarrowUtf8ToCodePage1252(text.text);
-    if (IsImeEnabled() && IsComposing()) {
+    // Some input methods clear the composition before they commit its text:
+    // while IME events wait, the text is still that composition's result (the
+    // key downs of the frame are held back, so a character would be lost).
+    if (IsImeEnabled() && (IsComposing() || GetPendingImeCount() > 0)) {
         FeedImeResult(narrowed.c_str(), static_cast<int>(narrowed.size()));
         return;
     }

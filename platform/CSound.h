@@ -46,6 +46,10 @@ public:
     // Back to the start of the data.
     virtual void Rewind() = 0;
 
+    // Bytes of one sample frame (every channel) of a format code; 0 for kFormatNone
+    // or an unknown code.
+    static int GetFrameBytes(int nFormat);
+
     // The log that sources write their warnings about bad files to (may be
     // null: nothing is written). The application sets it once at start-up.
     static void SetLog(CLogFile* pLog);

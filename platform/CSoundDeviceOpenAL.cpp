@@ -30,22 +30,6 @@ ALenum ToALFormat(int nFormat)
     }
 }
 
-// Bytes of one sample frame (all channels) of a format code; 0 when unknown.
-int FrameBytes(int nFormat)
-{
-    switch (nFormat) {
-    case CSound::kFormatMono8:
-        return 1;
-    case CSound::kFormatMono16:
-    case CSound::kFormatStereo8:
-        return 2;
-    case CSound::kFormatStereo16:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 // Pitches outside this range are clamped: a playback rate is never refused.
 const float kMinPitch = 0.001f;
 const float kMaxPitch = 100.0f;
@@ -82,61 +66,8 @@ int CSoundDeviceOpenAL::Init(int, CViewport*, int, int16_t, int nFrequency, int1
     m_nFrequency = nFrequency;
     m_nBitsPerSample = nBitsPerSample;
     Log("creating SoundDevice...\n");
-    // A broken configuration must not give a stream piece of no bytes or a
-    // context the library refuses.
-    if (m_nFrequency < kMinFrequency || m_nFrequency > kMaxFrequency) {
-        if (m_pLog)
-            m_pLog->Printf("\tunsupported SamplesPerSecond %d, using %d\n", m_nFrequency, kDefaultFrequency);
-        m_nFrequency = kDefaultFrequency;
-    }
-    if (m_nBitsPerSample != 8 && m_nBitsPerSample != 16) {
-        if (m_pLog)
-            m_pLog->Printf("\tunsupported BitsPerSample %d, using %d\n", m_nBitsPerSample,
-                           kDefaultBitsPerSample);
-        m_nBitsPerSample = kDefaultBitsPerSample;
-    }
-
-    m_pDevice = OpenOutputDevice("GenericSoftware");
-    if (!m_pDevice) m_pDevice = OpenOutputDevice(nullptr);
-    if (!m_pDevice) m_pDevice = OpenOutputDevice(nullptr);
-    int bOk = 1;
-    if (!m_pDevice) {
-        Log("\tCould not open AL Sound Device.\n");
-        bOk = 0;
-    }
-    if (bOk) {
-        m_pContext = CreateOutputContext(m_pDevice, m_nFrequency);
-        if (!m_pContext) {
-            Log("\tCould not create AL Context.\n");
-            bOk = 0;
-        }
-    }
-    if (bOk) {
-        alcGetError(m_pDevice);
-        if (!alcMakeContextCurrent(m_pContext) || alcGetError(m_pDevice) != ALC_NO_ERROR) {
-            Log("\tCould not make AL Context current.\n");
-            bOk = 0;
-        }
-    }
-    if (bOk) {
-        // Pan places a source beside the listener; without this its distance
-        // would also make it quieter.
-        alDistanceModel(AL_NONE);
-        alGetError();
-        for (int i = 0; i < m_nChannelLimit && bOk; ++i) {
-            SChannel channel = {};
-            alGenBuffers(2, channel.m_nBuffers);
-            alGenSources(1, &channel.m_nSource);
-            if (alGetError() != AL_NO_ERROR) {
-                Log("\tCould not create the AL sources and buffers.\n");
-                DeleteChannelObjects(channel);
-                bOk = 0;
-            } else {
-                m_channels.Add(channel);
-            }
-        }
-    }
-    if (!bOk) {
+    CheckFormat();
+    if (!OpenOutput() || !CreateChannels()) {
         Log("failed creating SoundDevice...\n");
         m_pLog = nullptr;
         Shutdown();
@@ -148,6 +79,65 @@ int CSoundDeviceOpenAL::Init(int, CViewport*, int, int16_t, int nFrequency, int1
         m_scratch.assign(static_cast<size_t>(m_nScratchSize), 0);
     } catch (const std::bad_alloc&) {
         m_scratch.clear();
+    }
+    return 1;
+}
+
+// A broken configuration must not give a stream piece of no bytes or a
+// context the library refuses.
+void CSoundDeviceOpenAL::CheckFormat()
+{
+    if (m_nFrequency < kMinFrequency || m_nFrequency > kMaxFrequency) {
+        if (m_pLog)
+            m_pLog->Printf("\tunsupported SamplesPerSecond %d, using %d\n", m_nFrequency, kDefaultFrequency);
+        m_nFrequency = kDefaultFrequency;
+    }
+    if (m_nBitsPerSample != 8 && m_nBitsPerSample != 16) {
+        if (m_pLog)
+            m_pLog->Printf("\tunsupported BitsPerSample %d, using %d\n", m_nBitsPerSample,
+                           kDefaultBitsPerSample);
+        m_nBitsPerSample = kDefaultBitsPerSample;
+    }
+}
+
+int CSoundDeviceOpenAL::OpenOutput()
+{
+    m_pDevice = OpenOutputDevice("GenericSoftware");
+    if (!m_pDevice) m_pDevice = OpenOutputDevice(nullptr);
+    if (!m_pDevice) m_pDevice = OpenOutputDevice(nullptr);
+    if (!m_pDevice) {
+        Log("\tCould not open AL Sound Device.\n");
+        return 0;
+    }
+    m_pContext = CreateOutputContext(m_pDevice, m_nFrequency);
+    if (!m_pContext) {
+        Log("\tCould not create AL Context.\n");
+        return 0;
+    }
+    alcGetError(m_pDevice);
+    if (!alcMakeContextCurrent(m_pContext) || alcGetError(m_pDevice) != ALC_NO_ERROR) {
+        Log("\tCould not make AL Context current.\n");
+        return 0;
+    }
+    // Pan places a source beside the listener; without this its distance
+    // would also make it quieter.
+    alDistanceModel(AL_NONE);
+    return 1;
+}
+
+int CSoundDeviceOpenAL::CreateChannels()
+{
+    alGetError();
+    for (int i = 0; i < m_nChannelLimit; ++i) {
+        SChannel channel = {};
+        alGenBuffers(2, channel.m_nBuffers);
+        alGenSources(1, &channel.m_nSource);
+        if (alGetError() != AL_NO_ERROR) {
+            Log("\tCould not create the AL sources and buffers.\n");
+            DeleteChannelObjects(channel);
+            return 0;
+        }
+        m_channels.Add(channel);
     }
     return 1;
 }
@@ -256,7 +246,7 @@ int64_t CSoundDeviceOpenAL::ReadFrames(CSound* pSound, uint8_t* pBuffer, int64_t
     if (nRead <= 0) return 0;
     if (nRead > nCount) nRead = nCount;
     // Whole frames only: a stray byte would shift every later sample.
-    int nFrame = FrameBytes(pSound->GetFormat());
+    int nFrame = CSound::GetFrameBytes(pSound->GetFormat());
     return nFrame > 0 ? nRead - nRead % nFrame : 0;
 }
 
@@ -346,33 +336,42 @@ int CSoundDeviceOpenAL::SetUpChannel(CSound* pSound, int bStreamed, int nChannel
     return nChannel;
 }
 
+void CSoundDeviceOpenAL::PlayWholeSound(SChannel& channel, int bLoop)
+{
+    // Stopped first: a playing source cannot take a buffer.
+    alSourceStop(channel.m_nSource);
+    alSourcei(channel.m_nSource, AL_BUFFER, static_cast<ALint>(channel.m_nBuffers[0]));
+    alSourcei(channel.m_nSource, AL_LOOPING, bLoop ? AL_TRUE : AL_FALSE);
+    alSourcePlay(channel.m_nSource);
+    channel.m_bLoop = bLoop ? 1 : 0;
+}
+
+void CSoundDeviceOpenAL::RestartStoppedChannels(int bLoop)
+{
+    for (int i = 0; i < m_channels.GetCount(); ++i) {
+        SChannel& channel = m_channels[i];
+        if (channel.m_pSound && !channel.m_bStreamed && !IsPlaying(i)) PlayWholeSound(channel, bLoop);
+    }
+}
+
 int CSoundDeviceOpenAL::Play(int nChannel, CSound* pSound, int bLoop, int bStreamed)
 {
     if (!pSound || !m_pContext) return -1;
     if (nChannel == kRestartChannels) {
-        for (int i = 0; i < m_channels.GetCount(); ++i) {
-            SChannel& channel = m_channels[i];
-            if (!channel.m_pSound || channel.m_bStreamed || IsPlaying(i)) continue;
-            alSourceStop(channel.m_nSource);
-            alSourcei(channel.m_nSource, AL_BUFFER, static_cast<ALint>(channel.m_nBuffers[0]));
-            alSourcei(channel.m_nSource, AL_LOOPING, bLoop ? AL_TRUE : AL_FALSE);
-            alSourcePlay(channel.m_nSource);
-            channel.m_bLoop = bLoop ? 1 : 0;
-        }
+        RestartStoppedChannels(bLoop);
         return kRestartChannels;
     }
     if (nChannel != kAnyChannel && !IsValidChannel(nChannel)) return -1;
     nChannel = SetUpChannel(pSound, bStreamed, nChannel, bLoop);
     if (nChannel < 0) return -1;
     SChannel& channel = m_channels[nChannel];
-    if (!channel.m_bStreamed) {
-        // Stopped first: a playing source cannot take a buffer.
-        alSourceStop(channel.m_nSource);
-        alSourcei(channel.m_nSource, AL_BUFFER, static_cast<ALint>(channel.m_nBuffers[0]));
-        alSourcei(channel.m_nSource, AL_LOOPING, bLoop ? AL_TRUE : AL_FALSE);
+    if (channel.m_bStreamed) {
+        // The pieces are queued already.
+        alSourcePlay(channel.m_nSource);
+        channel.m_bLoop = bLoop ? 1 : 0;
+    } else {
+        PlayWholeSound(channel, bLoop);
     }
-    alSourcePlay(channel.m_nSource);
-    channel.m_bLoop = bLoop ? 1 : 0;
     return nChannel;
 }
 

@@ -83,10 +83,19 @@ private:
     };
 
     void Log(const char* pszText) const;
+    // Init's steps: the configured rate and sample size (bad ones fall back to
+    // the defaults with a log line), the output device and its current
+    // context, and the 16 channels. Each failing step logs its line and answers 0.
+    void CheckFormat();
+    int OpenOutput();
+    int CreateChannels();
     int IsValidChannel(int nChannel) const { return nChannel >= 0 && nChannel < m_channels.GetCount(); }
     int IsChannelStopped(int nChannel) const;
     int FindFreeChannel(CSound* pSound) const;
     int SetUpChannel(CSound* pSound, int bStreamed, int nChannel, int bLoop);
+    // Attaches buffer 1 to the channel's source and plays it from the start.
+    void PlayWholeSound(SChannel& channel, int bLoop);
+    void RestartStoppedChannels(int bLoop);
     int RenewChannelObjects(SChannel& channel);
     void DeleteChannelObjects(SChannel& channel);
     int GrowScratch(int64_t nSize);

@@ -82,64 +82,7 @@ int CSoundWave::Open(const char* pszPath, int bInMemory)
     m_bInMemory = bInMemory ? 1 : 0;
     FILE* pFile = pszPath ? std::fopen(pszPath, "rb") : nullptr;
     if (!pFile) return 0;
-    int64_t nFileSize = -1;
-    if (fseeko(pFile, 0, SEEK_END) == 0) nFileSize = ftello(pFile);
-    uint8_t header[12];
-    if (nFileSize < 12 || !SeekTo(pFile, 0) || !ReadExactly(pFile, header, 12)) {
-        LogProblem("too short for a RIFF header", pszPath);
-        std::fclose(pFile);
-        Close();
-        return 0;
-    }
-    // The RIFF size counts the WAVE tag and the chunks.
-    int64_t nRemaining = ((static_cast<int64_t>(ReadU32(header + 4)) + 1) & ~static_cast<int64_t>(1)) - 4;
-    int64_t nPosition = 12;
-    int bPcm = 0;
-    int bFailed = 0;
-    int bHaveData = 0;
-    while (nRemaining > 0 && nPosition + 8 <= nFileSize && !bHaveData && !bFailed) {
-        uint8_t chunk[8];
-        if (!SeekTo(pFile, nPosition) || !ReadExactly(pFile, chunk, 8)) break;
-        int64_t nSize = ReadU32(chunk + 4);
-        nPosition += 8;
-        int64_t nAvailable = nFileSize - nPosition;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            EFormatCheck check = ReadFormat(pFile, nSize, nAvailable, pszPath);
-            bFailed = check == kFormatBroken;
-            bPcm = check == kFormatPcm;
-            if (!bPcm) m_nFormat = m_nBitsPerSample = m_nFrequency = 0;
-        } else if (std::memcmp(chunk, "data", 4) == 0 && bPcm) {
-            int64_t nDataSize = nSize;
-            if (nDataSize > nAvailable) {
-                LogProblem("data chunk runs past the end of the file", pszPath);
-                nDataSize = nAvailable;
-            }
-            // Whole sample frames only: a partial one would play as noise.
-            int nFrame = (m_nFormat == kFormatStereo16) ? 4 : (m_nFormat == kFormatMono8 ? 1 : 2);
-            nDataSize -= nDataSize % nFrame;
-            m_nDataOffset = nPosition;
-            if (m_bInMemory) {
-                try {
-                    m_data.assign(static_cast<size_t>(nDataSize + kZeroTail), 0);
-                } catch (const std::bad_alloc&) {
-                    LogProblem("out of memory", pszPath);
-                    bFailed = 1;
-                    break;
-                }
-                if (!ReadExactly(pFile, m_data.data(), nDataSize)) {
-                    LogProblem("read error", pszPath);
-                    bFailed = 1;
-                    break;
-                }
-            }
-            m_nDataSize = nDataSize;
-            bHaveData = 1;
-        }
-        int64_t nPadded = nSize + (nSize & 1);
-        nPosition += nPadded;
-        nRemaining -= nPadded + 8;
-    }
-    if (bFailed) {
+    if (!WalkChunks(pFile, pszPath)) {
         std::fclose(pFile);
         Close();
         return 0;
@@ -150,6 +93,67 @@ int CSoundWave::Open(const char* pszPath, int bInMemory)
         m_pFile = pFile;
         SeekTo(m_pFile, m_nDataOffset);
     }
+    return 1;
+}
+
+int CSoundWave::WalkChunks(FILE* pFile, const char* pszPath)
+{
+    int64_t nFileSize = -1;
+    if (fseeko(pFile, 0, SEEK_END) == 0) nFileSize = ftello(pFile);
+    uint8_t header[12];
+    if (nFileSize < 12 || !SeekTo(pFile, 0) || !ReadExactly(pFile, header, 12)) {
+        LogProblem("too short for a RIFF header", pszPath);
+        return 0;
+    }
+    // The RIFF size counts the WAVE tag and the chunks.
+    int64_t nRemaining = ((static_cast<int64_t>(ReadU32(header + 4)) + 1) & ~static_cast<int64_t>(1)) - 4;
+    int64_t nPosition = 12;
+    int bPcm = 0;
+    while (nRemaining > 0 && nPosition + 8 <= nFileSize) {
+        uint8_t chunk[8];
+        if (!SeekTo(pFile, nPosition) || !ReadExactly(pFile, chunk, 8)) break;
+        int64_t nSize = ReadU32(chunk + 4);
+        nPosition += 8;
+        int64_t nAvailable = nFileSize - nPosition;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            EFormatCheck check = ReadFormat(pFile, nSize, nAvailable, pszPath);
+            if (check == kFormatBroken) return 0;
+            bPcm = check == kFormatPcm;
+            if (!bPcm) m_nFormat = m_nBitsPerSample = m_nFrequency = 0;
+        } else if (std::memcmp(chunk, "data", 4) == 0 && bPcm) {
+            // Chunks after the data are never needed.
+            return ReadDataChunk(pFile, nPosition, nSize, nAvailable, pszPath);
+        }
+        int64_t nPadded = nSize + (nSize & 1);
+        nPosition += nPadded;
+        nRemaining -= nPadded + 8;
+    }
+    return 1;
+}
+
+int CSoundWave::ReadDataChunk(FILE* pFile, int64_t nOffset, int64_t nSize, int64_t nAvailable,
+                              const char* pszPath)
+{
+    if (nSize > nAvailable) {
+        LogProblem("data chunk runs past the end of the file", pszPath);
+        nSize = nAvailable;
+    }
+    // Whole sample frames only: a partial one would play as noise.
+    nSize -= nSize % GetFrameBytes(m_nFormat);
+    m_nDataOffset = nOffset;
+    if (m_bInMemory) {
+        try {
+            m_data.assign(static_cast<size_t>(nSize + kZeroTail), 0);
+        } catch (const std::bad_alloc&) {
+            LogProblem("out of memory", pszPath);
+            return 0;
+        }
+        if (!ReadExactly(pFile, m_data.data(), nSize)) {
+            LogProblem("read error", pszPath);
+            return 0;
+        }
+    }
+    m_nDataSize = nSize;
     return 1;
 }
 

@@ -39,6 +39,11 @@ private:
     // The format chunk's verdict.
     enum EFormatCheck { kFormatBroken, kFormatUnsupported, kFormatPcm };
     EFormatCheck ReadFormat(FILE* pFile, int64_t nChunkSize, int64_t nAvailable, const char* pszPath);
+    // Reads the header and the chunks up to the PCM data. 0 for a broken file.
+    int WalkChunks(FILE* pFile, const char* pszPath);
+    // The "data" chunk at nOffset, cut to the nAvailable bytes the file holds
+    // there and to whole sample frames; in memory it is read at once.
+    int ReadDataChunk(FILE* pFile, int64_t nOffset, int64_t nSize, int64_t nAvailable, const char* pszPath);
 
     // Bytes after the data that are kept zeroed in memory.
     enum { kZeroTail = 31 };

@@ -1,7 +1,7 @@
 #include "platform/CViewportSDL.h"
 
 #include "core/CLogFile.h"
-#include "platform/CViewportSDLIcon.h"
+#include "platform/ViewportIcon.h"
 
 #include <algorithm>
 #include <cstdio>

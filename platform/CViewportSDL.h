@@ -51,7 +51,7 @@ public:
     // SDL has no separate drawing context: the SDL_Window as well.
     void* GetDC() override;
     int SetTitle(const char* pszTitle) override;
-    // Every number gives the program's own icon (see CViewportSDLIcon), which Create
+    // Every number gives the program's own icon (see ViewportIcon), which Create
     // already sets.
     int SetIcon(int nIconId) override;
     // nMessage: the SDL event type; nParam1: the window event id for

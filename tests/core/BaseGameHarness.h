@@ -68,15 +68,16 @@ class CTraceRenderDevice : public CRenderDeviceRecording {
 public:
     CTraceRenderDevice(STrace* pTrace, int bFail) : m_pTrace(pTrace), m_bFail(bFail) {}
     ~CTraceRenderDevice() override { m_pTrace->Add("render deleted"); }
-    int Create(CViewport* pViewport, int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen, int nMultiSample,
-               int bVSync, int nPNT1, int nPCT2, int nPRC2T1, CLogFile* pLog, int bLockable) override
+    int Create(CViewport* pViewport, int nWidth, int nHeight, int nBitsPerPixel, int bFullscreen,
+               int nMultiSample, int bVSync, int nPNT1, int nPCT2, int nPRC2T1, CLogFile* pLog,
+               int bLockable) override
     {
         m_pTrace->Add(Format("render Create %d %d %d", nWidth, nHeight, nBitsPerPixel));
         m_pTrace->Add(Format("render counts %d %d %d", nPNT1, nPCT2, nPRC2T1));
         m_pTrace->Add(Format("render flags %d %d %d", bFullscreen, nMultiSample, bVSync * 10 + bLockable));
         if (m_bFail) return 0;
-        return CRenderDeviceRecording::Create(pViewport, nWidth, nHeight, nBitsPerPixel, bFullscreen, nMultiSample,
-                                              bVSync, nPNT1, nPCT2, nPRC2T1, pLog, bLockable);
+        return CRenderDeviceRecording::Create(pViewport, nWidth, nHeight, nBitsPerPixel, bFullscreen,
+                                              nMultiSample, bVSync, nPNT1, nPCT2, nPRC2T1, pLog, bLockable);
     }
     int Destroy() override
     {
@@ -105,7 +106,8 @@ public:
     ~CTraceSoundDevice() override { m_pTrace->Add("sound deleted"); }
     int Init(int n3D, CViewport*, int, int16_t nChannels, int nFrequency, int16_t nBits, CLogFile*) override
     {
-        m_pTrace->Add(Format("sound Init %d %d %d", n3D, nChannels, nFrequency) + " " + std::to_string(nBits));
+        m_pTrace->Add(Format("sound Init %d %d %d", n3D, nChannels, nFrequency) + " " +
+                      std::to_string(nBits));
         return m_bFail ? 0 : 1;
     }
     void Shutdown() override { m_pTrace->Add("sound Shutdown"); }

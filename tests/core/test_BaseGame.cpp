@@ -80,21 +80,24 @@ TEST_F(BaseGame, StartsInAnEmptyFolderWithEveryDefault)
     EXPECT_EQ(ReadFileBytes("Game.log"), kStartLines) << "Exit adds no line when all went well";
     EXPECT_EQ(ReadFileBytes("scripts/config/sysinit.vsc"), kHeader + "\r\n") << "[System] is never written";
     EXPECT_EQ(ReadFileBytes("scripts/config/3dinit.vsc"),
-              kHeader + "\r\n[3DInit]\r\nWidth = 640.000000\r\nHeight = 480.000000\r\nFullscreen = 0.000000\r\n"
-                        "LockableBackBuffer = 0.000000\r\nPRC2T1Count = 8192.000000\r\nPCT2Count = 2048.000000\r\n"
-                        "PNT1Count = 8192.000000\r\nVSync = 0.000000\r\nMultiSampleType = 0.000000\r\n"
-                        "BPP = 32.000000\r\n\r\n");
+              kHeader +
+                  "\r\n[3DInit]\r\nWidth = 640.000000\r\nHeight = 480.000000\r\nFullscreen = 0.000000\r\n"
+                  "LockableBackBuffer = 0.000000\r\nPRC2T1Count = 8192.000000\r\nPCT2Count = 2048.000000\r\n"
+                  "PNT1Count = 8192.000000\r\nVSync = 0.000000\r\nMultiSampleType = 0.000000\r\n"
+                  "BPP = 32.000000\r\n\r\n");
 }
 
 TEST_F(BaseGame, ReadsTheConfiguration)
 {
     std::filesystem::create_directories("scripts/config");
-    WriteFileBytes("scripts/config/sysinit.vsc",
-                   kHeader + "[System]\r\nAppName = \"Lab\"\r\nInputExclusive = 0\r\nResBaseX = 0\r\nResBaseY = 240\r\n"
-                             "[Sound]\r\nBitsPerSample = 8\r\nSamplesPerSecond = 44100\r\nChannels = 1\r\n"
-                             "3DPossible = 0\r\n");
-    WriteFileBytes("scripts/config/3dinit.vsc", kHeader + "[3DInit]\r\nWidth = 800\r\nHeight = 600.9\r\nBPP = 16\r\n"
-                                                          "Fullscreen = 1\r\nVSync = 1\r\nPNT1Count = 100\r\n");
+    WriteFileBytes(
+        "scripts/config/sysinit.vsc",
+        kHeader + "[System]\r\nAppName = \"Lab\"\r\nInputExclusive = 0\r\nResBaseX = 0\r\nResBaseY = 240\r\n"
+                  "[Sound]\r\nBitsPerSample = 8\r\nSamplesPerSecond = 44100\r\nChannels = 1\r\n"
+                  "3DPossible = 0\r\n");
+    WriteFileBytes("scripts/config/3dinit.vsc",
+                   kHeader + "[3DInit]\r\nWidth = 800\r\nHeight = 600.9\r\nBPP = 16\r\n"
+                             "Fullscreen = 1\r\nVSync = 1\r\nPNT1Count = 100\r\n");
     CTestGame game(&m_trace);
     ASSERT_EQ(game.Init(), 1);
     EXPECT_EQ(ReadFileBytes("Lab.log"), kStartLines);
@@ -131,14 +134,19 @@ TEST_F(BaseGame, EachFailingStepEndsTheStart)
                                "\tLoading 3D-Init-Script ..";
     const std::string upToDevices = std::string(kStartLines);
     const Case cases[] = {
-        {"system script", {}, "scripts/config/sysinit.vsc",
+        {"system script",
+         {},
+         "scripts/config/sysinit.vsc",
          "CBaseGame::Init - Start\r\n\tLoading System-Init-Script .. \tFailed\r\n"},
         {"3D script", {}, "scripts/config/3dinit.vsc", upTo3D + "\tFailed\r\n"},
-        {"viewport", {1, 0, 0, 0, 0}, nullptr,
+        {"viewport",
+         {1, 0, 0, 0, 0},
+         nullptr,
          upTo3D + "\tOk\r\n\tLoading System-Sound-Script .. \tOk\r\n\tCreating Viewport .. \tFailed\r\n"},
-        {"devices", {0, 1, 0, 0, 0}, nullptr,
-         upToDevices.substr(0, upToDevices.size() - 5) + "\tFailed\r\n"},
-        {"input device (logs its own line)", {0, 0, 1, 0, 0}, nullptr,
+        {"devices", {0, 1, 0, 0, 0}, nullptr, upToDevices.substr(0, upToDevices.size() - 5) + "\tFailed\r\n"},
+        {"input device (logs its own line)",
+         {0, 0, 1, 0, 0},
+         nullptr,
          upToDevices + "Scripted input device: Init failed"},
         {"render device (logs its own lines)", {0, 0, 0, 1, 0}, nullptr, upToDevices},
     };
@@ -324,9 +332,9 @@ TEST_F(BaseGame, ChangeModeIsWrittenIntoThe3DScript)
         EXPECT_EQ(game.Exit(), 1);
     }
     const std::string text = ReadFileBytes("scripts/config/3dinit.vsc");
-    for (const char* pszLine : {"\r\nWidth = 1024.000000\r\n", "\r\nHeight = 768.000000\r\n", "\r\nBPP = 16.000000\r\n",
-                                "\r\nFullscreen = 1.000000\r\n", "\r\nMultiSampleType = 2.000000\r\n",
-                                "\r\nVSync = 1.000000\r\n"}) {
+    for (const char* pszLine : {"\r\nWidth = 1024.000000\r\n", "\r\nHeight = 768.000000\r\n",
+                                "\r\nBPP = 16.000000\r\n", "\r\nFullscreen = 1.000000\r\n",
+                                "\r\nMultiSampleType = 2.000000\r\n", "\r\nVSync = 1.000000\r\n"}) {
         EXPECT_NE(text.find(pszLine), std::string::npos) << pszLine;
     }
 }

@@ -102,8 +102,10 @@ TEST(ScriptCipher, TransformWorksInPlace)
     Bytes key = KeyOf(kScriptKey);
     Bytes buffer = {'a', 'b', 'c'};
     buffer.resize(3 + key.size());
-    ASSERT_EQ(cipher.Transform(CScriptCipher::kScramble, buffer.data(), 3, buffer.data(), key.data(), 20), 23);
-    ASSERT_EQ(cipher.Transform(CScriptCipher::kUnscramble, buffer.data(), 23, buffer.data(), key.data(), 20), 3);
+    ASSERT_EQ(cipher.Transform(CScriptCipher::kScramble, buffer.data(), 3, buffer.data(), key.data(), 20),
+              23);
+    ASSERT_EQ(cipher.Transform(CScriptCipher::kUnscramble, buffer.data(), 23, buffer.data(), key.data(), 20),
+              3);
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 3), "abc");
 }
 

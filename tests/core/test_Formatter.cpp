@@ -77,7 +77,10 @@ TEST(Formatter, BufferIsCutAt131071Characters)
 TEST(Formatter, TextHelpers)
 {
     char16_t wide[6] = {0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111};
-    EXPECT_EQ(StrToWide("ab\xE4" "de", wide, 3), 1);
+    EXPECT_EQ(StrToWide("ab\xE4"
+                        "de",
+                        wide, 3),
+              1);
     EXPECT_EQ(wide[0], u'a');
     EXPECT_EQ(wide[2], 0xFFE4) << "sign-extended as the engine always did";
     EXPECT_EQ(wide[3], 0x1111) << "count 3 writes 3";

@@ -41,10 +41,7 @@ int Expand(CLZW& codec, const std::vector<uint8_t>& stream, std::vector<uint8_t>
     return n;
 }
 
-std::vector<uint8_t> Bytes(const std::string& text)
-{
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 // Packs 12-bit codes as the stream format does (dropping a last part byte).
 std::vector<uint8_t> PackCodes(const std::vector<int>& codes)
@@ -98,14 +95,12 @@ TEST(LZW, RoundTrips)
     inputs.push_back({0});
     inputs.push_back({0xFF});
     std::vector<uint8_t> all;
-    for (int i = 0; i < 256; ++i)
-        all.push_back(static_cast<uint8_t>(i));
+    for (int i = 0; i < 256; ++i) all.push_back(static_cast<uint8_t>(i));
     inputs.push_back(all);
     inputs.push_back(std::vector<uint8_t>(10000, 'x')); // long runs of one byte
     CRandom::Seed(4711);
     std::vector<uint8_t> random(1 << 20);
-    for (uint8_t& b : random)
-        b = static_cast<uint8_t>(CRandom::Next() >> 3);
+    for (uint8_t& b : random) b = static_cast<uint8_t>(CRandom::Next() >> 3);
     inputs.push_back(random);
     // Repetitive text with far more than 4095 different pairs: the table fills
     // and compression goes on with it full.
@@ -144,8 +139,7 @@ TEST(LZW, FullTableIsKeptNotReset)
     // 4094 - 255 codes get assigned; after that every code is written as it is.
     CRandom::Seed(99);
     std::vector<uint8_t> data(200000);
-    for (uint8_t& b : data)
-        b = static_cast<uint8_t>('a' + CRandom::Next() % 20);
+    for (uint8_t& b : data) b = static_cast<uint8_t>('a' + CRandom::Next() % 20);
     CLZW codec;
     std::vector<uint8_t> stream = Compress(codec, data);
     // Codes above 4094 other than the end code never appear.
@@ -201,8 +195,7 @@ TEST(LZW, DamagedStreamsFail)
 TEST(LZW, EveryTruncationOfAStreamFailsOrIsAPrefix)
 {
     std::string text;
-    for (int i = 0; i < 200; ++i)
-        text += "abcabcabd" + std::to_string(i % 13);
+    for (int i = 0; i < 200; ++i) text += "abcabcabd" + std::to_string(i % 13);
     CLZW codec;
     std::vector<uint8_t> stream = Compress(codec, Bytes(text));
     // The end code sits in the last three bytes; every shorter stream lacks it.

@@ -48,12 +48,10 @@ TEST(Matrix, DefaultIsZeroAndIdentityHasOnesOnTheDiagonal)
 {
     CMatrix zero;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(zero.m[r][c], 0.0f);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(zero.m[r][c], 0.0f);
     CMatrix id = CMatrix::Identity();
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(id.m[r][c], r == c ? 1.0f : 0.0f);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(id.m[r][c], r == c ? 1.0f : 0.0f);
 }
 
 // Row vectors, left-handed: a positive turn about z takes x to y, about x
@@ -162,12 +160,10 @@ TEST(Matrix, TransposeSwapsRowsAndColumns)
 {
     CMatrix m;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            m.m[r][c] = static_cast<float>(r * 4 + c);
+        for (int c = 0; c < 4; ++c) m.m[r][c] = static_cast<float>(r * 4 + c);
     m.Transpose();
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(m.m[r][c], static_cast<float>(c * 4 + r));
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], static_cast<float>(c * 4 + r));
 }
 
 // Worked out by hand from the axes: z towards the target (away from it when
@@ -220,8 +216,7 @@ TEST(Matrix, LookAtAgainstHandComputedValues)
         m.SetLookAt(c.eye, c.target, c.up, c.bLeftHanded);
         CMatrix expected;
         for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k)
-                expected.m[r][k] = c.expected[r][k];
+            for (int k = 0; k < 4; ++k) expected.m[r][k] = c.expected[r][k];
         EXPECT_TRUE(MatrixNear(m, expected)) << c.pszWhat;
         EXPECT_TRUE(AllFinite(m)) << c.pszWhat;
     }

@@ -16,8 +16,10 @@ TEST(Registry, LookupIsExactAndCaseSensitive)
         bool bFound;
     };
     const Case cases[] = {
-        {"CObject", true},  {"CClass", true},      {"CWnd", true},  {"CBaseGame", true}, {"CSoundDeviceNull", true},
-        {"cobject", false}, {"CWND", false},       {"CWnd ", false}, {"CWn", false},     {"", false},
+        {"CObject", true},   {"CClass", true},           {"CWnd", true},
+        {"CBaseGame", true}, {"CSoundDeviceNull", true}, {"cobject", false},
+        {"CWND", false},     {"CWnd ", false},           {"CWn", false},
+        {"", false},
     };
     for (const Case& c : cases) {
         CClass* pClass = CClass::FindClass(c.pszName);

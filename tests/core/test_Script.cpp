@@ -1,9 +1,9 @@
+#include "ScriptTestSupport.h"
 #include "core/CScript.h"
 #include "core/CScriptCipher.h"
 #include "core/CStr.h"
 #include "core/GameKeys.h"
 #include "support/TestPaths.h"
-#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +43,7 @@ std::string Scramble(const std::string& text, const char* pKey)
     return out;
 }
 
-
-std::string Range(const CScript::CRange& range)
-{
-    return std::string(range.pStart, range.pEnd);
-}
+std::string Range(const CScript::CRange& range) { return std::string(range.pStart, range.pEnd); }
 
 } // namespace
 
@@ -77,8 +73,7 @@ TEST(ScriptTokens, SeparatorsCommentsAndLineEnds)
         {"separated braces", "{ x }\r\n", {"{", "x", "}"}},
         {"CR before CR LF", "a\r\r\n", {"a\r"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Tokens(c.text), c.expected) << c.pszWhat;
+    for (const Case& c : cases) EXPECT_EQ(Tokens(c.text), c.expected) << c.pszWhat;
 }
 
 TEST(ScriptTokens, CallerSeparatorTable)
@@ -106,8 +101,7 @@ TEST(ScriptTokens, OverlongTokenIsCutAndLogged)
     const char* pStart = script.ReadToken(buffer.szToken, sizeof(buffer.szToken), &pPos, pEnd);
     EXPECT_EQ(pStart, text.data());
     EXPECT_EQ(std::string(buffer.szToken), std::string(CScript::kMaxTokenLength, 'x'));
-    for (char g : buffer.guard)
-        EXPECT_EQ(g, 0x5A);
+    for (char g : buffer.guard) EXPECT_EQ(g, 0x5A);
     EXPECT_EQ(pPos, text.data() + 300);
     EXPECT_NE(log.Text().find("ReadToken - token of 300 chars cut to 127 chars\n"), std::string::npos);
 
@@ -276,8 +270,7 @@ TEST(ScriptWriter, IndentedLinesBuildTheText)
 
     // A long text keeps every line.
     CStr big;
-    for (int i = 0; i < 5000; ++i)
-        CScript::WriteIndentedLine(&big, "0123456789", 1);
+    for (int i = 0; i < 5000; ++i) CScript::WriteIndentedLine(&big, "0123456789", 1);
     EXPECT_EQ(big.GetLength(), 5000 * 13);
     EXPECT_EQ(std::string(big.GetText() + 13 * 4999), "\t0123456789\r\n");
 }

@@ -48,8 +48,8 @@ TEST(Str, InsertDeleteAndFindBoundaries)
         int nIndex;
         const char* pszExpected;
     };
-    for (const InsertCase& c : {InsertCase{-1, "abc"}, InsertCase{0, "XXabc"}, InsertCase{3, "abcXX"},
-                                InsertCase{4, "abc"}}) {
+    for (const InsertCase& c :
+         {InsertCase{-1, "abc"}, InsertCase{0, "XXabc"}, InsertCase{3, "abcXX"}, InsertCase{4, "abc"}}) {
         CStr s("abc");
         s.Insert(c.nIndex, "XX");
         EXPECT_STREQ(s.GetText(), c.pszExpected) << "index " << c.nIndex;
@@ -61,8 +61,8 @@ TEST(Str, InsertDeleteAndFindBoundaries)
         const char* pszExpected;
     };
     const DeleteCase deletes[] = {
-        {1, 2, "adef"}, {4, 100, "abcd"}, {2, 0x7FFFFFFF, "ab"}, {0, -1, "abcdef"},
-        {-1, 2, "abcdef"}, {6, 1, "abcdef"}, {0, 6, ""},
+        {1, 2, "adef"},   {4, 100, "abcd"}, {2, 0x7FFFFFFF, "ab"}, {0, -1, "abcdef"}, {-1, 2, "abcdef"},
+        {6, 1, "abcdef"}, {0, 6, ""},
     };
     for (const DeleteCase& c : deletes) {
         CStr s("abcdef");

@@ -1,6 +1,6 @@
+#include "ScriptTestSupport.h"
 #include "core/CStringTable.h"
 #include "support/TestPaths.h"
-#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +19,14 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 std::string Lines(const std::vector<std::string>& lines)
 {
     std::string text;
-    for (const std::string& line : lines)
-        text += line + "\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
     return text;
 }
 
 Entries EntriesOf(const CStringTable& table)
 {
     Entries entries;
-    for (int i = 0; i < table.GetCount(); ++i)
-        entries.emplace_back(table.GetName(i), table.GetTextAt(i));
+    for (int i = 0; i < table.GetCount(); ++i) entries.emplace_back(table.GetName(i), table.GetTextAt(i));
     return entries;
 }
 

@@ -22,8 +22,8 @@ std::string Scramble(const std::string& text, const char* pszKey)
     CScriptCipher cipher;
     int nKey = static_cast<int>(std::string(pszKey).size());
     std::string out(text.size() + static_cast<size_t>(nKey), '\0');
-    int n = cipher.Transform(CScriptCipher::kScramble, text.data(), static_cast<int>(text.size()), &out[0], pszKey,
-                             nKey);
+    int n = cipher.Transform(CScriptCipher::kScramble, text.data(), static_cast<int>(text.size()), &out[0],
+                             pszKey, nKey);
     EXPECT_EQ(n, static_cast<int>(out.size()));
     return out;
 }
@@ -33,8 +33,8 @@ std::string Unscramble(const std::string& bytes, const char* pszKey)
     CScriptCipher cipher;
     int nKey = static_cast<int>(std::string(pszKey).size());
     std::string out(bytes.size(), '\0');
-    int n = cipher.Transform(CScriptCipher::kUnscramble, bytes.data(), static_cast<int>(bytes.size()), &out[0],
-                             pszKey, nKey);
+    int n = cipher.Transform(CScriptCipher::kUnscramble, bytes.data(), static_cast<int>(bytes.size()),
+                             &out[0], pszKey, nKey);
     if (n < 0) return "<check failed>";
     out.resize(static_cast<size_t>(n));
     return out;
@@ -85,8 +85,9 @@ TEST_F(ValueScript, ParsesEntryLines)
         int bQuoted;
     };
     const Expected expected[] = {
-        {"Title", "two words", 0.0f, 1}, {"Plain", "two", 0.0f, 0},   {"Link", "[Other]", 0.0f, 0},
-        {"Tabbed", "7.5", 7.5f, 0},      {"EmptyQuoted", "", 0.0f, 1}, {"Number", "12abc", 12.0f, 0},
+        {"Title", "two words", 0.0f, 1},       {"Plain", "two", 0.0f, 0},
+        {"Link", "[Other]", 0.0f, 0},          {"Tabbed", "7.5", 7.5f, 0},
+        {"EmptyQuoted", "", 0.0f, 1},          {"Number", "12abc", 12.0f, 0},
         {"Odd\"Key", "quoted value", 0.0f, 1}, {"\"AB", "5", 5.0f, 0},
     };
     for (const Expected& e : expected) {
@@ -119,7 +120,8 @@ TEST_F(ValueScript, MissingFileIsCreatedWithTheHeaderAndDefaultsAreAdded)
     EXPECT_STREQ(section.GetString("Name", "a \"quoted\"\r\nInjected = 1"), "a quotedInjected = 1");
     EXPECT_EQ(section.GetCount(), 2);
     ASSERT_EQ(section.Save(path.c_str()), 1);
-    EXPECT_EQ(ReadFileBytes(path), kHeader + "\r\n[3DInit]\r\nWidth = 640.000000\r\nName = \"a quotedInjected = 1\"\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(path),
+              kHeader + "\r\n[3DInit]\r\nWidth = 640.000000\r\nName = \"a quotedInjected = 1\"\r\n\r\n");
     EXPECT_FALSE(std::filesystem::exists(path + GetSafeWriteSuffix()));
 
     // An empty file reads as plain; saving into it must keep it readable.
@@ -143,7 +145,8 @@ TEST_F(ValueScript, MissingFileIsCreatedWithTheHeaderAndDefaultsAreAdded)
 TEST_F(ValueScript, SaveKeepsTheRestByteForByteAndRepeatsExactly)
 {
     std::string path = m_dir.File("keep.vsc");
-    const std::string before = kHeader + "; notes before any section = [not one]\r\n\r\n[First]\r\nA = 1\r\n\r\n";
+    const std::string before =
+        kHeader + "; notes before any section = [not one]\r\n\r\n[First]\r\nA = 1\r\n\r\n";
     const std::string after = "[Last]\r\nC = \"x\"\r\n   odd   text kept\r\n";
     WriteFileBytes(path, before + "[Mid]\r\nB = 2  comment\r\nKey=[Value]\r\n\r\n" + after);
 
@@ -152,7 +155,8 @@ TEST_F(ValueScript, SaveKeepsTheRestByteForByteAndRepeatsExactly)
     mid.SetValue("B", 3.5f);
     mid.SetValue("New", 640.0f);
     ASSERT_EQ(mid.Save(path.c_str()), 1);
-    const std::string expected = before + "[Mid]\r\nB = 3.500000\r\nKey = [Value]\r\nNew = 640.000000\r\n\r\n" + after;
+    const std::string expected =
+        before + "[Mid]\r\nB = 3.500000\r\nKey = [Value]\r\nNew = 640.000000\r\n\r\n" + after;
     EXPECT_EQ(ReadFileBytes(path), expected);
     EXPECT_EQ(mid.GetBodyLength(), static_cast<int>(expected.size() - before.size() - after.size() - 5));
 
@@ -191,8 +195,7 @@ TEST_F(ValueScript, ExtentIsFoundAgainAtSaveTime)
     shorter.RemoveAll();
     ASSERT_EQ(shorter.Save(path.c_str()), 1);
     ASSERT_EQ(longer.Save(path.c_str()), 1);
-    EXPECT_EQ(ReadFileBytes(path),
-              kHeader + "[S]\r\nA = 1\r\nB = 2\r\nC = 3\r\n\r\n[T]\r\nZ = 9\r\n");
+    EXPECT_EQ(ReadFileBytes(path), kHeader + "[S]\r\nA = 1\r\nB = 2\r\nC = 3\r\n\r\n[T]\r\nZ = 9\r\n");
 }
 
 TEST_F(ValueScript, SetStringCannotInjectLines)
@@ -252,8 +255,9 @@ TEST_F(ValueScript, TwoLoadsIntoOneObjectAddUp)
 TEST_F(ValueScript, LoadAllReadsEverySectionInOrder)
 {
     std::string path = m_dir.File("gui.vsc");
-    WriteFileBytes(path, kHeader + "[Dialog]\r\nX = 1\r\n[Button]\r\nText = \"OK\"\r\nLink = [NotASection]\r\n"
-                                   "[Dialog]\r\nX = 2\r\n[Unclosed\r\nY = 3\r\n[Never]\r\n");
+    WriteFileBytes(path, kHeader +
+                             "[Dialog]\r\nX = 1\r\n[Button]\r\nText = \"OK\"\r\nLink = [NotASection]\r\n"
+                             "[Dialog]\r\nX = 2\r\n[Unclosed\r\nY = 3\r\n[Never]\r\n");
     COwnedPtrList<CValueScript> sections;
     ASSERT_EQ(CValueScript::LoadAll(path.c_str(), &sections), 1);
     ASSERT_EQ(sections.GetCount(), 4);
@@ -283,7 +287,8 @@ TEST_F(ValueScript, EncipheredFilesRoundTrip)
 
     const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(bytes.find("MORV"), std::string::npos) << "still enciphered";
-    EXPECT_EQ(Unscramble(bytes, kValueScriptKey), kHeader + "[Labs]\r\nCount = 3.000000\r\n\r\n[Other]\r\nK = \"v\"\r\n");
+    EXPECT_EQ(Unscramble(bytes, kValueScriptKey),
+              kHeader + "[Labs]\r\nCount = 3.000000\r\n\r\n[Other]\r\nK = \"v\"\r\n");
 }
 
 TEST_F(ValueScript, WrongKeyOrShortFileFailsAndLeavesTheFile)

@@ -43,8 +43,7 @@ TEST(Vector3, ArithmeticTable)
         {"Cross a b", a.Cross(b), CVector3(2 * 2 - 3 * 0.5f, 3 * -4 - 1 * 2, 1 * 0.5f - 2 * -4)},
         {"operators", (a + b) * 2 - b / 2, CVector3(-4, 4.75f, 9)},
     };
-    for (const Case& c : cases)
-        EXPECT_TRUE(VectorNear(c.actual, c.expected)) << c.pszWhat;
+    for (const Case& c : cases) EXPECT_TRUE(VectorNear(c.actual, c.expected)) << c.pszWhat;
     EXPECT_EQ(a.Dot(b), -4 + 1 + 6);
     EXPECT_EQ(CVector3(3, 4, 12).Length(), 13.0f);
     EXPECT_EQ(a.LengthSquared(), 14.0f);
@@ -97,8 +96,7 @@ TEST(FloatHelpers, FloatPowIntTable)
         {-3, 3, -27},    {-3, 4, 81},     {0.5f, -3, 8},    {10, -1, 0.1f},    {1.5f, 2, 2.25f},
         {1, INT_MAX, 1}, {1, INT_MIN, 1}, {-1, INT_MIN, 1}, {-1, INT_MAX, -1},
     };
-    for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(FloatPowInt(c.x, c.n), c.expected) << c.x << "^" << c.n;
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(FloatPowInt(c.x, c.n), c.expected) << c.x << "^" << c.n;
     EXPECT_EQ(FloatPowInt(0, -1), INFINITY);
 }
 

@@ -143,7 +143,10 @@ TEST_F(WndTree, KeepOrderAndRemoveChild)
 TEST_F(WndTree, DrawsShownChildrenBottomFirstAndUpdateStopsAtAFailure)
 {
     struct CDrawWnd : CWnd {
-        CDrawWnd(const char* pszName, std::vector<std::string>* pDrawn) : m_pDrawn(pDrawn) { SetName(pszName); }
+        CDrawWnd(const char* pszName, std::vector<std::string>* pDrawn) : m_pDrawn(pDrawn)
+        {
+            SetName(pszName);
+        }
         int Draw(CBaseGame* pApplication) override
         {
             m_pDrawn->push_back(GetName());
@@ -175,7 +178,8 @@ TEST_F(WndTree, DrawsShownChildrenBottomFirstAndUpdateStopsAtAFailure)
     drawn.clear();
     pHidden->m_bResult = 0;
     EXPECT_EQ(root.Update(0.01), 0);
-    EXPECT_EQ(drawn, (std::vector<std::string>{"update top", "update hidden"})) << "hidden windows update too";
+    EXPECT_EQ(drawn, (std::vector<std::string>{"update top", "update hidden"}))
+        << "hidden windows update too";
 }
 
 TEST_F(WndTree, ScaleMoveAndHitTest)

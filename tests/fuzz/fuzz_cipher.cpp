@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (nPlain >= 0) {
         if (nPlain != nInput - nKeyLength) std::abort();
         std::vector<uint8_t> again(static_cast<size_t>(nInput) + 1);
-        if (cipher.Transform(CScriptCipher::kScramble, plain.data(), nPlain, again.data(), pKey, nKeyLength) !=
-                nInput ||
+        if (cipher.Transform(CScriptCipher::kScramble, plain.data(), nPlain, again.data(), pKey,
+                             nKeyLength) != nInput ||
             std::memcmp(again.data(), pInput, static_cast<size_t>(nInput)) != 0) {
             std::abort();
         }

@@ -23,7 +23,7 @@ namespace {
 void WriteBytes(const std::string& path, const void* pData, size_t nSize)
 {
     if (FILE* pFile = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(pData, 1, nSize, pFile);
+        if (nSize > 0) std::fwrite(pData, 1, nSize, pFile);
         std::fclose(pFile);
     }
 }

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "core/CStr.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CRenderDeviceRecording.h"
@@ -21,13 +23,24 @@
 
 namespace {
 
+// The folder of the model files, removed when the process ends.
+struct SScratch {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("fuzz_scene_scripter_" + std::to_string(::getpid()));
+    ~SScratch()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(dir, error);
+    }
+};
+
 // A small model with two pipe tags pointing out along x, written once.
 std::string WriteModelOnce()
 {
     static std::string s_script;
+    static SScratch s_scratch;
     if (!s_script.empty()) return s_script;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("fuzz_scene_scripter_" + std::to_string(::getpid()));
+    const std::filesystem::path& dir = s_scratch.dir;
     std::filesystem::create_directories(dir);
     CModelFileData data;
     const SVertexPNT1 frame[4] = {{-1, -1, -1, 0, 0, 1, 0, 0}, {1, -1, -1, 0, 0, 1, 0, 0},

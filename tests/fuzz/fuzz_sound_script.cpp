@@ -48,7 +48,11 @@ struct SWorkFolder {
         std::vector<int16_t> pcm(2000, 1000);
         CSoundOggWriter::WriteFile((std::string(kFolder) + "/b.ogg").c_str(), pcm.data(), 2000, 1, 22050,
                                    0.1f);
-        m_script = std::string(kFolder) + "/script_" + std::to_string(getpid()) + ".vsc";
+        // The script is rewritten for every input: memory-backed where the
+        // machine has it, since some file systems flush a rewritten file each time.
+        struct stat info;
+        std::string scriptFolder = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : kFolder;
+        m_script = scriptFolder + "/fuzz_sound_script_" + std::to_string(getpid()) + ".vsc";
     }
     ~SWorkFolder()
     {

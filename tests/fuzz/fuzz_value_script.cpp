@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 64 * 1024) return 0;
     SetScriptKey(kValueScriptKey);
     const bool bEncipher = size > 0 && (data[0] & 1);
-    std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
+    std::string text =
+        size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     if (bEncipher) {
         std::string scrambled(text.size() + 8, '\0');
         CScriptCipher cipher;

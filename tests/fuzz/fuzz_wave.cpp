@@ -6,20 +6,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// The file the input goes to; removed at exit.
+// The file the input goes to; removed at exit. Memory-backed where the
+// machine has it: rewriting a disk file thousands of times makes some file
+// systems flush each time, which turns a seconds-long replay into minutes.
 struct SInputFile {
     std::string m_path;
     SInputFile()
     {
-        char szTemplate[] = "/tmp/fuzz_wave_XXXXXX";
-        int nFile = mkstemp(szTemplate);
+        struct stat info;
+        std::string folder = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : "/tmp";
+        std::vector<char> szTemplate(folder.begin(), folder.end());
+        for (char c : std::string("/fuzz_wave_XXXXXX")) szTemplate.push_back(c);
+        szTemplate.push_back(0);
+        int nFile = mkstemp(szTemplate.data());
         if (nFile >= 0) close(nFile);
-        m_path = szTemplate;
+        m_path = szTemplate.data();
     }
     ~SInputFile() { std::remove(m_path.c_str()); }
 };

@@ -13,8 +13,7 @@ namespace gametest {
 
 inline void PutU32(std::vector<uint8_t>& out, uint32_t n)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(n >> (8 * i)));
 }
 
 inline std::vector<uint8_t> MakeRecord(const std::string& stream, const std::string& description, int bWide)
@@ -23,8 +22,7 @@ inline std::vector<uint8_t> MakeRecord(const std::string& stream, const std::str
     PutU32(out, static_cast<uint32_t>(stream.size()));
     out.insert(out.end(), stream.begin(), stream.end());
     PutU32(out, 20);
-    for (int i = 0; i < 20; ++i)
-        out.push_back(static_cast<uint8_t>(i));
+    for (int i = 0; i < 20; ++i) out.push_back(static_cast<uint8_t>(i));
     PutU32(out, static_cast<uint32_t>(description.size() + 1));
     for (size_t i = 0; i <= description.size(); ++i) {
         const uint8_t c = i < description.size() ? static_cast<uint8_t>(description[i]) : 0;

@@ -1,9 +1,9 @@
 // The lab container's operations, experiment import and export, the two text
 // modes of a chunk, and lab names.
+#include "LevelRecordFixture.h"
 #include "core/GameKeys.h"
 #include "game/CWorldChunk.h"
 #include "game/CWorldContent.h"
-#include "LevelRecordFixture.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -313,8 +313,7 @@ TEST(WorldContainer, LabNamesLoseOnlyTheirExtension)
         {"noext", "noext"},
         {".cml", ".cml"},
     };
-    for (const SCase& c : cases)
-        EXPECT_EQ(CWorldContent::GetLabNameOfFile(c.file), c.name) << c.file;
+    for (const SCase& c : cases) EXPECT_EQ(CWorldContent::GetLabNameOfFile(c.file), c.name) << c.file;
 
     CScratchDir dir("lab_list");
     for (const char* file : {"b.lab.cml", "a.cml", "notes.txt", "c.cml.tmp"})

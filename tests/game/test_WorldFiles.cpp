@@ -1,12 +1,12 @@
 // Lab (".cml") and experiment (".cme") files: exact sizes, round trips in
 // both name modes, damaged and cut files, failed writes, import and export.
+#include "LevelRecordFixture.h"
 #include "core/CBaseGame.h"
 #include "core/CScriptCipher.h"
 #include "core/GameKeys.h"
 #include "core/StrUtil.h"
 #include "game/CWorldChunk.h"
 #include "game/CWorldContent.h"
-#include "LevelRecordFixture.h"
 #include "platform/CSoundDeviceNull.h"
 #include "support/TestPaths.h"
 
@@ -221,8 +221,7 @@ std::vector<size_t> FieldBoundaries(const SLabFixture& fixture, int bWide)
     std::vector<size_t> ends;
     size_t n = bWide ? 2 : 0;
     if (bWide) ends.push_back(n);
-    for (int nField : {4, 80, 4, 64, 4})
-        ends.push_back(n += static_cast<size_t>(nField + K));
+    for (int nField : {4, 80, 4, 64, 4}) ends.push_back(n += static_cast<size_t>(nField + K));
     for (const auto& r : fixture.records) {
         for (size_t nField : {size_t(1), size_t(4), size_t(bWide ? 160 : 80), r.size()})
             ends.push_back(n += nField + K);

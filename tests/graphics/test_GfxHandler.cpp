@@ -265,3 +265,29 @@ TEST(Gfx, AnEntryWithoutDeviceFailsCleanly)
     EXPECT_FALSE(gfx.IsLoaded());
     EXPECT_EQ(0, gfx.Load(nullptr, nullptr));
 }
+
+// The game's own gfx scripts, run from the game's folder: every entry the
+// application looks up is there and loaded from the generated assets.
+TEST_F(GfxHandlerTest, GameGfxScriptsLoadWhole)
+{
+    testsupport::CWorkingDir runDir(GAME_RUN_DIR);
+    struct {
+        const char* pszScript;
+        std::vector<const char*> names;
+    } const kScripts[] = {
+        {"scripts/gfx/gui.vsc", {"FONT_MENU_FONT", "FONT_MENU_TEXTURE", "MOUSE_POINTER_TEXTURE"}},
+        {"scripts/gfx/loading.vsc",
+         {"TEXTURE_LOADING", "TEXTURE_GEAR_BIG", "TEXTURE_GEAR_SMALL", "TEXTURE_SPALSH", "TEXTURE_SPLASH_PORTAL"}},
+        {"scripts/gfx/gfx.vsc", {"MODEL_BALL", "MODEL_BOX", "MODEL_GEAR", "MODEL_PLANK"}},
+    };
+    for (const auto& script : kScripts) {
+        CGfxHandler handler;
+        handler.Init(&m_device);
+        ASSERT_EQ(1, handler.Load(script.pszScript)) << script.pszScript;
+        for (const char* pszName : script.names) {
+            const CGfx* pGfx = handler.FindByName(pszName);
+            ASSERT_NE(nullptr, pGfx) << pszName;
+            EXPECT_TRUE(pGfx->IsLoaded()) << pszName;
+        }
+    }
+}

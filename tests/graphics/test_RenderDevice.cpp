@@ -92,6 +92,23 @@ TEST(RenderDeviceTables, FormatBytes)
     EXPECT_EQ(33, FMT_INDEX32);
 }
 
+TEST(RenderDeviceTables, PrimitiveVertexCounts)
+{
+    const int aCases[][3] = {{PT_POINTLIST, 5, 5},
+                             {PT_LINELIST, 3, 6},
+                             {PT_LINESTRIP, 3, 4},
+                             {PT_TRIANGLELIST, 2, 6},
+                             {PT_TRIANGLESTRIP, 2, 4},
+                             {PT_TRIANGLEFAN, 3, 5},
+                             {6, 1, 0},
+                             {-1, 1, 0},
+                             {PT_TRIANGLELIST, 0, 0},
+                             {PT_LINELIST, -4, 0},
+                             {PT_TRIANGLELIST, 0x7FFFFFFF, 0}};
+    for (const auto& c : aCases)
+        EXPECT_EQ(c[2], CRenderDevice::GetPrimitiveVertexCount(c[0], c[1])) << c[0] << " " << c[1];
+}
+
 TEST(RenderDeviceTables, RenderStatesAreKeptAndIgnoredStatesChangeNothing)
 {
     auto pDevice = MakeDevice();
@@ -225,6 +242,9 @@ TEST(RenderDeviceCreate, SharedBuffersAndDefaults)
     EXPECT_FLOAT_EQ(0.0f, light.Ambient.r);
     EXPECT_EQ(0, pDevice->SetLight(8, &light));
     EXPECT_EQ(0, pDevice->SetLight(0, nullptr));
+    CRenderLight unknown = light;
+    unknown.nType = 3;
+    EXPECT_EQ(0, pDevice->SetLight(1, &unknown));
     light.Range = 42.0f;
     EXPECT_EQ(1, pDevice->SetLight(2, &light));
     CRenderLight copy;

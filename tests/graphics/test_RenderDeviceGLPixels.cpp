@@ -11,6 +11,7 @@
 #include "core/CMatrix.h"
 #include "graphics/CIndexBuffer.h"
 #include "graphics/CRenderDeviceGL.h"
+#include "graphics/CRenderDeviceRecording.h"
 #include "graphics/CTexture2D.h"
 #include "graphics/CVectorFont.h"
 #include "graphics/CVertexBuffer.h"
@@ -369,7 +370,7 @@ TEST_F(RenderDeviceGLPixels, ReleasedHandlesAreReusedAndReadOnlyLocksKeepTheData
     ASSERT_TRUE(second.Lock(16, 16, &pData, 0));
     static_cast<SVertexShadow*>(pData)->x = 42.0f;
     ASSERT_TRUE(second.Unlock());
-    ASSERT_TRUE(second.Lock(0, 0, &pData, kLockReadOnly));
+    ASSERT_TRUE(second.Lock(0, 0, &pData, LOCK_READONLY));
     EXPECT_EQ(static_cast<SVertexShadow*>(pData)[1].x, 42.0f);
     ASSERT_TRUE(second.Unlock());
     EXPECT_FALSE(m_pDevice->UnlockVertexBuffer(second.GetHandle())); // not locked any more
@@ -405,7 +406,7 @@ TEST_F(RenderDeviceGLPixels, UnlockUploadsUnlessTheLockWasReadOnly)
     // A read-only lock sends nothing back: the drawn colour stays red even
     // though the CPU copy was (against the promise) changed.
     void* pData = nullptr;
-    ASSERT_TRUE(pBuffer->Lock(0, 0, &pData, kLockReadOnly));
+    ASSERT_TRUE(pBuffer->Lock(0, 0, &pData, LOCK_READONLY));
     for (int i = 0; i < 3; ++i) static_cast<SVertexPRC2T1*>(pData)[i].color = 0xFF00FF00;
     ASSERT_TRUE(pBuffer->Unlock());
     ASSERT_TRUE(m_pDevice->DrawPrimitive(PT_TRIANGLELIST, 0, 1));
@@ -421,7 +422,9 @@ TEST_F(RenderDeviceGLPixels, ModeListComesFromTheDisplay)
 {
     const CArray<CDisplayMode>* pModes = m_pDevice->GetModeList();
     ASSERT_NE(pModes, nullptr);
-    ASSERT_GT(pModes->GetCount(), 0) << "the virtual display offers 1024 x 768";
+    // The virtual display of the tests offers 1024 x 768; a real screen may
+    // offer no 4:3 mode at all (the list is built headless in the table tests).
+    if (pModes->GetCount() == 0) GTEST_SKIP() << "the display offers no 4:3 mode of 640 x 480 or more";
     for (const CDisplayMode& mode : *pModes) {
         EXPECT_GE(mode.nWidth, 640u);
         EXPECT_EQ(mode.nWidth, mode.nHeight * 4 / 3);
@@ -529,15 +532,15 @@ TEST_F(RenderDeviceGLPixels, StageOperationsThroughCombiners)
         {TOP_MULTIPLYADD, TA_TFACTOR, TA_TEXTURE, TA_DIFFUSE, 0x183840},
         {TOP_LERP, TA_TFACTOR, TA_TEXTURE, TA_DIFFUSE, 0x3E5C32},
     };
-    ASSERT_TRUE(m_pDevice->GetCombinerCaps().bCombine3 && m_pDevice->GetCombinerCaps().bCombine4)
-        << "Mesa offers both multiply-add combiner extensions";
     ASSERT_TRUE(m_pDevice->SetTexture(0, pTexture.get()));
-    // Both extensions, then combine4 alone, then neither (inexact operations skipped).
+    // Both extensions, then combine4 alone, then neither (inexact operations
+    // skipped); each as far as the driver has them (Mesa has both).
     SGLCombinerCaps aCaps[3];
     aCaps[0].bCombine3 = aCaps[0].bCombine4 = 1;
     aCaps[1].bCombine4 = 1;
-    for (const SGLCombinerCaps& caps : aCaps) {
+    for (SGLCombinerCaps& caps : aCaps) {
         m_pDevice->RestrictCombinerCaps(caps);
+        caps = m_pDevice->GetCombinerCaps();
         for (const SCase& c : aCases) {
             const uint32_t aArgs[3] = {c.nArg0, c.nArg1, c.nArg2};
             if (!glcombine::Describe(c.nOp, aArgs, 0, caps).bExact) continue;
@@ -574,6 +577,18 @@ TEST_F(RenderDeviceGLPixels, SamplerStatesApplyToTheBoundTexture)
 
 TEST_F(RenderDeviceGLPixels, CreationSetsTheEngineDefaults)
 {
+    // The headless twin starts from the same states, so that what passes
+    // there holds here.
+    CRenderDeviceRecording twin;
+    ASSERT_TRUE(twin.Create(nullptr, kWidth, kHeight, 32, 0, 0, 0, 8, 8, 8, nullptr, 0));
+    for (int nState = 0; nState < RS_COUNT; ++nState)
+        EXPECT_EQ(m_pDevice->GetRenderState(nState), twin.GetRenderState(nState))
+            << "render state " << nState;
+    for (int nStage = 0; nStage < MAX_TEXTURE_STAGES; ++nStage) {
+        for (int nState = 0; nState < TS_COUNT; ++nState)
+            EXPECT_EQ(m_pDevice->GetTextureState(nStage, nState), twin.GetTextureState(nStage, nState))
+                << "stage " << nStage << ", texture state " << nState;
+    }
     const uint32_t aDefaults[][2] = {{RS_ZENABLE, DEPTH_ON},
                                      {RS_ZFUNC, CMP_LESSEQUAL},
                                      {RS_LIGHTING, 1},

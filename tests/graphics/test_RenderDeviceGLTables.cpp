@@ -145,15 +145,6 @@ TEST(RenderDeviceGLTables, EngineValuesToOpenGL)
     EXPECT_EQ(gltables::MinFilter(FILTER_ANISOTROPIC, FILTER_POINT),
               static_cast<GLenum>(GL_LINEAR_MIPMAP_NEAREST));
     EXPECT_EQ(gltables::FogMode(FOG_NONE), 0u);
-    const int aVertices[][3] = {{PT_POINTLIST, 5, 5},
-                                {PT_LINELIST, 3, 6},
-                                {PT_LINESTRIP, 3, 4},
-                                {PT_TRIANGLELIST, 2, 6},
-                                {PT_TRIANGLESTRIP, 2, 4},
-                                {PT_TRIANGLEFAN, 3, 5},
-                                {6, 1, 0},
-                                {PT_TRIANGLELIST, 0, 0}};
-    for (const auto& c : aVertices) EXPECT_EQ(gltables::PrimitiveVertexCount(c[0], c[1]), c[2]) << c[0];
 }
 
 TEST(RenderDeviceGLTables, StageOperationsBecomeCombiners)

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "graphics/CIndexBuffer.h"
 #include "graphics/CRenderDeviceRecording.h"
@@ -115,6 +116,17 @@ TEST(RenderDeviceRecording, SceneFramesStatesAndResets)
     CRenderViewport view;
     pDevice->GetViewport(&view);
     EXPECT_EQ(768u, view.Height);
+    // As on the real device: a mode change sets the stages' filters again, a
+    // full-screen size the list lacks falls back to 640 x 480 with the depth
+    // of its format, and 16 bits have no stencil.
+    pDevice->SetTextureState(2, TS_MINFILTER, FILTER_POINT);
+    ASSERT_EQ(1, pDevice->SetDisplayMode(1280, 1024, 32, 1, 0, 0));
+    EXPECT_EQ(uint32_t(FILTER_LINEAR), pDevice->GetTextureState(2, TS_MINFILTER));
+    const CRenderMode& fallback = pDevice->GetMode();
+    EXPECT_EQ((std::vector<int>{640, 480, 32}),
+              (std::vector<int>{fallback.nWidth, fallback.nHeight, fallback.nBitsPerPixel}));
+    ASSERT_EQ(1, pDevice->SetDisplayMode(800, 600, 16, 0, 0, 0));
+    EXPECT_EQ(FMT_D16, pDevice->GetMode().nDepthStencilFormat);
 
     // Material and viewport records are kept; none fails.
     CRenderMaterial material = {};

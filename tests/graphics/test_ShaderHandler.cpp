@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/TestPaths.h"
+#include "core/CLogFile.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "graphics/CShader.h"
@@ -73,7 +74,8 @@ class ShaderTest : public ::testing::Test {
 protected:
     ShaderTest() : m_dir("shader_handler"), m_cwd(m_dir.Path())
     {
-        EXPECT_EQ(1, m_device.Create(nullptr, 640, 480, 32, 0, 0, 0, 16, 16, 16, nullptr, 0));
+        m_log.Open("test.log");
+        EXPECT_EQ(1, m_device.Create(nullptr, 640, 480, 32, 0, 0, 0, 16, 16, 16, &m_log, 0));
         testsupport::WriteFileBytes("wood.tga", SolidTga(4));
         testsupport::WriteFileBytes("glow.tga", SolidTga(8));
         m_textures.Init(&m_device);
@@ -91,6 +93,31 @@ protected:
         return m_shaders.FindShader(pszName);
     }
 
+    // Begins and ends every pass of every shader of m_shaders, checking that
+    // each pass changes the device and that its end restores the base state.
+    void ExpectEveryPassReturnsToTheBaseState()
+    {
+        // EndPass leaves the material of a lit pass at diffuse white, power 1.
+        CRenderMaterial base = {};
+        base.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+        base.Power = 1.0f;
+        m_device.SetMaterial(&base);
+        const SDeviceState baseState = SDeviceState::Of(m_device);
+        for (int i = 0; i < m_shaders.GetCount(); ++i) {
+            CShader* pShader = m_shaders.GetShader(i);
+            for (int nPass = 0; nPass < pShader->GetPassCount(); ++nPass) {
+                m_device.ClearRecord();
+                ASSERT_EQ(1, pShader->BeginPass(nPass, 1.25f));
+                const bool bChanged = !SDeviceState::Of(m_device).Difference(baseState).empty();
+                ASSERT_EQ(1, pShader->EndPass(nPass));
+                EXPECT_EQ("", SDeviceState::Of(m_device).Difference(baseState))
+                    << m_shaders.GetName(i) << " pass " << nPass;
+                // Every pass changes something (at least the material of a lit pass).
+                EXPECT_TRUE(bChanged) << m_shaders.GetName(i);
+            }
+        }
+    }
+
     CTexture2D* TextureOf(const char* pszFile)
     {
         CGfx* pGfx = m_textures.FindByFile(pszFile);
@@ -99,6 +126,7 @@ protected:
 
     testsupport::CScratchDir m_dir;
     testsupport::CWorkingDir m_cwd;
+    CLogFile m_log;
     CRenderDeviceRecording m_device;
     CGfxHandler m_textures;
     CShaderHandler m_shaders;
@@ -297,28 +325,31 @@ TEST_F(ShaderTest, MissingTexturesAndFilesFailSoftly)
 TEST_F(ShaderTest, BeginPassThenEndPassReturnsToTheBaseState)
 {
     ASSERT_EQ(1, m_shaders.Load(TEST_SOURCE_DIR "/tests/graphics/fixtures/shaders/features.shd", &m_textures));
-    // EndPass leaves the material of a lit pass at diffuse white, power 1.
-    CRenderMaterial base = {};
-    base.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    base.Power = 1.0f;
-    m_device.SetMaterial(&base);
-    const SDeviceState baseState = SDeviceState::Of(m_device);
-
-    for (int i = 0; i < m_shaders.GetCount(); ++i) {
-        CShader* pShader = m_shaders.GetShader(i);
-        for (int nPass = 0; nPass < pShader->GetPassCount(); ++nPass) {
-            m_device.ClearRecord();
-            ASSERT_EQ(1, pShader->BeginPass(nPass, 1.25f));
-            const bool bChanged = !SDeviceState::Of(m_device).Difference(baseState).empty();
-            ASSERT_EQ(1, pShader->EndPass(nPass));
-            EXPECT_EQ("", SDeviceState::Of(m_device).Difference(baseState)) << m_shaders.GetName(i) << " pass " << nPass;
-            // Every pass changes something (at least the material of a lit pass).
-            EXPECT_TRUE(bChanged) << m_shaders.GetName(i);
-        }
-    }
+    ExpectEveryPassReturnsToTheBaseState();
     CShader* pPlain = m_shaders.FindShader("plain");
     EXPECT_EQ(0, pPlain->BeginPass(1, 0.0f));
     EXPECT_EQ(0, pPlain->EndPass(-1));
+}
+
+// The game's own shader script, run from the game's folder: every texture it
+// names is generated, every shader the game logic looks up is there, and
+// every pass returns to the base state.
+TEST_F(ShaderTest, GameShaderScriptLoadsWhole)
+{
+    {
+        testsupport::CWorkingDir runDir(GAME_RUN_DIR);
+        ASSERT_EQ(1, m_shaders.Load("scripts/shaders/shaders.shd", &m_textures));
+    }
+    m_log.Close();
+    const std::string text = testsupport::ReadFileBytes("test.log");
+    EXPECT_EQ(std::string::npos, text.find("failed")) << text;
+    EXPECT_GT(m_textures.GetCount(), 0);
+    for (const char* pszName : {"selection_valid", "selection_invalid", "selected_element", "target_line",
+                                "lightning", "fuze", "symbol_goal", "symbol_unlock", "symbol_stretch_1",
+                                "symbol_stretch_2"}) {
+        EXPECT_NE(nullptr, m_shaders.FindShader(pszName)) << pszName;
+    }
+    ExpectEveryPassReturnsToTheBaseState();
 }
 
 TEST_F(ShaderTest, BeginPassSetsWhatThePassSays)

@@ -141,6 +141,12 @@ TEST(ShadowVolume, ReadsTheModelReadOnlyAndRefusesInvalidModels)
     }
     EXPECT_EQ(2, nModelLocks);
 
+    // The model loaded again with other counts: the edge table no longer fits.
+    const std::vector<uint8_t> triangle = Encode(MakeTriangle(CVector3(0, 0, 1)));
+    ASSERT_EQ(1, pModel->LoadFromMemory(pDevice.get(), triangle.data(), triangle.size(), "triangle"));
+    EXPECT_EQ(0, volume.Build(CVector3(0, 0, 1)));
+    EXPECT_EQ(0, volume.GetVertexCount());
+
     CModel empty;
     EXPECT_EQ(0, volume.Create(pDevice.get(), &empty));
     EXPECT_EQ(nullptr, volume.GetModel());

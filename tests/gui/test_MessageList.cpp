@@ -16,8 +16,7 @@ namespace {
 std::vector<std::string> Texts(const CMessageList& list)
 {
     std::vector<std::string> out;
-    for (int i = 0; i < list.GetCount(); ++i)
-        out.push_back(list.GetMessage(i)->m_text.GetText());
+    for (int i = 0; i < list.GetCount(); ++i) out.push_back(list.GetMessage(i)->m_text.GetText());
     return out;
 }
 

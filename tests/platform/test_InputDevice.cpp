@@ -163,11 +163,15 @@ TEST_F(InputDeviceTest, InactiveWindowGivesNoEventsAndZeroState)
     EXPECT_TRUE(Events(m_device).empty());
 }
 
-TEST_F(InputDeviceTest, FocusLossClearsHeldKeysAndButtons)
+TEST_F(InputDeviceTest, FocusLossClearsHeldKeysButtonsAndComposition)
 {
+    m_device.SetImeEnabled(1);
+    m_device.Compose("k", 1);
     m_device.PressKey(kKeyA, 'a');
     m_device.PressButton(0);
     m_device.SetFocus(0);
+    EXPECT_EQ(m_device.IsComposing(), 0);
+    EXPECT_EQ(m_device.GetPendingImeCount(), 0);
     m_device.Update(1.0);
     EXPECT_TRUE(Events(m_device).empty());
     EXPECT_EQ(m_device.GetKeyState(kKeyA), 0);
@@ -177,6 +181,10 @@ TEST_F(InputDeviceTest, FocusLossClearsHeldKeysAndButtons)
     EXPECT_TRUE(Events(m_device).empty());
     EXPECT_EQ(m_device.GetKeyState(kKeyA), 0);
     EXPECT_EQ(m_device.GetMouseButton(0), 0);
+    // The interrupted composition holds no key down back.
+    m_device.TapKey(kKeyA, 'a');
+    m_device.Update(3.0);
+    EXPECT_EQ(Events(m_device), (EventList{{kInputKeyDown, kKeyA}, {kInputChar, 'a'}, {kInputKeyUp, kKeyA}}));
 }
 
 TEST_F(InputDeviceTest, NoViewportNoEvents)

@@ -2,7 +2,7 @@
 // driver: SDL events pushed into SDL's own queue come out as input events.
 #include "core/CLogFile.h"
 #include "platform/CInputDeviceSDL.h"
-#include "platform/CInputDeviceSDLText.h"
+#include "platform/TextCodePage1252.h"
 #include "platform/CViewportNull.h"
 #include "support/TestPaths.h"
 #include "test_ViewportSdlSupport.h"
@@ -238,6 +238,21 @@ TEST_F(InputDeviceSDLTest, ImeCompositionAndResult)
     ASSERT_EQ(Events(m_device), (EventList{{kInputImeResult, 0}}));
     EXPECT_STREQ(m_device.GetEvent(0)->m_text.GetText(), "K\xE4");
     EXPECT_EQ(m_device.IsComposing(), 0);
+
+    // An input method that clears the composition before it commits: the
+    // text is still the result, not a character lost with its key down.
+    PushEditing("ka", 2);
+    PushKey(SDL_SCANCODE_SPACE, true);
+    PushEditing("", 0);
+    PushText("Ka");
+    PushKey(SDL_SCANCODE_SPACE, false);
+    Frame(4.0);
+    ASSERT_EQ(Events(m_device), (EventList{{kInputImeComposition, 0},
+                                           {kInputImeResult, 0},
+                                           {kInputImeResult, 0},
+                                           {kInputKeyUp, 57}}));
+    EXPECT_STREQ(m_device.GetEvent(1)->m_text.GetText(), "");
+    EXPECT_STREQ(m_device.GetEvent(2)->m_text.GetText(), "Ka");
     // No candidate list on SDL: selecting does nothing.
     m_device.SelectImeCandidate(u"x");
     EXPECT_EQ(m_device.GetCandidateList().GetCount(), 0);

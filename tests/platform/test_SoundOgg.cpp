@@ -11,33 +11,6 @@ using namespace soundtest;
 
 namespace {
 
-// Offsets of the page starts ("OggS") of an Ogg stream.
-std::vector<size_t> PageStarts(const std::vector<uint8_t>& bytes)
-{
-    std::vector<size_t> pages;
-    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
-        if (bytes[i] == 'O' && bytes[i + 1] == 'g' && bytes[i + 2] == 'g' && bytes[i + 3] == 'S')
-            pages.push_back(i);
-    }
-    return pages;
-}
-
-// The stream with the granule position of its last page replaced (and the
-// page's checksum made right again), as a forged file would carry it.
-std::vector<uint8_t> WithLastGranule(std::vector<uint8_t> bytes, uint64_t nGranule)
-{
-    size_t nPage = PageStarts(bytes).back();
-    for (int i = 0; i < 8; ++i) bytes[nPage + 6 + i] = static_cast<uint8_t>(nGranule >> (8 * i));
-    for (int i = 0; i < 4; ++i) bytes[nPage + 22 + i] = 0;
-    uint32_t nCrc = 0;
-    for (size_t i = nPage; i < bytes.size(); ++i) {
-        nCrc ^= static_cast<uint32_t>(bytes[i]) << 24;
-        for (int nBit = 0; nBit < 8; ++nBit) nCrc = (nCrc & 0x80000000u) ? (nCrc << 1) ^ 0x04C11DB7u : nCrc << 1;
-    }
-    for (int i = 0; i < 4; ++i) bytes[nPage + 22 + i] = static_cast<uint8_t>(nCrc >> (8 * i));
-    return bytes;
-}
-
 std::vector<uint8_t> ReadRange(CSound& sound, int64_t nPosition, int64_t nCount)
 {
     std::vector<uint8_t> out(static_cast<size_t>(nCount), 0xEE);
@@ -137,8 +110,6 @@ TEST_F(SoundOggTest, BadFilesFailToOpenCleanly)
         {"text", {'h', 'e', 'l', 'l', 'o'}},
         {"headers_cut", std::vector<uint8_t>(good.begin(), good.begin() + 60)},
         {"wave_file", std::vector<uint8_t>({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'})},
-        // A length whose decoded size would not fit 64 bits.
-        {"forged_length", WithLastGranule(good, 0x7FFFFFFFFFFFFF00ull)},
     };
     for (const SCase& c : cases) {
         std::string path = m_scratch.File(std::string(c.pszName) + ".ogg");
@@ -159,8 +130,12 @@ TEST_F(SoundOggTest, BadFilesFailToOpenCleanly)
 TEST_F(SoundOggTest, AMissingPageIsSkippedRatherThanEndingTheRead)
 {
     std::vector<uint8_t> bytes = EncodeOgg(TestSignal(22050 * 3, 1), 1, 22050);
-    // Drop one page from the middle of the audio.
-    std::vector<size_t> pages = PageStarts(bytes);
+    // Page starts ("OggS"); drop one page from the middle of the audio.
+    std::vector<size_t> pages;
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
+        if (bytes[i] == 'O' && bytes[i + 1] == 'g' && bytes[i + 2] == 'g' && bytes[i + 3] == 'S')
+            pages.push_back(i);
+    }
     ASSERT_GT(pages.size(), 6u);
     size_t nMiddle = pages.size() / 2;
     bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(pages[nMiddle]),

@@ -2,7 +2,7 @@
 // one-event-per-call pump, the quit flag, modes, destruction and failures.
 #include "core/CLogFile.h"
 #include "platform/CViewportSDL.h"
-#include "platform/CViewportSDLIcon.h"
+#include "platform/ViewportIcon.h"
 #include "support/TestPaths.h"
 #include "test_ViewportSdlSupport.h"
 

@@ -403,7 +403,7 @@ TEST_F(ScripterTest, ModifyModeRoundTripGivesAnIdenticalTreeAndASecondReadCreate
     EXPECT_EQ(0xa0, pCopy->GetChild(0)->m_nValB);
     EXPECT_EQ(1, pCopy->GetChild(1)->m_nFixed);
     EXPECT_EQ(3, pCopy->GetChild(1)->GetObjectAt(0)->m_nId);
-    EXPECT_EQ(nullptr, pCopy->GetParent() == pRestored ? nullptr : pCopy);
+    EXPECT_EQ(pRestored, pCopy->GetParent());
 
     const int nNodes = CountNodes();
     const int nObjects = CountObjects();

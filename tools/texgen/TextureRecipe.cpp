@@ -65,13 +65,23 @@ public:
     // Octaves of noise over the unit square (u, v in 0..1), tiling, in 0..1.
     float Fractal(float u, float v, float fScale, int nOctaves) const
     {
+        return Stretched(u, v, fScale, fScale, nOctaves);
+    }
+
+    // As Fractal with separate feature counts across u and v (a small count
+    // along v stretches the features along v).
+    float Stretched(float u, float v, float fScaleU, float fScaleV, int nOctaves) const
+    {
         float fSum = 0.0f, fWeight = 1.0f, fTotal = 0.0f;
-        int nPeriod = std::max(1, static_cast<int>(fScale));
+        int nPeriodU = std::max(1, static_cast<int>(fScaleU));
+        int nPeriodV = std::max(1, static_cast<int>(fScaleV));
         for (int i = 0; i < nOctaves; ++i) {
-            fSum += At(u * static_cast<float>(nPeriod), v * static_cast<float>(nPeriod), nPeriod, nPeriod) * fWeight;
+            fSum += At(u * static_cast<float>(nPeriodU), v * static_cast<float>(nPeriodV), nPeriodU, nPeriodV) *
+                    fWeight;
             fTotal += fWeight;
             fWeight *= 0.5f;
-            nPeriod *= 2;
+            nPeriodU *= 2;
+            nPeriodV *= 2;
         }
         return fTotal > 0.0f ? fSum / fTotal : 0.0f;
     }
@@ -90,7 +100,67 @@ private:
     float m_afValues[kTableSize];
 };
 
-SColour RenderTexel(const STextureRecipe& r, const CTileNoise& noise, float u, float v)
+// --- Shapes with an alpha outline (gear wheels, the mouse pointer) ---------
+
+// 1 when (u, v) lies on a gear wheel of nTeeth teeth about the centre.
+int InsideGear(float u, float v, int nTeeth)
+{
+    const float du = u - 0.5f, dv = v - 0.5f;
+    const float fRadius = std::sqrt(du * du + dv * dv);
+    if (fRadius < 0.12f || fRadius > 0.48f) return 0;
+    const float fTurn = (std::atan2(dv, du) / (2.0f * kPi) + 1.0f) * static_cast<float>(nTeeth);
+    const float f = fTurn - std::floor(fTurn);
+    // A tooth tapers from the root circle (0.39) to the tip circle (0.48).
+    const float fTooth = std::clamp(1.0f - std::fabs(f - 0.5f) * 4.0f + 0.5f, 0.0f, 1.0f);
+    return fRadius <= 0.39f + 0.09f * fTooth;
+}
+
+// The pointer's outline, an arrow with its tip near the top-left corner.
+const float kArrow[][2] = {{0.08f, 0.05f}, {0.08f, 0.80f}, {0.26f, 0.64f}, {0.38f, 0.92f},
+                           {0.50f, 0.87f}, {0.38f, 0.60f}, {0.62f, 0.60f}};
+constexpr int kArrowPoints = static_cast<int>(sizeof(kArrow) / sizeof(kArrow[0]));
+
+int InsideArrow(float u, float v)
+{
+    int bInside = 0;
+    for (int i = 0, j = kArrowPoints - 1; i < kArrowPoints; j = i++) {
+        const float* a = kArrow[i];
+        const float* b = kArrow[j];
+        if ((a[1] > v) != (b[1] > v) && u < (b[0] - a[0]) * (v - a[1]) / (b[1] - a[1]) + a[0]) bInside = !bInside;
+    }
+    return bInside;
+}
+
+// Distance from (u, v) to the arrow's outline.
+float ArrowEdgeDistance(float u, float v)
+{
+    float fBest = 1.0f;
+    for (int i = 0, j = kArrowPoints - 1; i < kArrowPoints; j = i++) {
+        const float ax = kArrow[j][0], ay = kArrow[j][1];
+        const float ex = kArrow[i][0] - ax, ey = kArrow[i][1] - ay;
+        const float t = std::clamp(((u - ax) * ex + (v - ay) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        const float dx = u - (ax + t * ex), dy = v - (ay + t * ey);
+        fBest = std::min(fBest, std::sqrt(dx * dx + dy * dy));
+    }
+    return fBest;
+}
+
+// Share of a texel (centre u, v; size du x dv) inside a shape, from 4 x 4 samples.
+template <typename F> float Coverage(float u, float v, float du, float dv, F inside)
+{
+    int nInside = 0;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            nInside += inside(u + du * ((static_cast<float>(x) + 0.5f) / 4.0f - 0.5f),
+                              v + dv * ((static_cast<float>(y) + 0.5f) / 4.0f - 0.5f))
+                           ? 1
+                           : 0;
+        }
+    }
+    return static_cast<float>(nInside) / 16.0f;
+}
+
+SColour RenderTexel(const STextureRecipe& r, const CTileNoise& noise, float u, float v, float du, float dv)
 {
     const SColour a = Unpack(r.m_nColor);
     const SColour b = Unpack(r.m_nColor2);
@@ -101,11 +171,13 @@ SColour RenderTexel(const STextureRecipe& r, const CTileNoise& noise, float u, f
         return Mix(a, b, noise.Fractal(u, v, r.m_fScale, r.m_nOctaves));
     }
     if (r.m_kind == "wood") {
-        // Rings about an axis along y, pushed about by low noise; fine grain along y.
-        const float fDistort = noise.Fractal(u, v, r.m_fScale, 3) * 1.5f;
-        const float fRing = std::fmod((std::fabs(u - 0.5f) * 2.0f + fDistort) * r.m_fRings, 1.0f);
-        const float fGrain = noise.At(u * 64.0f, v * 4.0f, 64, 4);
-        const float t = std::pow(fRing, 3.0f) * 0.8f + fGrain * 0.2f;
+        // Growth rings cut lengthwise: bands across v, bent by noise that
+        // changes slowly along u, so that the grain runs along u (the length
+        // of a plank); fine pores on top.
+        const float fDistort = noise.Stretched(u, v, 1.0f, r.m_fScale, 3) * 1.2f;
+        const float fRing = std::fmod((v + fDistort) * r.m_fRings, 1.0f);
+        const float fPores = noise.At(u * 8.0f, v * 128.0f, 8, 128);
+        const float t = std::pow(fRing, 2.5f) * 0.75f + fPores * 0.25f;
         return Mix(a, b, t);
     }
     if (r.m_kind == "metal") {
@@ -137,6 +209,23 @@ SColour RenderTexel(const STextureRecipe& r, const CTileNoise& noise, float u, f
         const float fAlpha = std::pow(1.0f - d, r.m_fFalloff);
         SColour c = Mix(a, SColour{1.0f, 1.0f, 1.0f, a.a}, std::pow(1.0f - d, 4.0f) * 0.6f);
         c.a = a.a * fAlpha;
+        return c;
+    }
+    if (r.m_kind == "gear") {
+        const int nTeeth = r.m_nCells;
+        const float fCover = Coverage(u, v, du, dv, [nTeeth](float x, float y) { return InsideGear(x, y, nTeeth); });
+        const float du0 = u - 0.5f, dv0 = v - 0.5f;
+        const float fRadius = std::sqrt(du0 * du0 + dv0 * dv0);
+        // Lit from the upper left, with a darker hub (color2) round the hole.
+        SColour c = fRadius < 0.2f ? b : Shade(a, 1.05f - 0.3f * (u + v - 1.0f) * 0.5f);
+        c = Shade(c, 0.92f + 0.08f * noise.Fractal(u, v, 8.0f, 2));
+        c.a *= fCover;
+        return c;
+    }
+    if (r.m_kind == "pointer") {
+        const float fCover = Coverage(u, v, du, dv, InsideArrow);
+        SColour c = ArrowEdgeDistance(u, v) < r.m_fWidth ? b : a;
+        c.a *= fCover;
         return c;
     }
     if (r.m_kind == "checker") {
@@ -180,7 +269,8 @@ int ParseNumber(const std::string& text, float fMin, float fMax, float* pfValue)
     return 1;
 }
 
-const char* const kKinds[] = {"solid", "noise", "wood", "metal", "brick", "paper", "glow", "checker", "stripes", "grid"};
+const char* const kKinds[] = {"solid", "noise",   "wood",    "metal", "brick", "paper",
+                              "glow",  "checker", "stripes", "grid",  "gear",  "pointer"};
 
 } // namespace
 
@@ -268,7 +358,8 @@ std::vector<uint8_t> RenderTextureRecipe(const STextureRecipe& recipe)
         for (int x = 0; x < recipe.m_nWidth; ++x) {
             const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(recipe.m_nWidth);
             const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(recipe.m_nHeight);
-            const SColour c = RenderTexel(recipe, noise, u, v);
+            const SColour c = RenderTexel(recipe, noise, u, v, 1.0f / static_cast<float>(recipe.m_nWidth),
+                                          1.0f / static_cast<float>(recipe.m_nHeight));
             rgba[i++] = ToByte(c.r);
             rgba[i++] = ToByte(c.g);
             rgba[i++] = ToByte(c.b);

@@ -9,7 +9,7 @@
 //
 //   solid    color                          one colour with a faint grain
 //   noise    color color2 scale octaves     fractal noise between two colours
-//   wood     color color2 rings scale       growth rings distorted by noise
+//   wood     color color2 rings scale       growth rings distorted by noise, grain along u
 //   metal    color color2 scale             brushed streaks along x
 //   brick    color color2 rows columns      staggered bricks in mortar (color2)
 //   paper    color color2 scale             fine grain and a few fibres
@@ -17,6 +17,9 @@
 //   checker  color color2 cells             squares of two colours
 //   stripes  color color2 cells             diagonal bands of two colours
 //   grid     color color2 cells width       lines of color2 on color
+//   gear     color color2 cells             a gear wheel of "cells" teeth (hub color2), transparent around
+//   pointer  color color2 width             the mouse pointer: an arrow filled with color, outlined
+//                                           in color2 (width as a fraction of the side), transparent around
 //
 // Noise is value noise over a lattice that wraps, so every texture tiles.
 // Each texture seeds the engine's random generator with its own seed, so the

@@ -1,4 +1,4 @@
-#include "platform/CInputDeviceSDLText.h"
+#include "platform/TextCodePage1252.h"
 
 namespace {
 

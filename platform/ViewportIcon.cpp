@@ -1,4 +1,4 @@
-#include "platform/CViewportSDLIcon.h"
+#include "platform/ViewportIcon.h"
 
 #include <cmath>
 
