@@ -62,3 +62,29 @@ private:
     int m_nGrowStep = 0;
     T* m_pData = nullptr;
 };
+
+// A position in an array: the array and an index, -1 being the end position.
+// Walks an array as CListPos walks a list: for (CArrayPos<T> pos(&a, a.Begin());
+// pos.IsValid(); pos.Next()).
+template <typename T> class CArrayPos {
+public:
+    CArrayPos() = default;
+    CArrayPos(const CArray<T>* pArray, int nIndex) : m_pArray(pArray), m_nIndex(nIndex) {}
+
+    // 1 while the index lies in 0 .. count - 1.
+    bool IsValid() const { return m_pArray && m_nIndex >= 0 && m_nIndex < m_pArray->GetCount(); }
+    // The next element; behind the last one the end position (-1).
+    void Next()
+    {
+        if (!IsValid()) return;
+        ++m_nIndex;
+        if (m_nIndex >= m_pArray->GetCount()) m_nIndex = -1;
+    }
+    int GetIndex() const { return m_nIndex; }
+    // The element; only for a valid position.
+    T& Get() const { return *m_pArray->GetAt(m_nIndex); }
+
+private:
+    const CArray<T>* m_pArray = nullptr;
+    int m_nIndex = -1;
+};

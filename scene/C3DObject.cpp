@@ -13,6 +13,7 @@
 #include "graphics/CRenderDevice.h"
 #include "graphics/CShader.h"
 #include "graphics/CShadowVolume.h"
+#include "graphics/CVertexBuffer.h"
 #include "scene/CTagKind.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 constexpr float kTurn = 6.2831855f;
 constexpr uint32_t kDebugColor = 0xffffff00u;
 constexpr int kDebugSphereSegments = 32;
+constexpr float kDebugTagLength = 0.1f;
 int s_bDebugDraw = 0;
 
 // Case-blind comparison of tag names in the C locale (bytes as unsigned).
@@ -341,6 +343,23 @@ void C3DObject::DrawDebug() const
         m_pDevice->DrawWireBox(pBox->vCentre, pBox->vHalfExtents.x, pBox->vHalfExtents.y, pBox->vHalfExtents.z,
                                pBox->aAxes[0], pBox->aAxes[1], pBox->aAxes[2], kDebugColor);
     }
+    // Each tag as a short line along its direction (world coordinates).
+    CVertexBuffer* pBuffer = m_pDevice->GetPCT2Buffer();
+    const int nLines = std::min(GetTagCount(), m_pDevice->GetPCT2Count() / 2);
+    void* pData = nullptr;
+    if (!pBuffer || nLines <= 0 || !pBuffer->Lock(0, 0, &pData, LOCK_DISCARD)) return;
+    SVertexPCT2* pVertex = static_cast<SVertexPCT2*>(pData);
+    for (int i = 0; i < nLines; ++i) {
+        const C3DObjectTag& tag = m_aTags[static_cast<size_t>(i)];
+        const CVector3 vEnd = tag.vWorldPosition + tag.vWorldDirection * kDebugTagLength;
+        *pVertex++ = SVertexPCT2{tag.vWorldPosition.x, tag.vWorldPosition.y, tag.vWorldPosition.z, kDebugColor,
+                                 0.0f, 0.0f, 0.0f, 0.0f};
+        *pVertex++ = SVertexPCT2{vEnd.x, vEnd.y, vEnd.z, kDebugColor, 0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    pBuffer->Unlock();
+    m_pDevice->SetTransform(TRANSFORM_WORLD, CMatrix::Identity());
+    m_pDevice->SetVertexBuffer(0, pBuffer, 0);
+    m_pDevice->DrawPrimitive(PT_LINELIST, 0, nLines);
 }
 
 int C3DObject::Draw(float fTime)

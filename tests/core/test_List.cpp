@@ -131,6 +131,17 @@ TEST(List, ArrayGrowsByItsStep)
     EXPECT_EQ(stepped.Extend(2), 1);
     EXPECT_EQ(stepped[2], 0) << "new elements are zero";
     EXPECT_EQ(stepped.GetCapacity(), 5);
+    int nSum = 0, nVisited = 0;
+    for (CArrayPos<int> pos(&stepped, stepped.Begin()); pos.IsValid(); pos.Next()) {
+        nSum += pos.Get();
+        ++nVisited;
+    }
+    EXPECT_EQ(nVisited, 3);
+    EXPECT_EQ(nSum, 1);
+    CArrayPos<int> last(&stepped, 2);
+    last.Next();
+    EXPECT_EQ(last.GetIndex(), -1) << "behind the last element is the end position";
     stepped.RemoveAll();
     EXPECT_EQ(stepped.GetCount(), 0);
+    EXPECT_FALSE(CArrayPos<int>(&stepped, stepped.Begin()).IsValid());
 }

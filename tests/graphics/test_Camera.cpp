@@ -177,3 +177,18 @@ TEST(Camera, BillboardFacesTheCameraOrientation)
     expected.m[3][2] = 3.0f;
     ExpectMatrixNear(expected, pDevice->GetDraws()[0].world);
 }
+
+TEST(Camera, DegenerateLookAtStaysFinite)
+{
+    // The eye on the target, and a view straight along the up vector.
+    const CVector3 aTargets[] = {CVector3(1.0f, 2.0f, 3.0f), CVector3(1.0f, 9.0f, 3.0f)};
+    for (const CVector3& vTarget : aTargets) {
+        CCamera camera = MakeGameCamera();
+        camera.SetPosition(CVector3(1.0f, 2.0f, 3.0f));
+        camera.SetTarget(vTarget);
+        camera.Build();
+        for (const auto& row : camera.GetViewMatrix().m) {
+            for (float f : row) EXPECT_TRUE(std::isfinite(f));
+        }
+    }
+}

@@ -256,3 +256,58 @@ TEST_F(ObjectTest, CloneIsIndependentAndCopiesNoLinks)
     m_pList->Delete(pOriginal);
     EXPECT_EQ(nullptr, partner.pLinked) << "deleting an object cuts its links";
 }
+
+TEST_F(ObjectTest, DrawWithShaderDrawsVisibleModelObjectsOncePerPass)
+{
+    CShader* pShader = m_pList->FindShader("shader_plain");
+    ASSERT_NE(nullptr, pShader);
+    C3DObject* pObject = Make("MDL_BOX");
+    pObject->m_vScal = CVector3(1, -1, 1);
+    pObject->UpdateTransform();
+    m_world.Device()->ClearRecord();
+    EXPECT_EQ(1, pObject->DrawWithShader(pShader, 0.0f));
+    EXPECT_EQ((std::vector<std::string>{"8 1", "draw", "8 2"}), StatesAndDraws(m_world.Device()));
+    pObject->m_bVisible = 0;
+    EXPECT_EQ(0, pObject->DrawWithShader(pShader, 0.0f));
+    C3DObject* pBillboard = m_pList->Create("Billboard", "b", CVector3(0, 0, 0), nullptr);
+    EXPECT_EQ(0, pBillboard->DrawWithShader(pShader, 0.0f));
+}
+
+TEST_F(ObjectTest, DebugDrawingShowsVolumesAndTagsInYellow)
+{
+    Make("MDL_PIPE", CVector3(1, 0, 0))->UpdateTags();
+    C3DObject::SetDebugDraw(1);
+    m_world.Device()->ClearRecord();
+    m_pList->Draw(0.0f, 0);
+    C3DObject::SetDebugDraw(0);
+    int nLineDraws = 0;
+    for (const auto& draw : m_world.Device()->GetDraws()) {
+        if (draw.nType != PT_LINELIST || draw.nFormat != VF_PCT2) continue;
+        if (draw.GetVertexCount() == 4 && draw.Vertex<SVertexPCT2>(0).color == 0xffffff00u) {
+            ++nLineDraws;
+            // The tags as lines from their world positions along their directions.
+            EXPECT_NEAR(0.0f, draw.Vertex<SVertexPCT2>(0).x, 1e-5f);
+            EXPECT_NEAR(-0.1f, draw.Vertex<SVertexPCT2>(1).x, 1e-5f);
+        }
+    }
+    EXPECT_EQ(1, nLineDraws);
+}
+
+TEST_F(ObjectTest, BoundsOfObjectsAndTheCentreOfASubtree)
+{
+    M3DOMNode* pNode = m_world.Scene()->CreateNode("n");
+    m_world.Scene()->GetRoot()->AddChild(pNode);
+    C3DObject* pA = pNode->AddObject("MDL_BALL", "a", CVector3(0, 0, 0));
+    M3DOMNode* pChild = m_world.Scene()->CreateNode("c");
+    pNode->AddChild(pChild);
+    pChild->m_vPos = CVector3(4, 0, 0);
+    pChild->AddObject("MDL_BALL", "b", CVector3(0, 0, 0));
+    m_world.Scene()->Update();
+    CVector3 vMin, vMax;
+    ASSERT_EQ(1, pA->GetBounds(&vMin, &vMax));
+    // The model spans -1 .. 1 in x and y and -1 .. 1 in z in frame 0.
+    EXPECT_EQ(CVector3(-1, -1, -1), vMin);
+    EXPECT_EQ(CVector3(1, 1, 1), vMax);
+    const CVector3 vCentre = pNode->GetBoundsCenter();
+    EXPECT_EQ(CVector3(2, 0, 0), vCentre);
+}
