@@ -34,7 +34,7 @@ class M3DOMScripter : public CScript {
 public:
     enum { kModeModify = 0, kModeAdd = 1 };
     static constexpr int kMaxDepth = 64;
-    static constexpr int kMaxNodesPerRead = 100000;
+    static constexpr int kMaxNodesPerRead = 20000;
     static constexpr int kFatalExitCode = 666;
     typedef void (*ProgressFunction)(void* pValue);
 
