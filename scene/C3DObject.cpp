@@ -340,8 +340,9 @@ void C3DObject::DrawDebug() const
     for (int i = 0; i < m_pModel->GetBoxCount(); ++i) {
         const COrientedBox* pBox = m_pModel->GetBox(i);
         m_pDevice->SetTransform(TRANSFORM_WORLD, m_world);
-        m_pDevice->DrawWireBox(pBox->vCentre, pBox->vHalfExtents.x, pBox->vHalfExtents.y, pBox->vHalfExtents.z,
-                               pBox->aAxes[0], pBox->aAxes[1], pBox->aAxes[2], kDebugColor);
+        m_pDevice->DrawWireBox(pBox->vCentre, pBox->vHalfExtents.x, pBox->vHalfExtents.y,
+                               pBox->vHalfExtents.z, pBox->aAxes[0], pBox->aAxes[1], pBox->aAxes[2],
+                               kDebugColor);
     }
     // Each tag as a short line along its direction (world coordinates).
     CVertexBuffer* pBuffer = m_pDevice->GetPCT2Buffer();
@@ -352,8 +353,14 @@ void C3DObject::DrawDebug() const
     for (int i = 0; i < nLines; ++i) {
         const C3DObjectTag& tag = m_aTags[static_cast<size_t>(i)];
         const CVector3 vEnd = tag.vWorldPosition + tag.vWorldDirection * kDebugTagLength;
-        *pVertex++ = SVertexPCT2{tag.vWorldPosition.x, tag.vWorldPosition.y, tag.vWorldPosition.z, kDebugColor,
-                                 0.0f, 0.0f, 0.0f, 0.0f};
+        *pVertex++ = SVertexPCT2{tag.vWorldPosition.x,
+                                 tag.vWorldPosition.y,
+                                 tag.vWorldPosition.z,
+                                 kDebugColor,
+                                 0.0f,
+                                 0.0f,
+                                 0.0f,
+                                 0.0f};
         *pVertex++ = SVertexPCT2{vEnd.x, vEnd.y, vEnd.z, kDebugColor, 0.0f, 0.0f, 0.0f, 0.0f};
     }
     pBuffer->Unlock();
@@ -372,10 +379,12 @@ int C3DObject::Draw(float fTime)
         m_pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_OFF);
         m_pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
         if (bFlipped) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CW);
-        const CQuaternion qCamera = m_pDevice->GetCamera() ? m_pDevice->GetCamera()->GetOrientation() : CQuaternion();
+        const CQuaternion qCamera =
+            m_pDevice->GetCamera() ? m_pDevice->GetCamera()->GetOrientation() : CQuaternion();
         for (int nPass = 0; nPass < m_pShader->GetPassCount(); ++nPass) {
             m_pShader->BeginPass(nPass, fTime);
-            m_pDevice->DrawBillboard(m_vPosition, m_fBillboardWidth, m_fBillboardHeight, 0xffffffffu, qCamera);
+            m_pDevice->DrawBillboard(m_vPosition, m_fBillboardWidth, m_fBillboardHeight, 0xffffffffu,
+                                     qCamera);
             m_pShader->EndPass(nPass);
         }
         if (bFlipped) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CCW);

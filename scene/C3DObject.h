@@ -12,12 +12,12 @@
 // World matrix: S x Rx x Rz x Ry x T (row vectors), where S is the effective
 // scale (the node's scale times SCAL), the rotations are the node's rotation
 // plus ROT, and T the position the node gives.
-#include <memory>
-#include <string>
-#include <vector>
 #include "core/CMatrix.h"
 #include "core/COwnedPtrList.h"
 #include "core/CVector3.h"
+#include <memory>
+#include <string>
+#include <vector>
 
 class CRenderDevice;
 class CModel;
@@ -34,21 +34,21 @@ class M3DOMNode;
 struct C3DObjectTag {
     static constexpr int kMaxNameLength = 16;
 
-    int nIndex = 0;          // position in the sorted table
-    int nModelTag = 0;       // index of the tag in the model
+    int nIndex = 0;    // position in the sorted table
+    int nModelTag = 0; // index of the tag in the model
     char szName[kMaxNameLength + 1] = {};
     C3DObject* pOwner = nullptr;
-    void* pConnection = nullptr;     // the connection (belt, cable, rope) using the tag, not owned
-    M3DOMNode* pAttached = nullptr;  // a node attached to the tag (a plug), not owned
+    void* pConnection = nullptr;    // the connection (belt, cable, rope) using the tag, not owned
+    M3DOMNode* pAttached = nullptr; // a node attached to the tag (a plug), not owned
     CVector3 vWorldPosition;
     CVector3 vWorldDirection;        // the tag's z axis in the world
     C3DObjectTag* pLinked = nullptr; // partner tag, linked both ways
     float fValue = 0.0f;             // stored player-made flag of the link
     CTagKind* pKind = nullptr;
     int nLock = 0;
-    int bCut = 0;            // a cut power cable: nothing passes
-    void* pSlotA = nullptr;  // particle emitter or cloth attached by the level, not owned
-    void* pSlotB = nullptr;  // light cone or cone attachment, not owned
+    int bCut = 0;           // a cut power cable: nothing passes
+    void* pSlotA = nullptr; // particle emitter or cloth attached by the level, not owned
+    void* pSlotB = nullptr; // light cone or cone attachment, not owned
 };
 
 class C3DObject {

@@ -33,7 +33,8 @@ public:
     // A new object showing the gfx model of that name (or a billboard for
     // "Billboard"), named pszName, at the offset from its owner; appended.
     // Null, adding nothing, when the gfx handler has no such model.
-    C3DObject* Create(const char* pszModelName, const char* pszName, const CVector3& vPosRel, M3DOMNode* pOwner);
+    C3DObject* Create(const char* pszModelName, const char* pszName, const CVector3& vPosRel,
+                      M3DOMNode* pOwner);
     // Appends an object made elsewhere (the list owns it from now on).
     void Append(C3DObject* pObject) { Add(pObject); }
     // Deletes one object of the list (its tag links are cut first); 0 when it is not in the list.

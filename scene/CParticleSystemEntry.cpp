@@ -4,7 +4,8 @@ namespace {
 CParticleSystemEntry::EmitterFactory s_pFactory = nullptr;
 }
 
-CParticleSystemEntry::CParticleSystemEntry(int nKind, int nValue, uint8_t nFlag) : m_nValue(nValue), m_nFlag(nFlag)
+CParticleSystemEntry::CParticleSystemEntry(int nKind, int nValue, uint8_t nFlag)
+    : m_nValue(nValue), m_nFlag(nFlag)
 {
     if (!s_pFactory) return;
     if (nKind == kShapeEmitter) m_pShape.reset(s_pFactory(nKind, nValue));

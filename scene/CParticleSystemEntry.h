@@ -6,9 +6,9 @@
 //
 // Emitters are made by a factory that the particle code installs once
 // (SetEmitterFactory); without one an entry holds no emitter.
+#include "scene/IParticleEmitter.h"
 #include <cstdint>
 #include <memory>
-#include "scene/IParticleEmitter.h"
 
 class CParticleSystemEntry {
 public:

@@ -7,11 +7,11 @@
 // It owns the tag kinds once: both scenes' object lists refer to the same
 // list. Deletion runs scripter, scenes, particle list, tag kinds, so no tag
 // ever points at a freed kind and no node at a freed particle entry.
-#include <memory>
 #include "core/COwnedPtrList.h"
 #include "scene/CParticleSystemEntry.h"
 #include "scene/CTagKind.h"
 #include "scene/M3DOMScene.h"
+#include <memory>
 
 class CLogFile;
 class CRenderDevice;

@@ -13,7 +13,10 @@ namespace {
 constexpr float kTurn = 6.2831855f;
 constexpr float kAtTarget = 0.00001f;
 
-CVector3 MulComponents(const CVector3& a, const CVector3& b) { return CVector3(a.x * b.x, a.y * b.y, a.z * b.z); }
+CVector3 MulComponents(const CVector3& a, const CVector3& b)
+{
+    return CVector3(a.x * b.x, a.y * b.y, a.z * b.z);
+}
 
 int KindCode(const C3DObjectTag* pTag) { return pTag && pTag->pKind ? pTag->pKind->GetCode() : -1; }
 
@@ -417,7 +420,8 @@ int M3DOMNode::GetTagIndexOfKind(const C3DObjectTag* pTag, int nCodeLowByte) con
     int nIndex = -1;
     int i = 0;
     VisitTags([&](C3DObject*, C3DObjectTag* pCandidate) {
-        if (!pCandidate->pKind || (pCandidate->pKind->GetCode() & 0xff) != (nCodeLowByte & 0xff)) return false;
+        if (!pCandidate->pKind || (pCandidate->pKind->GetCode() & 0xff) != (nCodeLowByte & 0xff))
+            return false;
         if (pCandidate == pTag) nIndex = i;
         ++i;
         return nIndex >= 0;

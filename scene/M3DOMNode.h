@@ -9,11 +9,11 @@
 // The node's objects are owned by its scene's object list; the node deletes
 // them through that list. Particle systems are owned by the shared particle
 // list; the node holds references.
-#include <string>
 #include "core/CList.h"
 #include "core/COwnedPtrList.h"
 #include "core/CVector3.h"
 #include "scene/CParticleSystemEntry.h"
+#include <string>
 
 class C3DObject;
 struct C3DObjectTag;

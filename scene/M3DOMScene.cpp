@@ -3,7 +3,8 @@
 #include "scene/C3DObject.h"
 
 M3DOMScene::M3DOMScene(CLogFile* pLog, CRenderDevice* pDevice, CGfxHandler* pGfx, CShaderHandler* pShaders,
-                       const COwnedPtrList<CTagKind>* pTagKinds, COwnedPtrList<CParticleSystemEntry>* pParticles)
+                       const COwnedPtrList<CTagKind>* pTagKinds,
+                       COwnedPtrList<CParticleSystemEntry>* pParticles)
     : m_pLog(pLog), m_pParticles(pParticles), m_objects(pDevice, pGfx, pShaders, pTagKinds)
 {
     m_pRoot = std::make_unique<M3DOMNode>(this, kRootName);
@@ -95,7 +96,8 @@ int M3DOMScene::NodesOverlap(const M3DOMNode* pA, const M3DOMNode* pB, float fEx
     return 0;
 }
 
-int M3DOMScene::ChildrenOverlapObject(const M3DOMNode* pNode, const C3DObject* pObject, float fExcludedValue) const
+int M3DOMScene::ChildrenOverlapObject(const M3DOMNode* pNode, const C3DObject* pObject,
+                                      float fExcludedValue) const
 {
     if (!pNode || !pObject) return 0;
     for (M3DOMNode* pChild : *pNode) {

@@ -4,10 +4,10 @@
 // the scenes, and the log that the scripter writes to. The root carries the
 // pointers to the game's shared numbers (tick length and run clock); every
 // node created in the scene copies them.
-#include <memory>
 #include "core/COwnedPtrList.h"
 #include "scene/C3DObjectList.h"
 #include "scene/M3DOMNode.h"
+#include <memory>
 
 class CLogFile;
 class CRenderDevice;

@@ -25,7 +25,10 @@ constexpr size_t kMaxNumberLength = 79;
 
 bool IsBrace(const std::string& token) { return token == "{" || token == "}"; }
 
-std::string Bounded(const std::string& text, size_t nMax) { return text.size() > nMax ? text.substr(0, nMax) : text; }
+std::string Bounded(const std::string& text, size_t nMax)
+{
+    return text.size() > nMax ? text.substr(0, nMax) : text;
+}
 
 bool ParseFloat(const std::string& token, float* pfValue)
 {
@@ -246,7 +249,8 @@ void M3DOMScripter::Fatal(const std::string& token)
     if (m_pViewport) m_pViewport->RequestQuit();
 }
 
-void M3DOMScripter::ReadNodeKey(M3DOMNode* pNode, const std::string& key, const char** ppPos, const char* pEnd)
+void M3DOMScripter::ReadNodeKey(M3DOMNode* pNode, const std::string& key, const char** ppPos,
+                                const char* pEnd)
 {
     struct SIntKey {
         const char* pszKey;
@@ -256,17 +260,22 @@ void M3DOMScripter::ReadNodeKey(M3DOMNode* pNode, const std::string& key, const 
     static const SIntKey kIntKeys[] = {
         {"ID", &M3DOMNodeFields::m_nID, "M3DOMScripter::AddScriptMOs - ERROR: while getting ID!\n"},
         {"BKS", &M3DOMNodeFields::m_nBks, "M3DOMScripter::AddScriptMOs - ERROR: while getting 3D Value!\n"},
-        {"VALN", &M3DOMNodeFields::m_nValN, "M3DOMScripter::AddScriptMOs - ERROR: while getting INT Value!\n"},
-        {"GOAL", &M3DOMNodeFields::m_nGoal, "M3DOMScripter::AddScriptMOs - ERROR: while getting a Goal value\n"},
-        {"COUNT", &M3DOMNodeFields::m_nCount, "M3DOMScripter::AddScriptMOs - ERROR: while getting a count value\n"},
+        {"VALN", &M3DOMNodeFields::m_nValN,
+         "M3DOMScripter::AddScriptMOs - ERROR: while getting INT Value!\n"},
+        {"GOAL", &M3DOMNodeFields::m_nGoal,
+         "M3DOMScripter::AddScriptMOs - ERROR: while getting a Goal value\n"},
+        {"COUNT", &M3DOMNodeFields::m_nCount,
+         "M3DOMScripter::AddScriptMOs - ERROR: while getting a count value\n"},
         {"TAGSNAP", &M3DOMNodeFields::m_nTagSnap,
          "M3DOMScripter::AddScriptMOs - ERROR: while getting a snap value\n"},
         {"CONNECTED_TO", &M3DOMNodeFields::m_nConnectedTo,
          "M3DOMScripter::AddScriptMOs - ERROR: while getting a connected ID value\n"},
-        {"FIXED", &M3DOMNodeFields::m_nFixed, "M3DOMScripter::AddScriptMOs - ERROR: while getting a FIXED value\n"},
+        {"FIXED", &M3DOMNodeFields::m_nFixed,
+         "M3DOMScripter::AddScriptMOs - ERROR: while getting a FIXED value\n"},
         {"UNLOCKED", &M3DOMNodeFields::m_nUnlocked,
          "M3DOMScripter::AddScriptMOs - ERROR: while getting a UNLOCKED value\n"},
-        {"VALB", &M3DOMNodeFields::m_nValB, "M3DOMScripter::AddScriptMOs - ERROR: while getting a BYTE value\n"},
+        {"VALB", &M3DOMNodeFields::m_nValB,
+         "M3DOMScripter::AddScriptMOs - ERROR: while getting a BYTE value\n"},
     };
     for (const SIntKey& entry : kIntKeys) {
         if (key != entry.pszKey) continue;
@@ -488,7 +497,8 @@ void M3DOMScripter::ReadObjectKeys(C3DObject* pObject, const char* pPos, const c
         } else if (key == "SCAL") {
             ReadVec(&pPos, pEnd, &pObject->m_vScal);
         } else if (key == "ID") {
-            if (!ReadInt(&pPos, pEnd, &pObject->m_nId)) Log("M3DOMScripter::AddScriptOs - ERROR: ID value expecetd!\n");
+            if (!ReadInt(&pPos, pEnd, &pObject->m_nId))
+                Log("M3DOMScripter::AddScriptOs - ERROR: ID value expecetd!\n");
         } else if (key == "DYN_SHADOW") {
             pObject->m_bDynamicShadow = 1;
         } else if (key == "SV_LEN") {
@@ -582,13 +592,15 @@ void M3DOMScripter::WriteMOs(const M3DOMNode* pNode, CStr* pText, int nDepth) co
     WriteInt("UNLOCKED", pNode->m_nUnlocked, base.m_nUnlocked);
     WriteInt("VALB", pNode->m_nValB, base.m_nValB);
 
-    const C3DObjectList* pTemplateObjects = m_pManager ? m_pManager->GetTemplateScene()->GetObjectList() : nullptr;
+    const C3DObjectList* pTemplateObjects =
+        m_pManager ? m_pManager->GetTemplateScene()->GetObjectList() : nullptr;
     int nIndex = 0;
     for (C3DObject* pObject : pNode->GetObjects()) {
         // Reading back starts from the template node's object at the same
         // place (modify mode), else from the template object of the name.
         const C3DObject* pObjectTemplate = pTemplate ? pTemplate->GetObjectAt(nIndex) : nullptr;
-        if (!pObjectTemplate && pTemplateObjects) pObjectTemplate = pTemplateObjects->FindByName(pObject->GetName());
+        if (!pObjectTemplate && pTemplateObjects)
+            pObjectTemplate = pTemplateObjects->FindByName(pObject->GetName());
         pObject->Write(pText, nInner, pObjectTemplate);
         ++nIndex;
     }

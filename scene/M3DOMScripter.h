@@ -20,8 +20,8 @@
 // A token outside every block that is not a block name is fatal: the log
 // gets a line, the viewport is asked to quit (exit code 666) and the read
 // fails.
-#include <string>
 #include "core/CScript.h"
+#include <string>
 
 class CStr;
 class CViewport;

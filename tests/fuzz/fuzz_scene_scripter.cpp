@@ -43,8 +43,10 @@ std::string WriteModelOnce()
     const std::filesystem::path& dir = s_scratch.dir;
     std::filesystem::create_directories(dir);
     CModelFileData data;
-    const SVertexPNT1 frame[4] = {{-1, -1, -1, 0, 0, 1, 0, 0}, {1, -1, -1, 0, 0, 1, 0, 0},
-                                  {0, 1, -1, 0, 0, 1, 0, 0},   {0, 0, 1, 0, 0, 1, 0, 0}};
+    const SVertexPNT1 frame[4] = {{-1, -1, -1, 0, 0, 1, 0, 0},
+                                  {1, -1, -1, 0, 0, 1, 0, 0},
+                                  {0, 1, -1, 0, 0, 1, 0, 0},
+                                  {0, 0, 1, 0, 0, 1, 0, 0}};
     data.aIndices = {0, 2, 1, 0, 1, 3, 1, 2, 3, 2, 0, 3};
     data.nFrames = 1;
     data.nTriangles = 4;
@@ -56,8 +58,10 @@ std::string WriteModelOnce()
         CMatrix m = CMatrix::Identity();
         const float s = i ? 1.0f : -1.0f;
         // z axis along +-x, position +-1 on x.
-        m.m[0][0] = 0; m.m[0][2] = -s;
-        m.m[2][0] = s; m.m[2][2] = 0;
+        m.m[0][0] = 0;
+        m.m[0][2] = -s;
+        m.m[2][0] = s;
+        m.m[2][2] = 0;
         m.m[3][0] = s;
         data.aTagMatrices.push_back(m);
         CModelTagName name;
@@ -70,8 +74,8 @@ std::string WriteModelOnce()
     const std::string model = (dir / "pipe.ucm").string();
     WriteModelFile(model.c_str(), data, nullptr);
     s_script = (dir / "gfx.vsc").string();
-    std::ofstream(s_script, std::ios::binary) << "[MDL_PIPE]\r\nType = \"MORV3D_GFX_MODEL\"\r\nFile = \"" << model
-                                              << "\"\r\n";
+    std::ofstream(s_script, std::ios::binary)
+        << "[MDL_PIPE]\r\nType = \"MORV3D_GFX_MODEL\"\r\nFile = \"" << model << "\"\r\n";
     return s_script;
 }
 
@@ -107,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     const int nMode = (data[0] & 1) ? M3DOMScripter::kModeAdd : M3DOMScripter::kModeModify;
     M3DOMScripter* pScripter = dom.GetScripter();
-    pScripter->AddMOsFromText((data[0] & 2) ? pParent : nullptr, text.data(), static_cast<int>(text.size()), nMode);
+    pScripter->AddMOsFromText((data[0] & 2) ? pParent : nullptr, text.data(), static_cast<int>(text.size()),
+                              nMode);
 
     CStr written;
     pScripter->WriteMOs(pScene->GetRoot(), &written, 0);

@@ -519,6 +519,13 @@ TEST(RenderDeviceGeometry, FrustumOfACentredRectangle)
     EXPECT_FALSE(inside(CVector3(0, -3, 0)));
     EXPECT_FALSE(inside(CVector3(0, 0, -12.5f))); // between the eye and the near plane
     EXPECT_FALSE(inside(CVector3(0, 0, 100.0f))); // beyond the far plane
+    // Corners given the other way round (a rectangle dragged up and left)
+    // wind the planes the other way; they still face into the volume.
+    ASSERT_EQ(1, pDevice->GetFrustum(vEye, 1.0f, 100.0f, 420.0f, 340.0f, 220.0f, 140.0f, aPlanes));
+    EXPECT_TRUE(inside(CVector3(1.5f, -1.5f, 0)));
+    EXPECT_FALSE(inside(CVector3(3, 0, 0)));
+    EXPECT_FALSE(inside(CVector3(0, 0, -12.5f)));
+    ASSERT_EQ(1, pDevice->GetFrustum(vEye, 1.0f, 100.0f, 220.0f, 140.0f, 420.0f, 340.0f, aPlanes));
     // The near plane faces away from the eye; its normals are unit length.
     EXPECT_GT(aPlanes[0].c, 0.0f);
     EXPECT_LT(aPlanes[1].c, 0.0f);

@@ -39,7 +39,8 @@ std::vector<std::string> StatesAndDraws(const CRenderDeviceRecording* pDevice)
     std::vector<std::string> lines;
     for (const std::string& call : pDevice->GetCalls()) {
         if (call.rfind("SetRenderState", 0) == 0) lines.push_back(call.substr(15));
-        if (call.rfind("DrawIndexedPrimitive", 0) == 0 || call.rfind("DrawPrimitive", 0) == 0) lines.push_back("draw");
+        if (call.rfind("DrawIndexedPrimitive", 0) == 0 || call.rfind("DrawPrimitive", 0) == 0)
+            lines.push_back("draw");
     }
     return lines;
 }
@@ -96,7 +97,11 @@ TEST_F(ObjectTest, DrawStateSequencesOfPlainAndMirroredObjects)
     const std::vector<SCase> aCases = {
         {"plain", CVector3(1, 1, 1), CVector3(1, 1, 1), 1, {"40 0", "draw", "40 1"}},
         {"mirrored in x", CVector3(-1, 1, 1), CVector3(1, 1, 1), 1, {"8 1", "40 0", "draw", "40 1", "8 2"}},
-        {"mirrored by SCAL z", CVector3(1, 1, 1), CVector3(1, 1, -2), 1, {"8 1", "40 0", "draw", "40 1", "8 2"}},
+        {"mirrored by SCAL z",
+         CVector3(1, 1, 1),
+         CVector3(1, 1, -2),
+         1,
+         {"8 1", "40 0", "draw", "40 1", "8 2"}},
         {"two mirrors cancel", CVector3(-1, 1, 1), CVector3(1, -1, 1), 1, {"40 0", "draw", "40 1"}},
         {"no depth test", CVector3(1, 1, 1), CVector3(1, 1, 1), 0, {"0 0", "40 0", "draw", "40 1", "0 1"}},
     };
@@ -117,7 +122,8 @@ TEST_F(ObjectTest, ShadowStateSequencesOfPlainAndMirroredObjects)
 {
     ASSERT_EQ(FMT_D24S8, m_world.Device()->GetMode().nDepthStencilFormat);
     C3DObject* pObject = Make("MDL_BOX");
-    const std::vector<std::string> header = {"3 0", "22 1", "2 0", "13 1", "6 0", "7 1", "26 7", "24 0",
+    const std::vector<std::string> header = {"3 0",  "22 1", "2 0",           "13 1",
+                                             "6 0",  "7 1",  "26 7",          "24 0",
                                              "23 0", "27 1", "28 4294967295", "29 4294967295"};
     const std::vector<std::string> footer = {"2 1", "3 1", "22 0", "13 0"};
     auto Expected = [&](const std::vector<std::string>& body) {
@@ -162,7 +168,8 @@ TEST_F(ObjectTest, LayersAreDrawnInOrderAfterLayerZero)
     m_world.Device()->ClearRecord();
     EXPECT_EQ(4, m_pList->Draw(0.0f, 0)) << "layer 12 is never drawn";
     std::vector<int> order;
-    for (const auto& draw : m_world.Device()->GetDraws()) order.push_back(static_cast<int>(draw.world.m[3][0]));
+    for (const auto& draw : m_world.Device()->GetDraws())
+        order.push_back(static_cast<int>(draw.world.m[3][0]));
     EXPECT_EQ((std::vector<int>{1, 3, 2, 0}), order);
 
     m_world.Device()->ClearRecord();
@@ -192,8 +199,10 @@ TEST_F(ObjectTest, CreateRefusesUnknownModelsAndMakesBillboards)
     EXPECT_EQ(1, pBillboard->Draw(0.0f));
     const std::vector<std::string> states = StatesAndDraws(m_world.Device());
     ASSERT_GE(states.size(), 5u);
-    EXPECT_EQ((std::vector<std::string>{"3 0", "0 1", "8 1"}), std::vector<std::string>(states.begin(), states.begin() + 3));
-    EXPECT_EQ((std::vector<std::string>{"8 2", "3 1"}), std::vector<std::string>(states.end() - 2, states.end()));
+    EXPECT_EQ((std::vector<std::string>{"3 0", "0 1", "8 1"}),
+              std::vector<std::string>(states.begin(), states.begin() + 3));
+    EXPECT_EQ((std::vector<std::string>{"8 2", "3 1"}),
+              std::vector<std::string>(states.end() - 2, states.end()));
 }
 
 TEST_F(ObjectTest, PickNearestTakesTheSmallestZAmongHitObjects)

@@ -115,9 +115,9 @@ public:
                                     &error))
             << error;
         EXPECT_EQ(1, WriteModelFile("ball.ucm", MakeModel({}, 0.5f), &error)) << error;
-        testsupport::WriteFileBytes("gfx.vsc", std::string("# MORV Software Value Script\r\n") +
-                                                   Section("MDL_BOX", "box.ucm") + Section("MDL_PIPE", "pipe.ucm") +
-                                                   Section("MDL_BALL", "ball.ucm"));
+        testsupport::WriteFileBytes(
+            "gfx.vsc", std::string("# MORV Software Value Script\r\n") + Section("MDL_BOX", "box.ucm") +
+                           Section("MDL_PIPE", "pipe.ucm") + Section("MDL_BALL", "ball.ucm"));
         m_gfx.Init(m_pDevice.get());
         EXPECT_EQ(1, m_gfx.Load("gfx.vsc"));
         m_shaders.SetDevice(m_pDevice.get());

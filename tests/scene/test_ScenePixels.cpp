@@ -52,15 +52,16 @@ const char kShaders[] = "shader_green {\r\npass {\r\nlighting on\r\ndiffuse 0 0 
                         "shader_blue {\r\npass {\r\nlighting on\r\ndiffuse 0 0 0 1\r\nambient 0 0 0 1\r\n"
                         "emissive 0 0 1 1\r\n}\r\n}\r\n";
 
-const char kScene[] = "TEMPLATES\r\n{\r\n"
-                      "\t3DO floor\r\n\t{\r\n\t\tMODEL MDL_FLOOR\r\n\t\tSHADER shader_green\r\n\t\tNO_SHADOW\r\n\t}\r\n"
-                      "}\r\n"
-                      "board\r\n{\r\n\tPOS 0, 0, 0.6\r\n\t3DO floor\r\n\t{\r\n\t}\r\n}\r\n"
-                      "block\r\n{\r\n\tPOS 0, 0, 0.3\r\n\tSCAL 0.25, 0.25, 0.25\r\n"
-                      "\t3DO block\r\n\t{\r\n\t\tMODEL MDL_CUBE\r\n\t\tSHADER shader_red\r\n\t\tSV_LEN 0.02\r\n\t}\r\n}\r\n"
-                      "marker\r\n{\r\n\tPOS 0.6, 0.6, 0.9\r\n\tSCAL 0.1, 0.1, 0.1\r\n"
-                      "\t3DO marker\r\n\t{\r\n\t\tMODEL MDL_CUBE\r\n\t\tSHADER shader_blue\r\n\t\tNO_SHADOW\r\n"
-                      "\t\tRENDER_PASS_ID 1\r\n\t\tZENABLE 0\r\n\t}\r\n}\r\n";
+const char kScene[] =
+    "TEMPLATES\r\n{\r\n"
+    "\t3DO floor\r\n\t{\r\n\t\tMODEL MDL_FLOOR\r\n\t\tSHADER shader_green\r\n\t\tNO_SHADOW\r\n\t}\r\n"
+    "}\r\n"
+    "board\r\n{\r\n\tPOS 0, 0, 0.6\r\n\t3DO floor\r\n\t{\r\n\t}\r\n}\r\n"
+    "block\r\n{\r\n\tPOS 0, 0, 0.3\r\n\tSCAL 0.25, 0.25, 0.25\r\n"
+    "\t3DO block\r\n\t{\r\n\t\tMODEL MDL_CUBE\r\n\t\tSHADER shader_red\r\n\t\tSV_LEN 0.02\r\n\t}\r\n}\r\n"
+    "marker\r\n{\r\n\tPOS 0.6, 0.6, 0.9\r\n\tSCAL 0.1, 0.1, 0.1\r\n"
+    "\t3DO marker\r\n\t{\r\n\t\tMODEL MDL_CUBE\r\n\t\tSHADER shader_blue\r\n\t\tNO_SHADOW\r\n"
+    "\t\tRENDER_PASS_ID 1\r\n\t\tZENABLE 0\r\n\t}\r\n}\r\n";
 
 class ScenePixels : public ::testing::Test {
 protected:
@@ -74,10 +75,12 @@ protected:
         std::string error;
         ASSERT_EQ(1, WriteModelFile("floor.ucm", MakeFloor(), &error)) << error;
         ASSERT_EQ(1, WriteModelFile("cube.ucm", modeltest::MakeCube(1, 1), &error)) << error;
-        testsupport::WriteFileBytes("gfx.vsc", std::string("# MORV Software Value Script\r\n[MDL_FLOOR]\r\nType = \"MORV3D_GFX_MODEL\"\r\n"
-                                                           "File = \"floor.ucm\"\r\n"
-                                                           "[MDL_CUBE]\r\nType = \"MORV3D_GFX_MODEL\"\r\n"
-                                                           "File = \"cube.ucm\"\r\n"));
+        testsupport::WriteFileBytes(
+            "gfx.vsc",
+            std::string("# MORV Software Value Script\r\n[MDL_FLOOR]\r\nType = \"MORV3D_GFX_MODEL\"\r\n"
+                        "File = \"floor.ucm\"\r\n"
+                        "[MDL_CUBE]\r\nType = \"MORV3D_GFX_MODEL\"\r\n"
+                        "File = \"cube.ucm\"\r\n"));
         m_gfx.Init(m_pDevice);
         ASSERT_EQ(1, m_gfx.Load("gfx.vsc"));
         m_shaders.SetDevice(m_pDevice);

@@ -245,7 +245,8 @@ TEST_F(ScripterTest, BitFields)
     for (const SCase& c : aCases) {
         const std::string name = "bits" + std::to_string(nNode++);
         const std::string before = m_world.LogText();
-        m_world.Read(name + " {\r\nVALB 77\r\nBITS " + c.pszValue + (std::string(c.pszValue) == "}" ? "\r\n" : "\r\n}\r\n"));
+        m_world.Read(name + " {\r\nVALB 77\r\nBITS " + c.pszValue +
+                     (std::string(c.pszValue) == "}" ? "\r\n" : "\r\n}\r\n"));
         M3DOMNode* pNode = Top(name.c_str());
         ASSERT_NE(nullptr, pNode) << c.pszValue;
         EXPECT_EQ(c.nExpected, pNode->m_nValB) << c.pszValue;
@@ -314,9 +315,11 @@ TEST_F(ScripterTest, ConnectPlacesTwoTagsTogether)
     EXPECT_EQ(5, pThird->m_nID);
     EXPECT_EQ(CVector3(0, 0, 0), pThird->m_vPosRel);
     const std::string log = m_world.LogText();
-    EXPECT_NE(std::string::npos, log.find("M3DOMScripter::AddScriptMOs - ERROR: CONNECT path not found: ../nothing\n"));
+    EXPECT_NE(std::string::npos,
+              log.find("M3DOMScripter::AddScriptMOs - ERROR: CONNECT path not found: ../nothing\n"));
     // A missing first tag: the node's own position meets the tag.
-    EXPECT_NE(std::string::npos, log.find("M3DOMScripter::AddScriptMOs - ERROR: Tag after CONNECT not found: NoSuchTag\n"));
+    EXPECT_NE(std::string::npos,
+              log.find("M3DOMScripter::AddScriptMOs - ERROR: Tag after CONNECT not found: NoSuchTag\n"));
     EXPECT_NEAR(pOut->vWorldPosition.x, pLevel->FindByName("fourth")->m_vPos.x, 1e-5f);
 }
 
@@ -399,7 +402,8 @@ TEST_F(ScripterTest, ModifyModeRoundTripGivesAnIdenticalTreeAndASecondReadCreate
     ASSERT_EQ(1, pRestored->GetChildCount());
     M3DOMNode* pCopy = pRestored->GetChild(0);
     EXPECT_EQ(written, m_world.Write(pCopy));
-    EXPECT_EQ(0, pCopy->GetChild(0)->GetObjectAt(0)->m_vPosRel.z) << "a value set back to its default survives";
+    EXPECT_EQ(0, pCopy->GetChild(0)->GetObjectAt(0)->m_vPosRel.z)
+        << "a value set back to its default survives";
     EXPECT_EQ(0xa0, pCopy->GetChild(0)->m_nValB);
     EXPECT_EQ(1, pCopy->GetChild(1)->m_nFixed);
     EXPECT_EQ(3, pCopy->GetChild(1)->GetObjectAt(0)->m_nId);
@@ -420,7 +424,8 @@ TEST_F(ScripterTest, ModifyModeSkipsAnObjectBlockItHasNowhereToPut)
     M3DOMNode* pNode = m_world.Scene()->CreateNode("bare");
     m_world.Scene()->GetRoot()->AddChild(pNode);
     const int nObjects = CountObjects();
-    m_world.Read("3DO ghost\r\n{\r\nPOSREL 1, 2, 3\r\nID 7\r\n}\r\nVALN 3\r\n", pNode, M3DOMScripter::kModeModify);
+    m_world.Read("3DO ghost\r\n{\r\nPOSREL 1, 2, 3\r\nID 7\r\n}\r\nVALN 3\r\n", pNode,
+                 M3DOMScripter::kModeModify);
     EXPECT_FALSE(m_world.Scripter()->HasFailed());
     EXPECT_EQ(nObjects, CountObjects());
     EXPECT_EQ(0, pNode->m_nID) << "the object's keys are not read as the node's";
@@ -433,7 +438,8 @@ TEST_F(ScripterTest, StrayTopLevelTokenIsFatalWithExitCode666)
     EXPECT_TRUE(m_world.Scripter()->HasFailed());
     EXPECT_EQ(666, m_world.Scripter()->GetQuitCode());
     EXPECT_NE(0, m_viewport.IsQuitRequested());
-    EXPECT_NE(std::string::npos, m_world.LogText().find("M3DOMScripter::AddScriptMOs - ERROR: \"stray\" in block expected!\n"));
+    EXPECT_NE(std::string::npos,
+              m_world.LogText().find("M3DOMScripter::AddScriptMOs - ERROR: \"stray\" in block expected!\n"));
     EXPECT_NE(nullptr, Top("good"));
     EXPECT_EQ(nullptr, Top("later"));
 }
@@ -444,6 +450,10 @@ TEST_F(ScripterTest, MalformedTextsFailCleanly)
     std::string deep;
     for (int i = 0; i < 10000; ++i) deep += "n {\r\n";
     for (int i = 0; i < 10000; ++i) deep += "}\r\n";
+    // Each level copies the template that contains it: the copies double.
+    std::string doubling = "TEMPLATES {\r\n";
+    for (int i = 0; i < 24; ++i) doubling += "a {\r\n";
+    for (int i = 0; i < 25; ++i) doubling += "}\r\n";
     struct SCase {
         const char* pszWhat;
         std::string text;
@@ -456,11 +466,16 @@ TEST_F(ScripterTest, MalformedTextsFailCleanly)
          "M3DOMScripter::AddScriptMOs - ERROR: while getting ID!\n"},
         {"a missing number keeps the brace", "a {\r\nVALF\r\n}\r\nb {\r\n}\r\n", 0,
          "M3DOMScripter::AddScriptMOs - ERROR: while getting FLOAT Value!\n"},
-        {"a half vector", "c {\r\nPOS 1, 2\r\n}\r\n", 0, "M3DOMScripter::AddScriptMOs - ERROR: while getting 3D Value!\n"},
-        {"a block without its end", "d {\r\nID 3\r\ne {\r\n}\r\n", 1, "GetNextBlock - ERROR: block end expected!\n"},
+        {"a half vector", "c {\r\nPOS 1, 2\r\n}\r\n", 0,
+         "M3DOMScripter::AddScriptMOs - ERROR: while getting 3D Value!\n"},
+        {"a block without its end", "d {\r\nID 3\r\ne {\r\n}\r\n", 1,
+         "GetNextBlock - ERROR: block end expected!\n"},
         {"an object block without its end", "f {\r\n3DO x\r\n{\r\nID 3\r\n}\r\n", 1,
          "GetNextBlock - ERROR: block end expected!\n"},
-        {"10,000 nested blocks", deep, 1, "M3DOMScripter::AddScriptMOs - ERROR: blocks nested deeper than 64!\n"},
+        {"10,000 nested blocks", deep, 1,
+         "M3DOMScripter::AddScriptMOs - ERROR: blocks nested deeper than 64!\n"},
+        {"templates copying themselves", doubling, 1,
+         "M3DOMScripter::AddScriptMOs - ERROR: more than 20000 nodes in one text!\n"},
         {"LF-only lines", "g {\nID 3\n}\n", 1, "in block expected!"},
         {"no separator at all", "h{}", 0, nullptr},
     };
@@ -471,14 +486,16 @@ TEST_F(ScripterTest, MalformedTextsFailCleanly)
         world.Read(c.text);
         EXPECT_EQ(c.bFails, world.Scripter()->HasFailed()) << c.pszWhat;
         if (c.pszLogged) {
-            EXPECT_NE(std::string::npos, world.LogText().find(c.pszLogged)) << c.pszWhat << "\n" << world.LogText();
+            EXPECT_NE(std::string::npos, world.LogText().find(c.pszLogged)) << c.pszWhat << "\n"
+                                                                            << world.LogText();
         }
     }
 
     CSceneWorld world("scripter_malformed_checks");
     world.Read(longToken + " {\r\n}\r\n");
     ASSERT_EQ(1, world.Scene()->GetRoot()->GetChildCount());
-    EXPECT_EQ(std::string(79, 'Q'), world.Scene()->GetRoot()->GetChild(0)->GetName()) << "names are held bounded";
+    EXPECT_EQ(std::string(79, 'Q'), world.Scene()->GetRoot()->GetChild(0)->GetName())
+        << "names are held bounded";
     world.Read("a {\r\nVALF\r\n}\r\nb {\r\n}\r\n");
     EXPECT_EQ(3, world.Scene()->GetRoot()->GetChildCount()) << "b stays a top-level node";
 }
@@ -487,7 +504,8 @@ TEST_F(ScripterTest, LoadMOsReadsAFileAndReportsProgress)
 {
     int nCalls = 0;
     m_world.Scripter()->SetProgressCallback([](void* p) { ++*static_cast<int*>(p); }, &nCalls);
-    testsupport::WriteFileBytes("scene.fsc", Crlf(std::string("//#MORV_SCRIPT#\n") + kTemplates + "a {\n}\nb {\n}\n"));
+    testsupport::WriteFileBytes("scene.fsc",
+                                Crlf(std::string("//#MORV_SCRIPT#\n") + kTemplates + "a {\n}\nb {\n}\n"));
     EXPECT_GT(m_world.Scripter()->LoadMOs(nullptr, "scene.fsc", nullptr, 0), 0);
     EXPECT_NE(nullptr, Top("a"));
     EXPECT_NE(nullptr, Top("b"));

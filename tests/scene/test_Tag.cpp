@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "graphics/CShadowVolume.h"
 #include "scene/C3DObject.h"
 #include "scene/C3DObjectList.h"
-#include "graphics/CShadowVolume.h"
 #include "scene/CTagKind.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
@@ -174,7 +174,8 @@ TEST_F(TagConnectTest, DeletingAnObjectOrGivingItANewModelCutsItsLinks)
     ASSERT_NE(nullptr, pFirstPipe->GetShadowVolume());
     EXPECT_EQ(pBall, pFirstPipe->GetShadowVolume()->GetModel());
 
-    pFirstPipe->SetModel(m_world.Scene()->GetObjectList()->FindModel("MDL_PIPE"), &m_world.Dom()->GetTagKinds());
+    pFirstPipe->SetModel(m_world.Scene()->GetObjectList()->FindModel("MDL_PIPE"),
+                         &m_world.Dom()->GetTagKinds());
     m_world.Scene()->Update();
     ASSERT_EQ(2, M3DOMNode::ConnectTags(pFirst, pSecond));
     EXPECT_EQ(1, pFirst->RemoveObject(pFirstPipe));
