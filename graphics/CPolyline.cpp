@@ -127,19 +127,12 @@ float CPolyline::DistanceTo(float fX, float fY) const
     return fBest;
 }
 
-int CPolyline::BuildRibbon(CRenderDevice* pDevice, const CVector3& vViewer, float fWidth,
-                           uint32_t nColor) const
+std::vector<CVector3> CPolyline::PathDirections() const
 {
+    // The sum of the unit incoming and outgoing directions (only one of them
+    // at an open end).
     const int n = GetPointCount();
-    if (!pDevice || n < 2) return 0;
-    const int nVertices = 2 * n + (m_bClosed ? 2 : 0);
-    if (pDevice->GetPCT2Count() < nVertices) return 0;
-    CVertexBuffer* pBuffer = pDevice->GetPCT2Buffer();
-
     auto point = [this](int i) -> const CVector3& { return m_aPoints[static_cast<size_t>(i)]; };
-
-    // Directions along the path at each point: the sum of the unit incoming
-    // and outgoing directions (only one of them at an open end).
     std::vector<CVector3> aDirections(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         CVector3 vSum;
@@ -154,21 +147,36 @@ int CPolyline::BuildRibbon(CRenderDevice* pDevice, const CVector3& vViewer, floa
         aDirections[static_cast<size_t>(i)] = Normalized(vSum);
     }
     FillZeroVectors(aDirections);
+    return aDirections;
+}
 
-    std::vector<CVector3> aSides(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        aSides[static_cast<size_t>(i)] =
-            Normalized(aDirections[static_cast<size_t>(i)].Cross(vViewer - point(i)));
+std::vector<CVector3> CPolyline::RibbonSides(const CVector3& vViewer) const
+{
+    const std::vector<CVector3> aDirections = PathDirections();
+    std::vector<CVector3> aSides(aDirections.size());
+    for (size_t i = 0; i < aSides.size(); ++i)
+        aSides[i] = Normalized(aDirections[i].Cross(vViewer - m_aPoints[i]));
     FillZeroVectors(aSides);
+    return aSides;
+}
 
+int CPolyline::BuildRibbon(CRenderDevice* pDevice, const CVector3& vViewer, float fWidth,
+                           uint32_t nColor) const
+{
+    const int n = GetPointCount();
+    if (!pDevice || n < 2) return 0;
+    const int nVertices = 2 * n + (m_bClosed ? 2 : 0);
+    if (pDevice->GetPCT2Count() < nVertices) return 0;
+    CVertexBuffer* pBuffer = pDevice->GetPCT2Buffer();
+
+    const std::vector<CVector3> aSides = RibbonSides(vViewer);
     std::vector<SVertexPCT2> aVertices;
     aVertices.reserve(static_cast<size_t>(nVertices));
     const float fHalf = fWidth * 0.5f;
     float u = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) u += (point(i) - point(i - 1)).Length();
-        const CVector3 vOffset = aSides[static_cast<size_t>(i)] * fHalf;
-        const CVector3 vLeft = point(i) - vOffset, vRight = point(i) + vOffset;
+    for (size_t i = 0; i < m_aPoints.size(); ++i) {
+        if (i > 0) u += (m_aPoints[i] - m_aPoints[i - 1]).Length();
+        const CVector3 vLeft = m_aPoints[i] - aSides[i] * fHalf, vRight = m_aPoints[i] + aSides[i] * fHalf;
         aVertices.push_back(SVertexPCT2{vLeft.x, vLeft.y, vLeft.z, nColor, u, 1.0f, u, 1.0f});
         aVertices.push_back(SVertexPCT2{vRight.x, vRight.y, vRight.z, nColor, u, 0.0f, u, 0.0f});
     }

@@ -55,6 +55,11 @@ public:
     int BuildRibbon(CRenderDevice* pDevice, const CVector3& vViewer, float fWidth, uint32_t nColor) const;
 
 private:
+    // Per point: the unit direction of the path there, and the unit side
+    // across it as seen from the viewer (zero ones filled from neighbours).
+    std::vector<CVector3> PathDirections() const;
+    std::vector<CVector3> RibbonSides(const CVector3& vViewer) const;
+
     std::vector<CVector3> m_aPoints;
     int m_bClosed = 0;
     CVector3 m_vMin;

@@ -157,59 +157,85 @@ int CShadowVolume::BuildBlended(const CVector3& vLight, int nFrameA, int nFrameB
     return Fill(vLight, nFrameA, nFrameB, fWeight);
 }
 
-int CShadowVolume::Fill(const CVector3& vLight, int nFrameA, int nFrameB, float fWeight)
+// The vertex positions one build reads: frame a, or frame a blended towards
+// frame b by the weight.
+struct CShadowVolume::SFramePositions {
+    const SVertexPNT1* pA = nullptr;
+    const SVertexPNT1* pB = nullptr;
+    float fWeight = 0.0f;
+
+    CVector3 operator()(uint16_t i) const
+    {
+        if (pA == pB) return PositionOf(pA[i]);
+        return PositionOf(pA[i]) * (1.0f - fWeight) + PositionOf(pB[i]) * fWeight;
+    }
+};
+
+void CShadowVolume::ClearEdges()
 {
     for (const SActiveEdge& edge : m_aActive) m_aListPosition[static_cast<size_t>(edge.nEdge)] = -1;
     m_aActive.clear();
     m_nVertexCount = 0;
-    // A model loaded again since Create no longer matches the edge table.
-    if (!m_pModel || !m_pBuffer || !m_pModel->IsValid() ||
-        static_cast<size_t>(m_pModel->GetTriangleCount()) * 3 != m_aTriangleEdges.size() ||
-        m_pModel->GetVerticesPerFrame() != m_nVerticesPerFrame)
-        return 0;
+}
 
+int CShadowVolume::MatchesModel() const
+{
+    // A model loaded again since Create no longer matches the edge table.
+    return m_pModel && m_pBuffer && m_pModel->IsValid() &&
+           static_cast<size_t>(m_pModel->GetTriangleCount()) * 3 == m_aTriangleEdges.size() &&
+           m_pModel->GetVerticesPerFrame() == m_nVerticesPerFrame;
+}
+
+int CShadowVolume::Fill(const CVector3& vLight, int nFrameA, int nFrameB, float fWeight)
+{
+    ClearEdges();
+    if (!MatchesModel()) return 0;
     const int nTriangles = m_pModel->GetTriangleCount();
-    const int nVertices = m_pModel->GetVerticesPerFrame();
-    const int nFrameSize = nVertices * static_cast<int>(sizeof(SVertexPNT1));
-    nFrameA = m_pModel->ClampFrame(nFrameA);
-    nFrameB = m_pModel->ClampFrame(nFrameB);
-    const int bBlend = nFrameA != nFrameB;
+    const size_t nFrameSize = static_cast<size_t>(m_nVerticesPerFrame) * sizeof(SVertexPNT1);
     CScopedLock<CIndexBuffer> indices;
     CScopedLock<CVertexBuffer> model;
     if (!indices.Lock(m_pModel->GetIndexBuffer(), 0, nTriangles * 3 * 2, LOCK_READONLY) ||
         !model.Lock(m_pModel->GetVertexBuffer(), 0, 0, LOCK_READONLY))
         return 0;
-    const uint16_t* pIndices = static_cast<const uint16_t*>(indices.pData);
-    const SVertexPNT1* pA = reinterpret_cast<const SVertexPNT1*>(static_cast<const uint8_t*>(model.pData) +
-                                                                 static_cast<size_t>(nFrameA) * nFrameSize);
-    const SVertexPNT1* pB = reinterpret_cast<const SVertexPNT1*>(static_cast<const uint8_t*>(model.pData) +
-                                                                 static_cast<size_t>(nFrameB) * nFrameSize);
-    auto Position = [&](uint16_t i) {
-        return bBlend ? PositionOf(pA[i]) * (1.0f - fWeight) + PositionOf(pB[i]) * fWeight
-                      : PositionOf(pA[i]);
-    };
+    const uint8_t* pFrames = static_cast<const uint8_t*>(model.pData);
+    SFramePositions positions;
+    positions.pA = reinterpret_cast<const SVertexPNT1*>(
+        pFrames + static_cast<size_t>(m_pModel->ClampFrame(nFrameA)) * nFrameSize);
+    positions.pB = reinterpret_cast<const SVertexPNT1*>(
+        pFrames + static_cast<size_t>(m_pModel->ClampFrame(nFrameB)) * nFrameSize);
+    positions.fWeight = fWeight;
+    MarkSilhouette(static_cast<const uint16_t*>(indices.pData), positions, vLight);
+    return WriteVolume(positions, vLight);
+}
 
+void CShadowVolume::MarkSilhouette(const uint16_t* pIndices, const SFramePositions& positions,
+                                   const CVector3& vLight)
+{
+    const int nTriangles = m_pModel->GetTriangleCount();
     for (int t = 0; t < nTriangles; ++t) {
         const uint16_t* pTri = pIndices + t * 3;
-        const CVector3 p0 = Position(pTri[0]);
-        const CVector3 p1 = Position(pTri[1]);
-        const CVector3 p2 = Position(pTri[2]);
+        const CVector3 p0 = positions(pTri[0]);
+        const CVector3 p1 = positions(pTri[1]);
+        const CVector3 p2 = positions(pTri[2]);
         const CVector3 n = (p2 - p1).Cross(p1 - p0);
         if (n.Dot(vLight) < 0.0f) continue;
         for (int k = 0; k < 3; ++k)
             Toggle(m_aTriangleEdges[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)], pTri[k],
                    pTri[(k + 1) % 3]);
     }
+}
 
-    CScopedLock<CVertexBuffer> volume;
+int CShadowVolume::WriteVolume(const SFramePositions& positions, const CVector3& vLight)
+{
     const int nCount = static_cast<int>(m_aActive.size()) * kVerticesPerEdge;
     if (nCount == 0) return 1;
+    CScopedLock<CVertexBuffer> volume;
     if (!volume.Lock(m_pBuffer, 0, nCount * static_cast<int>(sizeof(SVertexShadow)), LOCK_DISCARD)) return 0;
     SVertexShadow* pOut = static_cast<SVertexShadow*>(volume.pData);
     const CVector3 vOffset = vLight * kExtrusion;
     for (const SActiveEdge& edge : m_aActive) {
-        const CVector3 a = Position(edge.nA);
-        const CVector3 b = Position(edge.nB);
+        const CVector3 a = positions(edge.nA);
+        const CVector3 b = positions(edge.nB);
         const CVector3 a2 = a - vOffset;
         const CVector3 b2 = b - vOffset;
         for (const CVector3* p : {&a, &b, &a2, &b, &b2, &a2}) *pOut++ = SVertexShadow{p->x, p->y, p->z, 0u};

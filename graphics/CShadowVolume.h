@@ -72,8 +72,16 @@ private:
         uint16_t nB;
     };
 
+    struct SFramePositions;
+
     int BuildEdgeTable();
+    void ClearEdges();
+    int MatchesModel() const;
     int Fill(const CVector3& vLight, int nFrameA, int nFrameB, float fWeight);
+    // Toggles the edges of every triangle that takes part.
+    void MarkSilhouette(const uint16_t* pIndices, const SFramePositions& positions, const CVector3& vLight);
+    // Writes the extruded quads of the switched-on edges.
+    int WriteVolume(const SFramePositions& positions, const CVector3& vLight);
     void Toggle(int nEdge, uint16_t nA, uint16_t nB);
 
     CModel* m_pModel = nullptr;

@@ -327,6 +327,61 @@ int CheckForEncoding(const CModelFileData& d, std::string* pError)
 
 } // namespace
 
+namespace {
+
+void WriteHeaderAndMesh(const CModelFileData& d, CByteWriter* w)
+{
+    w->Bytes(kMagic, sizeof(kMagic));
+    w->U32(d.nVersion);
+    w->Bytes(d.acText, kModelTextSize);
+    w->U32(d.nFrames);
+    w->U32(d.nTriangles);
+    w->U32(d.nVerticesPerFrame);
+    w->U32(d.nTags);
+    w->U32(d.nWeightFlag);
+    for (uint16_t nIndex : d.aIndices) w->U32(nIndex);
+    for (const SVertexPNT1& v : d.aVertices)
+        for (float f : {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v}) w->Float(f);
+}
+
+void WriteTags(const CModelFileData& d, CByteWriter* w)
+{
+    for (const CModelTagName& name : d.aTagNames) w->Bytes(name.ac, kModelTagNameSize);
+    for (const CMatrix& matrix : d.aTagMatrices)
+        for (const auto& row : matrix.m)
+            for (float f : row) w->Float(f);
+}
+
+void WriteWeights(const CModelFileData& d, CByteWriter* w)
+{
+    if (!d.nWeightFlag) return;
+    for (const auto& list : d.aWeights) {
+        w->U32(static_cast<uint32_t>(list.size()));
+        for (const CModelWeightPair& pair : list) {
+            w->U32(pair.nFirst);
+            w->U32(pair.nSecond);
+        }
+    }
+}
+
+void WriteVolumes(const CModelFileData& d, CByteWriter* w)
+{
+    if (d.nVersion <= 1) return;
+    w->U32(static_cast<uint32_t>(d.aSpheres.size()));
+    w->U32(static_cast<uint32_t>(d.aBoxes.size()));
+    for (const CModelSphere& sphere : d.aSpheres) {
+        w->Vector(sphere.vCentre);
+        w->Float(sphere.fRadius);
+    }
+    for (const COrientedBox& box : d.aBoxes) {
+        w->Vector(box.vCentre);
+        w->Vector(box.vHalfExtents);
+        for (const CVector3& axis : box.aAxes) w->Vector(axis);
+    }
+}
+
+} // namespace
+
 int EncodeModelFile(const CModelFileData& d, std::vector<uint8_t>* pBytes, std::string* pError)
 {
     if (!pBytes) return Fail(pError, "no output");
@@ -334,43 +389,10 @@ int EncodeModelFile(const CModelFileData& d, std::vector<uint8_t>* pBytes, std::
     pBytes->clear();
     pBytes->reserve(static_cast<size_t>(GetModelFileSize(d)));
     CByteWriter w(pBytes);
-    w.Bytes(kMagic, sizeof(kMagic));
-    w.U32(d.nVersion);
-    w.Bytes(d.acText, kModelTextSize);
-    w.U32(d.nFrames);
-    w.U32(d.nTriangles);
-    w.U32(d.nVerticesPerFrame);
-    w.U32(d.nTags);
-    w.U32(d.nWeightFlag);
-    for (uint16_t nIndex : d.aIndices) w.U32(nIndex);
-    for (const SVertexPNT1& v : d.aVertices)
-        for (float f : {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v}) w.Float(f);
-    for (const CModelTagName& name : d.aTagNames) w.Bytes(name.ac, kModelTagNameSize);
-    for (const CMatrix& matrix : d.aTagMatrices)
-        for (const auto& row : matrix.m)
-            for (float f : row) w.Float(f);
-    if (d.nWeightFlag) {
-        for (const auto& list : d.aWeights) {
-            w.U32(static_cast<uint32_t>(list.size()));
-            for (const CModelWeightPair& pair : list) {
-                w.U32(pair.nFirst);
-                w.U32(pair.nSecond);
-            }
-        }
-    }
-    if (d.nVersion > 1) {
-        w.U32(static_cast<uint32_t>(d.aSpheres.size()));
-        w.U32(static_cast<uint32_t>(d.aBoxes.size()));
-        for (const CModelSphere& sphere : d.aSpheres) {
-            w.Vector(sphere.vCentre);
-            w.Float(sphere.fRadius);
-        }
-        for (const COrientedBox& box : d.aBoxes) {
-            w.Vector(box.vCentre);
-            w.Vector(box.vHalfExtents);
-            for (const CVector3& axis : box.aAxes) w.Vector(axis);
-        }
-    }
+    WriteHeaderAndMesh(d, &w);
+    WriteTags(d, &w);
+    WriteWeights(d, &w);
+    WriteVolumes(d, &w);
     if (static_cast<int64_t>(pBytes->size()) != GetModelFileSize(d))
         return Fail(pError, "the encoded size " + Number(pBytes->size()) + " differs from the size formula " +
                                 Number(static_cast<uint64_t>(GetModelFileSize(d))));

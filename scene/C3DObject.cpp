@@ -123,29 +123,9 @@ int C3DObject::BuildTagTable(const COwnedPtrList<CTagKind>* pKinds)
 C3DObject* C3DObject::Clone(M3DOMNode* pOwner, const COwnedPtrList<CTagKind>* pKinds) const
 {
     C3DObject* pCopy = new C3DObject(m_pDevice, m_name.c_str(), pOwner);
-    pCopy->m_bBillboard = m_bBillboard;
-    pCopy->m_bDynamicShadow = m_bDynamicShadow;
-    pCopy->m_bCastsShadow = m_bCastsShadow;
-    pCopy->m_bPickable = m_bPickable;
-    pCopy->m_bVisible = m_bVisible;
-    pCopy->m_bDepthTest = m_bDepthTest;
-    pCopy->m_fFrameBlend = m_fFrameBlend;
-    pCopy->m_nFrameStart = m_nFrameStart;
-    pCopy->m_nFrameEnd = m_nFrameEnd;
-    pCopy->m_nLayer = m_nLayer;
-    pCopy->m_fShadowLength = m_fShadowLength;
-    pCopy->m_fValue = m_fValue;
-    pCopy->m_fBillboardWidth = m_fBillboardWidth;
-    pCopy->m_fBillboardHeight = m_fBillboardHeight;
+    static_cast<C3DObjectSettings&>(*pCopy) = *this;
     pCopy->m_world = m_world;
-    pCopy->m_nId = m_nId;
     pCopy->m_pModel = m_pModel;
-    pCopy->m_vPosition = m_vPosition;
-    pCopy->m_vPosRel = m_vPosRel;
-    pCopy->m_vRotation = m_vRotation;
-    pCopy->m_vRot = m_vRot;
-    pCopy->m_vScale = m_vScale;
-    pCopy->m_vScal = m_vScal;
     pCopy->m_pShader = m_pShader;
     if (m_pOwnShader) pCopy->MakeOwnShader();
     pCopy->BuildParts(pKinds);
@@ -344,6 +324,11 @@ void C3DObject::DrawDebug() const
                                pBox->vHalfExtents.z, pBox->aAxes[0], pBox->aAxes[1], pBox->aAxes[2],
                                kDebugColor);
     }
+    DrawDebugTags();
+}
+
+void C3DObject::DrawDebugTags() const
+{
     // Each tag as a short line along its direction (world coordinates).
     CVertexBuffer* pBuffer = m_pDevice->GetPCT2Buffer();
     const int nLines = std::min(GetTagCount(), m_pDevice->GetPCT2Count() / 2);
@@ -372,29 +357,10 @@ void C3DObject::DrawDebug() const
 int C3DObject::Draw(float fTime)
 {
     if (!m_pDevice) return 0;
-    const int bMirrored = IsMirrored();
-    if (m_bBillboard) {
-        if (!m_pShader) return 0;
-        const bool bFlipped = m_fBillboardWidth < 0.0f;
-        m_pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_OFF);
-        m_pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
-        if (bFlipped) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CW);
-        const CQuaternion qCamera =
-            m_pDevice->GetCamera() ? m_pDevice->GetCamera()->GetOrientation() : CQuaternion();
-        for (int nPass = 0; nPass < m_pShader->GetPassCount(); ++nPass) {
-            m_pShader->BeginPass(nPass, fTime);
-            m_pDevice->DrawBillboard(m_vPosition, m_fBillboardWidth, m_fBillboardHeight, 0xffffffffu,
-                                     qCamera);
-            m_pShader->EndPass(nPass);
-        }
-        if (bFlipped) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CCW);
-        m_pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_ON);
-        return 1;
-    }
+    if (m_bBillboard) return DrawBillboard(fTime);
     if (!m_pModel) return 0;
-    SetWorldOnStack(m_world);
+    BeginModelDraw();
     if (!m_bDepthTest) m_pDevice->SetRenderState(RS_ZENABLE, DEPTH_OFF);
-    if (bMirrored) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CW);
     if (m_pShader) {
         for (int nPass = 0; nPass < m_pShader->GetPassCount(); ++nPass) {
             m_pShader->BeginPass(nPass, fTime);
@@ -406,19 +372,47 @@ int C3DObject::Draw(float fTime)
         DrawModelFrames();
         m_pDevice->SetRenderState(RS_LIGHTING, 1);
     }
-    if (bMirrored) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CCW);
     if (!m_bDepthTest) m_pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
+    EndModelDraw();
     if (s_bDebugDraw) DrawDebug();
     PopWorld();
     return 1;
 }
 
+int C3DObject::DrawBillboard(float fTime)
+{
+    if (!m_pShader) return 0;
+    const bool bFlipped = m_fBillboardWidth < 0.0f;
+    m_pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_OFF);
+    m_pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
+    if (bFlipped) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CW);
+    const CQuaternion qCamera = m_pDevice->GetCamera() ? m_pDevice->GetCamera()->GetOrientation() : CQuaternion();
+    for (int nPass = 0; nPass < m_pShader->GetPassCount(); ++nPass) {
+        m_pShader->BeginPass(nPass, fTime);
+        m_pDevice->DrawBillboard(m_vPosition, m_fBillboardWidth, m_fBillboardHeight, 0xffffffffu, qCamera);
+        m_pShader->EndPass(nPass);
+    }
+    if (bFlipped) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CCW);
+    m_pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_ON);
+    return 1;
+}
+
+void C3DObject::BeginModelDraw() const
+{
+    SetWorldOnStack(m_world);
+    // A mirrored object's triangles wind the other way.
+    if (IsMirrored()) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CW);
+}
+
+void C3DObject::EndModelDraw() const
+{
+    if (IsMirrored()) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CCW);
+}
+
 int C3DObject::DrawWithShader(CShader* pShader, float fTime)
 {
     if (!m_pDevice || !pShader || m_bBillboard || !m_bVisible || !m_pModel) return 0;
-    const int bMirrored = IsMirrored();
-    SetWorldOnStack(m_world);
-    if (bMirrored) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CW);
+    BeginModelDraw();
     for (int nPass = 0; nPass < pShader->GetPassCount(); ++nPass) {
         pShader->BeginPass(nPass, fTime);
         if (m_fFrameBlend == 0.0f) {
@@ -428,7 +422,7 @@ int C3DObject::DrawWithShader(CShader* pShader, float fTime)
         }
         pShader->EndPass(nPass);
     }
-    if (bMirrored) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CCW);
+    EndModelDraw();
     PopWorld();
     return 1;
 }
@@ -436,21 +430,9 @@ int C3DObject::DrawWithShader(CShader* pShader, float fTime)
 int C3DObject::DrawShadow()
 {
     if (!m_pDevice || !m_pShadowVolume || !m_pModel) return 0;
-    int bRebuilt = 0;
     SetWorldOnStack(m_world);
-    if (m_bShadowDirty) {
-        CMatrix inverse = m_world;
-        inverse.Inverse();
-        CVector3 vLight = inverse.TransformVector(CVector3(0.4f, -0.5f, 1.0f));
-        vLight *= -m_fShadowLength;
-        if (m_nFrameStart == m_nFrameEnd) {
-            m_pShadowVolume->Build(vLight);
-        } else {
-            m_pShadowVolume->BuildBlended(vLight, m_nFrameStart, m_nFrameEnd, m_fFrameBlend);
-        }
-        m_bShadowDirty = 0;
-        bRebuilt = 1;
-    }
+    const int bRebuilt = m_bShadowDirty;
+    if (m_bShadowDirty) RebuildShadow();
     // Front faces count up and back faces down; a mirrored object's winding is
     // reversed, so the cull modes of the two passes swap.
     if (IsMirrored()) {
@@ -472,37 +454,42 @@ int C3DObject::DrawShadow()
     return bRebuilt;
 }
 
+void C3DObject::RebuildShadow()
+{
+    // The light direction in the object's own coordinates, as long as the shadow.
+    CMatrix inverse = m_world;
+    inverse.Inverse();
+    CVector3 vLight = inverse.TransformVector(CVector3(0.4f, -0.5f, 1.0f));
+    vLight *= -m_fShadowLength;
+    if (m_nFrameStart == m_nFrameEnd) {
+        m_pShadowVolume->Build(vLight);
+    } else {
+        m_pShadowVolume->BuildBlended(vLight, m_nFrameStart, m_nFrameEnd, m_fFrameBlend);
+    }
+    m_bShadowDirty = 0;
+}
+
 void C3DObject::Write(CStr* pText, int nDepth, const C3DObject* pTemplate) const
 {
     if (!pText) return;
     // What reading the entry back starts from: the template of the same name, else the defaults.
-    const CVector3 vZero(0.0f, 0.0f, 0.0f);
-    const CVector3 vOne(1.0f, 1.0f, 1.0f);
-    const CVector3& vBasePosRel = pTemplate ? pTemplate->m_vPosRel : vZero;
-    const CVector3& vBaseRot = pTemplate ? pTemplate->m_vRot : vZero;
-    const CVector3& vBaseScal = pTemplate ? pTemplate->m_vScal : vOne;
-    const int nBaseId = pTemplate ? pTemplate->m_nId : -1;
+    const C3DObject defaults(nullptr, "", nullptr);
+    const C3DObject& base = pTemplate ? *pTemplate : defaults;
     CStr line;
     CStr vector;
+    auto WriteVector = [&](const char* pszFormat, const char* pszKey, const CVector3& v, const CVector3& vBase) {
+        if (v == vBase) return;
+        CScript::FormatVector(&vector, v);
+        line.Format(pszFormat, pszKey, vector.GetText());
+        CScript::WriteIndentedLine(pText, line.GetText(), nDepth + 1);
+    };
     line.Format("3DO %s", m_name.c_str());
     CScript::WriteIndentedLine(pText, line.GetText(), nDepth);
     CScript::WriteIndentedLine(pText, "{", nDepth);
-    if (m_vPosRel != vBasePosRel) {
-        CScript::FormatVector(&vector, m_vPosRel);
-        line.Format("%s %s", "POSREL", vector.GetText());
-        CScript::WriteIndentedLine(pText, line.GetText(), nDepth + 1);
-    }
-    if (m_vRot != vBaseRot) {
-        CScript::FormatVector(&vector, m_vRot);
-        line.Format("%s xyz %s", "ROT", vector.GetText());
-        CScript::WriteIndentedLine(pText, line.GetText(), nDepth + 1);
-    }
-    if (m_vScal != vBaseScal) {
-        CScript::FormatVector(&vector, m_vScal);
-        line.Format("%s %s", "SCAL", vector.GetText());
-        CScript::WriteIndentedLine(pText, line.GetText(), nDepth + 1);
-    }
-    if (m_nId != nBaseId) {
+    WriteVector("%s %s", "POSREL", m_vPosRel, base.m_vPosRel);
+    WriteVector("%s xyz %s", "ROT", m_vRot, base.m_vRot);
+    WriteVector("%s %s", "SCAL", m_vScal, base.m_vScal);
+    if (m_nId != base.m_nId) {
         line.Format("%s %d", "ID", m_nId);
         CScript::WriteIndentedLine(pText, line.GetText(), nDepth + 1);
     }

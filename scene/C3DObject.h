@@ -51,7 +51,34 @@ struct C3DObjectTag {
     void* pSlotB = nullptr; // light cone or cone attachment, not owned
 };
 
-class C3DObject {
+// The plain settings of a placed object: everything Clone copies in one
+// assignment (script keys in brackets).
+struct C3DObjectSettings {
+    int m_nId = -1; // [ID] object number, links of the level record
+    int m_bBillboard = 0;
+    int m_nLayer = 0; // [RENDER_PASS_ID] draw layer 0..9
+    CVector3 m_vPosition; // set by the owner node
+    CVector3 m_vPosRel;
+    CVector3 m_vRotation;
+    CVector3 m_vRot;
+    CVector3 m_vScale = CVector3(1.0f, 1.0f, 1.0f);
+    CVector3 m_vScal = CVector3(1.0f, 1.0f, 1.0f);
+    int m_bVisible = 1;
+    int m_bDynamicShadow = 0;
+    int m_bShadowDirty = 1;
+    int m_bCastsShadow = 1;
+    float m_fShadowLength = 0.075f;
+    float m_fBillboardWidth = 0.0f;
+    float m_fBillboardHeight = 0.0f;
+    float m_fFrameBlend = 0.0f;
+    int m_nFrameStart = 0;
+    int m_nFrameEnd = 0;
+    int m_bPickable = 1;
+    float m_fValue = 0.0f; // [VALUE] physics class: 0 static, 1 dynamic, 4 ignores static
+    int m_bDepthTest = 1;
+};
+
+class C3DObject : public C3DObjectSettings {
 public:
     // Distance answered when two tags cannot connect.
     static constexpr float kNoDistance = 99999.0f;
@@ -134,7 +161,7 @@ public:
     static void SetDebugDraw(int bOn);
     static int GetDebugDraw();
 
-    // --- Settings --------------------------------------------------------------
+    // --- Settings (the public fields come from C3DObjectSettings) ---------------
     const char* GetName() const { return m_name.c_str(); }
     void SetName(const char* pszName);
     CRenderDevice* GetDevice() const { return m_pDevice; }
@@ -144,34 +171,19 @@ public:
     const CMatrix& GetWorldMatrix() const { return m_world; }
     CShadowVolume* GetShadowVolume() const { return m_pShadowVolume.get(); }
 
-    int m_nId = -1;
-    int m_bBillboard = 0;
-    int m_nLayer = 0;
-    CVector3 m_vPosition;
-    CVector3 m_vPosRel;
-    CVector3 m_vRotation;
-    CVector3 m_vRot;
-    CVector3 m_vScale = CVector3(1.0f, 1.0f, 1.0f);
-    CVector3 m_vScal = CVector3(1.0f, 1.0f, 1.0f);
-    int m_bVisible = 1;
-    int m_bDynamicShadow = 0;
-    int m_bShadowDirty = 1;
-    int m_bCastsShadow = 1;
-    float m_fShadowLength = 0.075f;
-    float m_fBillboardWidth = 0.0f;
-    float m_fBillboardHeight = 0.0f;
-    float m_fFrameBlend = 0.0f;
-    int m_nFrameStart = 0;
-    int m_nFrameEnd = 0;
-    int m_bPickable = 1;
-    float m_fValue = 0.0f;
-    int m_bDepthTest = 1;
 
 private:
     void ReleaseParts();
     int BuildTagTable(const COwnedPtrList<CTagKind>* pKinds);
     void DrawModelFrames() const;
+    int DrawBillboard(float fTime);
+    void RebuildShadow();
+    // World matrix on the stack and the cull mode of a mirrored object; End
+    // restores the cull mode (the caller pops the matrix).
+    void BeginModelDraw() const;
+    void EndModelDraw() const;
     void DrawDebug() const;
+    void DrawDebugTags() const;
     void SetWorldOnStack(const CMatrix& world) const;
     void PopWorld() const;
 

@@ -7,6 +7,7 @@
 #include "graphics/CModel.h"
 #include "graphics/CRenderDevice.h"
 #include "graphics/CShaderHandler.h"
+#include "scene/M3DOMNode.h"
 
 C3DObjectList::C3DObjectList(CRenderDevice* pDevice, CGfxHandler* pGfx, CShaderHandler* pShaders,
                              const COwnedPtrList<CTagKind>* pTagKinds)
@@ -51,8 +52,14 @@ C3DObject* C3DObjectList::Create(const char* pszModelName, const char* pszName, 
 int C3DObjectList::Delete(C3DObject* pObject)
 {
     if (!pObject || !Detach(pObject)) return 0;
+    if (M3DOMNode* pOwner = pObject->GetOwner()) pOwner->DetachObject(pObject);
     delete pObject; // the destructor cuts the tag links
     return 1;
+}
+
+void C3DObjectList::DeleteAll()
+{
+    while (GetCount() > 0) Delete(GetList().GetHead());
 }
 
 C3DObject* C3DObjectList::FindById(int nId) const

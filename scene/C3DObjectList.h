@@ -37,9 +37,11 @@ public:
                       M3DOMNode* pOwner);
     // Appends an object made elsewhere (the list owns it from now on).
     void Append(C3DObject* pObject) { Add(pObject); }
-    // Deletes one object of the list (its tag links are cut first); 0 when it is not in the list.
+    // Deletes one object of the list, first cutting its tag links and taking
+    // it from its owner node's objects; 0 when it is not in the list.
     int Delete(C3DObject* pObject);
-    void DeleteAll() { COwnedPtrList<C3DObject>::DeleteAll(); }
+    // Delete for every object.
+    void DeleteAll();
 
     C3DObject* FindById(int nId) const;
     C3DObject* FindByName(const char* pszName) const;

@@ -34,24 +34,15 @@ void MakeLocal(const CVector3& vOrigin, float fTurn, CVector3* pPoint)
     TurnAboutZ(-fTurn, &pPoint->x, &pPoint->y);
 }
 
-bool IsUsableLength(double d)
-{
-    return std::isfinite(d) && d >= 0.0 && d <= kMaxCoordinate;
-}
+bool IsUsableLength(double d) { return std::isfinite(d) && d >= 0.0 && d <= kMaxCoordinate; }
 
 } // namespace
 
 CPhysBody::CPhysBody() = default;
 
-CPhysBody::~CPhysBody()
-{
-    DestroyODE();
-}
+CPhysBody::~CPhysBody() { DestroyODE(); }
 
-float CPhysBody::Finite(float f)
-{
-    return std::isfinite(f) ? f : 0.0f;
-}
+float CPhysBody::Finite(float f) { return std::isfinite(f) ? f : 0.0f; }
 
 int CPhysBody::Init(const CPhysVolumes& volumes, M3DOMNode* pOwner, int bStatic, const CMatrix& transform,
                     dWorldID world, dSpaceID space, int nCategory)
@@ -178,8 +169,10 @@ int CPhysBody::AddBoxGeom(const COrientedBox& box, const CVector3& vOrigin, floa
 void CPhysBody::PlaceGeom(dGeomID inner)
 {
     // The transform destroys its inner geometry with it (cleanup on). The
-    // library marks geometry transforms as superseded by geometry offsets,
-    // but they are what the contact callback's pairs are made of here.
+    // library marks geometry transforms deprecated in favour of geometry
+    // offsets, but an offset needs a body, and a static body's geometries
+    // have none; transforms place both kinds alike, so only that warning is
+    // silenced, here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     dGeomID placed = dCreateGeomTransform(m_space);
@@ -391,11 +384,12 @@ int CPhysBody::DrawDebug(CRenderDevice* pDevice, uint32_t nColor) const
             dVector3 vLengths;
             dGeomBoxGetLengths(inner, vLengths);
             CVector3 aAxis[3];
-            for (int a = 0; a < 3; ++a) aAxis[a] = CVector3(static_cast<float>(axes[a]), static_cast<float>(axes[4 + a]),
-                                                            static_cast<float>(axes[8 + a]));
-            bOk &= pDevice->DrawWireBox(ToVector(vCentre), static_cast<float>(vLengths[0] / 2),
-                                        static_cast<float>(vLengths[1] / 2), static_cast<float>(vLengths[2] / 2),
-                                        aAxis[0], aAxis[1], aAxis[2], nColor);
+            for (int a = 0; a < 3; ++a)
+                aAxis[a] = CVector3(static_cast<float>(axes[a]), static_cast<float>(axes[4 + a]),
+                                    static_cast<float>(axes[8 + a]));
+            bOk &= pDevice->DrawWireBox(
+                ToVector(vCentre), static_cast<float>(vLengths[0] / 2), static_cast<float>(vLengths[1] / 2),
+                static_cast<float>(vLengths[2] / 2), aAxis[0], aAxis[1], aAxis[2], nColor);
         }
     }
     return bOk;

@@ -25,8 +25,8 @@ bool IsFilteredPair(unsigned long a, unsigned long b)
 }
 
 // The record the game sees for the pair, from the contact points found.
-void FillRecord(CPhysBody* pFirst, CPhysBody* pSecond, dBodyID first, dBodyID second, const dContact* pContacts,
-                int nCount, CPhysContact* pRecord)
+void FillRecord(CPhysBody* pFirst, CPhysBody* pSecond, dBodyID first, dBodyID second,
+                const dContact* pContacts, int nCount, CPhysContact* pRecord)
 {
     pRecord->pFirst = pFirst;
     pRecord->pSecond = pSecond;
@@ -47,11 +47,23 @@ void FillRecord(CPhysBody* pFirst, CPhysBody* pSecond, dBodyID first, dBodyID se
     pRecord->fNormalSpeed = static_cast<float>(v[0] * n[0] + v[1] * n[1]);
     dVector3 vPointVelocity;
     dBodyGetPointVel(first, pRecord->vPoint.x, pRecord->vPoint.y, 0.0, vPointVelocity);
-    pRecord->fPointSpeedSq = static_cast<float>(vPointVelocity[0] * vPointVelocity[0] +
-                                                vPointVelocity[1] * vPointVelocity[1] +
-                                                vPointVelocity[2] * vPointVelocity[2]);
+    pRecord->fPointSpeedSq =
+        static_cast<float>(vPointVelocity[0] * vPointVelocity[0] + vPointVelocity[1] * vPointVelocity[1] +
+                           vPointVelocity[2] * vPointVelocity[2]);
     pFirst->GetMass(&pRecord->firstMass);
     pSecond->GetMass(&pRecord->secondMass);
+}
+
+// The contact surface of a pair: the first body's friction and bounce, the
+// second body's surface speed.
+void PrepareSurface(const CPhysBody& first, const CPhysBody& second, dSurfaceParameters* pSurface)
+{
+    pSurface->mode = kContactMode;
+    pSurface->mu = first.GetFriction();
+    pSurface->mu2 = 0.0;
+    pSurface->bounce = first.GetBounce();
+    pSurface->bounce_vel = kBounceVelocity;
+    pSurface->motion1 = second.GetSurfaceSpeed();
 }
 
 } // namespace
@@ -73,14 +85,7 @@ void PhysNearCallback(void* pData, dGeomID geomA, dGeomID geomB)
     if (IsFilteredPair(dGeomGetCategoryBits(geomA), dGeomGetCategoryBits(geomB))) return;
 
     dContact aContacts[kPhysMaxContacts] = {};
-    for (dContact& contact : aContacts) {
-        contact.surface.mode = kContactMode;
-        contact.surface.mu = pFirst->GetFriction();
-        contact.surface.mu2 = 0.0;
-        contact.surface.bounce = pFirst->GetBounce();
-        contact.surface.bounce_vel = kBounceVelocity;
-        contact.surface.motion1 = pSecond->GetSurfaceSpeed();
-    }
+    for (dContact& contact : aContacts) PrepareSurface(*pFirst, *pSecond, &contact.surface);
     const int nCount = dCollide(geomA, geomB, kPhysMaxContacts, &aContacts[0].geom, sizeof(dContact));
     if (nCount <= 0) return;
 

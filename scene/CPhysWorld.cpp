@@ -34,6 +34,10 @@ CPhysWorld::CPhysWorld()
     dInitODE2(0);
     dAllocateODEDataForThread(dAllocateMaskAll);
     dSetMessageHandler(&DiscardMessage);
+    // The iterative stepper reorders its constraints with the library's own
+    // random numbers, which live for the whole process: starting them afresh
+    // makes every run of a level replay exactly, whatever ran before it.
+    dRandSetSeed(kRandomSeed);
 
     m_world = dWorldCreate();
     dWorldSetCFM(m_world, kWorldCFM);
@@ -100,7 +104,8 @@ void CPhysWorld::RemoveBody(CPhysBody* pBody)
 {
     if (!pBody) return;
     if (s_bInCollision) {
-        if (std::find(m_aPendingRemovals.begin(), m_aPendingRemovals.end(), pBody) == m_aPendingRemovals.end())
+        if (std::find(m_aPendingRemovals.begin(), m_aPendingRemovals.end(), pBody) ==
+            m_aPendingRemovals.end())
             m_aPendingRemovals.push_back(pBody);
         return;
     }
@@ -223,6 +228,14 @@ void CPhysWorld::AddForceField(CLightCone* pCone, float fStrength, int nBodyMask
     m_aForceFields.push_back(field);
 }
 
+void CPhysWorld::RemoveForceField(const CLightCone* pCone)
+{
+    m_aForceFields.erase(
+        std::remove_if(m_aForceFields.begin(), m_aForceFields.end(),
+                       [pCone](const CPhysForceField& field) { return field.pCone == pCone; }),
+        m_aForceFields.end());
+}
+
 void CPhysWorld::SetForceFieldStrength(const CLightCone* pCone, float fStrength)
 {
     if (!std::isfinite(fStrength)) return;
@@ -245,7 +258,8 @@ void CPhysWorld::ApplyForceFields()
         if (!field.pCone) continue;
         const float fScale = field.fStrength * field.pCone->GetForceFactor();
         for (const std::unique_ptr<CPhysBody>& pBody : m_aBodies) {
-            if (pBody->IsStatic() || !pBody->TestMask(field.nBodyMask) || pBody->GetGeomCount() == 0) continue;
+            if (pBody->IsStatic() || !pBody->TestMask(field.nBodyMask) || pBody->GetGeomCount() == 0)
+                continue;
             CVector3 vPosition;
             pBody->GetPosition(&vPosition);
             float fIntensity = 0.0f;
@@ -279,8 +293,8 @@ void CPhysWorld::ApplyRadialForce(const CVector3& vCentre, float fStrength, floa
 
 // --- Hinges ------------------------------------------------------------------------------
 
-dJointID CPhysWorld::CreateHinge(CPhysBody* pBodyA, CPhysBody* pBodyB, const CVector3& vAnchor, float fMaxForce,
-                                 int bStops, float fLowStop, float fHighStop)
+dJointID CPhysWorld::CreateHinge(CPhysBody* pBodyA, CPhysBody* pBodyB, const CVector3& vAnchor,
+                                 float fMaxForce, int bStops, float fLowStop, float fHighStop)
 {
     if (s_bInCollision) {
         LogLine("CPhysWorld::CreateHinge - refused inside the collision pass\n");

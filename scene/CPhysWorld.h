@@ -48,6 +48,8 @@ public:
     // The world's constraint force mixing: the value the game was tuned with
     // in single precision.
     static constexpr double kWorldCFM = 1.0e-5;
+    // Where the library's random numbers start for every new world.
+    static constexpr unsigned long kRandomSeed = 0;
     static constexpr uint32_t kDebugColor = 0xff7f7fffu;
     static constexpr int kDebugSphereSegments = 16;
 
@@ -93,6 +95,9 @@ public:
 
     // Force fields shaped by light cones (the cones are not owned).
     void AddForceField(CLightCone* pCone, float fStrength, int nBodyMask);
+    // Forgets every field of that cone: whoever deletes a cone that shapes a
+    // field unlinks it here first.
+    void RemoveForceField(const CLightCone* pCone);
     // The first field of that cone gets the strength.
     void SetForceFieldStrength(const CLightCone* pCone, float fStrength);
     int GetForceFieldCount() const { return static_cast<int>(m_aForceFields.size()); }

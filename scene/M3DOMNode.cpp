@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "scene/C3DObject.h"
 #include "scene/C3DObjectList.h"
+#include "scene/CPhysBody.h"
+#include "scene/CPhysWorld.h"
 #include "scene/CTagKind.h"
 #include "scene/M3DOMScene.h"
 
@@ -29,13 +32,49 @@ M3DOMNode::M3DOMNode(M3DOMScene* pScene, const char* pszName)
     m_particles.InitPreallocated(0, 5);
     SetName(pszName);
     Reset();
+    if (m_pScene) m_pScene->RegisterNode(this);
 }
 
 M3DOMNode::~M3DOMNode()
 {
+    if (!m_bUnlinked) {
+        // The top of a deleted subtree: its parent (or the root, for a
+        // top-level node) may still list it.
+        M3DOMNode* pHolder = m_pParent ? m_pParent : (m_pScene ? m_pScene->GetRoot() : nullptr);
+        if (pHolder && pHolder != this) pHolder->Detach(this);
+        UnlinkSubtree(1);
+    }
     DeleteChildren();
     DeleteObjects();
     DeleteParticleSystems();
+    if (m_pScene) m_pScene->UnregisterNode(this);
+}
+
+void M3DOMNode::CollectSubtree(int bIncludeSelf, std::vector<M3DOMNode*>* pNodes)
+{
+    if (bIncludeSelf) pNodes->push_back(this);
+    for (M3DOMNode* pChild : *this) pChild->CollectSubtree(1, pNodes);
+}
+
+void M3DOMNode::UnlinkSubtree(int bIncludeSelf)
+{
+    std::vector<M3DOMNode*> aNodes;
+    CollectSubtree(bIncludeSelf, &aNodes);
+    std::unordered_set<const M3DOMNode*> dying;
+    for (M3DOMNode* pNode : aNodes) {
+        if (pNode->m_bUnlinked) continue;
+        pNode->m_bUnlinked = 1;
+        pNode->RemoveBody();
+        dying.insert(pNode);
+    }
+    if (m_pScene) m_pScene->ClearPointersTo(dying);
+}
+
+void M3DOMNode::RemoveBody()
+{
+    if (!m_pBody) return;
+    if (CPhysWorld* pWorld = m_pBody->GetWorld()) pWorld->RemoveBody(m_pBody);
+    m_pBody = nullptr;
 }
 
 void M3DOMNode::Reset()
@@ -66,8 +105,37 @@ void M3DOMNode::SetName(const char* pszName)
 
 void M3DOMNode::SetScene(M3DOMScene* pScene)
 {
-    m_pScene = pScene;
-    for (M3DOMNode* pChild : *this) pChild->SetScene(pScene);
+    if (pScene != m_pScene && m_pScene) {
+        // Links never cross scenes: drop those between the subtree and the old scene.
+        std::vector<M3DOMNode*> aNodes;
+        CollectSubtree(1, &aNodes);
+        m_pScene->ClearPointersTo(std::unordered_set<const M3DOMNode*>(aNodes.begin(), aNodes.end()));
+        for (M3DOMNode* pNode : aNodes) {
+            pNode->m_pLinkedNode = nullptr;
+            for (C3DObject* pObject : pNode->m_objects) {
+                for (int i = 0; i < pObject->GetTagCount(); ++i) pObject->GetTag(i)->pAttached = nullptr;
+            }
+        }
+    }
+    SetSceneOfSubtree(pScene);
+}
+
+void M3DOMNode::SetSceneOfSubtree(M3DOMScene* pScene)
+{
+    if (pScene != m_pScene) {
+        // Objects live in a scene's list: without a scene they go.
+        if (!pScene) DeleteObjects();
+        if (m_pScene) m_pScene->UnregisterNode(this);
+        // The objects belong to the list of the node's scene.
+        for (C3DObject* pObject : m_objects) {
+            // Only what the old list gave up, so that no object has two owners.
+            if (m_pScene && !m_pScene->GetObjectList()->Detach(pObject)) continue;
+            if (pScene) pScene->GetObjectList()->Append(pObject);
+        }
+        if (pScene) pScene->RegisterNode(this);
+        m_pScene = pScene;
+    }
+    for (M3DOMNode* pChild : *this) pChild->SetSceneOfSubtree(pScene);
 }
 
 // --- Children ------------------------------------------------------------------
@@ -105,7 +173,12 @@ int M3DOMNode::RemoveChild(M3DOMNode* pChild, int bDelete)
     return 1;
 }
 
-void M3DOMNode::DeleteChildren() { DeleteAll(); }
+void M3DOMNode::DeleteChildren()
+{
+    // One pass over the scene for all children rather than one per child.
+    UnlinkSubtree(0);
+    DeleteAll();
+}
 
 void M3DOMNode::Clear()
 {
@@ -306,24 +379,7 @@ void M3DOMNode::UpdateTransform(M3DOMNode* pParent)
 {
     if (m_bFrozen) return;
     const float fStep = m_pTimeStep ? static_cast<float>(*m_pTimeStep) : 0.0f;
-    if (m_fVelocity != 0.0f) {
-        CVector3& vCurrent = m_bRelativePosition ? m_vPosRel : m_vPos;
-        const CVector3& vTarget = m_bRelativePosition ? m_vTargetPosRel : m_vTargetPos;
-        m_bAtTarget = 0;
-        const CVector3 d = vTarget - vCurrent;
-        const float fDistance = d.Length();
-        const float fMove = m_fVelocity * fStep;
-        // A move that would leave less than the at-target distance snaps, so
-        // that rounding never costs an extra update.
-        if (fDistance < kAtTarget || fMove >= fDistance - kAtTarget) {
-            m_vMotionDirection = CVector3(0.0f, 0.0f, 0.0f);
-            vCurrent = vTarget;
-            m_bAtTarget = 1;
-        } else {
-            m_vMotionDirection = d / fDistance;
-            vCurrent += m_vMotionDirection * fMove;
-        }
-    }
+    if (m_fVelocity != 0.0f) MoveTowardTarget(fStep);
     if (pParent) {
         if (m_bRelativePosition) {
             const CVector3 vOffset = m_bUnscaledOffsets ? m_vPosRel : MulComponents(m_vPosRel, m_vScal);
@@ -338,6 +394,26 @@ void M3DOMNode::UpdateTransform(M3DOMNode* pParent)
     for (int i = 0; i < 3; ++i) m_vRot.At(i) = std::fmod(m_vRot.At(i), kTurn);
     UpdateChildren();
     PlaceObjects();
+}
+
+void M3DOMNode::MoveTowardTarget(float fStep)
+{
+    CVector3& vCurrent = m_bRelativePosition ? m_vPosRel : m_vPos;
+    const CVector3& vTarget = m_bRelativePosition ? m_vTargetPosRel : m_vTargetPos;
+    m_bAtTarget = 0;
+    const CVector3 d = vTarget - vCurrent;
+    const float fDistance = d.Length();
+    const float fMove = m_fVelocity * fStep;
+    // A move that would leave less than the at-target distance snaps, so
+    // that rounding never costs an extra update.
+    if (fDistance < kAtTarget || fMove >= fDistance - kAtTarget) {
+        m_vMotionDirection = CVector3(0.0f, 0.0f, 0.0f);
+        vCurrent = vTarget;
+        m_bAtTarget = 1;
+    } else {
+        m_vMotionDirection = d / fDistance;
+        vCurrent += m_vMotionDirection * fMove;
+    }
 }
 
 void M3DOMNode::UpdateChildren()
@@ -366,6 +442,8 @@ M3DOMNode* M3DOMNode::Clone(M3DOMScene* pScene, M3DOMNode* pNewParent) const
         pCopy->m_pSecondValue = pSecondValue;
     }
     pCopy->m_pParent = nullptr;
+    // A link leads to a node of this node's scene; a copy elsewhere cannot keep it.
+    if (pScene != m_pScene) pCopy->m_pLinkedNode = nullptr;
     for (M3DOMNode* pChild : *this) pChild->Clone(pScene, pCopy);
     for (C3DObject* pObject : m_objects) {
         C3DObject* pObjectCopy =

@@ -9,11 +9,17 @@
 // The node's objects are owned by its scene's object list; the node deletes
 // them through that list. Particle systems are owned by the shared particle
 // list; the node holds references.
+//
+// Deleting a node first clears every pointer at its subtree: other nodes'
+// linked nodes, tags' attached nodes, its parent's child entry, and its
+// physics bodies (removed from their world). Links never cross scenes: a
+// copy into another scene and a subtree moved to another scene lose them.
 #include "core/CList.h"
 #include "core/COwnedPtrList.h"
 #include "core/CVector3.h"
 #include "scene/CParticleSystemEntry.h"
 #include <string>
+#include <vector>
 
 class C3DObject;
 struct C3DObjectTag;
@@ -86,11 +92,18 @@ public:
     const char* GetName() const { return m_name.c_str(); }
     void SetName(const char* pszName);
     M3DOMScene* GetScene() const { return m_pScene; }
-    // Sets the scene of the node and every descendant.
+    // Sets the scene of the node and every descendant; moving to another
+    // scene takes the subtree's objects to that scene's list and drops the
+    // links between the subtree and the old scene.
     void SetScene(M3DOMScene* pScene);
+    // Called by a scene that goes before the node: the node has no scene from now on.
+    void ForgetScene() { m_pScene = nullptr; }
     M3DOMNode* GetParent() const { return m_pParent; }
     void SetParent(M3DOMNode* pParent) { m_pParent = pParent; }
     CPhysBody* GetBody() const { return m_pBody; }
+    // The body of a run (owned by its physics world). Whoever clears the
+    // world's bodies sets this back to null first; a node deleted while it
+    // has a body removes the body from its world.
     void SetBody(CPhysBody* pBody) { m_pBody = pBody; }
     void* GetBehaviour() const { return m_pBehaviour; }
     void SetBehaviour(void* pBehaviour) { m_pBehaviour = pBehaviour; }
@@ -114,6 +127,9 @@ public:
     C3DObject* AddObject(const char* pszModelName, const char* pszName, const CVector3& vPosRel);
     // Appends an object that is already in the scene's list.
     void AppendObject(C3DObject* pObject) { m_objects.AddTail(pObject); }
+    // Forgets an object without deleting it (the object list calls this when
+    // it deletes one of the node's objects); 0 when it is not the node's.
+    int DetachObject(C3DObject* pObject) { return m_objects.Remove(pObject); }
     int RemoveObject(C3DObject* pObject);
     void DeleteObjects();
     C3DObject* GetObjectAt(int n) const;
@@ -170,6 +186,15 @@ private:
     // Visits the tags of the subtree depth-first, objects before children;
     // stops when the visitor answers true.
     template <typename F> bool VisitTags(F&& visit) const;
+    // The node (with bIncludeSelf) and its descendants.
+    void CollectSubtree(int bIncludeSelf, std::vector<M3DOMNode*>* pNodes);
+    // Clears every pointer of the scene into the subtree and removes the
+    // subtree's bodies from their worlds; each node is done once.
+    void UnlinkSubtree(int bIncludeSelf);
+    void RemoveBody();
+    // One step of VELOCITY toward the target of the position in force.
+    void MoveTowardTarget(float fStep);
+    void SetSceneOfSubtree(M3DOMScene* pScene);
 
     std::string m_name;
     M3DOMScene* m_pScene = nullptr;
@@ -178,4 +203,5 @@ private:
     void* m_pBehaviour = nullptr;
     CList<C3DObject*> m_objects;
     CList<M3DOMParticleRef> m_particles;
+    int m_bUnlinked = 0; // nothing points at the node any more: it is being deleted
 };

@@ -14,7 +14,24 @@ M3DOMScene::~M3DOMScene()
 {
     // The nodes give their objects back to the list before it goes.
     m_pRoot.reset();
+    // Nodes that were never linked into the tree stay with whoever made them.
+    for (M3DOMNode* pNode : m_nodes) pNode->ForgetScene();
+    m_nodes.clear();
     m_objects.DeleteAll();
+}
+
+void M3DOMScene::ClearPointersTo(const std::unordered_set<const M3DOMNode*>& nodes)
+{
+    if (nodes.empty()) return;
+    for (M3DOMNode* pNode : m_nodes) {
+        if (nodes.count(pNode->m_pLinkedNode)) pNode->m_pLinkedNode = nullptr;
+    }
+    for (C3DObject* pObject : m_objects) {
+        for (int i = 0; i < pObject->GetTagCount(); ++i) {
+            C3DObjectTag* pTag = pObject->GetTag(i);
+            if (nodes.count(pTag->pAttached)) pTag->pAttached = nullptr;
+        }
+    }
 }
 
 void M3DOMScene::SetSharedValues(double* pTimeStep, double* pSecondValue)

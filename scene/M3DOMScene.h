@@ -8,6 +8,7 @@
 #include "scene/C3DObjectList.h"
 #include "scene/M3DOMNode.h"
 #include <memory>
+#include <unordered_set>
 
 class CLogFile;
 class CRenderDevice;
@@ -58,9 +59,19 @@ public:
     int ChildrenOverlapObject(const M3DOMNode* pNode, const C3DObject* pObject, float fExcludedValue) const;
     int SubtreesOverlap(const M3DOMNode* pA, const M3DOMNode* pB, float fExcludedValue) const;
 
+    // Every node of the scene, linked into the tree or not, registers here
+    // (nodes do this themselves), so that a deletion can find every pointer
+    // at it. Nodes that outlive the scene are told that it is gone.
+    void RegisterNode(M3DOMNode* pNode) { m_nodes.insert(pNode); }
+    void UnregisterNode(M3DOMNode* pNode) { m_nodes.erase(pNode); }
+    // Clears every pointer of the scene at one of the nodes: the linked nodes
+    // of all nodes and the attached nodes of all tags.
+    void ClearPointersTo(const std::unordered_set<const M3DOMNode*>& nodes);
+
 private:
     CLogFile* m_pLog = nullptr;
     COwnedPtrList<CParticleSystemEntry>* m_pParticles = nullptr;
     C3DObjectList m_objects;
+    std::unordered_set<M3DOMNode*> m_nodes; // before the root, which registers
     std::unique_ptr<M3DOMNode> m_pRoot;
 };

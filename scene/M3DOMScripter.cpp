@@ -51,6 +51,14 @@ bool ParseInt(const std::string& token, int* pnValue)
     return true;
 }
 
+// Placed objects of a subtree.
+int CountObjects(const M3DOMNode* pNode)
+{
+    int n = pNode->GetObjectCount();
+    for (const M3DOMNode* pChild : *pNode) n += CountObjects(pChild);
+    return n;
+}
+
 } // namespace
 
 M3DOMScripter::M3DOMScripter(M3DOM* pManager) : m_pManager(pManager)
@@ -110,6 +118,17 @@ bool M3DOMScripter::ReadVec(const char** ppPos, const char* pEnd, CVector3* pvVa
     return true;
 }
 
+bool M3DOMScripter::ReadAxesAndVec(const char** ppPos, const char* pEnd, CVector3* pvValue)
+{
+    const char* p = *ppPos;
+    std::string axes;
+    CVector3 v;
+    if (!ReadWord(&p, pEnd, &axes) || !ReadVec(&p, pEnd, &v)) return false;
+    *pvValue = v;
+    *ppPos = p;
+    return true;
+}
+
 bool M3DOMScripter::ReadWord(const char** ppPos, const char* pEnd, std::string* pWord)
 {
     const char* p = *ppPos;
@@ -131,6 +150,7 @@ int M3DOMScripter::AddMOsFromText(M3DOMNode* pParent, const char* pText, int nLe
 {
     m_nBlocksRead = 0;
     m_nNodesMade = 0;
+    m_nObjectsMade = 0;
     m_nDepth = 0;
     m_bFailed = 0;
     m_bTemplateMode = 0;
@@ -145,13 +165,18 @@ M3DOMScene* M3DOMScripter::TargetScene() const
     return m_bTemplateMode ? m_pManager->GetTemplateScene() : m_pManager->GetScene();
 }
 
-bool M3DOMScripter::ChargeNodes(int nNodes)
+bool M3DOMScripter::Charge(int nNodes, int nObjects)
 {
     if (nNodes > kMaxNodesPerRead - m_nNodesMade) {
         Log("M3DOMScripter::AddScriptMOs - ERROR: more than %d nodes in one text!\n", kMaxNodesPerRead);
         return false;
     }
+    if (nObjects > kMaxObjectsPerRead - m_nObjectsMade) {
+        Log("M3DOMScripter::AddScriptMOs - ERROR: more than %d objects in one text!\n", kMaxObjectsPerRead);
+        return false;
+    }
     m_nNodesMade += nNodes;
+    m_nObjectsMade += nObjects;
     return true;
 }
 
@@ -162,7 +187,8 @@ M3DOMNode* M3DOMScripter::ChooseNode(M3DOMNode* pParent, const std::string& name
     }
     M3DOMScene* pScene = TargetScene();
     const M3DOMNode* pTemplate = m_pManager->GetTemplateScene()->FindByName(name.c_str());
-    if (!ChargeNodes(pTemplate ? 1 + pTemplate->CountDescendants() : 1)) return nullptr;
+    if (pTemplate ? !Charge(1 + pTemplate->CountDescendants(), CountObjects(pTemplate)) : !Charge(1, 0))
+        return nullptr;
     M3DOMNode* pNode = pTemplate ? pTemplate->Clone(pScene, nullptr) : pScene->CreateNode(name.c_str());
     if (pParent) {
         pParent->AddChild(pNode);
@@ -182,12 +208,14 @@ int M3DOMScripter::AddScriptMOs(M3DOMNode* pParent, const char* pStart, const ch
         Log("M3DOMScripter::AddScriptMOs - ERROR: blocks nested deeper than %d!\n", kMaxDepth);
         return 0;
     }
-    struct DepthGuard {
-        int& n;
-        explicit DepthGuard(int& nDepth) : n(nDepth) { ++n; }
-        ~DepthGuard() { --n; }
-    } guard(m_nDepth);
+    ++m_nDepth;
+    const int bOk = ReadRange(pParent, pStart, pEnd, nMode);
+    --m_nDepth;
+    return bOk;
+}
 
+int M3DOMScripter::ReadRange(M3DOMNode* pParent, const char* pStart, const char* pEnd, int nMode)
+{
     int nNodeBlocks = 0;
     int nObjects = 0;
     const char* pPos = pStart;
@@ -200,26 +228,12 @@ int M3DOMScripter::AddScriptMOs(M3DOMNode* pParent, const char* pStart, const ch
         const bool bHasNext = NextToken(&pBehindNext, pEnd, &next);
 
         if (bHasNext && next == "{") {
-            M3DOMNode* pNode = nullptr;
-            const int bOldTemplateMode = m_bTemplateMode;
-            if (token == kTemplatesKey) {
-                m_bTemplateMode = 1;
-            } else {
-                pNode = ChooseNode(pParent, Bounded(token, M3DOMNode::kMaxNameLength), nMode, nNodeBlocks);
-                if (!pNode) return 0;
-            }
+            pPos = pBehindToken;
+            if (!ReadBlock(pParent, token, &pPos, pEnd, nMode, nNodeBlocks)) return 0;
             ++nNodeBlocks;
-            ++m_nBlocksRead;
-            CRange block;
-            const char* pBlockPos = pBehindToken;
-            if (!GetNextBlock(&block, &pBlockPos, pEnd)) return 0;
-            const int bOk = AddScriptMOs(pNode, block.pStart, block.pEnd, nMode);
-            m_bTemplateMode = bOldTemplateMode;
-            if (!bOk) return 0;
-            pPos = pBlockPos;
             continue;
         }
-        if (token == kObjectKey && bHasNext) {
+        if (token == kObjectKey && bHasNext && !IsBrace(next)) {
             pPos = pBehindNext;
             if (!AddScriptOs(pParent, Bounded(next, C3DObject::kMaxNameLength).c_str(), &pPos, pEnd, nObjects,
                              nMode == kModeModify))
@@ -241,6 +255,25 @@ int M3DOMScripter::AddScriptMOs(M3DOMNode* pParent, const char* pStart, const ch
     return 1;
 }
 
+int M3DOMScripter::ReadBlock(M3DOMNode* pParent, const std::string& name, const char** ppPos, const char* pEnd,
+                             int nMode, int nNodeBlocks)
+{
+    M3DOMNode* pNode = nullptr;
+    const int bOldTemplateMode = m_bTemplateMode;
+    if (name == kTemplatesKey) {
+        m_bTemplateMode = 1;
+    } else {
+        pNode = ChooseNode(pParent, Bounded(name, M3DOMNode::kMaxNameLength), nMode, nNodeBlocks);
+        if (!pNode) return 0;
+    }
+    ++m_nBlocksRead;
+    CRange block;
+    if (!GetNextBlock(&block, ppPos, pEnd)) return 0;
+    const int bOk = AddScriptMOs(pNode, block.pStart, block.pEnd, nMode);
+    m_bTemplateMode = bOldTemplateMode;
+    return bOk;
+}
+
 void M3DOMScripter::Fatal(const std::string& token)
 {
     Log("M3DOMScripter::AddScriptMOs - ERROR: \"%s\" in block expected!\n",
@@ -249,70 +282,90 @@ void M3DOMScripter::Fatal(const std::string& token)
     if (m_pViewport) m_pViewport->RequestQuit();
 }
 
+// A key whose value is one number stored in a field, with its log line for a missing value.
+template <typename Owner, typename Value> struct SNumberKey {
+    const char* pszKey;
+    Value Owner::*pField;
+    const char* pszError;
+};
+
+namespace {
+
+const SNumberKey<M3DOMNodeFields, int> kNodeIntKeys[] = {
+    {"ID", &M3DOMNodeFields::m_nID, "M3DOMScripter::AddScriptMOs - ERROR: while getting ID!\n"},
+    {"BKS", &M3DOMNodeFields::m_nBks, "M3DOMScripter::AddScriptMOs - ERROR: while getting 3D Value!\n"},
+    {"VALN", &M3DOMNodeFields::m_nValN, "M3DOMScripter::AddScriptMOs - ERROR: while getting INT Value!\n"},
+    {"GOAL", &M3DOMNodeFields::m_nGoal, "M3DOMScripter::AddScriptMOs - ERROR: while getting a Goal value\n"},
+    {"COUNT", &M3DOMNodeFields::m_nCount, "M3DOMScripter::AddScriptMOs - ERROR: while getting a count value\n"},
+    {"TAGSNAP", &M3DOMNodeFields::m_nTagSnap,
+     "M3DOMScripter::AddScriptMOs - ERROR: while getting a snap value\n"},
+    {"CONNECTED_TO", &M3DOMNodeFields::m_nConnectedTo,
+     "M3DOMScripter::AddScriptMOs - ERROR: while getting a connected ID value\n"},
+    {"FIXED", &M3DOMNodeFields::m_nFixed, "M3DOMScripter::AddScriptMOs - ERROR: while getting a FIXED value\n"},
+    {"UNLOCKED", &M3DOMNodeFields::m_nUnlocked,
+     "M3DOMScripter::AddScriptMOs - ERROR: while getting a UNLOCKED value\n"},
+    {"VALB", &M3DOMNodeFields::m_nValB, "M3DOMScripter::AddScriptMOs - ERROR: while getting a BYTE value\n"},
+};
+
+const SNumberKey<M3DOMNodeFields, float> kNodeFloatKeys[] = {
+    {"VALF", &M3DOMNodeFields::m_fValF, "M3DOMScripter::AddScriptMOs - ERROR: while getting FLOAT Value!\n"},
+    {"VELOCITY", &M3DOMNodeFields::m_fVelocity,
+     "M3DOMScripter::AddScriptMOs - ERROR: while getting VELOCITY Value!\n"},
+};
+
+const SNumberKey<C3DObject, int> kObjectIntKeys[] = {
+    {"ID", &C3DObject::m_nId, "M3DOMScripter::AddScriptOs - ERROR: ID value expecetd!\n"},
+    {"RENDER_PASS_ID", &C3DObject::m_nLayer,
+     "M3DOMScripter::AddScriptOs - ERROR: RenderID DWORD value expecetd!\n"},
+    {"VISIBLE", &C3DObject::m_bVisible, "M3DOMScripter::AddScriptOs - ERROR: visible BOOL value expecetd!\n"},
+    {"HIT", &C3DObject::m_bPickable, "M3DOMScripter::AddScriptOs - ERROR: hit BOOL value expecetd!\n"},
+    {"ZENABLE", &C3DObject::m_bDepthTest, "M3DOMScripter::AddScriptOs - ERROR: BOOL value expecetd!\n"},
+};
+
+const SNumberKey<C3DObject, float> kObjectFloatKeys[] = {
+    {"SV_LEN", &C3DObject::m_fShadowLength, "M3DOMScripter::AddScriptOs - ERROR: SVLen FLOAT value expecetd!\n"},
+    {"VALUE", &C3DObject::m_fValue, "M3DOMScripter::AddScriptOs - ERROR: FLOAT value expecetd!\n"},
+};
+
+} // namespace
+
+template <typename Owner, typename Value, size_t N>
+bool M3DOMScripter::ReadNumberKey(const SNumberKey<Owner, Value> (&aKeys)[N], const std::string& key,
+                                  Owner* pOwner, const char** ppPos, const char* pEnd)
+{
+    for (const SNumberKey<Owner, Value>& entry : aKeys) {
+        if (key != entry.pszKey) continue;
+        if (!ReadNumber(ppPos, pEnd, &(pOwner->*entry.pField))) Log("%s", entry.pszError);
+        return true;
+    }
+    return false;
+}
+
 void M3DOMScripter::ReadNodeKey(M3DOMNode* pNode, const std::string& key, const char** ppPos,
                                 const char* pEnd)
 {
-    struct SIntKey {
-        const char* pszKey;
-        int M3DOMNodeFields::*pnField;
-        const char* pszError;
-    };
-    static const SIntKey kIntKeys[] = {
-        {"ID", &M3DOMNodeFields::m_nID, "M3DOMScripter::AddScriptMOs - ERROR: while getting ID!\n"},
-        {"BKS", &M3DOMNodeFields::m_nBks, "M3DOMScripter::AddScriptMOs - ERROR: while getting 3D Value!\n"},
-        {"VALN", &M3DOMNodeFields::m_nValN,
-         "M3DOMScripter::AddScriptMOs - ERROR: while getting INT Value!\n"},
-        {"GOAL", &M3DOMNodeFields::m_nGoal,
-         "M3DOMScripter::AddScriptMOs - ERROR: while getting a Goal value\n"},
-        {"COUNT", &M3DOMNodeFields::m_nCount,
-         "M3DOMScripter::AddScriptMOs - ERROR: while getting a count value\n"},
-        {"TAGSNAP", &M3DOMNodeFields::m_nTagSnap,
-         "M3DOMScripter::AddScriptMOs - ERROR: while getting a snap value\n"},
-        {"CONNECTED_TO", &M3DOMNodeFields::m_nConnectedTo,
-         "M3DOMScripter::AddScriptMOs - ERROR: while getting a connected ID value\n"},
-        {"FIXED", &M3DOMNodeFields::m_nFixed,
-         "M3DOMScripter::AddScriptMOs - ERROR: while getting a FIXED value\n"},
-        {"UNLOCKED", &M3DOMNodeFields::m_nUnlocked,
-         "M3DOMScripter::AddScriptMOs - ERROR: while getting a UNLOCKED value\n"},
-        {"VALB", &M3DOMNodeFields::m_nValB,
-         "M3DOMScripter::AddScriptMOs - ERROR: while getting a BYTE value\n"},
-    };
-    for (const SIntKey& entry : kIntKeys) {
-        if (key != entry.pszKey) continue;
-        if (!ReadInt(ppPos, pEnd, &(pNode->*entry.pnField))) Log("%s", entry.pszError);
-        return;
-    }
-    if (key == "VALF") {
-        if (!ReadFloat(ppPos, pEnd, &pNode->m_fValF))
-            Log("M3DOMScripter::AddScriptMOs - ERROR: while getting FLOAT Value!\n");
-    } else if (key == "VELOCITY") {
-        if (!ReadFloat(ppPos, pEnd, &pNode->m_fVelocity))
-            Log("M3DOMScripter::AddScriptMOs - ERROR: while getting VELOCITY Value!\n");
-    } else if (key == "POS") {
+    if (ReadNumberKey(kNodeIntKeys, key, static_cast<M3DOMNodeFields*>(pNode), ppPos, pEnd)) return;
+    if (ReadNumberKey(kNodeFloatKeys, key, static_cast<M3DOMNodeFields*>(pNode), ppPos, pEnd)) return;
+    if (key == "POS") {
         CVector3 v;
-        if (ReadVec(ppPos, pEnd, &v)) {
-            pNode->m_vPos = v;
-            pNode->m_vTargetPos = v;
-            pNode->m_bRelativePosition = 0;
-        } else {
+        if (!ReadVec(ppPos, pEnd, &v)) {
             Log("M3DOMScripter::AddScriptMOs - ERROR: while getting 3D Value!\n");
+            return;
         }
+        pNode->m_vPos = v;
+        pNode->m_vTargetPos = v;
+        pNode->m_bRelativePosition = 0;
     } else if (key == "POSREL") {
         ReadPosRel(pNode, ppPos, pEnd);
     } else if (key == "ROT" || key == "ROTREL") {
-        std::string axes;
         CVector3 v;
-        const char* p = *ppPos;
-        if (ReadWord(&p, pEnd, &axes) && ReadVec(&p, pEnd, &v)) {
-            *ppPos = p;
-            if (key == "ROT") {
-                pNode->m_vRot = v;
-            } else {
-                pNode->m_vRotRel = v;
-                pNode->m_bRelativeRotation = 1;
-            }
-        } else {
+        if (!ReadAxesAndVec(ppPos, pEnd, &v)) {
             Log("M3DOMScripter::AddScriptMOs - ERROR: while getting 3D Value!\n");
+        } else if (key == "ROT") {
+            pNode->m_vRot = v;
+        } else {
+            pNode->m_vRotRel = v;
+            pNode->m_bRelativeRotation = 1;
         }
     } else if (key == "SCAL") {
         if (!ReadVec(ppPos, pEnd, &pNode->m_vScal))
@@ -417,7 +470,11 @@ void M3DOMScripter::ReadConnect(M3DOMNode* pNode, const char** ppPos, const char
     }
     if (pFirst && pFirst->GetScene()) pFirst->GetScene()->Refresh(nullptr);
     C3DObjectTag* pTagB = pTarget->FindTag(tagB.c_str());
-    if (!pTagB) return;
+    if (pTagB) MoveTagOnto(pNode, pTagA, pTagB);
+}
+
+void M3DOMScripter::MoveTagOnto(M3DOMNode* pNode, const C3DObjectTag* pTagA, const C3DObjectTag* pTagB)
+{
     // Move the node by the distance between the two tags; without tagA the
     // node's own position meets tagB. The offset is scaled on the way to the
     // world, so the move is unscaled here.
@@ -431,7 +488,7 @@ void M3DOMScripter::ReadConnect(M3DOMNode* pNode, const char** ppPos, const char
     }
     pNode->m_vPosRel += vMove;
     pNode->m_vTargetPosRel = pNode->m_vPosRel;
-    if (pOwnScene) pOwnScene->Refresh(nullptr);
+    if (M3DOMScene* pOwnScene = pNode->GetScene()) pOwnScene->Refresh(nullptr);
 }
 
 int M3DOMScripter::AddScriptOs(M3DOMNode* pNode, const char* pszName, const char** ppPos, const char* pEnd,
@@ -441,6 +498,7 @@ int M3DOMScripter::AddScriptOs(M3DOMNode* pNode, const char* pszName, const char
     if (bModify) {
         pObject = pNode ? pNode->GetObjectAt(nIndex) : nullptr;
     } else {
+        if (!Charge(0, 1)) return 0;
         M3DOMScene* pScene = TargetScene();
         C3DObjectList* pList = pScene->GetObjectList();
         const C3DObject* pTemplate = m_pManager->GetTemplateScene()->GetObjectList()->FindByName(pszName);
@@ -461,80 +519,71 @@ int M3DOMScripter::AddScriptOs(M3DOMNode* pNode, const char* pszName, const char
 
 void M3DOMScripter::ReadObjectKeys(C3DObject* pObject, const char* pPos, const char* pEnd)
 {
-    C3DObjectList* pList = TargetScene()->GetObjectList();
     std::string key;
     while (NextToken(&pPos, pEnd, &key)) {
         if (key == "}") return;
-        if (key == "POSREL") {
-            if (!ReadVec(&pPos, pEnd, &pObject->m_vPosRel)) return;
-        } else if (key == "MODEL") {
-            std::string model;
-            if (!ReadWord(&pPos, pEnd, &model)) return;
-            if (model == "BILLBOARD") {
-                float fWidth = 0.0f, fHeight = 0.0f;
-                if (!ReadFloat(&pPos, pEnd, &fWidth) || !ReadFloat(&pPos, pEnd, &fHeight)) return;
-                pObject->SetBillboard(fWidth, fHeight);
-            } else if (CModel* pModel = pList->FindModel(model.c_str())) {
-                pObject->SetModel(pModel, pList->GetTagKinds());
-            } else {
-                Log("M3DOMScripter::AddScriptOs - ERROR: model not found: %s\n",
-                    Bounded(model, kMaxLoggedToken).c_str());
-            }
-        } else if (key == "SHADER") {
-            std::string shader;
-            if (!ReadWord(&pPos, pEnd, &shader)) return;
-            if (CShader* pShader = pList->FindShader(shader.c_str())) pObject->SetShader(pShader);
-        } else if (key == "ROT") {
-            std::string axes;
-            CVector3 v;
-            const char* p = pPos;
-            if (ReadWord(&p, pEnd, &axes) && ReadVec(&p, pEnd, &v)) {
-                pPos = p;
-                pObject->m_vRot = v;
-            } else {
-                Log("M3DOMScripter::AddScriptOs - ERROR: while getting 3D Value!\n");
-            }
-        } else if (key == "SCAL") {
-            ReadVec(&pPos, pEnd, &pObject->m_vScal);
-        } else if (key == "ID") {
-            if (!ReadInt(&pPos, pEnd, &pObject->m_nId))
-                Log("M3DOMScripter::AddScriptOs - ERROR: ID value expecetd!\n");
-        } else if (key == "DYN_SHADOW") {
-            pObject->m_bDynamicShadow = 1;
-        } else if (key == "SV_LEN") {
-            if (!ReadFloat(&pPos, pEnd, &pObject->m_fShadowLength))
-                Log("M3DOMScripter::AddScriptOs - ERROR: SVLen FLOAT value expecetd!\n");
-        } else if (key == "NO_SHADOW") {
-            pObject->m_bCastsShadow = 0;
-        } else if (key == "FRAME") {
-            if (!ReadFloat(&pPos, pEnd, &pObject->m_fFrameBlend)) {
-                Log("M3DOMScripter::AddScriptOs - ERROR: Frame FLOAT value expecetd!\n");
-            } else {
-                int nStart = 0, nEnd = 0;
-                const char* p = pPos;
-                if (ReadInt(&p, pEnd, &nStart) && ReadInt(&p, pEnd, &nEnd)) {
-                    pPos = p;
-                    pObject->m_nFrameStart = nStart;
-                    pObject->m_nFrameEnd = nEnd;
-                }
-            }
-        } else if (key == "RENDER_PASS_ID") {
-            if (!ReadInt(&pPos, pEnd, &pObject->m_nLayer))
-                Log("M3DOMScripter::AddScriptOs - ERROR: RenderID DWORD value expecetd!\n");
-        } else if (key == "VISIBLE") {
-            if (!ReadInt(&pPos, pEnd, &pObject->m_bVisible))
-                Log("M3DOMScripter::AddScriptOs - ERROR: visible BOOL value expecetd!\n");
-        } else if (key == "HIT") {
-            if (!ReadInt(&pPos, pEnd, &pObject->m_bPickable))
-                Log("M3DOMScripter::AddScriptOs - ERROR: hit BOOL value expecetd!\n");
-        } else if (key == "VALUE") {
-            if (!ReadFloat(&pPos, pEnd, &pObject->m_fValue))
-                Log("M3DOMScripter::AddScriptOs - ERROR: FLOAT value expecetd!\n");
-        } else if (key == "ZENABLE") {
-            if (!ReadInt(&pPos, pEnd, &pObject->m_bDepthTest))
-                Log("M3DOMScripter::AddScriptOs - ERROR: BOOL value expecetd!\n");
-        }
+        if (ReadNumberKey(kObjectIntKeys, key, pObject, &pPos, pEnd)) continue;
+        if (ReadNumberKey(kObjectFloatKeys, key, pObject, &pPos, pEnd)) continue;
+        if (!ReadObjectKey(pObject, key, &pPos, pEnd)) return;
         // Other keys are skipped.
+    }
+}
+
+bool M3DOMScripter::ReadObjectKey(C3DObject* pObject, const std::string& key, const char** ppPos,
+                                  const char* pEnd)
+{
+    if (key == "POSREL") return ReadVec(ppPos, pEnd, &pObject->m_vPosRel);
+    if (key == "MODEL") return ReadModel(pObject, ppPos, pEnd);
+    if (key == "SHADER") {
+        std::string shader;
+        if (!ReadWord(ppPos, pEnd, &shader)) return false;
+        if (CShader* pShader = TargetScene()->GetObjectList()->FindShader(shader.c_str()))
+            pObject->SetShader(pShader);
+    } else if (key == "ROT") {
+        if (!ReadAxesAndVec(ppPos, pEnd, &pObject->m_vRot))
+            Log("M3DOMScripter::AddScriptOs - ERROR: while getting 3D Value!\n");
+    } else if (key == "SCAL") {
+        ReadVec(ppPos, pEnd, &pObject->m_vScal);
+    } else if (key == "DYN_SHADOW") {
+        pObject->m_bDynamicShadow = 1;
+    } else if (key == "NO_SHADOW") {
+        pObject->m_bCastsShadow = 0;
+    } else if (key == "FRAME") {
+        ReadFrame(pObject, ppPos, pEnd);
+    }
+    return true;
+}
+
+bool M3DOMScripter::ReadModel(C3DObject* pObject, const char** ppPos, const char* pEnd)
+{
+    C3DObjectList* pList = TargetScene()->GetObjectList();
+    std::string model;
+    if (!ReadWord(ppPos, pEnd, &model)) return false;
+    if (model == "BILLBOARD") {
+        float fWidth = 0.0f, fHeight = 0.0f;
+        if (!ReadFloat(ppPos, pEnd, &fWidth) || !ReadFloat(ppPos, pEnd, &fHeight)) return false;
+        pObject->SetBillboard(fWidth, fHeight);
+    } else if (CModel* pModel = pList->FindModel(model.c_str())) {
+        pObject->SetModel(pModel, pList->GetTagKinds());
+    } else {
+        Log("M3DOMScripter::AddScriptOs - ERROR: model not found: %s\n", Bounded(model, kMaxLoggedToken).c_str());
+    }
+    return true;
+}
+
+void M3DOMScripter::ReadFrame(C3DObject* pObject, const char** ppPos, const char* pEnd)
+{
+    if (!ReadFloat(ppPos, pEnd, &pObject->m_fFrameBlend)) {
+        Log("M3DOMScripter::AddScriptOs - ERROR: Frame FLOAT value expecetd!\n");
+        return;
+    }
+    // The frame range is optional: both integers or neither.
+    int nStart = 0, nEnd = 0;
+    const char* p = *ppPos;
+    if (ReadInt(&p, pEnd, &nStart) && ReadInt(&p, pEnd, &nEnd)) {
+        *ppPos = p;
+        pObject->m_nFrameStart = nStart;
+        pObject->m_nFrameEnd = nEnd;
     }
 }
 
@@ -545,24 +594,26 @@ void M3DOMScripter::WriteMOs(const M3DOMNode* pNode, CStr* pText, int nDepth) co
     if (!pNode || !pText) return;
     const M3DOMNode* pTemplate =
         m_pManager ? m_pManager->GetTemplateScene()->FindByName(pNode->GetName()) : nullptr;
+    CScript::WriteIndentedLine(pText, pNode->GetName(), nDepth);
+    CScript::WriteIndentedLine(pText, "{", nDepth);
+    WriteNodeValues(pNode, pTemplate, pText, nDepth + 1);
+    WriteNodeObjects(pNode, pTemplate, pText, nDepth + 1);
+    for (M3DOMNode* pChild : *pNode) WriteMOs(pChild, pText, nDepth + 1);
+    CScript::WriteIndentedLine(pText, "}", nDepth);
+}
+
+void M3DOMScripter::WriteNodeValues(const M3DOMNode* pNode, const M3DOMNode* pTemplate, CStr* pText,
+                                    int nDepth) const
+{
     static const M3DOMNodeFields kDefaults;
     const M3DOMNodeFields& base = pTemplate ? static_cast<const M3DOMNodeFields&>(*pTemplate) : kDefaults;
-    const int nInner = nDepth + 1;
     CStr line;
     CStr vector;
     auto WriteVector = [&](const char* pszFormat, const char* pszKey, const CVector3& v) {
         CScript::FormatVector(&vector, v);
         line.Format(pszFormat, pszKey, vector.GetText());
-        CScript::WriteIndentedLine(pText, line.GetText(), nInner);
+        CScript::WriteIndentedLine(pText, line.GetText(), nDepth);
     };
-    auto WriteInt = [&](const char* pszKey, int nValue, int nBase) {
-        if (nValue == nBase) return;
-        line.Format("%s %d", pszKey, nValue);
-        CScript::WriteIndentedLine(pText, line.GetText(), nInner);
-    };
-
-    CScript::WriteIndentedLine(pText, pNode->GetName(), nDepth);
-    CScript::WriteIndentedLine(pText, "{", nDepth);
     if (pNode->m_bRelativePosition) {
         WriteVector("%s %s", "POSREL", pNode->m_vPosRel);
     } else if (base.m_bRelativePosition || pNode->m_vPos != base.m_vPos) {
@@ -574,24 +625,30 @@ void M3DOMScripter::WriteMOs(const M3DOMNode* pNode, CStr* pText, int nDepth) co
         WriteVector("%s xyz %s", "ROT", pNode->m_vRot);
     }
     if (pNode->m_vScal != base.m_vScal) WriteVector("%s %s", "SCAL", pNode->m_vScal);
-    if (pNode->m_nID != base.m_nID) {
-        line.Format("%s %i", "ID", pNode->m_nID);
-        CScript::WriteIndentedLine(pText, line.GetText(), nInner);
-    }
-    WriteInt("BKS", pNode->m_nBks, base.m_nBks);
+    auto WriteInt = [&](const char* pszFormat, const char* pszKey, int M3DOMNodeFields::*pnField) {
+        if (pNode->*pnField == base.*pnField) return;
+        line.Format(pszFormat, pszKey, pNode->*pnField);
+        CScript::WriteIndentedLine(pText, line.GetText(), nDepth);
+    };
+    WriteInt("%s %i", "ID", &M3DOMNodeFields::m_nID);
+    WriteInt("%s %d", "BKS", &M3DOMNodeFields::m_nBks);
     if (pNode->m_fValF != base.m_fValF) {
         line.Format("%s %f", "VALF", static_cast<double>(pNode->m_fValF));
-        CScript::WriteIndentedLine(pText, line.GetText(), nInner);
+        CScript::WriteIndentedLine(pText, line.GetText(), nDepth);
     }
-    WriteInt("VALN", pNode->m_nValN, base.m_nValN);
-    WriteInt("GOAL", pNode->m_nGoal, base.m_nGoal);
-    WriteInt("COUNT", pNode->m_nCount, base.m_nCount);
-    WriteInt("TAGSNAP", pNode->m_nTagSnap, base.m_nTagSnap);
-    WriteInt("CONNECTED_TO", pNode->m_nConnectedTo, base.m_nConnectedTo);
-    WriteInt("FIXED", pNode->m_nFixed, base.m_nFixed);
-    WriteInt("UNLOCKED", pNode->m_nUnlocked, base.m_nUnlocked);
-    WriteInt("VALB", pNode->m_nValB, base.m_nValB);
+    WriteInt("%s %d", "VALN", &M3DOMNodeFields::m_nValN);
+    WriteInt("%s %d", "GOAL", &M3DOMNodeFields::m_nGoal);
+    WriteInt("%s %d", "COUNT", &M3DOMNodeFields::m_nCount);
+    WriteInt("%s %d", "TAGSNAP", &M3DOMNodeFields::m_nTagSnap);
+    WriteInt("%s %d", "CONNECTED_TO", &M3DOMNodeFields::m_nConnectedTo);
+    WriteInt("%s %d", "FIXED", &M3DOMNodeFields::m_nFixed);
+    WriteInt("%s %d", "UNLOCKED", &M3DOMNodeFields::m_nUnlocked);
+    WriteInt("%s %d", "VALB", &M3DOMNodeFields::m_nValB);
+}
 
+void M3DOMScripter::WriteNodeObjects(const M3DOMNode* pNode, const M3DOMNode* pTemplate, CStr* pText,
+                                     int nDepth) const
+{
     const C3DObjectList* pTemplateObjects =
         m_pManager ? m_pManager->GetTemplateScene()->GetObjectList() : nullptr;
     int nIndex = 0;
@@ -601,9 +658,7 @@ void M3DOMScripter::WriteMOs(const M3DOMNode* pNode, CStr* pText, int nDepth) co
         const C3DObject* pObjectTemplate = pTemplate ? pTemplate->GetObjectAt(nIndex) : nullptr;
         if (!pObjectTemplate && pTemplateObjects)
             pObjectTemplate = pTemplateObjects->FindByName(pObject->GetName());
-        pObject->Write(pText, nInner, pObjectTemplate);
+        pObject->Write(pText, nDepth, pObjectTemplate);
         ++nIndex;
     }
-    for (M3DOMNode* pChild : *pNode) WriteMOs(pChild, pText, nInner);
-    CScript::WriteIndentedLine(pText, "}", nDepth);
 }

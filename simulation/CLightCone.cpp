@@ -30,6 +30,7 @@ CVector3 CLightCone::Turned(float fTurn) { return CVector3(FloatCos(fTurn), Floa
 
 void CLightCone::SetOrigin(const CVector3& vOrigin)
 {
+    if (!std::isfinite(vOrigin.x) || !std::isfinite(vOrigin.y) || !std::isfinite(vOrigin.z)) return;
     m_vApex += vOrigin - m_vOrigin;
     m_vOrigin = vOrigin;
 }

@@ -28,7 +28,8 @@ public:
     CLightCone();
     virtual ~CLightCone();
 
-    // Moves the cone: the origin becomes the point, the apex moves by the same offset.
+    // Moves the cone: the origin becomes the point, the apex moves by the same
+    // offset. A point that is not finite is ignored (the cone stays usable).
     void SetOrigin(const CVector3& vOrigin);
     // Aims the cone along (1, 0, 0) turned about z by fTurn radians; a
     // non-finite turn is ignored.

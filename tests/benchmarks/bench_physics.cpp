@@ -35,10 +35,7 @@ void Layout(int i, float* pX, float* pY)
     *pY = kFloorTop + kSize + static_cast<float>(i / kColumns) * 2.0f * kSize * 1.05f;
 }
 
-int AcceptContact(CPhysContact*)
-{
-    return 1;
-}
+int AcceptContact(CPhysContact*) { return 1; }
 
 // --- Through the bridge ------------------------------------------------------
 
@@ -116,7 +113,8 @@ void RawNearCallback(void* pData, dGeomID a, dGeomID b)
         c.surface.bounce_vel = 0.01;
     }
     const int n = dCollide(a, b, 4, &aContacts[0].geom, sizeof(dContact));
-    for (int i = 0; i < n; ++i) dJointAttach(dJointCreateContact(pRaw->world, pRaw->contacts, &aContacts[i]), first, second);
+    for (int i = 0; i < n; ++i)
+        dJointAttach(dJointCreateContact(pRaw->world, pRaw->contacts, &aContacts[i]), first, second);
 }
 
 void RawStep(SRawWorld* pRaw)
@@ -141,6 +139,8 @@ void RawStep(SRawWorld* pRaw)
 
 void BuildRawWorld(SRawWorld* pRaw, int nBodies)
 {
+    // The same start of the stepper's random reordering as a bridge world.
+    dRandSetSeed(CPhysWorld::kRandomSeed);
     pRaw->world = dWorldCreate();
     dWorldSetCFM(pRaw->world, 1.0e-5);
     dWorldSetGravity(pRaw->world, 0.0, -9.81, 0.0);

@@ -1,9 +1,11 @@
 // Fuzz target of the scene scripter: the input is scene text (the first byte
 // chooses add or modify mode), read into a scene whose gfx handler knows a
 // model with pipe tags; the tree is then written, read back in modify mode,
-// refreshed, connected and drawn on the recording device.
+// refreshed, connected and drawn on the recording device; last a linked child
+// is deleted and the links left are followed.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "graphics/CRenderDeviceRecording.h"
 #include "graphics/CShaderHandler.h"
 #include "graphics/ModelFile.h"
+#include "scene/C3DObject.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
@@ -79,6 +82,30 @@ std::string WriteModelOnce()
     return s_script;
 }
 
+// Links every child of the parent to the one before it (node link and first
+// tag's attachment), deletes the first child and follows every link left: a
+// pointer at the deleted node is a use after free under the sanitizers.
+void DeleteALinkedChild(M3DOMNode* pParent)
+{
+    M3DOMNode* pPrevious = nullptr;
+    for (M3DOMNode* pChild : *pParent) {
+        pChild->m_pLinkedNode = pPrevious;
+        C3DObject* pObject = pChild->GetObjectAt(0);
+        if (C3DObjectTag* pTag = pObject ? pObject->GetTag(0) : nullptr) pTag->pAttached = pPrevious;
+        pPrevious = pChild;
+    }
+    if (pParent->GetChildCount() == 0) return;
+    pParent->RemoveChild(pParent->GetChild(0), 1);
+    size_t nLength = 0;
+    for (M3DOMNode* pChild : *pParent) {
+        if (pChild->m_pLinkedNode) nLength += std::strlen(pChild->m_pLinkedNode->GetName());
+        C3DObject* pObject = pChild->GetObjectAt(0);
+        C3DObjectTag* pTag = pObject ? pObject->GetTag(0) : nullptr;
+        if (pTag && pTag->pAttached) nLength += std::strlen(pTag->pAttached->GetName());
+    }
+    (void)nLength;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -122,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pParent->DisconnectBks3Links();
     pScene->Draw(0.0f);
     s_pDevice->ClearRecord();
+    DeleteALinkedChild(pParent);
     pScene->Clear();
     return 0;
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "support/TestPaths.h"
 #include "core/CLogFile.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CRenderDeviceRecording.h"
@@ -15,6 +14,7 @@
 #include "graphics/CShaderHandler.h"
 #include "graphics/CTexture.h"
 #include "graphics/CTexture2D.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -172,7 +172,8 @@ TEST_F(ShaderTest, DefaultsOfPassesAndStages)
 
 TEST_F(ShaderTest, ReadsEveryEntry)
 {
-    ASSERT_EQ(1, m_shaders.Load(TEST_SOURCE_DIR "/tests/graphics/fixtures/shaders/features.shd", &m_textures));
+    ASSERT_EQ(1,
+              m_shaders.Load(TEST_SOURCE_DIR "/tests/graphics/fixtures/shaders/features.shd", &m_textures));
     EXPECT_EQ(4, m_shaders.GetCount());
 
     const CShaderPass* pBlended = m_shaders.FindShader("blended")->GetPass(0);
@@ -320,11 +321,18 @@ TEST_F(ShaderTest, MissingTexturesAndFilesFailSoftly)
     EXPECT_EQ(0, m_shaders.Load("no_such.shd", &m_textures));
     testsupport::WriteFileBytes("empty.shd", std::string());
     EXPECT_EQ(1, m_shaders.Load("empty.shd", &m_textures));
+
+    // The device's load says which texture failed; the handler which script.
+    m_log.Close();
+    const std::string log = testsupport::ReadFileBytes("test.log");
+    EXPECT_NE(std::string::npos, log.find("loading missing.tga... failed\r\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("CShaderHandler::Load - cannot read no_such.shd\r\n")) << log;
 }
 
 TEST_F(ShaderTest, BeginPassThenEndPassReturnsToTheBaseState)
 {
-    ASSERT_EQ(1, m_shaders.Load(TEST_SOURCE_DIR "/tests/graphics/fixtures/shaders/features.shd", &m_textures));
+    ASSERT_EQ(1,
+              m_shaders.Load(TEST_SOURCE_DIR "/tests/graphics/fixtures/shaders/features.shd", &m_textures));
     ExpectEveryPassReturnsToTheBaseState();
     CShader* pPlain = m_shaders.FindShader("plain");
     EXPECT_EQ(0, pPlain->BeginPass(1, 0.0f));
@@ -344,9 +352,9 @@ TEST_F(ShaderTest, GameShaderScriptLoadsWhole)
     const std::string text = testsupport::ReadFileBytes("test.log");
     EXPECT_EQ(std::string::npos, text.find("failed")) << text;
     EXPECT_GT(m_textures.GetCount(), 0);
-    for (const char* pszName : {"selection_valid", "selection_invalid", "selected_element", "target_line",
-                                "lightning", "fuze", "symbol_goal", "symbol_unlock", "symbol_stretch_1",
-                                "symbol_stretch_2"}) {
+    for (const char* pszName :
+         {"selection_valid", "selection_invalid", "selected_element", "target_line", "lightning", "fuze",
+          "symbol_goal", "symbol_unlock", "symbol_stretch_1", "symbol_stretch_2"}) {
         EXPECT_NE(nullptr, m_shaders.FindShader(pszName)) << pszName;
     }
     ExpectEveryPassReturnsToTheBaseState();
@@ -354,7 +362,8 @@ TEST_F(ShaderTest, GameShaderScriptLoadsWhole)
 
 TEST_F(ShaderTest, BeginPassSetsWhatThePassSays)
 {
-    ASSERT_EQ(1, m_shaders.Load(TEST_SOURCE_DIR "/tests/graphics/fixtures/shaders/features.shd", &m_textures));
+    ASSERT_EQ(1,
+              m_shaders.Load(TEST_SOURCE_DIR "/tests/graphics/fixtures/shaders/features.shd", &m_textures));
     CShader* pBlended = m_shaders.FindShader("blended");
     ASSERT_EQ(1, pBlended->BeginPass(0, 0.0f));
     EXPECT_EQ(1u, m_device.GetRenderState(RS_ALPHABLENDENABLE));
@@ -371,7 +380,8 @@ TEST_F(ShaderTest, BeginPassSetsWhatThePassSays)
     EXPECT_EQ(static_cast<uint32_t>(TOP_MODULATE2X), m_device.GetTextureState(0, TS_COLOROP));
     EXPECT_EQ(static_cast<uint32_t>(TA_DIFFUSE), m_device.GetTextureState(0, TS_COLORARG2));
     EXPECT_EQ(static_cast<uint32_t>(ADDRESS_CLAMP), m_device.GetTextureState(0, TS_ADDRESSU));
-    EXPECT_EQ(static_cast<uint32_t>(TCI_CAMERASPACEREFLECTIONVECTOR), m_device.GetTextureState(1, TS_TEXCOORDINDEX));
+    EXPECT_EQ(static_cast<uint32_t>(TCI_CAMERASPACEREFLECTIONVECTOR),
+              m_device.GetTextureState(1, TS_TEXCOORDINDEX));
     EXPECT_EQ(static_cast<uint32_t>(TTF_COUNT2), m_device.GetTextureState(1, TS_TEXTURETRANSFORMFLAGS));
     EXPECT_EQ(static_cast<uint32_t>(TOP_ADD), m_device.GetTextureState(1, TS_COLOROP));
 
@@ -400,7 +410,8 @@ TEST_F(ShaderTest, BeginPassSetsWhatThePassSays)
 
 TEST_F(ShaderTest, AssignMakesADeepCopy)
 {
-    ASSERT_EQ(1, m_shaders.Load(TEST_SOURCE_DIR "/tests/graphics/fixtures/shaders/features.shd", &m_textures));
+    ASSERT_EQ(1,
+              m_shaders.Load(TEST_SOURCE_DIR "/tests/graphics/fixtures/shaders/features.shd", &m_textures));
     CShader* pTextured = m_shaders.FindShader("textured");
     CShader copy(&m_device);
     copy.AddPass();

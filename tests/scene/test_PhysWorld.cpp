@@ -65,8 +65,8 @@ TEST_F(PhysWorldTest, AllStaticWorldDoesNotStepAndBadStepsDoNothing)
     ASSERT_EQ(1, pBall->Rebuild(0, nullptr));
     pBall->SetLinearVelocity(CVector3(1, 1, 0));
     const CVector3 vBall = PositionOf(pBall);
-    for (float fStep : {0.0f, -0.01f, std::numeric_limits<float>::quiet_NaN(),
-                        std::numeric_limits<float>::infinity()})
+    for (float fStep :
+         {0.0f, -0.01f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         m_world.Step(fStep);
     EXPECT_EQ(vBall, PositionOf(pBall));
 }
@@ -149,7 +149,8 @@ TEST_F(PhysWorldTest, ContactRecordOrdersThePairAndMeasuresIt)
         EXPECT_NEAR(1.0f, c.vNormal.y, 1e-4f); // from the plank towards the ball
         EXPECT_EQ(0.0f, c.vNormal.z);
         EXPECT_LT(c.fNormalSpeed, 0.0f); // approaching
-        EXPECT_NEAR(c.vFirstVelocity.x * c.vNormal.x + c.vFirstVelocity.y * c.vNormal.y, c.fNormalSpeed, 1e-5f);
+        EXPECT_NEAR(c.vFirstVelocity.x * c.vNormal.x + c.vFirstVelocity.y * c.vNormal.y, c.fNormalSpeed,
+                    1e-5f);
         EXPECT_NEAR(c.vFirstVelocity.LengthSquared(), c.fPointSpeedSq, 1e-4f);
         EXPECT_EQ(CVector3(), c.vSecondVelocity);
         EXPECT_NEAR(0.37f, c.vPoint.x, 1e-3f);
@@ -254,10 +255,11 @@ TEST_F(PhysWorldTest, RadialPushFallsOffWithDistanceAndSparesTheCentre)
     CPhysBody* pFar = AddBall(4, 1);
     CPhysBody* pStatic = m_world.AddBody(Ball(0.1f), nullptr, 1, Placement(0, 1), -1, 0);
     m_world.ApplyRadialForce(CVector3(1, 1, 0), 50.0f, 2.0f);
-    auto force = [](CPhysBody* pBody) { return CVector3(
-        static_cast<float>(dBodyGetForce(pBody->GetODEBody())[0]),
-        static_cast<float>(dBodyGetForce(pBody->GetODEBody())[1]),
-        static_cast<float>(dBodyGetForce(pBody->GetODEBody())[2])); };
+    auto force = [](CPhysBody* pBody) {
+        return CVector3(static_cast<float>(dBodyGetForce(pBody->GetODEBody())[0]),
+                        static_cast<float>(dBodyGetForce(pBody->GetODEBody())[1]),
+                        static_cast<float>(dBodyGetForce(pBody->GetODEBody())[2]));
+    };
     EXPECT_EQ(CVector3(), force(pCentre));
     EXPECT_NEAR(25.0f, force(pNear).y, 1e-4f); // half way out: half the strength
     EXPECT_NEAR(0.0f, force(pNear).x, 1e-6f);
@@ -601,6 +603,13 @@ TEST_F(PhysWorldTest, ForceFieldsPushAlongTheConeByMaskAndStrength)
     m_world.Step(0.01f);
     pInside->GetLinearVelocity(&v);
     EXPECT_NEAR(0.0f, v.x, 1e-6f);
+
+    // A cone about to be deleted is unlinked from the world first.
+    CLightCone other;
+    m_world.AddForceField(&other, 1.0f, 1);
+    m_world.RemoveForceField(&cone);
+    ASSERT_EQ(1, m_world.GetForceFieldCount());
+    EXPECT_EQ(&other, m_world.GetForceField(0)->pCone);
 }
 
 TEST_F(PhysWorldTest, GravityAndDragAct)
@@ -619,4 +628,89 @@ TEST_F(PhysWorldTest, GravityAndDragAct)
     CVector3 vDragged;
     pDragged->GetLinearVelocity(&vDragged);
     EXPECT_GT(vDragged.y, v.y + 0.1f); // slower fall
+}
+
+namespace {
+
+// A small pile: three boxes dropped onto a plank, touching each other, so
+// that every step solves many contact constraints at once.
+std::vector<CVector3> RunPile()
+{
+    SContactLog::Reset(1);
+    CPhysWorld world;
+    world.SetContactCallback(&SContactLog::Callback);
+    world.AddBody(Box(2.0f, 0.1f), nullptr, 1, Placement(0, 0), -1, 0);
+    std::vector<CPhysBody*> aBoxes;
+    for (int i = 0; i < 3; ++i) {
+        const CMatrix placement = Placement(0.1f * i, 0.35f + 0.41f * i, 0.2f * i);
+        CPhysBody* pBox = world.AddBody(Box(0.2f, 0.2f), nullptr, 0, placement, -1, 0);
+        pBox->SetFriction(0.5f);
+        aBoxes.push_back(pBox);
+    }
+    StepFor(&world, 1.0f);
+    std::vector<CVector3> aPositions;
+    for (CPhysBody* pBox : aBoxes) aPositions.push_back(PositionOf(pBox));
+    return aPositions;
+}
+
+} // namespace
+
+// The library's stepper reorders constraints with its own random numbers;
+// each world starts them afresh, so that a run replays exactly whatever ran
+// before it in the process.
+TEST(PhysWorldReplay, SameRunGivesTheSamePositionsWhateverRanBefore)
+{
+    const std::vector<CVector3> aFirst = RunPile();
+    for (int i = 0; i < 1000; ++i) dRandInt(1000); // disturb the library's random state
+    const std::vector<CVector3> aSecond = RunPile();
+    ASSERT_EQ(aFirst.size(), aSecond.size());
+    for (size_t i = 0; i < aFirst.size(); ++i) {
+        EXPECT_EQ(aFirst[i].x, aSecond[i].x) << "box " << i;
+        EXPECT_EQ(aFirst[i].y, aSecond[i].y) << "box " << i;
+    }
+}
+
+namespace {
+
+CPhysBody* g_pDoomed = nullptr;
+
+void RemoveTheDoomedBody(CPhysContact*) { g_pCallbackWorld->RemoveBody(g_pDoomed); }
+
+} // namespace
+
+// A removed body takes its joints with it: neither a contact made in the same
+// step nor a hinge may go on holding its partner against the empty place.
+TEST_F(PhysWorldTest, RemovedBodyLeavesNoJointBehind)
+{
+    m_world.SetGravity(0.0f);
+    struct {
+        const char* pszCase;
+        int bHinge;
+    } const kCases[] = {{"contact of the same step", 0}, {"hinge to the partner", 1}};
+    for (const auto& c : kCases) {
+        m_world.Clear();
+        SContactLog::Reset(1);
+        // The partner moves right into the doomed box, which they overlap.
+        CPhysBody* pDoomed = m_world.AddBody(Box(0.2f, 0.2f), nullptr, 0, Placement(0, 0), -1, 0);
+        CPhysBody* pPartner = m_world.AddBody(Box(0.2f, 0.2f), nullptr, 0, Placement(-0.39f, 0), -1, 0);
+        pPartner->SetLinearVelocity(CVector3(1, 0, 0));
+        if (c.bHinge) {
+            ASSERT_NE(nullptr, m_world.CreateHinge(pDoomed, pPartner, CVector3(-0.2f, 0, 0), 0.0f, 0, 0, 0));
+            m_world.RemoveBody(pDoomed);
+        } else {
+            g_pCallbackWorld = &m_world;
+            g_pDoomed = pDoomed;
+            SContactLog::Action() = &RemoveTheDoomedBody;
+        }
+        m_world.Step(0.005f);
+        SContactLog::Action() = nullptr;
+        ASSERT_EQ(1, m_world.GetRetiredCount()) << c.pszCase;
+        if (!c.bHinge) {
+            EXPECT_EQ(1u, SContactLog::Records().size()) << "the pair touched";
+        }
+        CVector3 v;
+        pPartner->GetLinearVelocity(&v);
+        EXPECT_NEAR(1.0f, v.x, 1e-4f) << c.pszCase;
+        EXPECT_NEAR(0.0f, v.y, 1e-4f) << c.pszCase;
+    }
 }

@@ -7,6 +7,8 @@
 #include "scene/C3DObject.h"
 #include "scene/C3DObjectList.h"
 #include "scene/CParticleSystemEntry.h"
+#include "scene/CPhysBody.h"
+#include "scene/CPhysWorld.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 #include "test_SceneFixtures.h"
@@ -266,4 +268,114 @@ TEST_F(SceneTreeTest, SubtreeSettingsMovesAndOverlaps)
     m_world.Scene()->Clear();
     EXPECT_EQ(0, m_world.Scene()->GetRoot()->GetChildCount());
     EXPECT_EQ(0, m_world.Scene()->GetObjectList()->GetCount());
+}
+
+// Every way of deleting a node leaves no pointer at it or at its descendants:
+// linked nodes (from nodes in the tree and from a node not linked anywhere),
+// tags' attached nodes, the parent's child list and the physics bodies. Run
+// under the sanitizer build, a pointer left behind is a use after free.
+TEST_F(SceneTreeTest, DeletingANodeClearsEveryPointerAtItsSubtree)
+{
+    enum { kRemoveChild, kDeleteDirectly, kDeleteChildren, kClearScene, kRemoveTopLevel };
+    const struct {
+        const char* pszWhat;
+        int nWay;
+    } aCases[] = {
+        {"RemoveChild with delete", kRemoveChild},
+        {"delete while still a child", kDeleteDirectly},
+        {"DeleteChildren of the parent", kDeleteChildren},
+        {"Clear of the scene", kClearScene},
+        {"delete of a top-level node", kRemoveTopLevel},
+    };
+    for (const auto& c : aCases) {
+        CSceneWorld world("scene_tree_delete");
+        CPhysWorld physics;
+        M3DOMScene* pScene = world.Scene();
+        auto add = [&](M3DOMNode* pParent, const char* pszName) {
+            M3DOMNode* pNode = pScene->CreateNode(pszName);
+            (pParent ? pParent : pScene->GetRoot())->AddChild(pNode);
+            if (!pParent) pNode->SetParent(nullptr);
+            return pNode;
+        };
+        M3DOMNode* pLevel = add(nullptr, "level");
+        M3DOMNode* pSurvivor = add(c.nWay == kRemoveTopLevel ? nullptr : pLevel, "survivor");
+        M3DOMNode* pVictim = add(c.nWay == kRemoveTopLevel ? nullptr : pLevel, "victim");
+        M3DOMNode* pPlug = add(pVictim, "plug");
+        ASSERT_NE(nullptr, pSurvivor->AddObject("MDL_PIPE", "pipe", CVector3(0, 0, 0)));
+        ASSERT_NE(nullptr, pPlug->AddObject("MDL_PIPE", "pipe", CVector3(0, 0, 0)));
+        std::unique_ptr<M3DOMNode> pLoose(pScene->CreateNode("loose")); // in no tree
+        CPhysVolumes volumes;
+        volumes.AddSphere(CVector3(0, 0, 0), 0.5f);
+        pPlug->SetBody(physics.AddBody(volumes, pPlug, 0, CMatrix::Identity(), -1, 0));
+        ASSERT_EQ(1, physics.GetBodyCount());
+
+        pSurvivor->m_pLinkedNode = pVictim;
+        pLoose->m_pLinkedNode = pPlug;
+        C3DObjectTag* pTag = pSurvivor->GetObjectAt(0)->GetTag(0);
+        pTag->pAttached = pPlug;
+        pPlug->GetObjectAt(0)->GetTag(0)->pAttached = pSurvivor; // dies with the plug
+
+        switch (c.nWay) {
+        case kRemoveChild: EXPECT_EQ(1, pLevel->RemoveChild(pVictim, 1)); break;
+        case kDeleteDirectly:
+        case kRemoveTopLevel: delete pVictim; break;
+        case kDeleteChildren: pLevel->DeleteChildren(); break;
+        case kClearScene: pScene->Clear(); break;
+        }
+        const bool bSurvivorLives = c.nWay != kDeleteChildren && c.nWay != kClearScene;
+        if (bSurvivorLives) {
+            EXPECT_EQ(nullptr, pSurvivor->m_pLinkedNode) << c.pszWhat;
+            EXPECT_EQ(nullptr, pTag->pAttached) << c.pszWhat;
+            EXPECT_EQ(nullptr, pScene->FindByName("victim")) << c.pszWhat;
+            EXPECT_EQ(1, pScene->GetObjectList()->GetCount()) << c.pszWhat;
+        } else {
+            EXPECT_EQ(0, pScene->GetObjectList()->GetCount()) << c.pszWhat;
+        }
+        EXPECT_EQ(nullptr, pLoose->m_pLinkedNode) << c.pszWhat;
+        EXPECT_EQ(0, physics.GetBodyCount()) << c.pszWhat << ": the body went with its node";
+        // The tree is still sound: an update walks every node left.
+        pScene->Update();
+    }
+}
+
+// Objects deleted through the list leave their node's list; a copy into
+// another scene keeps no link into the old one; a subtree moved to another
+// scene takes its objects to that scene's list; a node that outlives its
+// scene can still be deleted.
+TEST_F(SceneTreeTest, ObjectsAndLinksFollowTheirScene)
+{
+    M3DOMScene* pScene = m_world.Scene();
+    M3DOMScene* pOther = m_world.Dom()->GetTemplateScene();
+    M3DOMNode* pNode = Add(nullptr, "node");
+    M3DOMNode* pTarget = Add(nullptr, "target");
+    C3DObject* pObject = pNode->AddObject("MDL_BALL", "ball", CVector3(0, 0, 0));
+    ASSERT_NE(nullptr, pObject);
+    EXPECT_EQ(1, pScene->GetObjectList()->Delete(pObject));
+    EXPECT_EQ(0, pNode->GetObjectCount());
+
+    ASSERT_NE(nullptr, pNode->AddObject("MDL_BALL", "ball", CVector3(0, 0, 0)));
+    pNode->m_pLinkedNode = pTarget;
+    std::unique_ptr<M3DOMNode> pSameScene(pNode->Clone(pScene, nullptr));
+    EXPECT_EQ(pTarget, pSameScene->m_pLinkedNode);
+    std::unique_ptr<M3DOMNode> pCopy(pNode->Clone(pOther, nullptr));
+    EXPECT_EQ(nullptr, pCopy->m_pLinkedNode);
+    EXPECT_EQ(1, pOther->GetObjectList()->GetCount());
+
+    pCopy->SetScene(pScene);
+    EXPECT_EQ(0, pOther->GetObjectList()->GetCount());
+    EXPECT_EQ(3, pScene->GetObjectList()->GetCount());
+    pTarget->m_pLinkedNode = pNode;
+    pNode->SetScene(pOther);
+    EXPECT_EQ(nullptr, pTarget->m_pLinkedNode) << "no link crosses scenes";
+    EXPECT_EQ(nullptr, pNode->m_pLinkedNode);
+    EXPECT_EQ(1, pOther->GetObjectList()->GetCount());
+    pScene->GetRoot()->RemoveChild(pNode, 0);
+    pNode->SetScene(pScene);
+    pScene->GetRoot()->AddChild(pNode);
+
+    auto pLonely = std::make_unique<M3DOMScene>(nullptr, m_world.Device(), nullptr, nullptr, nullptr, nullptr);
+    std::unique_ptr<M3DOMNode> pOutlives(pLonely->CreateNode("outlives"));
+    pLonely.reset();
+    EXPECT_EQ(nullptr, pOutlives->GetScene());
+    pOutlives.reset();
 }

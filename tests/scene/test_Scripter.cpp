@@ -454,6 +454,11 @@ TEST_F(ScripterTest, MalformedTextsFailCleanly)
     std::string doubling = "TEMPLATES {\r\n";
     for (int i = 0; i < 24; ++i) doubling += "a {\r\n";
     for (int i = 0; i < 25; ++i) doubling += "}\r\n";
+    // A template of 100 objects copied 600 times.
+    std::string flood = "TEMPLATES {\r\nt {\r\n";
+    for (int i = 0; i < 100; ++i) flood += "3DO o\r\n";
+    flood += "}\r\n}\r\n";
+    for (int i = 0; i < 600; ++i) flood += "t {\r\n}\r\n";
     struct SCase {
         const char* pszWhat;
         std::string text;
@@ -476,6 +481,8 @@ TEST_F(ScripterTest, MalformedTextsFailCleanly)
          "M3DOMScripter::AddScriptMOs - ERROR: blocks nested deeper than 64!\n"},
         {"templates copying themselves", doubling, 1,
          "M3DOMScripter::AddScriptMOs - ERROR: more than 20000 nodes in one text!\n"},
+        {"template objects copied without end", flood, 1,
+         "M3DOMScripter::AddScriptMOs - ERROR: more than 50000 objects in one text!\n"},
         {"LF-only lines", "g {\nID 3\n}\n", 1, "in block expected!"},
         {"no separator at all", "h{}", 0, nullptr},
     };
@@ -498,6 +505,9 @@ TEST_F(ScripterTest, MalformedTextsFailCleanly)
         << "names are held bounded";
     world.Read("a {\r\nVALF\r\n}\r\nb {\r\n}\r\n");
     EXPECT_EQ(3, world.Scene()->GetRoot()->GetChildCount()) << "b stays a top-level node";
+    world.Read("k {\r\n3DO\r\n}\r\n");
+    EXPECT_EQ(0, world.Scene()->GetObjectList()->GetCount()) << "a brace is no object name";
+    EXPECT_NE(nullptr, world.Scene()->FindByName("k"));
 }
 
 TEST_F(ScripterTest, LoadMOsReadsAFileAndReportsProgress)

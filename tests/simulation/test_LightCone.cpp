@@ -89,6 +89,11 @@ TEST(LightConeApex, SetOriginMovesTheApexAlong)
     EXPECT_FLOAT_EQ(vApex.x + 3.0f, cone.GetApex().x);
     EXPECT_FLOAT_EQ(vApex.y - 1.0f, cone.GetApex().y);
     EXPECT_FLOAT_EQ(vApex.z + 2.0f, cone.GetApex().z);
+
+    // A point that is no number leaves the cone where it was.
+    cone.SetOrigin(CVector3(std::nanf(""), 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(3.0f, cone.GetOrigin().x);
+    EXPECT_FLOAT_EQ(vApex.x + 3.0f, cone.GetApex().x);
 }
 
 TEST(LightConeDirection, TurnFollowsTheVector)

@@ -12,10 +12,7 @@ namespace {
 constexpr int kMaxSide = 2048;
 constexpr float kPi = 3.14159265358979f;
 
-int IsPowerOfTwo(int n)
-{
-    return n > 0 && (n & (n - 1)) == 0;
-}
+int IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 struct SColour {
     float r, g, b, a;
@@ -33,10 +30,7 @@ SColour Mix(const SColour& a, const SColour& b, float t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-SColour Shade(const SColour& c, float f)
-{
-    return {c.r * f, c.g * f, c.b * f, c.a};
-}
+SColour Shade(const SColour& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 // Value noise on a wrapping lattice of random values from the engine's generator.
 class CTileNoise {
@@ -76,8 +70,9 @@ public:
         int nPeriodU = std::max(1, static_cast<int>(fScaleU));
         int nPeriodV = std::max(1, static_cast<int>(fScaleV));
         for (int i = 0; i < nOctaves; ++i) {
-            fSum += At(u * static_cast<float>(nPeriodU), v * static_cast<float>(nPeriodV), nPeriodU, nPeriodV) *
-                    fWeight;
+            fSum +=
+                At(u * static_cast<float>(nPeriodU), v * static_cast<float>(nPeriodV), nPeriodU, nPeriodV) *
+                fWeight;
             fTotal += fWeight;
             fWeight *= 0.5f;
             nPeriodU *= 2;
@@ -126,7 +121,8 @@ int InsideArrow(float u, float v)
     for (int i = 0, j = kArrowPoints - 1; i < kArrowPoints; j = i++) {
         const float* a = kArrow[i];
         const float* b = kArrow[j];
-        if ((a[1] > v) != (b[1] > v) && u < (b[0] - a[0]) * (v - a[1]) / (b[1] - a[1]) + a[0]) bInside = !bInside;
+        if ((a[1] > v) != (b[1] > v) && u < (b[0] - a[0]) * (v - a[1]) / (b[1] - a[1]) + a[0])
+            bInside = !bInside;
     }
     return bInside;
 }
@@ -160,95 +156,140 @@ template <typename F> float Coverage(float u, float v, float du, float dv, F ins
     return static_cast<float>(nInside) / 16.0f;
 }
 
-SColour RenderTexel(const STextureRecipe& r, const CTileNoise& noise, float u, float v, float du, float dv)
+// What every kind's texel function reads: the recipe, its noise, the texel's
+// centre (u, v) and size (du, dv), and the recipe's two colours.
+struct STexel {
+    const STextureRecipe& r;
+    const CTileNoise& noise;
+    float u, v, du, dv;
+    SColour a, b;
+};
+
+SColour SolidTexel(const STexel& t)
 {
-    const SColour a = Unpack(r.m_nColor);
-    const SColour b = Unpack(r.m_nColor2);
-    if (r.m_kind == "solid") {
-        return Shade(a, 0.94f + 0.06f * noise.Fractal(u, v, 16.0f, 2));
-    }
-    if (r.m_kind == "noise") {
-        return Mix(a, b, noise.Fractal(u, v, r.m_fScale, r.m_nOctaves));
-    }
-    if (r.m_kind == "wood") {
-        // Growth rings cut lengthwise: bands across v, bent by noise that
-        // changes slowly along u, so that the grain runs along u (the length
-        // of a plank); fine pores on top.
-        const float fDistort = noise.Stretched(u, v, 1.0f, r.m_fScale, 3) * 1.2f;
-        const float fRing = std::fmod((v + fDistort) * r.m_fRings, 1.0f);
-        const float fPores = noise.At(u * 8.0f, v * 128.0f, 8, 128);
-        const float t = std::pow(fRing, 2.5f) * 0.75f + fPores * 0.25f;
-        return Mix(a, b, t);
-    }
-    if (r.m_kind == "metal") {
-        const float fStreak = noise.At(u * 4.0f, v * 256.0f, 4, 256) * 0.6f + noise.At(u * 2.0f, v * 64.0f, 2, 64) * 0.4f;
-        const float fSheen = 0.5f + 0.5f * std::cos((v + noise.Fractal(u, v, r.m_fScale, 2) * 0.3f) * 2.0f * kPi);
-        return Mix(a, b, fStreak * 0.5f + fSheen * 0.5f);
-    }
-    if (r.m_kind == "brick") {
-        const float fRow = v * static_cast<float>(r.m_nRows);
-        const int nRow = static_cast<int>(fRow);
-        const float fShift = (nRow % 2) ? 0.5f : 0.0f;
-        const float fColumn = u * static_cast<float>(r.m_nColumns) + fShift;
-        const float fy = fRow - std::floor(fRow);
-        const float fx = fColumn - std::floor(fColumn);
-        const float fMortarX = 0.04f * static_cast<float>(r.m_nColumns) / static_cast<float>(r.m_nRows) * 2.0f;
-        if (fy < 0.08f || fx < fMortarX) return Shade(b, 0.9f + 0.1f * noise.Fractal(u, v, 32.0f, 2));
-        const int nBrick = nRow * 131 + static_cast<int>(std::floor(fColumn)) * 17;
-        const float fTint = noise.At(static_cast<float>(nBrick % 61), 0.5f, 61, 1);
-        return Shade(a, 0.75f + 0.25f * fTint + 0.1f * (noise.Fractal(u, v, 16.0f, 3) - 0.5f));
-    }
-    if (r.m_kind == "paper") {
-        const float fGrain = noise.Fractal(u, v, r.m_fScale, 4);
-        const float fFibre = std::pow(noise.At(u * 8.0f + v * 2.0f, v * 96.0f, 8, 96), 8.0f);
-        return Mix(a, b, fGrain * 0.35f + fFibre * 0.5f);
-    }
-    if (r.m_kind == "glow") {
-        const float du = u - 0.5f, dv = v - 0.5f;
-        const float d = std::min(1.0f, std::sqrt(du * du + dv * dv) * 2.0f);
-        const float fAlpha = std::pow(1.0f - d, r.m_fFalloff);
-        SColour c = Mix(a, SColour{1.0f, 1.0f, 1.0f, a.a}, std::pow(1.0f - d, 4.0f) * 0.6f);
-        c.a = a.a * fAlpha;
-        return c;
-    }
-    if (r.m_kind == "gear") {
-        const int nTeeth = r.m_nCells;
-        const float fCover = Coverage(u, v, du, dv, [nTeeth](float x, float y) { return InsideGear(x, y, nTeeth); });
-        const float du0 = u - 0.5f, dv0 = v - 0.5f;
-        const float fRadius = std::sqrt(du0 * du0 + dv0 * dv0);
-        // Lit from the upper left, with a darker hub (color2) round the hole.
-        SColour c = fRadius < 0.2f ? b : Shade(a, 1.05f - 0.3f * (u + v - 1.0f) * 0.5f);
-        c = Shade(c, 0.92f + 0.08f * noise.Fractal(u, v, 8.0f, 2));
-        c.a *= fCover;
-        return c;
-    }
-    if (r.m_kind == "pointer") {
-        const float fCover = Coverage(u, v, du, dv, InsideArrow);
-        SColour c = ArrowEdgeDistance(u, v) < r.m_fWidth ? b : a;
-        c.a *= fCover;
-        return c;
-    }
-    if (r.m_kind == "checker") {
-        const int x = static_cast<int>(u * static_cast<float>(r.m_nCells));
-        const int y = static_cast<int>(v * static_cast<float>(r.m_nCells));
-        return ((x + y) % 2) ? b : a;
-    }
-    if (r.m_kind == "stripes") {
-        const float f = std::fmod((u + v) * static_cast<float>(r.m_nCells), 1.0f);
-        return f < 0.5f ? a : b;
-    }
-    // grid
-    const float fx = std::fmod(u * static_cast<float>(r.m_nCells), 1.0f);
-    const float fy = std::fmod(v * static_cast<float>(r.m_nCells), 1.0f);
-    const float w = r.m_fWidth * 0.5f;
-    const int bLine = fx < w || fx > 1.0f - w || fy < w || fy > 1.0f - w;
-    return bLine ? b : Shade(a, 0.95f + 0.05f * noise.Fractal(u, v, 8.0f, 3));
+    return Shade(t.a, 0.94f + 0.06f * t.noise.Fractal(t.u, t.v, 16.0f, 2));
 }
 
-uint8_t ToByte(float f)
+SColour NoiseTexel(const STexel& t)
 {
-    return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f));
+    return Mix(t.a, t.b, t.noise.Fractal(t.u, t.v, t.r.m_fScale, t.r.m_nOctaves));
 }
+
+SColour WoodTexel(const STexel& t)
+{
+    // Growth rings cut lengthwise: bands across v, bent by noise that
+    // changes slowly along u, so that the grain runs along u (the length
+    // of a plank); fine pores on top.
+    const float fDistort = t.noise.Stretched(t.u, t.v, 1.0f, t.r.m_fScale, 3) * 1.2f;
+    const float fRing = std::fmod((t.v + fDistort) * t.r.m_fRings, 1.0f);
+    const float fPores = t.noise.At(t.u * 8.0f, t.v * 128.0f, 8, 128);
+    return Mix(t.a, t.b, std::pow(fRing, 2.5f) * 0.75f + fPores * 0.25f);
+}
+
+SColour MetalTexel(const STexel& t)
+{
+    const float fStreak = t.noise.At(t.u * 4.0f, t.v * 256.0f, 4, 256) * 0.6f +
+                          t.noise.At(t.u * 2.0f, t.v * 64.0f, 2, 64) * 0.4f;
+    const float fSheen =
+        0.5f + 0.5f * std::cos((t.v + t.noise.Fractal(t.u, t.v, t.r.m_fScale, 2) * 0.3f) * 2.0f * kPi);
+    return Mix(t.a, t.b, fStreak * 0.5f + fSheen * 0.5f);
+}
+
+SColour BrickTexel(const STexel& t)
+{
+    const float fRow = t.v * static_cast<float>(t.r.m_nRows);
+    const int nRow = static_cast<int>(fRow);
+    const float fShift = (nRow % 2) ? 0.5f : 0.0f;
+    const float fColumn = t.u * static_cast<float>(t.r.m_nColumns) + fShift;
+    const float fy = fRow - std::floor(fRow);
+    const float fx = fColumn - std::floor(fColumn);
+    const float fMortarX =
+        0.04f * static_cast<float>(t.r.m_nColumns) / static_cast<float>(t.r.m_nRows) * 2.0f;
+    if (fy < 0.08f || fx < fMortarX) return Shade(t.b, 0.9f + 0.1f * t.noise.Fractal(t.u, t.v, 32.0f, 2));
+    const int nBrick = nRow * 131 + static_cast<int>(std::floor(fColumn)) * 17;
+    const float fTint = t.noise.At(static_cast<float>(nBrick % 61), 0.5f, 61, 1);
+    return Shade(t.a, 0.75f + 0.25f * fTint + 0.1f * (t.noise.Fractal(t.u, t.v, 16.0f, 3) - 0.5f));
+}
+
+SColour PaperTexel(const STexel& t)
+{
+    const float fGrain = t.noise.Fractal(t.u, t.v, t.r.m_fScale, 4);
+    const float fFibre = std::pow(t.noise.At(t.u * 8.0f + t.v * 2.0f, t.v * 96.0f, 8, 96), 8.0f);
+    return Mix(t.a, t.b, fGrain * 0.35f + fFibre * 0.5f);
+}
+
+SColour GlowTexel(const STexel& t)
+{
+    const float du = t.u - 0.5f, dv = t.v - 0.5f;
+    const float d = std::min(1.0f, std::sqrt(du * du + dv * dv) * 2.0f);
+    const float fAlpha = std::pow(1.0f - d, t.r.m_fFalloff);
+    SColour c = Mix(t.a, SColour{1.0f, 1.0f, 1.0f, t.a.a}, std::pow(1.0f - d, 4.0f) * 0.6f);
+    c.a = t.a.a * fAlpha;
+    return c;
+}
+
+SColour GearTexel(const STexel& t)
+{
+    const int nTeeth = t.r.m_nCells;
+    const float fCover =
+        Coverage(t.u, t.v, t.du, t.dv, [nTeeth](float x, float y) { return InsideGear(x, y, nTeeth); });
+    const float du0 = t.u - 0.5f, dv0 = t.v - 0.5f;
+    const float fRadius = std::sqrt(du0 * du0 + dv0 * dv0);
+    // Lit from the upper left, with a darker hub (color2) round the hole.
+    SColour c = fRadius < 0.2f ? t.b : Shade(t.a, 1.05f - 0.3f * (t.u + t.v - 1.0f) * 0.5f);
+    c = Shade(c, 0.92f + 0.08f * t.noise.Fractal(t.u, t.v, 8.0f, 2));
+    c.a *= fCover;
+    return c;
+}
+
+SColour PointerTexel(const STexel& t)
+{
+    const float fCover = Coverage(t.u, t.v, t.du, t.dv, InsideArrow);
+    SColour c = ArrowEdgeDistance(t.u, t.v) < t.r.m_fWidth ? t.b : t.a;
+    c.a *= fCover;
+    return c;
+}
+
+SColour CheckerTexel(const STexel& t)
+{
+    const int x = static_cast<int>(t.u * static_cast<float>(t.r.m_nCells));
+    const int y = static_cast<int>(t.v * static_cast<float>(t.r.m_nCells));
+    return ((x + y) % 2) ? t.b : t.a;
+}
+
+SColour StripesTexel(const STexel& t)
+{
+    const float f = std::fmod((t.u + t.v) * static_cast<float>(t.r.m_nCells), 1.0f);
+    return f < 0.5f ? t.a : t.b;
+}
+
+SColour GridTexel(const STexel& t)
+{
+    const float fx = std::fmod(t.u * static_cast<float>(t.r.m_nCells), 1.0f);
+    const float fy = std::fmod(t.v * static_cast<float>(t.r.m_nCells), 1.0f);
+    const float w = t.r.m_fWidth * 0.5f;
+    const int bLine = fx < w || fx > 1.0f - w || fy < w || fy > 1.0f - w;
+    return bLine ? t.b : Shade(t.a, 0.95f + 0.05f * t.noise.Fractal(t.u, t.v, 8.0f, 3));
+}
+
+// The kinds of texture and how each paints a texel.
+struct SKind {
+    const char* pszName;
+    SColour (*pfnTexel)(const STexel&);
+};
+const SKind kKinds[] = {{"solid", SolidTexel}, {"noise", NoiseTexel},     {"wood", WoodTexel},
+                        {"metal", MetalTexel}, {"brick", BrickTexel},     {"paper", PaperTexel},
+                        {"glow", GlowTexel},   {"checker", CheckerTexel}, {"stripes", StripesTexel},
+                        {"grid", GridTexel},   {"gear", GearTexel},       {"pointer", PointerTexel}};
+
+const SKind* FindKind(const std::string& name)
+{
+    for (const SKind& kind : kKinds)
+        if (name == kind.pszName) return &kind;
+    return nullptr;
+}
+
+uint8_t ToByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
 
 int ParseColour(const std::string& text, uint32_t* pnColour)
 {
@@ -269,81 +310,134 @@ int ParseNumber(const std::string& text, float fMin, float fMax, float* pfValue)
     return 1;
 }
 
-const char* const kKinds[] = {"solid", "noise",   "wood",    "metal", "brick", "paper",
-                              "glow",  "checker", "stripes", "grid",  "gear",  "pointer"};
+} // namespace
+
+namespace {
+
+int ReadSize(const std::string& value, STextureRecipe* pRecipe)
+{
+    const size_t nX = value.find('x');
+    float w = 0.0f, h = 0.0f;
+    if (nX == std::string::npos || !ParseNumber(value.substr(0, nX), 1, kMaxSide, &w) ||
+        !ParseNumber(value.substr(nX + 1), 1, kMaxSide, &h))
+        return 0;
+    pRecipe->m_nWidth = static_cast<int>(w);
+    pRecipe->m_nHeight = static_cast<int>(h);
+    return IsPowerOfTwo(pRecipe->m_nWidth) && IsPowerOfTwo(pRecipe->m_nHeight) &&
+           static_cast<float>(pRecipe->m_nWidth) == w && static_cast<float>(pRecipe->m_nHeight) == h;
+}
+
+// A whole number in nMin..nMax into *pnValue.
+int ReadCount(const std::string& value, int nMin, int nMax, int* pnValue)
+{
+    float f = 0.0f;
+    if (!ParseNumber(value, static_cast<float>(nMin), static_cast<float>(nMax), &f)) return 0;
+    *pnValue = static_cast<int>(f);
+    return 1;
+}
+
+// Reads one key=value of a recipe; 0 with the complaint in *pMessage.
+int ReadRecipeKey(const std::string& key, const std::string& value, STextureRecipe* pRecipe,
+                  std::string* pMessage)
+{
+    float f = 0.0f;
+    int bOk = 1;
+    if (key == "kind") {
+        if (!FindKind(value)) {
+            *pMessage = "unknown kind \"" + value + "\"";
+            return 0;
+        }
+        pRecipe->m_kind = value;
+    } else if (key == "size") {
+        bOk = ReadSize(value, pRecipe);
+        if (!bOk) *pMessage = "size: <width>x<height> expected, sides powers of two";
+    } else if (key == "seed") {
+        bOk = ParseNumber(value, 0, 4294967295.0f, &f);
+        if (bOk) pRecipe->m_nSeed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+        if (!bOk) *pMessage = "seed: whole number expected";
+    } else if (key == "color" || key == "color2") {
+        bOk = ParseColour(value, key == "color" ? &pRecipe->m_nColor : &pRecipe->m_nColor2);
+        if (!bOk) *pMessage = key + ": RRGGBB or AARRGGBB expected";
+    } else if (key == "scale") {
+        bOk = ParseNumber(value, 1, 256, &pRecipe->m_fScale);
+        if (!bOk) *pMessage = "scale: 1..256 expected";
+    } else if (key == "octaves") {
+        bOk = ReadCount(value, 1, 8, &pRecipe->m_nOctaves);
+        if (!bOk) *pMessage = "octaves: 1..8 expected";
+    } else if (key == "rings") {
+        bOk = ParseNumber(value, 1, 64, &pRecipe->m_fRings);
+        if (!bOk) *pMessage = "rings: 1..64 expected";
+    } else if (key == "rows" || key == "columns" || key == "cells") {
+        bOk = ReadCount(value, 1, 256,
+                        key == "rows"      ? &pRecipe->m_nRows
+                        : key == "columns" ? &pRecipe->m_nColumns
+                                           : &pRecipe->m_nCells);
+        if (!bOk) *pMessage = key + ": 1..256 expected";
+    } else if (key == "width") {
+        bOk = ParseNumber(value, 0, 1, &pRecipe->m_fWidth);
+        if (!bOk) *pMessage = "width: 0..1 expected";
+    } else if (key == "falloff") {
+        bOk = ParseNumber(value, 0.1f, 16, &pRecipe->m_fFalloff);
+        if (!bOk) *pMessage = "falloff: 0.1..16 expected";
+    } else {
+        *pMessage = "unknown key \"" + key + "\"";
+        return 0;
+    }
+    return bOk;
+}
+
+// Reads the words of one "texture" line after the keyword; 0 with the complaint.
+int ReadRecipeLine(std::istringstream& words, STextureRecipe* pRecipe, std::string* pMessage)
+{
+    if (!(words >> pRecipe->m_fileName)) {
+        *pMessage = "file name expected";
+        return 0;
+    }
+    if (pRecipe->m_fileName.find("..") != std::string::npos || pRecipe->m_fileName[0] == '/') {
+        *pMessage = "file name must stay inside the output folder";
+        return 0;
+    }
+    std::string word;
+    while (words >> word) {
+        const size_t nEquals = word.find('=');
+        if (nEquals == std::string::npos) {
+            *pMessage = "key=value expected, found \"" + word + "\"";
+            return 0;
+        }
+        if (!ReadRecipeKey(word.substr(0, nEquals), word.substr(nEquals + 1), pRecipe, pMessage)) return 0;
+    }
+    if (pRecipe->m_kind.empty())
+        *pMessage = "kind missing";
+    else if (pRecipe->m_nWidth == 0)
+        *pMessage = "size missing";
+    return pMessage->empty();
+}
 
 } // namespace
 
-int ParseTextureRecipes(const std::string& text, const std::string& fileName, std::vector<STextureRecipe>& recipes,
-                        std::string& error)
+int ParseTextureRecipes(const std::string& text, const std::string& fileName,
+                        std::vector<STextureRecipe>& recipes, std::string& error)
 {
     std::istringstream lines(text);
     std::string line;
     int nLine = 0;
-    auto Fail = [&](const std::string& message) {
-        error = fileName + ":" + std::to_string(nLine) + ": " + message;
-        return 0;
-    };
     while (std::getline(lines, line)) {
         ++nLine;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream words(line);
         std::string word;
         if (!(words >> word) || word[0] == '#') continue;
-        if (word != "texture") return Fail("\"texture\" expected, found \"" + word + "\"");
+        std::string message;
         STextureRecipe recipe;
         recipe.m_nLine = nLine;
-        if (!(words >> recipe.m_fileName)) return Fail("file name expected");
-        if (recipe.m_fileName.find("..") != std::string::npos || recipe.m_fileName[0] == '/')
-            return Fail("file name must stay inside the output folder");
-        while (words >> word) {
-            const size_t nEquals = word.find('=');
-            if (nEquals == std::string::npos) return Fail("key=value expected, found \"" + word + "\"");
-            const std::string key = word.substr(0, nEquals);
-            const std::string value = word.substr(nEquals + 1);
-            float f = 0.0f;
-            if (key == "kind") {
-                if (std::find(std::begin(kKinds), std::end(kKinds), value) == std::end(kKinds))
-                    return Fail("unknown kind \"" + value + "\"");
-                recipe.m_kind = value;
-            } else if (key == "size") {
-                const size_t nX = value.find('x');
-                float w = 0.0f, h = 0.0f;
-                if (nX == std::string::npos || !ParseNumber(value.substr(0, nX), 1, kMaxSide, &w) ||
-                    !ParseNumber(value.substr(nX + 1), 1, kMaxSide, &h))
-                    return Fail("size: <width>x<height> expected");
-                recipe.m_nWidth = static_cast<int>(w);
-                recipe.m_nHeight = static_cast<int>(h);
-                if (!IsPowerOfTwo(recipe.m_nWidth) || !IsPowerOfTwo(recipe.m_nHeight) ||
-                    static_cast<float>(recipe.m_nWidth) != w || static_cast<float>(recipe.m_nHeight) != h)
-                    return Fail("size: sides must be powers of two");
-            } else if (key == "seed") {
-                if (!ParseNumber(value, 0, 4294967295.0f, &f)) return Fail("seed: whole number expected");
-                recipe.m_nSeed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
-            } else if (key == "color" || key == "color2") {
-                if (!ParseColour(value, key == "color" ? &recipe.m_nColor : &recipe.m_nColor2))
-                    return Fail(key + ": RRGGBB or AARRGGBB expected");
-            } else if (key == "scale") {
-                if (!ParseNumber(value, 1, 256, &recipe.m_fScale)) return Fail("scale: 1..256 expected");
-            } else if (key == "octaves") {
-                if (!ParseNumber(value, 1, 8, &f)) return Fail("octaves: 1..8 expected");
-                recipe.m_nOctaves = static_cast<int>(f);
-            } else if (key == "rings") {
-                if (!ParseNumber(value, 1, 64, &recipe.m_fRings)) return Fail("rings: 1..64 expected");
-            } else if (key == "rows" || key == "columns" || key == "cells") {
-                if (!ParseNumber(value, 1, 256, &f)) return Fail(key + ": 1..256 expected");
-                (key == "rows" ? recipe.m_nRows : key == "columns" ? recipe.m_nColumns : recipe.m_nCells) =
-                    static_cast<int>(f);
-            } else if (key == "width") {
-                if (!ParseNumber(value, 0, 1, &recipe.m_fWidth)) return Fail("width: 0..1 expected");
-            } else if (key == "falloff") {
-                if (!ParseNumber(value, 0.1f, 16, &recipe.m_fFalloff)) return Fail("falloff: 0.1..16 expected");
-            } else {
-                return Fail("unknown key \"" + key + "\"");
-            }
+        if (word != "texture")
+            message = "\"texture\" expected, found \"" + word + "\"";
+        else
+            ReadRecipeLine(words, &recipe, &message);
+        if (!message.empty()) {
+            error = fileName + ":" + std::to_string(nLine) + ": " + message;
+            return 0;
         }
-        if (recipe.m_kind.empty()) return Fail("kind missing");
-        if (recipe.m_nWidth == 0) return Fail("size missing");
         recipes.push_back(recipe);
     }
     return 1;
@@ -352,14 +446,19 @@ int ParseTextureRecipes(const std::string& text, const std::string& fileName, st
 std::vector<uint8_t> RenderTextureRecipe(const STextureRecipe& recipe)
 {
     const CTileNoise noise(recipe.m_nSeed);
-    std::vector<uint8_t> rgba(static_cast<size_t>(recipe.m_nWidth) * static_cast<size_t>(recipe.m_nHeight) * 4);
+    const SKind* pKind = FindKind(recipe.m_kind);
+    SColour (*pfnTexel)(const STexel&) = pKind ? pKind->pfnTexel : GridTexel;
+    const SColour a = Unpack(recipe.m_nColor), b = Unpack(recipe.m_nColor2);
+    const float du = 1.0f / static_cast<float>(recipe.m_nWidth),
+                dv = 1.0f / static_cast<float>(recipe.m_nHeight);
+    std::vector<uint8_t> rgba(static_cast<size_t>(recipe.m_nWidth) * static_cast<size_t>(recipe.m_nHeight) *
+                              4);
     size_t i = 0;
     for (int y = 0; y < recipe.m_nHeight; ++y) {
         for (int x = 0; x < recipe.m_nWidth; ++x) {
             const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(recipe.m_nWidth);
             const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(recipe.m_nHeight);
-            const SColour c = RenderTexel(recipe, noise, u, v, 1.0f / static_cast<float>(recipe.m_nWidth),
-                                          1.0f / static_cast<float>(recipe.m_nHeight));
+            const SColour c = pfnTexel(STexel{recipe, noise, u, v, du, dv, a, b});
             rgba[i++] = ToByte(c.r);
             rgba[i++] = ToByte(c.g);
             rgba[i++] = ToByte(c.b);
