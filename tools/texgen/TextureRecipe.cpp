@@ -327,12 +327,38 @@ int ReadSize(const std::string& value, STextureRecipe* pRecipe)
            static_cast<float>(pRecipe->m_nWidth) == w && static_cast<float>(pRecipe->m_nHeight) == h;
 }
 
-// A whole number in nMin..nMax into *pnValue.
-int ReadCount(const std::string& value, int nMin, int nMax, int* pnValue)
+// The numeric keys: their range, whether they take whole numbers only, and
+// the field they fill.
+struct SNumberKey {
+    const char* pszKey;
+    const char* pszRange;
+    float fMin, fMax;
+    float STextureRecipe::*pfField; // a number field, or
+    int STextureRecipe::*pnField;   // a whole-number field
+};
+const SNumberKey kNumberKeys[] = {
+    {"scale", "1..256", 1, 256, &STextureRecipe::m_fScale, nullptr},
+    {"rings", "1..64", 1, 64, &STextureRecipe::m_fRings, nullptr},
+    {"width", "0..1", 0, 1, &STextureRecipe::m_fWidth, nullptr},
+    {"falloff", "0.1..16", 0.1f, 16, &STextureRecipe::m_fFalloff, nullptr},
+    {"octaves", "1..8", 1, 8, nullptr, &STextureRecipe::m_nOctaves},
+    {"rows", "1..256", 1, 256, nullptr, &STextureRecipe::m_nRows},
+    {"columns", "1..256", 1, 256, nullptr, &STextureRecipe::m_nColumns},
+    {"cells", "1..256", 1, 256, nullptr, &STextureRecipe::m_nCells},
+};
+
+int ReadNumberKey(const SNumberKey& entry, const std::string& value, STextureRecipe* pRecipe,
+                  std::string* pMessage)
 {
     float f = 0.0f;
-    if (!ParseNumber(value, static_cast<float>(nMin), static_cast<float>(nMax), &f)) return 0;
-    *pnValue = static_cast<int>(f);
+    if (!ParseNumber(value, entry.fMin, entry.fMax, &f)) {
+        *pMessage = std::string(entry.pszKey) + ": " + entry.pszRange + " expected";
+        return 0;
+    }
+    if (entry.pfField)
+        pRecipe->*entry.pfField = f;
+    else
+        pRecipe->*entry.pnField = static_cast<int>(f);
     return 1;
 }
 
@@ -340,50 +366,28 @@ int ReadCount(const std::string& value, int nMin, int nMax, int* pnValue)
 int ReadRecipeKey(const std::string& key, const std::string& value, STextureRecipe* pRecipe,
                   std::string* pMessage)
 {
+    for (const SNumberKey& entry : kNumberKeys)
+        if (key == entry.pszKey) return ReadNumberKey(entry, value, pRecipe, pMessage);
     float f = 0.0f;
-    int bOk = 1;
     if (key == "kind") {
-        if (!FindKind(value)) {
+        if (FindKind(value))
+            pRecipe->m_kind = value;
+        else
             *pMessage = "unknown kind \"" + value + "\"";
-            return 0;
-        }
-        pRecipe->m_kind = value;
     } else if (key == "size") {
-        bOk = ReadSize(value, pRecipe);
-        if (!bOk) *pMessage = "size: <width>x<height> expected, sides powers of two";
+        if (!ReadSize(value, pRecipe)) *pMessage = "size: <width>x<height> expected, sides powers of two";
     } else if (key == "seed") {
-        bOk = ParseNumber(value, 0, 4294967295.0f, &f);
-        if (bOk) pRecipe->m_nSeed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
-        if (!bOk) *pMessage = "seed: whole number expected";
+        if (ParseNumber(value, 0, 4294967295.0f, &f))
+            pRecipe->m_nSeed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+        else
+            *pMessage = "seed: whole number expected";
     } else if (key == "color" || key == "color2") {
-        bOk = ParseColour(value, key == "color" ? &pRecipe->m_nColor : &pRecipe->m_nColor2);
-        if (!bOk) *pMessage = key + ": RRGGBB or AARRGGBB expected";
-    } else if (key == "scale") {
-        bOk = ParseNumber(value, 1, 256, &pRecipe->m_fScale);
-        if (!bOk) *pMessage = "scale: 1..256 expected";
-    } else if (key == "octaves") {
-        bOk = ReadCount(value, 1, 8, &pRecipe->m_nOctaves);
-        if (!bOk) *pMessage = "octaves: 1..8 expected";
-    } else if (key == "rings") {
-        bOk = ParseNumber(value, 1, 64, &pRecipe->m_fRings);
-        if (!bOk) *pMessage = "rings: 1..64 expected";
-    } else if (key == "rows" || key == "columns" || key == "cells") {
-        bOk = ReadCount(value, 1, 256,
-                        key == "rows"      ? &pRecipe->m_nRows
-                        : key == "columns" ? &pRecipe->m_nColumns
-                                           : &pRecipe->m_nCells);
-        if (!bOk) *pMessage = key + ": 1..256 expected";
-    } else if (key == "width") {
-        bOk = ParseNumber(value, 0, 1, &pRecipe->m_fWidth);
-        if (!bOk) *pMessage = "width: 0..1 expected";
-    } else if (key == "falloff") {
-        bOk = ParseNumber(value, 0.1f, 16, &pRecipe->m_fFalloff);
-        if (!bOk) *pMessage = "falloff: 0.1..16 expected";
+        if (!ParseColour(value, key == "color" ? &pRecipe->m_nColor : &pRecipe->m_nColor2))
+            *pMessage = key + ": RRGGBB or AARRGGBB expected";
     } else {
         *pMessage = "unknown key \"" + key + "\"";
-        return 0;
     }
-    return bOk;
+    return pMessage->empty();
 }
 
 // Reads the words of one "texture" line after the keyword; 0 with the complaint.
