@@ -472,6 +472,14 @@ void C3DObject::RebuildShadow()
 void C3DObject::Write(CStr* pText, int nDepth, const C3DObject* pTemplate) const
 {
     if (!pText) return;
+    std::string text;
+    Write(&text, nDepth, pTemplate);
+    *pText += text.c_str();
+}
+
+void C3DObject::Write(std::string* pText, int nDepth, const C3DObject* pTemplate) const
+{
+    if (!pText) return;
     // What reading the entry back starts from: the template of the same name, else the defaults.
     const C3DObject defaults(nullptr, "", nullptr);
     const C3DObject& base = pTemplate ? *pTemplate : defaults;
@@ -481,19 +489,26 @@ void C3DObject::Write(CStr* pText, int nDepth, const C3DObject* pTemplate) const
         if (v == vBase) return;
         CScript::FormatVector(&vector, v);
         line.Format(pszFormat, pszKey, vector.GetText());
-        CScript::WriteIndentedLine(pText, line.GetText(), nDepth + 1);
+        AppendIndentedLine(pText, line.GetText(), nDepth + 1);
     };
     line.Format("3DO %s", m_name.c_str());
-    CScript::WriteIndentedLine(pText, line.GetText(), nDepth);
-    CScript::WriteIndentedLine(pText, "{", nDepth);
+    AppendIndentedLine(pText, line.GetText(), nDepth);
+    AppendIndentedLine(pText, "{", nDepth);
     WriteVector("%s %s", "POSREL", m_vPosRel, base.m_vPosRel);
     WriteVector("%s xyz %s", "ROT", m_vRot, base.m_vRot);
     WriteVector("%s %s", "SCAL", m_vScal, base.m_vScal);
     if (m_nId != base.m_nId) {
         line.Format("%s %d", "ID", m_nId);
-        CScript::WriteIndentedLine(pText, line.GetText(), nDepth + 1);
+        AppendIndentedLine(pText, line.GetText(), nDepth + 1);
     }
-    CScript::WriteIndentedLine(pText, "}", nDepth);
+    AppendIndentedLine(pText, "}", nDepth);
+}
+
+void C3DObject::AppendIndentedLine(std::string* pText, const char* pszLine, int nDepth)
+{
+    pText->append(static_cast<size_t>(nDepth > 0 ? nDepth : 0), '\t');
+    pText->append(pszLine ? pszLine : "");
+    pText->append("\r\n");
 }
 
 void C3DObject::SetDebugDraw(int bOn) { s_bDebugDraw = bOn; }

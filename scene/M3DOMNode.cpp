@@ -564,13 +564,27 @@ int M3DOMNode::ConnectTags(M3DOMNode* pA, M3DOMNode* pB)
 
 int M3DOMNode::ConnectTouchingTags(M3DOMNode* pA, M3DOMNode* pB)
 {
-    if (!pA || !pB) return 0;
+    CNodePairSet visited;
+    return ConnectTouchingTags(pA, pB, &visited);
+}
+
+// For each child a of A: the result for (a, B), then for each child b of B
+// other than a: ConnectTags(a, b) and the result for (a, b). The plain
+// recursion meets the same pair of nodes again and again (exponentially often
+// in the depth); a second visit can link nothing, because tags only become
+// linked on the way, so each pair is visited once and the links made and
+// their order stay the same. Only pairs of inner nodes are remembered: with
+// a leaf on either side a visit is cheap.
+int M3DOMNode::ConnectTouchingTags(M3DOMNode* pA, M3DOMNode* pB, CNodePairSet* pVisited)
+{
+    if (!pA || !pB || pA->GetChildCount() == 0) return 0;
+    if (pB->GetChildCount() > 0 && !pVisited->insert(std::make_pair(pA, pB)).second) return 0;
     int nLinks = 0;
     for (M3DOMNode* pChildA : *pA) {
-        nLinks += ConnectTouchingTags(pChildA, pB);
+        nLinks += ConnectTouchingTags(pChildA, pB, pVisited);
         for (M3DOMNode* pChildB : *pB) {
             if (pChildB == pChildA) continue;
-            nLinks += ConnectTags(pChildA, pChildB) + ConnectTouchingTags(pChildA, pChildB);
+            nLinks += ConnectTags(pChildA, pChildB) + ConnectTouchingTags(pChildA, pChildB, pVisited);
         }
     }
     return nLinks;

@@ -18,7 +18,9 @@
 #include "core/COwnedPtrList.h"
 #include "core/CVector3.h"
 #include "scene/CParticleSystemEntry.h"
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class C3DObject;
@@ -177,6 +179,9 @@ public:
     C3DObjectTag* FindTag(const char* pszText) const;
     float FindNearestTag(const C3DObjectTag* pTag, C3DObjectTag** ppFound, C3DObject** ppObject) const;
     static int ConnectTags(M3DOMNode* pA, M3DOMNode* pB);
+    // ConnectTags between the children of A and B at every depth (see the
+    // .cpp); answers the link ends made. Each pair of nodes is visited once,
+    // so deep trees cost at most the square of their size.
     static int ConnectTouchingTags(M3DOMNode* pA, M3DOMNode* pB);
     void DisconnectAllTags();
     int DisconnectBks3Links();
@@ -192,6 +197,8 @@ private:
     // subtree's bodies from their worlds; each node is done once.
     void UnlinkSubtree(int bIncludeSelf);
     void RemoveBody();
+    typedef std::set<std::pair<const M3DOMNode*, const M3DOMNode*>> CNodePairSet;
+    static int ConnectTouchingTags(M3DOMNode* pA, M3DOMNode* pB, CNodePairSet* pVisited);
     // One step of VELOCITY toward the target of the position in force.
     void MoveTowardTarget(float fStep);
     void SetSceneOfSubtree(M3DOMScene* pScene);

@@ -125,8 +125,11 @@ private:
     void Fatal(const std::string& token);
     // The node's own lines and its "3DO" entries, each compared with what
     // reading back starts from (the template node, else the defaults).
-    void WriteNodeValues(const M3DOMNode* pNode, const M3DOMNode* pTemplate, CStr* pText, int nDepth) const;
-    void WriteNodeObjects(const M3DOMNode* pNode, const M3DOMNode* pTemplate, CStr* pText, int nDepth) const;
+    void WriteTree(const M3DOMNode* pNode, std::string* pText, int nDepth) const;
+    void WriteNodeValues(const M3DOMNode* pNode, const M3DOMNode* pTemplate, std::string* pText,
+                         int nDepth) const;
+    void WriteNodeObjects(const M3DOMNode* pNode, const M3DOMNode* pTemplate, std::string* pText,
+                          int nDepth) const;
     // Charges nodes and objects against the read's budgets; false (logged) when spent.
     bool Charge(int nNodes, int nObjects);
 

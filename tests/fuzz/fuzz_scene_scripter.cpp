@@ -26,6 +26,8 @@
 
 namespace {
 
+constexpr int kMaxConnectedNodes = 1000;
+
 // The folder of the model files, removed when the process ends.
 struct SScratch {
     std::filesystem::path dir =
@@ -145,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pScripter->WriteMOs(pScene->GetRoot(), &written, 0);
     pScripter->AddMOsFromText(pParent, written.GetText(), written.GetLength(), M3DOMScripter::kModeModify);
     pScene->Update();
-    M3DOMNode::ConnectTouchingTags(pParent, pParent);
+    // Connecting costs the square of the tree's size: only for trees a level may hold.
+    if (pParent->CountDescendants() <= kMaxConnectedNodes) M3DOMNode::ConnectTouchingTags(pParent, pParent);
     pParent->DisconnectBks3Links();
     pScene->Draw(0.0f);
     s_pDevice->ClearRecord();

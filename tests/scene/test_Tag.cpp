@@ -145,6 +145,26 @@ TEST_F(TagConnectTest, TouchingPipesConnectOnceAndFarOrParallelOnesDoNot)
     EXPECT_EQ(pSecond->GetObjectAt(0), pObject);
 }
 
+// A pipe at the bottom of a chain of 40 nodes still finds its partner, and the
+// search does not grow exponentially with the depth of the tree.
+TEST_F(TagConnectTest, DeepTreesConnectInReasonableTime)
+{
+    M3DOMNode* pFirst = AddPipe("first", CVector3(0, 0, 0));
+    M3DOMNode* pParent = m_pLevel;
+    for (int i = 0; i < 40; ++i) {
+        M3DOMNode* pLink = m_world.Scene()->CreateNode("link");
+        pParent->AddChild(pLink);
+        pParent = pLink;
+    }
+    M3DOMNode* pDeep = m_world.Scene()->CreateNode("deep");
+    pParent->AddChild(pDeep);
+    pDeep->m_vPos = CVector3(2.01f, 0, 0);
+    ASSERT_NE(nullptr, pDeep->AddObject("MDL_PIPE", "pipe", CVector3(0, 0, 0)));
+    m_world.Scene()->Update();
+    EXPECT_EQ(2, M3DOMNode::ConnectTouchingTags(m_pLevel, m_pLevel));
+    EXPECT_EQ(Tag(pDeep, 0), Tag(pFirst, 1)->pLinked);
+}
+
 TEST_F(TagConnectTest, TagsPointingTheSameWayNeverConnect)
 {
     M3DOMNode* pFirst = AddPipe("first", CVector3(0, 0, 0));
