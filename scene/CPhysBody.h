@@ -116,6 +116,9 @@ public:
     int IsStatic() const { return m_bStatic; }
     float GetDensity() const { return m_fDensity; }
     M3DOMNode* GetOwner() const { return m_pOwner; }
+    // Called by an owner that goes away while the body may live on (a removal
+    // asked for during the collision pass waits until after it).
+    void ClearOwner() { m_pOwner = nullptr; }
     int GetGeomCount() const { return static_cast<int>(m_aPlacedGeoms.size()); }
     // The category given at creation (-1 stays -1) and the one in effect.
     int GetCategory() const { return m_nCategory; }

@@ -73,6 +73,7 @@ void M3DOMNode::UnlinkSubtree(int bIncludeSelf)
 void M3DOMNode::RemoveBody()
 {
     if (!m_pBody) return;
+    m_pBody->ClearOwner();
     if (CPhysWorld* pWorld = m_pBody->GetWorld()) pWorld->RemoveBody(m_pBody);
     m_pBody = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "scene/C3DObject.h"
 #include "scene/C3DObjectList.h"
@@ -378,4 +379,28 @@ TEST_F(SceneTreeTest, ObjectsAndLinksFollowTheirScene)
     pLonely.reset();
     EXPECT_EQ(nullptr, pOutlives->GetScene());
     pOutlives.reset();
+}
+
+TEST_F(SceneTreeTest, ThePhysicsWorldLetsGoOfTheNodesItsBodiesBelongTo)
+{
+    enum { kClearWorld, kDestroyWorld, kRemoveBody };
+    for (int nWay : {kClearWorld, kDestroyWorld, kRemoveBody}) {
+        CSceneWorld world("scene_tree_bodies");
+        M3DOMScene* pScene = world.Scene();
+        M3DOMNode* pNode = pScene->CreateNode("ball");
+        pScene->GetRoot()->AddChild(pNode);
+        auto pPhysics = std::make_unique<CPhysWorld>();
+        CPhysVolumes volumes;
+        volumes.AddSphere(CVector3(0, 0, 0), 0.5f);
+        CPhysBody* pBody = pPhysics->AddBody(volumes, pNode, 0, CMatrix::Identity(), -1, 0);
+        pNode->SetBody(pBody);
+        switch (nWay) {
+        case kClearWorld: pPhysics->Clear(); break;
+        case kDestroyWorld: pPhysics.reset(); break;
+        case kRemoveBody: pPhysics->RemoveBody(pBody); break;
+        }
+        EXPECT_EQ(nullptr, pNode->GetBody()) << "way " << nWay;
+        // Deleting the node afterwards must not reach into a freed body or world.
+        pScene->GetRoot()->RemoveChild(pNode, 1);
+    }
 }
