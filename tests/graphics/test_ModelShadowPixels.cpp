@@ -17,6 +17,7 @@
 #include "graphics/CShadowVolume.h"
 #include "graphics/CVertexBuffer.h"
 #include "support/GLTestWindow.h"
+#include "support/StencilShadowStates.h"
 #include "support/TestPaths.h"
 
 using testsupport::CGLTestWindow;
@@ -103,19 +104,7 @@ protected:
     // colour untouched; then a half-black screen quad where the count is set.
     void DrawShadow(const CShadowVolume& volume, const CMatrix& world)
     {
-        const uint32_t aStates[][2] = {{RS_ZWRITEENABLE, 0},
-                                       {RS_STENCILENABLE, 1},
-                                       {RS_SHADEMODE, SHADE_FLAT},
-                                       {RS_ALPHABLENDENABLE, 1},
-                                       {RS_SRCBLEND, BLEND_ZERO},
-                                       {RS_DESTBLEND, BLEND_ONE},
-                                       {RS_STENCILFUNC, CMP_ALWAYS},
-                                       {RS_STENCILZFAIL, STENCILOP_KEEP},
-                                       {RS_STENCILFAIL, STENCILOP_KEEP},
-                                       {RS_STENCILREF, 1},
-                                       {RS_STENCILMASK, 0xFFFFFFFF},
-                                       {RS_STENCILWRITEMASK, 0xFFFFFFFF}};
-        for (const auto& s : aStates) m_pDevice->SetRenderState(static_cast<int>(s[0]), s[1]);
+        testsupport::ApplyShadowVolumeStates(m_pDevice);
         m_pDevice->SetTransform(TRANSFORM_WORLD, world);
         m_pDevice->SetRenderState(RS_STENCILPASS, STENCILOP_INCR);
         m_pDevice->SetRenderState(RS_CULLMODE, CULL_CCW);
@@ -127,17 +116,9 @@ protected:
         m_pDevice->SetRenderState(RS_SHADEMODE, SHADE_GOURAUD);
         m_pDevice->SetRenderState(RS_ZWRITEENABLE, 1);
 
-        m_pDevice->SetRenderState(RS_ZENABLE, DEPTH_OFF);
-        m_pDevice->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
-        m_pDevice->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
-        m_pDevice->SetTextureState(0, TS_ALPHAARG1, TA_TEXTURE);
-        m_pDevice->SetTextureState(0, TS_ALPHAARG2, TA_DIFFUSE);
-        m_pDevice->SetTextureState(0, TS_ALPHAOP, TOP_MODULATE);
         // The game darkens where 1 <= count; equality here also proves that
         // the volume's faces are wound so that the shadow counts exactly 1.
-        m_pDevice->SetRenderState(RS_STENCILREF, 1);
-        m_pDevice->SetRenderState(RS_STENCILFUNC, CMP_EQUAL);
-        m_pDevice->SetRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+        testsupport::ApplyShadowDarkeningStates(m_pDevice, CMP_EQUAL);
         ASSERT_TRUE(m_pDevice->DrawRect(CVector3(0, 0, 0.5f), kWidth, kHeight, 0x80000000, 0, 0, 1, 1));
         m_pDevice->SetTextureState(0, TS_ALPHAOP, TOP_SELECTARG1);
         m_pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);

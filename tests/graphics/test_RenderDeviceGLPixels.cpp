@@ -16,6 +16,7 @@
 #include "graphics/CVectorFont.h"
 #include "graphics/CVertexBuffer.h"
 #include "support/GLTestWindow.h"
+#include "support/StencilShadowStates.h"
 
 using testsupport::CGLTestWindow;
 using testsupport::ColourDistance;
@@ -200,34 +201,14 @@ TEST_F(RenderDeviceGLPixels, StencilIncrementDecrementThenDarkeningQuad)
     ASSERT_EQ(m_pDevice->GetMode().nDepthStencilFormat, FMT_D24S8);
     ClearTo(0xFF808080);
     // The volume passes: colour untouched (zero, one), stencil counted.
-    const uint32_t aVolumeStates[][2] = {{RS_ZWRITEENABLE, 0},
-                                         {RS_STENCILENABLE, 1},
-                                         {RS_SHADEMODE, SHADE_FLAT},
-                                         {RS_ALPHABLENDENABLE, 1},
-                                         {RS_SRCBLEND, BLEND_ZERO},
-                                         {RS_DESTBLEND, BLEND_ONE},
-                                         {RS_STENCILFUNC, CMP_ALWAYS},
-                                         {RS_STENCILZFAIL, STENCILOP_KEEP},
-                                         {RS_STENCILFAIL, STENCILOP_KEEP},
-                                         {RS_STENCILREF, 1},
-                                         {RS_STENCILMASK, 0xFFFFFFFF},
-                                         {RS_STENCILWRITEMASK, 0xFFFFFFFF}};
-    for (const auto& s : aVolumeStates) m_pDevice->SetRenderState(static_cast<int>(s[0]), s[1]);
+    testsupport::ApplyShadowVolumeStates(m_pDevice);
     m_pDevice->SetRenderState(RS_STENCILPASS, STENCILOP_INCR);
     ASSERT_TRUE(Rect(10, 10, 60, 40, 0xFFFFFFFF));
     m_pDevice->SetRenderState(RS_STENCILPASS, STENCILOP_DECR);
     ASSERT_TRUE(Rect(30, 10, 20, 40, 0xFFFFFFFF));
     ExpectPixel(15, 20, 0x808080, 0);
     // Darken where the count is at least 1.
-    m_pDevice->SetRenderState(RS_ZENABLE, DEPTH_OFF);
-    m_pDevice->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
-    m_pDevice->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
-    m_pDevice->SetTextureState(0, TS_ALPHAARG1, TA_TEXTURE);
-    m_pDevice->SetTextureState(0, TS_ALPHAARG2, TA_DIFFUSE);
-    m_pDevice->SetTextureState(0, TS_ALPHAOP, TOP_MODULATE);
-    m_pDevice->SetRenderState(RS_STENCILREF, 1);
-    m_pDevice->SetRenderState(RS_STENCILFUNC, CMP_LESSEQUAL);
-    m_pDevice->SetRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+    testsupport::ApplyShadowDarkeningStates(m_pDevice, CMP_LESSEQUAL);
     ASSERT_TRUE(Rect(0, 0, kWidth, kHeight, 0x80000000));
     ExpectPixel(15, 20, 0x404040); // counted once: shadowed
     ExpectPixel(65, 45, 0x404040);

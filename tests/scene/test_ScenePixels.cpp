@@ -17,6 +17,7 @@
 #include "scene/M3DOMScene.h"
 #include "scene/M3DOMScripter.h"
 #include "support/GLTestWindow.h"
+#include "support/StencilShadowStates.h"
 #include "support/TestPaths.h"
 
 using testsupport::CGLTestWindow;
@@ -101,17 +102,7 @@ protected:
     // Darkens, by half, every pixel whose stencil count is at least 1.
     void DarkenShadows()
     {
-        m_pDevice->SetRenderState(RS_STENCILENABLE, 1);
-        m_pDevice->SetRenderState(RS_ZENABLE, DEPTH_OFF);
-        m_pDevice->SetRenderState(RS_ALPHABLENDENABLE, 1);
-        m_pDevice->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
-        m_pDevice->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
-        m_pDevice->SetTextureState(0, TS_ALPHAARG1, TA_TEXTURE);
-        m_pDevice->SetTextureState(0, TS_ALPHAARG2, TA_DIFFUSE);
-        m_pDevice->SetTextureState(0, TS_ALPHAOP, TOP_MODULATE);
-        m_pDevice->SetRenderState(RS_STENCILREF, 1);
-        m_pDevice->SetRenderState(RS_STENCILFUNC, CMP_LESSEQUAL);
-        m_pDevice->SetRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+        testsupport::ApplyShadowDarkeningStates(m_pDevice, CMP_LESSEQUAL);
         m_pDevice->DrawRect(CVector3(0, 0, 0.5f), kWidth, kHeight, 0x80000000u, 0, 0, 1, 1);
     }
 
