@@ -34,6 +34,7 @@ test-asan: setup
 
 # Runs one libFuzzer target for FUZZ_SECONDS, e.g. `make fuzz FUZZ=fuzz_value_script`.
 fuzz: setup
+	@if [ -z "$(FUZZ)" ]; then echo "Name the target: make fuzz FUZZ=fuzz_<name> (see tests/fuzz/)"; exit 1; fi
 	CXX=clang++ CC=clang cmake -S . -B $(FUZZ_DIR) -G Ninja -DENABLE_LIBFUZZER=ON -DBUILD_BENCHMARKS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ)
 	mkdir -p $(FUZZ_DIR)/corpus/$(FUZZ)

@@ -19,7 +19,7 @@ public:
     void Put(uint8_t nByte)
     {
         if (m_bFailed) return;
-        if (m_nSize == m_nCapacity && !Grow(m_nSize + 1)) return;
+        if (m_nSize == m_nCapacity && !Grow(static_cast<int64_t>(m_nSize) + 1)) return;
         m_pData[m_nSize++] = nByte;
     }
     // Copies bytes backwards from pLast down to pFirst (the decoding stack).
@@ -27,14 +27,14 @@ public:
     {
         if (m_bFailed) return;
         int nCount = static_cast<int>(pLast - pFirst) + 1;
-        if (m_nCapacity - m_nSize < nCount && !Grow(m_nSize + nCount)) return;
+        if (m_nCapacity - m_nSize < nCount && !Grow(static_cast<int64_t>(m_nSize) + nCount)) return;
         for (const uint8_t* p = pLast; p >= pFirst; --p) m_pData[m_nSize++] = *p;
     }
     // Adds the zero byte behind the data (not counted in the size).
     void Terminate()
     {
         if (m_bFailed) return;
-        if (m_nSize == m_nCapacity && !Grow(m_nSize + 1)) return;
+        if (m_nSize == m_nCapacity && !Grow(static_cast<int64_t>(m_nSize) + 1)) return;
         m_pData[m_nSize] = 0;
     }
     uint8_t* Release()
@@ -46,7 +46,9 @@ public:
     }
 
 private:
-    int Grow(int nNeeded)
+    // Sizes are summed in 64 bits: a small stream can expand past 2 GB, which
+    // fails here instead of wrapping the size around.
+    int Grow(int64_t nNeeded)
     {
         int64_t nCapacity = m_nCapacity > 0 ? m_nCapacity : 100;
         while (nCapacity < nNeeded) nCapacity *= 2;
@@ -86,14 +88,14 @@ int CLZW::FindSlot(int nPrefix, int nChar) const
     return nIndex;
 }
 
-void CLZW::WriteCode(COutput& output, int nCode)
+void CLZW::WriteCode(SOutputBits& bits, COutput& output, int nCode)
 {
-    m_nOutBits |= static_cast<uint32_t>(nCode) << (20 - m_nOutValidBits);
-    m_nOutValidBits += 12;
-    while (m_nOutValidBits > 7) {
-        output.Put(static_cast<uint8_t>(m_nOutBits >> 24));
-        m_nOutBits <<= 8;
-        m_nOutValidBits -= 8;
+    bits.nBits |= static_cast<uint32_t>(nCode) << (20 - bits.nValidBits);
+    bits.nValidBits += 12;
+    while (bits.nValidBits > 7) {
+        output.Put(static_cast<uint8_t>(bits.nBits >> 24));
+        bits.nBits <<= 8;
+        bits.nValidBits -= 8;
     }
 }
 
@@ -104,8 +106,7 @@ int CLZW::Compress(uint8_t** ppOutput, const uint8_t* pData, int nLength)
     if (nLength < 0 || (nLength > 0 && !pData)) return -1;
 
     COutput output;
-    m_nOutBits = 0;
-    m_nOutValidBits = 0;
+    SOutputBits bits;
     if (nLength > 0) {
         std::fill(m_anCodes.begin(), m_anCodes.end(), -1);
         int nNextCode = kFirstFreeCode;
@@ -122,16 +123,14 @@ int CLZW::Compress(uint8_t** ppOutput, const uint8_t* pData, int nLength)
                 m_anPrefixes[nSlot] = nString;
                 m_anChars[nSlot] = static_cast<uint8_t>(nChar);
             }
-            WriteCode(output, nString);
+            WriteCode(bits, output, nString);
             nString = nChar;
         }
-        WriteCode(output, nString);
+        WriteCode(bits, output, nString);
     }
-    WriteCode(output, kEndCode);
-    WriteCode(output, 0);
-    // Fewer than 8 bits of the final 0 remain: they are not written.
-    m_nOutBits = 0;
-    m_nOutValidBits = 0;
+    WriteCode(bits, output, kEndCode);
+    // Fewer than 8 bits of this final 0 remain: they are not written.
+    WriteCode(bits, output, 0);
 
     if (!output.IsValid()) return -1;
     int nSize = output.GetSize();

@@ -40,8 +40,9 @@ public:
     // bytes produced. The buffer holds one more byte, a terminating zero, so
     // that an expanded text can be read as a string.
     // Nothing in the stream is trusted: a first code above 255, a code above
-    // the next free code, or a stream that ends before the end code makes the
-    // expansion fail with -1 and *ppOutput null.
+    // the next free code, a stream that ends before the end code, or one that
+    // expands to 2 GB or more (or more than memory holds) makes the expansion
+    // fail with -1 and *ppOutput null.
     int Expand(uint8_t** ppOutput, const uint8_t* pStream, int nLength);
 
 private:
@@ -52,7 +53,12 @@ private:
     // or the free slot where it belongs.
     int FindSlot(int nPrefix, int nChar) const;
 
-    void WriteCode(COutput& output, int nCode);
+    // Compression's bit buffer: pending bits at the top, and their count.
+    struct SOutputBits {
+        uint32_t nBits = 0;
+        int nValidBits = 0;
+    };
+    static void WriteCode(SOutputBits& bits, COutput& output, int nCode);
     int PutString(COutput& output, int nCode, int nNextCode, int nOld, uint8_t* pnFirst) const;
 
     // Input side of Expand: the 32-bit bit buffer and the read position.
@@ -72,8 +78,4 @@ private:
     std::vector<int> m_anCodes;
     std::vector<int> m_anPrefixes;
     std::vector<uint8_t> m_anChars;
-
-    // Compression's bit buffer: pending bits at the top, and their count.
-    uint32_t m_nOutBits = 0;
-    int m_nOutValidBits = 0;
 };

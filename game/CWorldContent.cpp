@@ -438,11 +438,11 @@ int CWorldContent::ReadBody(FILE* pFile, int bWide, void* pHeader, int nHeaderSi
     if (!CScriptCipher::HasBytesLeft(pFile, static_cast<int64_t>(nCount) * nMinimum)) return 0;
 
     for (uint32_t i = 0; i < nCount; ++i) {
+        // A new chunk takes the lab's description mode, m_bWide = bWide.
         CWorldChunk* pChunk = AddChunk("");
         RefillStreams();
         const int nRead = pChunk->Read(pFile, pszKey, bWide);
         if (nRead <= 0) return 0;
-        pChunk->SetWideText(bWide);
         nTotal += nRead;
     }
     if (nTotal > INT32_MAX) return 0;

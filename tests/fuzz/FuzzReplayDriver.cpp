@@ -2,6 +2,7 @@
 // the command line is fed as it is, then in a fixed number of deterministic
 // mutations (bit flips, byte changes, cuts, repeats), so that CTest exercises
 // each parser's failure paths on every build. Exits 0 when nothing crashed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -70,16 +71,22 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& seed)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::vector<uint8_t>> seeds;
-    seeds.push_back({});
+    // Seeds in name order: the mutations depend on the order, and the folder's
+    // own order differs between file systems.
+    std::vector<std::filesystem::path> seedFiles;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;
         if (!std::filesystem::is_directory(argv[i], ec)) continue;
         for (const auto& entry : std::filesystem::directory_iterator(argv[i], ec)) {
-            if (!entry.is_regular_file()) continue;
-            std::ifstream file(entry.path(), std::ios::binary);
-            seeds.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            if (entry.is_regular_file(ec)) seedFiles.push_back(entry.path());
         }
+    }
+    std::sort(seedFiles.begin(), seedFiles.end());
+    std::vector<std::vector<uint8_t>> seeds;
+    seeds.push_back({});
+    for (const auto& path : seedFiles) {
+        std::ifstream file(path, std::ios::binary);
+        seeds.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     const int mutationsPerSeed = 1500;
     size_t runs = 0;

@@ -1,9 +1,10 @@
 #pragma once
 // Level records as the level stores them in a chunk's payload, built by hand
-// for the lab and experiment file tests: T, the code stream (opaque here), L,
+// for the lab and experiment file tests (and the file header they share): T, the code stream (opaque here), L,
 // one 20-byte link record, D, the description with its zero (bytes, or 16-bit
 // units widened sign-extended), the time value and the gravity mode.
 #include "game/CWorldChunk.h"
+#include "game/CWorldContent.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,15 @@ inline std::vector<uint8_t> MakeRecord(const std::string& stream, const std::str
     PutU32(out, 2);
     return out;
 }
+
+// A 64-byte lab or experiment file header with the given tag.
+struct SHeader {
+    char bytes[CWorldContent::kHeaderSize];
+    explicit SHeader(const char* pszTag = "0.02dravinel", const char* pszUser = "USER")
+    {
+        CWorldContent::MakeHeader(bytes, pszUser, "V1.16dv", pszTag);
+    }
+};
 
 inline std::vector<uint8_t> Payload(const CWorldChunk& chunk)
 {

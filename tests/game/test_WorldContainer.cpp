@@ -23,6 +23,7 @@ constexpr int K = 20;
 
 using gametest::MakeRecord;
 using gametest::Payload;
+using gametest::SHeader;
 
 std::string Names(const CWorldContent& lab)
 {
@@ -38,14 +39,6 @@ CWorldChunk* Add(CWorldContent& lab, const char* pszName, const std::vector<uint
     pChunk->AppendData(record.data(), static_cast<int>(record.size()));
     return pChunk;
 }
-
-struct SHeader {
-    char bytes[CWorldContent::kHeaderSize];
-    explicit SHeader(const char* pszTag = "0.02dravinel")
-    {
-        CWorldContent::MakeHeader(bytes, "USER", "V1.16dv", pszTag);
-    }
-};
 
 TEST(WorldContainer, ChunkOperations)
 {

@@ -1,10 +1,10 @@
 // Lab (".cml") and experiment (".cme") files: exact sizes, round trips in
 // both name modes, damaged and cut files, failed writes, import and export.
 #include "LevelRecordFixture.h"
+#include "core/ByteOrder.h"
 #include "core/CBaseGame.h"
 #include "core/CScriptCipher.h"
 #include "core/GameKeys.h"
-#include "core/StrUtil.h"
 #include "game/CWorldChunk.h"
 #include "game/CWorldContent.h"
 #include "platform/CSoundDeviceNull.h"
@@ -31,6 +31,7 @@ static_assert(sizeof(kScriptKey) - 1 == K, "sizes below assume a 20-character ke
 
 using gametest::MakeRecord;
 using gametest::Payload;
+using gametest::SHeader;
 
 void AddExperiment(CWorldContent& lab, const char* pszName, const std::vector<uint8_t>& record, int bPassed)
 {
@@ -38,14 +39,6 @@ void AddExperiment(CWorldContent& lab, const char* pszName, const std::vector<ui
     ASSERT_EQ(pChunk->AppendData(record.data(), static_cast<int>(record.size())), 1);
     pChunk->SetPassed(bPassed);
 }
-
-struct SHeader {
-    char bytes[CWorldContent::kHeaderSize];
-    explicit SHeader(const char* pszTag = "0.02dravinel", const char* pszUser = "USER")
-    {
-        CWorldContent::MakeHeader(bytes, pszUser, "V1.16dv", pszTag);
-    }
-};
 
 // A lab of three experiments in the given name mode, with a scratch folder.
 struct SLabFixture {
@@ -409,8 +402,8 @@ struct SHandLab {
     }
     void U32(uint32_t n)
     {
-        uint8_t a[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
-                        static_cast<uint8_t>(n >> 24)};
+        uint8_t a[4];
+        PutU32LE(a, n);
         Field(a, 4);
     }
     void Head(uint32_t nCount)
