@@ -7,6 +7,7 @@
 #include "graphics/CRenderDevice.h"
 #include "scene/CPhysConvert.h"
 #include "scene/CPhysWorld.h"
+#include "scene/M3DOMNode.h"
 
 using namespace physconvert;
 
@@ -40,7 +41,17 @@ bool IsUsableLength(double d) { return std::isfinite(d) && d >= 0.0 && d <= kMax
 
 CPhysBody::CPhysBody() = default;
 
-CPhysBody::~CPhysBody() { DestroyODE(); }
+CPhysBody::~CPhysBody()
+{
+    ReleaseOwner();
+    DestroyODE();
+}
+
+void CPhysBody::ReleaseOwner()
+{
+    if (m_pOwner && m_pOwner->GetBody() == this) m_pOwner->SetBody(nullptr);
+    m_pOwner = nullptr;
+}
 
 float CPhysBody::Finite(float f) { return std::isfinite(f) ? f : 0.0f; }
 

@@ -32,7 +32,8 @@ class M3DOMNode;
 class CPhysBody {
 public:
     CPhysBody();
-    // Destroys the world joint, the geometries and the library body.
+    // Releases the owner, then destroys the world joint, the geometries and
+    // the library body.
     virtual ~CPhysBody();
     CPhysBody(const CPhysBody&) = delete;
     CPhysBody& operator=(const CPhysBody&) = delete;
@@ -119,6 +120,10 @@ public:
     // Called by an owner that goes away while the body may live on (a removal
     // asked for during the collision pass waits until after it).
     void ClearOwner() { m_pOwner = nullptr; }
+    // Unlinks body and owner both ways: the owner's body pointer (when it is
+    // this body) and the body's owner. Called when the body leaves the run
+    // (retired or deleted).
+    void ReleaseOwner();
     int GetGeomCount() const { return static_cast<int>(m_aPlacedGeoms.size()); }
     // The category given at creation (-1 stays -1) and the one in effect.
     int GetCategory() const { return m_nCategory; }

@@ -1,7 +1,5 @@
 #include "scene/CPhysWorld.h"
 
-#include "scene/M3DOMNode.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -59,7 +57,6 @@ CPhysWorld::~CPhysWorld()
     dJointGroupDestroy(m_jointGroup);
     m_aHinges.clear();
     m_aPendingRemovals.clear();
-    ReleaseOwners();
     m_aBodies.clear();
     m_aRetired.clear();
     m_aForceFields.clear();
@@ -120,9 +117,7 @@ void CPhysWorld::RemoveLiveBody(CPhysBody* pBody)
     auto it = std::find_if(m_aBodies.begin(), m_aBodies.end(),
                            [pBody](const std::unique_ptr<CPhysBody>& p) { return p.get() == pBody; });
     if (it == m_aBodies.end()) return;
-    M3DOMNode* pOwner = pBody->GetOwner();
-    if (pOwner && pOwner->GetBody() == pBody) pOwner->SetBody(nullptr);
-    pBody->ClearOwner();
+    pBody->ReleaseOwner();
     pBody->DestroyODE();
     m_aRetired.push_back(std::move(*it));
     m_aBodies.erase(it);
@@ -145,20 +140,10 @@ void CPhysWorld::Clear()
     dJointGroupEmpty(m_jointGroup);
     m_aHinges.clear();
     m_aPendingRemovals.clear();
-    ReleaseOwners();
     m_aBodies.clear();
     m_aRetired.clear();
     m_bDynamic = 0;
     m_aForceFields.clear();
-}
-
-void CPhysWorld::ReleaseOwners()
-{
-    for (const auto& pBody : m_aBodies) {
-        M3DOMNode* pOwner = pBody->GetOwner();
-        if (pOwner && pOwner->GetBody() == pBody.get()) pOwner->SetBody(nullptr);
-        pBody->ClearOwner();
-    }
 }
 
 void CPhysWorld::UpdateDynamicFlag()

@@ -154,9 +154,6 @@ private:
     void HoldInPlane();
     void RunPendingRemovals();
     void RemoveLiveBody(CPhysBody* pBody);
-    // Clears the body pointer of every owner that still holds one of ours,
-    // before the bodies are freed.
-    void ReleaseOwners();
     int IsLiveHinge(dJointID joint) const;
 
     dWorldID m_world = nullptr;

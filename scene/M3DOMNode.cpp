@@ -86,6 +86,8 @@ void M3DOMNode::Reset()
         m_pTimeStep = pRoot->m_pTimeStep;
         m_pSecondValue = pRoot->m_pSecondValue;
     }
+    // The body stays in its world, but no longer names a node that forgot it.
+    if (m_pBody) m_pBody->ClearOwner();
     m_pBody = nullptr;
     m_pBehaviour = nullptr;
 }

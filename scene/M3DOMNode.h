@@ -103,9 +103,9 @@ public:
     M3DOMNode* GetParent() const { return m_pParent; }
     void SetParent(M3DOMNode* pParent) { m_pParent = pParent; }
     CPhysBody* GetBody() const { return m_pBody; }
-    // The body of a run (owned by its physics world). Whoever clears the
-    // world's bodies sets this back to null first; a node deleted while it
-    // has a body removes the body from its world.
+    // The body of a run (owned by its physics world). A body that leaves its
+    // world sets this back to null; a node deleted while it has a body
+    // removes the body from its world.
     void SetBody(CPhysBody* pBody) { m_pBody = pBody; }
     void* GetBehaviour() const { return m_pBehaviour; }
     void SetBehaviour(void* pBehaviour) { m_pBehaviour = pBehaviour; }

@@ -400,7 +400,58 @@ TEST_F(SceneTreeTest, ThePhysicsWorldLetsGoOfTheNodesItsBodiesBelongTo)
         case kRemoveBody: pPhysics->RemoveBody(pBody); break;
         }
         EXPECT_EQ(nullptr, pNode->GetBody()) << "way " << nWay;
+        if (nWay == kRemoveBody) {
+            EXPECT_EQ(nullptr, pBody->GetOwner()) << "the retired body forgot its node";
+        }
         // Deleting the node afterwards must not reach into a freed body or world.
         pScene->GetRoot()->RemoveChild(pNode, 1);
     }
+}
+
+namespace {
+
+M3DOMNode* g_pNodeToDelete = nullptr;
+CPhysBody* g_pBodyOfDeletedNode = nullptr;
+int g_bOwnerClearedAtOnce = 0;
+
+// Deletes the node while the collision pass runs: its body's removal waits
+// until after the pass, but the body must not name the freed node meanwhile.
+int DeleteNodeOnContact(CPhysContact*)
+{
+    if (g_pNodeToDelete) {
+        g_pNodeToDelete->GetParent()->RemoveChild(g_pNodeToDelete, 1);
+        g_pNodeToDelete = nullptr;
+        g_bOwnerClearedAtOnce = g_pBodyOfDeletedNode->GetOwner() == nullptr;
+    }
+    return 1;
+}
+
+} // namespace
+
+TEST_F(SceneTreeTest, ANodeDeletedDuringTheCollisionPassLeavesNoOwnerBehind)
+{
+    M3DOMNode* pLevel = Add(nullptr, "level");
+    M3DOMNode* pBall = Add(pLevel, "ball");
+    M3DOMNode* pFloor = Add(pLevel, "floor");
+    CPhysWorld physics;
+    CPhysVolumes volumes;
+    volumes.AddSphere(CVector3(0, 0, 0), 0.5f);
+    CPhysBody* pBallBody = physics.AddBody(volumes, pBall, 0, CMatrix::Identity(), -1, 0);
+    pBall->SetBody(pBallBody);
+    CMatrix below = CMatrix::Identity();
+    below.SetTranslation(0, -0.8f, 0);
+    pFloor->SetBody(physics.AddBody(volumes, pFloor, 1, below, -1, 0)); // overlaps the ball
+
+    g_pNodeToDelete = pBall;
+    g_pBodyOfDeletedNode = pBallBody;
+    physics.SetContactCallback(&DeleteNodeOnContact);
+    physics.Step(0.01f);
+    physics.SetContactCallback(nullptr);
+
+    EXPECT_EQ(nullptr, g_pNodeToDelete) << "the pair touched";
+    EXPECT_EQ(1, g_bOwnerClearedAtOnce);
+    EXPECT_EQ(1, physics.GetBodyCount()) << "the removal was carried out after the pass";
+    EXPECT_EQ(1, physics.GetRetiredCount());
+    EXPECT_EQ(nullptr, pBallBody->GetOwner());
+    EXPECT_EQ(pFloor, physics.GetBody(0)->GetOwner());
 }
