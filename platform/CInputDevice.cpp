@@ -237,17 +237,20 @@ void CInputDevice::FeedCursor(int nX, int nY)
 void CInputDevice::FeedFocus(int bFocused)
 {
     m_bFocused = bFocused ? 1 : 0;
-    if (!m_bFocused) {
-        m_keyboardRing.Clear();
-        m_mouseRing.Clear();
-        std::memset(m_abLiveKeys, 0, sizeof(m_abLiveKeys));
-        std::memset(m_abLiveButtons, 0, sizeof(m_abLiveButtons));
-        m_nHeldKey = -1;
-        // The input method may never report the end of a composition that
-        // focus interrupted; a flag left set would swallow every later key down.
-        m_pendingIme.clear();
-        m_bComposing = 0;
-    }
+    if (!m_bFocused) DropLiveInput();
+}
+
+void CInputDevice::DropLiveInput()
+{
+    m_keyboardRing.Clear();
+    m_mouseRing.Clear();
+    std::memset(m_abLiveKeys, 0, sizeof(m_abLiveKeys));
+    std::memset(m_abLiveButtons, 0, sizeof(m_abLiveButtons));
+    m_nHeldKey = -1;
+    // The input method may never report the end of a composition that
+    // focus interrupted; a flag left set would swallow every later key down.
+    m_pendingIme.clear();
+    m_bComposing = 0;
 }
 
 void CInputDevice::FeedImeComposition(const char* pszText, int nCursor)
@@ -279,16 +282,10 @@ void CInputDevice::QueueImeEvent(const CInputEvent& event) { m_pendingIme.push_b
 
 void CInputDevice::ResetState()
 {
-    m_keyboardRing.Clear();
-    m_mouseRing.Clear();
-    std::memset(m_abLiveKeys, 0, sizeof(m_abLiveKeys));
-    std::memset(m_abLiveButtons, 0, sizeof(m_abLiveButtons));
+    DropLiveInput();
     m_nLiveX = m_nLiveY = 0;
-    m_pendingIme.clear();
-    m_nHeldKey = -1;
     m_nHeldChar = 0;
     m_nRepeatCount = 0;
-    m_bComposing = 0;
     m_candidates.Clear();
     for (double& fTime : m_afLastButtonDown) fTime = kNeverPressed;
     ClearFrameState();

@@ -136,6 +136,9 @@ private:
     void ReadMouseEvents(double fNow);
     void MovePendingImeToFront();
     void ClearFrameState();
+    // What focus loss drops: buffers, live keys and buttons, the held key,
+    // pending IME events and a composition in progress.
+    void DropLiveInput();
 
     std::vector<CInputEvent> m_events;
     std::vector<CInputEvent> m_pendingIme;

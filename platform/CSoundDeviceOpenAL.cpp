@@ -127,13 +127,9 @@ int CSoundDeviceOpenAL::OpenOutput()
 
 int CSoundDeviceOpenAL::CreateChannels()
 {
-    alGetError();
     for (int i = 0; i < m_nChannelLimit; ++i) {
         SChannel channel = {};
-        alGenBuffers(2, channel.m_nBuffers);
-        alGenSources(1, &channel.m_nSource);
-        if (alGetError() != AL_NO_ERROR) {
-            Log("\tCould not create the AL sources and buffers.\n");
+        if (!RenewChannelObjects(channel)) {
             DeleteChannelObjects(channel);
             return 0;
         }

@@ -1,17 +1,13 @@
 #include "platform/CSoundWave.h"
 
+#include "core/ByteOrder.h"
+
 #include <cstring>
 #include <new>
 
 IMPLEMENT_CLASS(CSoundWave, CSound)
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -50,7 +46,7 @@ CSoundWave::EFormatCheck CSoundWave::ReadFormat(FILE* pFile, int64_t nChunkSize,
     }
     unsigned nTag = ReadU16(fields);
     unsigned nChannels = ReadU16(fields + 2);
-    uint32_t nRate = ReadU32(fields + 4);
+    uint32_t nRate = GetU32LE(fields + 4);
     unsigned nBlockAlign = ReadU16(fields + 12);
     unsigned nBits = ReadU16(fields + 14);
     if (nTag != 1) {
@@ -106,13 +102,13 @@ int CSoundWave::WalkChunks(FILE* pFile, const char* pszPath)
         return 0;
     }
     // The RIFF size counts the WAVE tag and the chunks.
-    int64_t nRemaining = ((static_cast<int64_t>(ReadU32(header + 4)) + 1) & ~static_cast<int64_t>(1)) - 4;
+    int64_t nRemaining = ((static_cast<int64_t>(GetU32LE(header + 4)) + 1) & ~static_cast<int64_t>(1)) - 4;
     int64_t nPosition = 12;
     int bPcm = 0;
     while (nRemaining > 0 && nPosition + 8 <= nFileSize) {
         uint8_t chunk[8];
         if (!SeekTo(pFile, nPosition) || !ReadExactly(pFile, chunk, 8)) break;
-        int64_t nSize = ReadU32(chunk + 4);
+        int64_t nSize = GetU32LE(chunk + 4);
         nPosition += 8;
         int64_t nAvailable = nFileSize - nPosition;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {

@@ -5,34 +5,16 @@
 #include "platform/CInputDeviceScripted.h"
 #include "platform/CViewportNull.h"
 #include "support/TestPaths.h"
+#include "test_InputSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <utility>
-#include <vector>
-
 namespace {
 
-typedef std::vector<std::pair<int, int>> EventList;
+using inputtest::EventList;
+using inputtest::Events;
 
-EventList Events(const CInputDevice& device)
-{
-    EventList list;
-    for (const CInputEvent& event : device.GetEvents()) list.emplace_back(event.m_nType, event.m_nParam);
-    return list;
-}
-
-class InputDeviceTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(m_viewport.Create(nullptr, 640, 480, 0), 1);
-        ASSERT_EQ(m_device.Init(nullptr, &m_viewport, nullptr, 1), 1);
-    }
-
-    CViewportNull m_viewport;
-    CInputDeviceScripted m_device;
-};
+typedef inputtest::CInputFixture<CViewportNull, CInputDeviceScripted> InputDeviceTest;
 
 const int kKeyA = 30;
 

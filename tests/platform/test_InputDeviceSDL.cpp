@@ -5,31 +5,26 @@
 #include "platform/TextCodePage1252.h"
 #include "platform/CViewportNull.h"
 #include "support/TestPaths.h"
+#include "test_InputSupport.h"
 #include "test_ViewportSdlSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <utility>
-#include <vector>
 
 namespace {
 
-typedef std::vector<std::pair<int, int>> EventList;
+using inputtest::EventList;
+using inputtest::Events;
 
-EventList Events(const CInputDevice& device)
-{
-    EventList list;
-    for (const CInputEvent& event : device.GetEvents()) list.emplace_back(event.m_nType, event.m_nParam);
-    return list;
-}
-
-class InputDeviceSDLTest : public ::testing::Test {
+class InputDeviceSDLTest : public inputtest::CInputFixture<CViewportSDL, CInputDeviceSDL> {
 protected:
+    // The driver is chosen before the base's SetUp creates the window; the
+    // viewport only starts SDL video there, not when it is constructed.
     void SetUp() override
     {
-        ASSERT_EQ(m_viewport.Create(nullptr, 640, 480, 0), 1);
-        ASSERT_EQ(m_device.Init(nullptr, &m_viewport, nullptr, 1), 1);
+        inputtest::CInputFixture<CViewportSDL, CInputDeviceSDL>::SetUp();
+        if (HasFatalFailure()) return;
         sdltest::Drain(m_viewport);
         m_device.Update(0.0);
     }
@@ -80,8 +75,6 @@ protected:
     }
 
     sdltest::CVideoDriver m_driver{"dummy"};
-    CViewportSDL m_viewport;
-    CInputDeviceSDL m_device;
 };
 
 } // namespace
