@@ -22,36 +22,13 @@ constexpr uint32_t kOpaqueGreen = 0xFF00FF00u;
 constexpr uint32_t kOpaqueRed = 0xFFFF0000u;
 constexpr float kPi = 3.14159265358979323846f;
 
-CVector3 MakeVector(float x, float y, float z)
-{
-    return CVector3(x, y, z);
-}
-
-CVector3 Minus(const CVector3& a, const CVector3& b)
-{
-    return MakeVector(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-CVector3 Plus(const CVector3& a, const CVector3& b)
-{
-    return MakeVector(a.x + b.x, a.y + b.y, a.z + b.z);
-}
-CVector3 Times(const CVector3& a, float s)
-{
-    return MakeVector(a.x * s, a.y * s, a.z * s);
-}
-float Dot(const CVector3& a, const CVector3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-CVector3 Cross(const CVector3& a, const CVector3& b)
-{
-    return MakeVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
+// v at unit length (through the reciprocal length); a zero or non-finite
+// length leaves v as it is.
 CVector3 Normalised(const CVector3& v)
 {
-    float fLength2 = Dot(v, v);
+    float fLength2 = v.Dot(v);
     if (!(fLength2 > 0.0f)) return v;
-    return Times(v, 1.0f / std::sqrt(fLength2));
+    return v * (1.0f / std::sqrt(fLength2));
 }
 
 // The plane through a point with a normal, oriented so that vInside lies on
@@ -59,8 +36,8 @@ CVector3 Normalised(const CVector3& v)
 CRenderPlane PlaneThrough(const CVector3& vPoint, const CVector3& vNormal, const CVector3& vInside)
 {
     CVector3 n = vNormal;
-    if (Dot(n, Minus(vInside, vPoint)) < 0.0f) n = Times(n, -1.0f);
-    CRenderPlane plane = {n.x, n.y, n.z, -Dot(n, vPoint)};
+    if (n.Dot(vInside - vPoint) < 0.0f) n = -n;
+    CRenderPlane plane = {n.x, n.y, n.z, -n.Dot(vPoint)};
     return plane;
 }
 
@@ -103,7 +80,7 @@ struct SGridPoints {
     {
         float a[3];
         std::memcpy(a, pBytes + static_cast<size_t>(nStride) * Index(c, r), sizeof(a));
-        return MakeVector(a[0], a[1], a[2]);
+        return CVector3(a[0], a[1], a[2]);
     }
 };
 
@@ -116,7 +93,7 @@ const int kGridCellReversed[6][2] = {{1, 1}, {0, 0}, {1, 0}, {0, 1}, {0, 0}, {1,
 // triangles that use it, in every cell around it; negated when reversed.
 std::vector<CVector3> SmoothGridNormals(const SGridPoints& grid, int bReverse)
 {
-    std::vector<CVector3> aNormals(grid.Count(), MakeVector(0.0f, 0.0f, 0.0f));
+    std::vector<CVector3> aNormals(grid.Count(), CVector3(0.0f, 0.0f, 0.0f));
     for (int r = 0; r + 1 < grid.nRows; ++r) {
         for (int c = 0; c + 1 < grid.nColumns; ++c) {
             for (int t = 0; t < 2; ++t) {
@@ -124,16 +101,15 @@ std::vector<CVector3> SmoothGridNormals(const SGridPoints& grid, int bReverse)
                 const int* b = kGridCell[3 * t + 1];
                 const int* d = kGridCell[3 * t + 2];
                 const CVector3 pa = grid.At(c + a[0], r + a[1]);
-                const CVector3 n =
-                    Cross(Minus(grid.At(c + b[0], r + b[1]), pa), Minus(grid.At(c + d[0], r + d[1]), pa));
+                const CVector3 n = (grid.At(c + b[0], r + b[1]) - pa).Cross(grid.At(c + d[0], r + d[1]) - pa);
                 for (const int* k : {a, b, d}) {
                     CVector3& sum = aNormals[grid.Index(c + k[0], r + k[1])];
-                    sum = Plus(sum, n);
+                    sum += n;
                 }
             }
         }
     }
-    for (CVector3& n : aNormals) n = Times(Normalised(n), bReverse ? -1.0f : 1.0f);
+    for (CVector3& n : aNormals) n = Normalised(n) * (bReverse ? -1.0f : 1.0f);
     return aNormals;
 }
 
@@ -216,7 +192,7 @@ void AppendQuadVertices(const SGlyphQuad& quad, float z, uint32_t nColor, const 
         {quad.fRight, quad.fBottom, z, 1.0f, nColor, 0, quad.fRightU, quad.fBottomV}};
     if (pMatrix) {
         for (SVertexPRC2T1& corner : aCorners) {
-            const CVector3 p = pMatrix->TransformPoint(MakeVector(corner.x, corner.y, corner.z));
+            const CVector3 p = pMatrix->TransformPoint(CVector3(corner.x, corner.y, corner.z));
             corner.x = p.x;
             corner.y = p.y;
             corner.z = p.z;
@@ -397,7 +373,7 @@ void CRenderDevice::CreateBase(CViewport* pViewport, int nPNT1Count, int nPCT2Co
         CRenderLight light = {};
         light.nType = LIGHT_DIRECTIONAL;
         light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-        light.Direction = MakeVector(0.0f, 0.0f, 1.0f);
+        light.Direction = CVector3(0.0f, 0.0f, 1.0f);
         light.Attenuation0 = 1.0f;
         m_aLights[i] = light;
         m_abLightEnabled[i] = 0;
@@ -672,10 +648,10 @@ int CRenderDevice::DrawBillboard(const CVector3& vPosition, float fHalfWidth, fl
 {
     if (GetPCT2Count() < 4) return 0;
     const float w = fHalfWidth, h = fHalfHeight;
-    const SVertexPCT2 aVertices[4] = {MakePCT2(MakeVector(-w, h, 0.0f), nColor, 0.0f, 0.0f),
-                                      MakePCT2(MakeVector(w, h, 0.0f), nColor, 1.0f, 0.0f),
-                                      MakePCT2(MakeVector(-w, -h, 0.0f), nColor, 0.0f, 1.0f),
-                                      MakePCT2(MakeVector(w, -h, 0.0f), nColor, 1.0f, 1.0f)};
+    const SVertexPCT2 aVertices[4] = {MakePCT2(CVector3(-w, h, 0.0f), nColor, 0.0f, 0.0f),
+                                      MakePCT2(CVector3(w, h, 0.0f), nColor, 1.0f, 0.0f),
+                                      MakePCT2(CVector3(-w, -h, 0.0f), nColor, 0.0f, 1.0f),
+                                      MakePCT2(CVector3(w, -h, 0.0f), nColor, 1.0f, 1.0f)};
     CMatrix previous;
     GetTransform(TRANSFORM_WORLD, &previous);
     SetBillboardWorld(vPosition, qCameraOrientation);
@@ -810,12 +786,12 @@ int CRenderDevice::DrawText3D(const CVector3& vPosition, const CQuaternion& qCam
         const float fLeftU = pGlyph->nX / fTexWidth, fRightU = (pGlyph->nX + pGlyph->nWidth) / fTexWidth;
         const float fTopV = pGlyph->nY / fTexHeight, fBottomV = (pGlyph->nY + fFontHeight) / fTexHeight;
         const float fRight = fPen + fSize * pGlyph->nWidth;
-        aVertices.push_back(MakePCT2(MakeVector(fPen, 0.0f, 0.0f), nColor, fLeftU, fBottomV));
-        aVertices.push_back(MakePCT2(MakeVector(fPen, fQuadHeight, 0.0f), nColor, fLeftU, fTopV));
-        aVertices.push_back(MakePCT2(MakeVector(fRight, 0.0f, 0.0f), nColor, fRightU, fBottomV));
-        aVertices.push_back(MakePCT2(MakeVector(fPen, fQuadHeight, 0.0f), nColor, fLeftU, fTopV));
-        aVertices.push_back(MakePCT2(MakeVector(fRight, fQuadHeight, 0.0f), nColor, fRightU, fTopV));
-        aVertices.push_back(MakePCT2(MakeVector(fRight, 0.0f, 0.0f), nColor, fRightU, fBottomV));
+        aVertices.push_back(MakePCT2(CVector3(fPen, 0.0f, 0.0f), nColor, fLeftU, fBottomV));
+        aVertices.push_back(MakePCT2(CVector3(fPen, fQuadHeight, 0.0f), nColor, fLeftU, fTopV));
+        aVertices.push_back(MakePCT2(CVector3(fRight, 0.0f, 0.0f), nColor, fRightU, fBottomV));
+        aVertices.push_back(MakePCT2(CVector3(fPen, fQuadHeight, 0.0f), nColor, fLeftU, fTopV));
+        aVertices.push_back(MakePCT2(CVector3(fRight, fQuadHeight, 0.0f), nColor, fRightU, fTopV));
+        aVertices.push_back(MakePCT2(CVector3(fRight, 0.0f, 0.0f), nColor, fRightU, fBottomV));
         fPen = fRight + fSize * fSpacing;
     }
     flush();
@@ -827,18 +803,17 @@ int CRenderDevice::DrawWireBox(const CVector3& vCentre, float fHalfX, float fHal
                                uint32_t nColor)
 {
     if (GetPCT2Count() < 2) return 0;
-    const CVector3 ex = Times(vAxisX, 2.0f * fHalfX);
-    const CVector3 ey = Times(vAxisY, 2.0f * fHalfY);
-    const CVector3 ez = Times(vAxisZ, 2.0f * fHalfZ);
-    const CVector3 o =
-        Minus(Minus(Minus(vCentre, Times(vAxisX, fHalfX)), Times(vAxisY, fHalfY)), Times(vAxisZ, fHalfZ));
+    const CVector3 ex = vAxisX * (2.0f * fHalfX);
+    const CVector3 ey = vAxisY * (2.0f * fHalfY);
+    const CVector3 ez = vAxisZ * (2.0f * fHalfZ);
+    const CVector3 o = vCentre - vAxisX * fHalfX - vAxisY * fHalfY - vAxisZ * fHalfZ;
     // Corner i has the edges of its bits: 1 x, 2 y, 4 z.
     CVector3 aCorner[8];
     for (int i = 0; i < 8; ++i) {
         CVector3 p = o;
-        if (i & 1) p = Plus(p, ex);
-        if (i & 2) p = Plus(p, ey);
-        if (i & 4) p = Plus(p, ez);
+        if (i & 1) p += ex;
+        if (i & 2) p += ey;
+        if (i & 4) p += ez;
         aCorner[i] = p;
     }
     static const int s_aEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
@@ -859,12 +834,9 @@ int CRenderDevice::DrawWireSphere(const CVector3& vCentre, float fRadius, uint32
     for (int i = 0; i <= nSegments; ++i) {
         const float c = std::cos(fStep * i), s = std::sin(fStep * i);
         // (r, 0, 0) about y, (r, 0, 0) about z, (0, 0, r) about x (row vectors).
-        aCircles[0].push_back(
-            MakePCT2(Plus(vCentre, MakeVector(fRadius * c, 0.0f, -fRadius * s)), nColor, 0, 0));
-        aCircles[1].push_back(
-            MakePCT2(Plus(vCentre, MakeVector(fRadius * c, fRadius * s, 0.0f)), nColor, 0, 0));
-        aCircles[2].push_back(
-            MakePCT2(Plus(vCentre, MakeVector(0.0f, -fRadius * s, fRadius * c)), nColor, 0, 0));
+        aCircles[0].push_back(MakePCT2(vCentre + CVector3(fRadius * c, 0.0f, -fRadius * s), nColor, 0, 0));
+        aCircles[1].push_back(MakePCT2(vCentre + CVector3(fRadius * c, fRadius * s, 0.0f), nColor, 0, 0));
+        aCircles[2].push_back(MakePCT2(vCentre + CVector3(0.0f, -fRadius * s, fRadius * c), nColor, 0, 0));
     }
     SetTexture(0, nullptr);
     int bOk = 1;
@@ -884,7 +856,7 @@ int CRenderDevice::DrawGrid(const void* pPoints, int nStride, int nColumns, int 
     const SGridPoints grid = {static_cast<const uint8_t*>(pPoints), nStride, nColumns, nRows};
     const std::vector<CVector3> aNormals =
         bSmooth ? SmoothGridNormals(grid, bReverse)
-                : std::vector<CVector3>(grid.Count(), MakeVector(0.0f, 0.0f, 0.0f));
+                : std::vector<CVector3>(grid.Count(), CVector3(0.0f, 0.0f, 0.0f));
     const int(*pOrder)[2] = bReverse ? kGridCellReversed : kGridCell;
     std::vector<SVertexPNT1> aVertices;
     aVertices.reserve(static_cast<size_t>(6) * (nColumns - 1) * (nRows - 1));
@@ -906,11 +878,11 @@ int CRenderDevice::DrawGrid(const void* pPoints, int nStride, int nColumns, int 
 int CRenderDevice::DrawAxes(float fLength)
 {
     if (GetPCT2Count() < 2) return 0;
-    const CVector3 o = MakeVector(0.0f, 0.0f, 0.0f);
+    const CVector3 o = CVector3(0.0f, 0.0f, 0.0f);
     const SVertexPCT2 aVertices[6] = {
-        MakePCT2(o, kOpaqueBlue, 0, 0),  MakePCT2(MakeVector(fLength, 0.0f, 0.0f), kOpaqueBlue, 0, 0),
-        MakePCT2(o, kOpaqueGreen, 0, 0), MakePCT2(MakeVector(0.0f, fLength, 0.0f), kOpaqueGreen, 0, 0),
-        MakePCT2(o, kOpaqueRed, 0, 0),   MakePCT2(MakeVector(0.0f, 0.0f, fLength), kOpaqueRed, 0, 0)};
+        MakePCT2(o, kOpaqueBlue, 0, 0),  MakePCT2(CVector3(fLength, 0.0f, 0.0f), kOpaqueBlue, 0, 0),
+        MakePCT2(o, kOpaqueGreen, 0, 0), MakePCT2(CVector3(0.0f, fLength, 0.0f), kOpaqueGreen, 0, 0),
+        MakePCT2(o, kOpaqueRed, 0, 0),   MakePCT2(CVector3(0.0f, 0.0f, fLength), kOpaqueRed, 0, 0)};
     SetTexture(0, nullptr);
     return DrawThroughBuffer(m_pPCT2Buffer, m_nPCT2Count, PT_LINELIST, aVertices, 6, sizeof(SVertexPCT2));
 }
@@ -964,14 +936,14 @@ int CRenderDevice::ScreenToRay(const CVector3& vEye, int nProjectionKind, float 
     float nx = 0.0f, ny = 0.0f;
     ScreenToNormalised(fScreenX, fScreenY, &nx, &ny);
     if (nProjectionKind == 0) {
-        const CVector3 p = inverse.TransformPoint(MakeVector(nx, ny, 0.5f));
+        const CVector3 p = inverse.TransformPoint(CVector3(nx, ny, 0.5f));
         *pOrigin = vEye;
-        *pDirection = Minus(p, vEye);
+        *pDirection = p - vEye;
     } else {
-        const CVector3 vNear = inverse.TransformPoint(MakeVector(nx, ny, 0.0f));
-        const CVector3 vFar = inverse.TransformPoint(MakeVector(nx, ny, 1.0f));
+        const CVector3 vNear = inverse.TransformPoint(CVector3(nx, ny, 0.0f));
+        const CVector3 vFar = inverse.TransformPoint(CVector3(nx, ny, 1.0f));
         *pOrigin = vNear;
-        *pDirection = Minus(vFar, vNear);
+        *pDirection = vFar - vNear;
     }
     return 1;
 }
@@ -987,26 +959,26 @@ int CRenderDevice::GetFrustum(const CVector3& vEye, float fNear, float fFar, flo
     for (int i = 0; i < 4; ++i) {
         float nx = 0.0f, ny = 0.0f;
         ScreenToNormalised(aCorners[i][0], aCorners[i][1], &nx, &ny);
-        aP[i] = inverse.TransformPoint(MakeVector(nx, ny, 0.0f));
-        aD[i] = Minus(aP[i], vEye);
+        aP[i] = inverse.TransformPoint(CVector3(nx, ny, 0.0f));
+        aD[i] = aP[i] - vEye;
     }
-    CVector3 vNearNormal = Normalised(Cross(Minus(aP[1], aP[0]), Minus(aP[3], aP[0])));
+    CVector3 vNearNormal = Normalised((aP[1] - aP[0]).Cross(aP[3] - aP[0]));
     // The near normal points away from the eye, into the volume.
-    const CVector3 vNearCentre = Times(Plus(Plus(aP[0], aP[1]), Plus(aP[2], aP[3])), 0.25f);
-    if (Dot(vNearNormal, Minus(vNearCentre, vEye)) < 0.0f) vNearNormal = Times(vNearNormal, -1.0f);
+    const CVector3 vNearCentre = ((aP[0] + aP[1]) + (aP[2] + aP[3])) * 0.25f;
+    if (vNearNormal.Dot(vNearCentre - vEye) < 0.0f) vNearNormal = -vNearNormal;
     const float fDepth = fFar - fNear;
     // A point inside every plane: half way between the near and far planes,
     // on the line from the eye through the middle of the rectangle. Each
     // plane is oriented so that it lies inside.
-    const CVector3 vDirection = Normalised(Minus(vNearCentre, vEye));
+    const CVector3 vDirection = Normalised(vNearCentre - vEye);
     const float fAlong =
-        Dot(vDirection, vNearNormal) > 0.0f ? 0.5f * fDepth / Dot(vDirection, vNearNormal) : 0.0f;
-    const CVector3 vInside = Plus(vNearCentre, Times(vDirection, fAlong));
+        vDirection.Dot(vNearNormal) > 0.0f ? 0.5f * fDepth / vDirection.Dot(vNearNormal) : 0.0f;
+    const CVector3 vInside = vNearCentre + vDirection * fAlong;
 
     aPlanes[0] = PlaneThrough(aP[0], vNearNormal, vInside);
-    aPlanes[1] = PlaneThrough(Plus(aP[0], Times(vNearNormal, fDepth)), Times(vNearNormal, -1.0f), vInside);
+    aPlanes[1] = PlaneThrough(aP[0] + vNearNormal * fDepth, -vNearNormal, vInside);
     for (int i = 0; i < 4; ++i) {
-        const CVector3 n = Normalised(Cross(aD[i], aD[(i + 1) % 4]));
+        const CVector3 n = Normalised(aD[i].Cross(aD[(i + 1) % 4]));
         aPlanes[2 + i] = PlaneThrough(vEye, n, vInside);
     }
     return 1;

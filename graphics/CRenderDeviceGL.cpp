@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "graphics/CIndexBuffer.h"
 #include "graphics/CTexture2D.h"
 #include "graphics/CVertexBuffer.h"
@@ -598,9 +599,7 @@ int CRenderDeviceGL::DrawIndexedPrimitive(int nType, int nBaseVertex, int /*nMin
     uint32_t nMaxIndex = 0;
     for (int i = 0; i < nCount; ++i) {
         const uint8_t* p = pIndices->pData + (static_cast<size_t>(nStartIndex) + i) * nIndexSize;
-        uint32_t nIndex = nIndexSize == 4
-                              ? (p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24))
-                              : static_cast<uint32_t>(p[0] | (p[1] << 8));
+        uint32_t nIndex = nIndexSize == 4 ? GetU32LE(p) : static_cast<uint32_t>(p[0] | (p[1] << 8));
         nMaxIndex = std::max(nMaxIndex, nIndex);
     }
     if (nMaxIndex >= 0x7FFFFFFFu) return 0;

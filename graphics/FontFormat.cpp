@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/ByteOrder.h"
+
 namespace {
 
 // Reads fixed-width little-endian fields one by one, never past the end.
@@ -28,9 +30,7 @@ public:
     int ReadU32(uint32_t* pValue)
     {
         if (Remaining() < 4) return 0;
-        *pValue = static_cast<uint32_t>(m_pData[m_nPos]) | (static_cast<uint32_t>(m_pData[m_nPos + 1]) << 8) |
-                  (static_cast<uint32_t>(m_pData[m_nPos + 2]) << 16) |
-                  (static_cast<uint32_t>(m_pData[m_nPos + 3]) << 24);
+        *pValue = GetU32LE(m_pData + m_nPos);
         m_nPos += 4;
         return 1;
     }
@@ -145,7 +145,9 @@ public:
     }
     void U32(uint32_t n)
     {
-        for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>((n >> (8 * i)) & 0xFF));
+        uint8_t aField[4];
+        PutU32LE(aField, n);
+        m_aBytes.insert(m_aBytes.end(), aField, aField + 4);
     }
     void I32(int32_t n)
     {

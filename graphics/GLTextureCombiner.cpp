@@ -162,15 +162,23 @@ const GLenum kOperandName[2][4] = {
     {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB, GL_OPERAND3_RGB_NV},
     {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA, GL_OPERAND3_ALPHA_NV}};
 
-void ApplyCombine(const SGLCombine& combine, int bAlpha)
+// Sets one channel's combiner function, its first nInputs sources and
+// operands, and its scale.
+void SetChannel(GLenum nFunc, const GLenum* pSources, const GLenum* pOperands, int nInputs, float fScale,
+                int bAlpha)
 {
     const int c = bAlpha ? 1 : 0;
-    glTexEnvi(GL_TEXTURE_ENV, bAlpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, static_cast<GLint>(combine.nFunc));
-    for (int i = 0; i < 3; ++i) {
-        glTexEnvi(GL_TEXTURE_ENV, kSourceName[c][i], static_cast<GLint>(combine.aSource[i]));
-        glTexEnvi(GL_TEXTURE_ENV, kOperandName[c][i], static_cast<GLint>(combine.aOperand[i]));
+    glTexEnvi(GL_TEXTURE_ENV, bAlpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, static_cast<GLint>(nFunc));
+    for (int i = 0; i < nInputs; ++i) {
+        glTexEnvi(GL_TEXTURE_ENV, kSourceName[c][i], static_cast<GLint>(pSources[i]));
+        glTexEnvi(GL_TEXTURE_ENV, kOperandName[c][i], static_cast<GLint>(pOperands[i]));
     }
-    glTexEnvf(GL_TEXTURE_ENV, bAlpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, combine.fScale);
+    glTexEnvf(GL_TEXTURE_ENV, bAlpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, fScale);
+}
+
+void ApplyCombine(const SGLCombine& combine, int bAlpha)
+{
+    SetChannel(combine.nFunc, combine.aSource, combine.aOperand, 3, combine.fScale, bAlpha);
 }
 
 // The four-input form of combine4: s0 s1 + s2 s3. A constant one is the
@@ -240,13 +248,7 @@ SCombine4 ToCombine4(const SGLCombine& c, int bAlpha)
 
 void ApplyCombine4(const SCombine4& f, int bAlpha)
 {
-    const int c = bAlpha ? 1 : 0;
-    glTexEnvi(GL_TEXTURE_ENV, bAlpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, static_cast<GLint>(f.nFunc));
-    for (int i = 0; i < 4; ++i) {
-        glTexEnvi(GL_TEXTURE_ENV, kSourceName[c][i], static_cast<GLint>(f.aSource[i]));
-        glTexEnvi(GL_TEXTURE_ENV, kOperandName[c][i], static_cast<GLint>(f.aOperand[i]));
-    }
-    glTexEnvf(GL_TEXTURE_ENV, bAlpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, f.fScale);
+    SetChannel(f.nFunc, f.aSource, f.aOperand, 4, f.fScale, bAlpha);
 }
 
 } // namespace

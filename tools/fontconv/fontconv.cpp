@@ -16,15 +16,13 @@
 // ink, with a pixel to spare for the baseline rounding, spans 39 pixels; the
 // baseline sits on a whole pixel. Then the engine's scale is exactly 1.
 //
-// The output is written beside its final name and renamed over it once it has
-// been read back and checked.
+// The output is read back as the engine reads it and checked, then written to
+// a temporary file beside its final name and renamed over it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <ft2build.h>
@@ -32,6 +30,7 @@
 #include FT_OUTLINE_H
 
 #include "Cp1252GlyphSet.h"
+#include "core/SafeFileWrite.h"
 #include "graphics/CVectorFont.h"
 #include "graphics/FontFormat.h"
 
@@ -181,22 +180,6 @@ int CheckFont(const std::vector<uint8_t>& aBytes, const std::vector<CCp1252Char>
     return 1;
 }
 
-int WriteReplacing(const std::string& strPath, const std::vector<uint8_t>& aBytes)
-{
-    const std::string strTemp = strPath + ".tmp";
-    FILE* pFile = std::fopen(strTemp.c_str(), "wb");
-    if (!pFile) return 0;
-    const int bWritten = std::fwrite(aBytes.data(), 1, aBytes.size(), pFile) == aBytes.size();
-    const int bClosed = std::fclose(pFile) == 0;
-    std::error_code error;
-    if (bWritten && bClosed && std::filesystem::file_size(strTemp, error) == aBytes.size() && !error) {
-        std::filesystem::rename(strTemp, strPath, error);
-        if (!error) return 1;
-    }
-    std::filesystem::remove(strTemp, error);
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -218,7 +201,7 @@ int main(int argc, char** argv)
     if (!BuildFont(aSource, freetype.Face()->units_per_EM, &font)) return 1;
     const std::vector<uint8_t> aBytes = WriteFontFile(font);
     if (!CheckFont(aBytes, aSet)) return 1;
-    if (!WriteReplacing(argv[2], aBytes)) {
+    if (!WriteFileSafely(argv[2], aBytes.data(), aBytes.size())) {
         std::fprintf(stderr, "fontconv: cannot write %s\n", argv[2]);
         return 1;
     }
