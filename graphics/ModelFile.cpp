@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "core/SafeFileWrite.h"
 
 namespace {
@@ -33,9 +34,7 @@ public:
     int U32(uint32_t* pValue)
     {
         if (!Has(4)) return 0;
-        const uint8_t* p = m_pBytes + m_nPos;
-        *pValue = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                  (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        *pValue = GetU32LE(m_pBytes + m_nPos);
         m_nPos += 4;
         return 1;
     }
@@ -73,8 +72,8 @@ public:
     explicit CByteWriter(std::vector<uint8_t>* pBytes) : m_pBytes(pBytes) {}
     void U32(uint32_t n)
     {
-        const uint8_t a[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
-                              static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)};
+        uint8_t a[4];
+        PutU32LE(a, n);
         m_pBytes->insert(m_pBytes->end(), a, a + 4);
     }
     void Float(float f)
@@ -325,10 +324,6 @@ int CheckForEncoding(const CModelFileData& d, std::string* pError)
     return 1;
 }
 
-} // namespace
-
-namespace {
-
 void WriteHeaderAndMesh(const CModelFileData& d, CByteWriter* w)
 {
     w->Bytes(kMagic, sizeof(kMagic));
@@ -386,16 +381,17 @@ int EncodeModelFile(const CModelFileData& d, std::vector<uint8_t>* pBytes, std::
 {
     if (!pBytes) return Fail(pError, "no output");
     if (!CheckForEncoding(d, pError)) return 0;
+    const int64_t nExpectedSize = GetModelFileSize(d);
     pBytes->clear();
-    pBytes->reserve(static_cast<size_t>(GetModelFileSize(d)));
+    pBytes->reserve(static_cast<size_t>(nExpectedSize));
     CByteWriter w(pBytes);
     WriteHeaderAndMesh(d, &w);
     WriteTags(d, &w);
     WriteWeights(d, &w);
     WriteVolumes(d, &w);
-    if (static_cast<int64_t>(pBytes->size()) != GetModelFileSize(d))
+    if (static_cast<int64_t>(pBytes->size()) != nExpectedSize)
         return Fail(pError, "the encoded size " + Number(pBytes->size()) + " differs from the size formula " +
-                                Number(static_cast<uint64_t>(GetModelFileSize(d))));
+                                Number(static_cast<uint64_t>(nExpectedSize)));
     return 1;
 }
 

@@ -1,18 +1,20 @@
 // Fuzz target of the gfx-script reader: the input is a gfx script loaded by a
 // gfx handler over the recording device, then every entry's file is asked for
 // again through GetTexture. The script's "File" entries may name the small
-// resource files this target writes into /tmp/fuzz_gfx_script_files/ ("a.tga",
-// "m.ucm", "f.vfn"), which the seeds use. The working folder is never changed.
+// resource files this target writes ("a.tga", "m.ucm", "f.vfn"), which the seeds
+// name under /tmp/fuzz_gfx_script_files/ (see FuzzFiles.h for the per-process
+// folder that stands for it). The working folder is never changed.
 #include "graphics/CGfx.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "graphics/FontFormat.h"
 #include "graphics/ModelFile.h"
 
+#include "FuzzFiles.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,28 +22,12 @@
 
 namespace {
 
-void WriteBytes(const std::string& path, const void* pData, size_t nSize)
-{
-    if (FILE* pFile = std::fopen(path.c_str(), "wb")) {
-        if (nSize > 0) std::fwrite(pData, 1, nSize, pFile);
-        std::fclose(pFile);
-    }
-}
-
-const char kFolder[] = "/tmp/fuzz_gfx_script_files";
-
-struct SWorkFolder {
-    SWorkFolder()
+// The resource files, in this process's folder, and the script file that
+// every input is written to.
+struct SWorkFiles {
+    SWorkFiles() : m_folder("/tmp/fuzz_gfx_script_files")
     {
-        mkdir(kFolder, 0700);
-        std::vector<uint8_t> tga(18, 0);
-        tga[2] = 2;
-        tga[12] = 2;
-        tga[14] = 2;
-        tga[16] = 32;
-        tga[17] = 0x28;
-        tga.resize(18 + 16, 0x7F);
-        WriteBytes(File("a.tga"), tga.data(), tga.size());
+        m_folder.Write("a.tga", fuzzfiles::TinyTga(0x7F));
 
         CModelFileData model;
         model.nFrames = 1;
@@ -50,34 +36,23 @@ struct SWorkFolder {
         model.aIndices = {0, 1, 2};
         model.aVertices = {{0, 0, 0, 0, 0, -1, 0, 0}, {1, 0, 0, 0, 0, -1, 1, 0}, {0, 1, 0, 0, 0, -1, 0, 1}};
         std::string error;
-        WriteModelFile(File("m.ucm").c_str(), model, &error);
+        WriteModelFile(m_folder.File("m.ucm").c_str(), model, &error);
 
         CFontFile font;
         font.bOutline = 0;
         font.nBitmapHeight = 16;
-        const std::vector<uint8_t> fontBytes = WriteFontFile(font);
-        WriteBytes(File("f.vfn"), fontBytes.data(), fontBytes.size());
+        m_folder.Write("f.vfn", WriteFontFile(font));
         // The script is rewritten for every input: in memory when there is a
         // memory file system, which is many times faster than a disk.
         struct stat info;
-        const std::string scriptFolder = stat("/dev/shm", &info) == 0 ? "/dev/shm" : kFolder;
-        m_script = scriptFolder + "/fuzz_gfx_script_" + std::to_string(getpid()) + ".vsc";
+        m_script = stat("/dev/shm", &info) == 0
+                       ? "/dev/shm/fuzz_gfx_script_" + std::to_string(getpid()) + ".vsc"
+                       : m_folder.File("script.vsc");
     }
-    ~SWorkFolder()
-    {
-        std::remove(m_script.c_str());
-        for (const char* pszName : {"a.tga", "m.ucm", "f.vfn"}) std::remove(File(pszName).c_str());
-        rmdir(kFolder);
-    }
-    static std::string File(const std::string& name) { return std::string(kFolder) + "/" + name; }
+    ~SWorkFiles() { std::remove(m_script.c_str()); }
+    fuzzfiles::CFuzzFolder m_folder;
     std::string m_script;
 };
-
-const std::string& ScriptPath()
-{
-    static const SWorkFolder folder;
-    return folder.m_script;
-}
 
 // What an entry must look like, whatever the script said.
 void CheckEntry(const CGfx* pGfx)
@@ -93,8 +68,10 @@ void CheckEntry(const CGfx* pGfx)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    const std::string& path = ScriptPath();
-    WriteBytes(path, pData, nSize);
+    static SWorkFiles work;
+    const std::string& path = work.m_script;
+    const std::string script = work.m_folder.Localize(pData, nSize);
+    fuzzfiles::WriteBytes(path, script.data(), script.size());
     CRenderDeviceRecording device;
     if (!device.Create(nullptr, 64, 64, 32, 0, 0, 0, 16, 16, 16, nullptr, 0)) std::abort();
     const int nBaseTextures = device.GetLiveTextures();

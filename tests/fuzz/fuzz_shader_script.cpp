@@ -1,49 +1,30 @@
 // Fuzz target of the shader-script parser: the input is a shader script read
 // into a shader handler over the recording device; then every pass of every
 // shader (and of a deep copy) is begun and ended, which must leave the device
-// in its base state. Stages may name the textures this target writes into
-// /tmp/fuzz_shader_script_files/ ("a.tga", "b.tga"), which the seeds use.
+// in its base state. Stages may name the textures this target writes ("a.tga",
+// "b.tga"), which the seeds name under /tmp/fuzz_shader_script_files/ (see
+// FuzzFiles.h for the per-process folder that stands for it).
 #include "graphics/CGfxHandler.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "graphics/CShader.h"
 #include "graphics/CShaderHandler.h"
 
+#include "FuzzFiles.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-const char kFolder[] = "/tmp/fuzz_shader_script_files";
-
+// The textures the seeds name, in this process's folder.
 struct SWorkFolder {
-    SWorkFolder()
+    SWorkFolder() : m_folder("/tmp/fuzz_shader_script_files")
     {
-        mkdir(kFolder, 0700);
-        std::vector<uint8_t> tga(18, 0);
-        tga[2] = 2;
-        tga[12] = 2;
-        tga[14] = 2;
-        tga[16] = 32;
-        tga[17] = 0x28;
-        tga.resize(18 + 16, 0x40);
-        for (const char* pszName : {"/a.tga", "/b.tga"}) {
-            if (FILE* pFile = std::fopen((std::string(kFolder) + pszName).c_str(), "wb")) {
-                std::fwrite(tga.data(), 1, tga.size(), pFile);
-                std::fclose(pFile);
-            }
-        }
+        for (const char* pszName : {"a.tga", "b.tga"}) m_folder.Write(pszName, fuzzfiles::TinyTga(0x40));
     }
-    ~SWorkFolder()
-    {
-        for (const char* pszName : {"/a.tga", "/b.tga"}) std::remove((std::string(kFolder) + pszName).c_str());
-        rmdir(kFolder);
-    }
+    fuzzfiles::CFuzzFolder m_folder;
 };
 
 // The states a pass may change, as the device holds them.
@@ -87,7 +68,8 @@ void RunPasses(CShader* pShader, CRenderDeviceRecording& device, const std::vect
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    static const SWorkFolder folder;
+    static const SWorkFolder work;
+    const std::string script = work.m_folder.Localize(pData, nSize);
     CRenderDeviceRecording device;
     if (!device.Create(nullptr, 64, 64, 32, 0, 0, 0, 16, 16, 16, nullptr, 0)) std::abort();
     CRenderMaterial base = {};
@@ -100,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     textures.Init(&device);
     CShaderHandler shaders;
     shaders.SetDevice(&device);
-    if (!shaders.LoadFromText(reinterpret_cast<const char*>(pData), nSize, &textures)) std::abort();
+    if (!shaders.LoadFromText(script.data(), script.size(), &textures)) std::abort();
     for (int i = 0; i < shaders.GetCount(); ++i) {
         CShader* pShader = shaders.GetShader(i);
         if (shaders.FindShader(shaders.GetName(i)) == nullptr) std::abort();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/TestPaths.h"
+#include "test_TgaFixtures.h"
 #include "core/CLogFile.h"
 #include "core/CValueScript.h"
 #include "graphics/CGfx.h"
@@ -21,23 +22,7 @@
 
 namespace {
 
-// An uncompressed 32-bit TGA of one colour.
-std::vector<unsigned char> SolidTga(int nSide, unsigned char r, unsigned char g, unsigned char b)
-{
-    std::vector<unsigned char> bytes(18, 0);
-    bytes[2] = 2;
-    bytes[12] = static_cast<unsigned char>(nSide);
-    bytes[14] = static_cast<unsigned char>(nSide);
-    bytes[16] = 32;
-    bytes[17] = 0x28; // top-left origin, 8 alpha bits
-    for (int i = 0; i < nSide * nSide; ++i) {
-        bytes.push_back(b);
-        bytes.push_back(g);
-        bytes.push_back(r);
-        bytes.push_back(255);
-    }
-    return bytes;
-}
+using tgatest::SolidTga;
 
 void WriteTriangleModel(const std::string& path)
 {

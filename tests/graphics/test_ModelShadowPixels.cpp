@@ -19,6 +19,7 @@
 #include "support/GLTestWindow.h"
 #include "support/StencilShadowStates.h"
 #include "support/TestPaths.h"
+#include "test_TgaFixtures.h"
 
 using testsupport::CGLTestWindow;
 
@@ -30,19 +31,9 @@ constexpr int kHeight = 96;
 // An uncompressed 32-bit TGA of one colour (0xRRGGBB), 8 x 8, rows from the top.
 void WriteSolidTga(const std::string& path, uint32_t nColor)
 {
-    std::vector<unsigned char> bytes(18, 0);
-    bytes[2] = 2;
-    bytes[12] = 8;
-    bytes[14] = 8;
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    for (int i = 0; i < 64; ++i) {
-        bytes.push_back(static_cast<unsigned char>(nColor));
-        bytes.push_back(static_cast<unsigned char>(nColor >> 8));
-        bytes.push_back(static_cast<unsigned char>(nColor >> 16));
-        bytes.push_back(255);
-    }
-    testsupport::WriteFileBytes(path, bytes);
+    testsupport::WriteFileBytes(path, tgatest::SolidTga(8, static_cast<unsigned char>(nColor >> 16),
+                                                        static_cast<unsigned char>(nColor >> 8),
+                                                        static_cast<unsigned char>(nColor)));
 }
 
 int Brightness(uint32_t nColor)

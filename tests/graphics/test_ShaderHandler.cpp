@@ -15,19 +15,14 @@
 #include "graphics/CTexture.h"
 #include "graphics/CTexture2D.h"
 #include "support/TestPaths.h"
+#include "test_TgaFixtures.h"
 
 namespace {
 
+// Mid grey, half transparent.
 std::vector<unsigned char> SolidTga(int nSide)
 {
-    std::vector<unsigned char> bytes(18, 0);
-    bytes[2] = 2;
-    bytes[12] = static_cast<unsigned char>(nSide);
-    bytes[14] = static_cast<unsigned char>(nSide);
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    bytes.resize(18 + static_cast<size_t>(nSide * nSide * 4), 0x80);
-    return bytes;
+    return tgatest::SolidTga(nSide, 0x80, 0x80, 0x80, 0x80);
 }
 
 // Everything BeginPass may touch, as the device holds it.
