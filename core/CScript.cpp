@@ -4,6 +4,7 @@
 #include "core/CStr.h"
 #include "core/SafeFileWrite.h"
 #include "core/StrUtil.h"
+#include "core/WholeFileRead.h"
 
 #include <cassert>
 #include <cmath>
@@ -20,29 +21,16 @@ constexpr int kDefaultSeparatorCount = 4;
 constexpr int kMaxSeparatorLength = 4;
 constexpr size_t kPlainHeaderLength = sizeof(CScript::kPlainHeader) - 1;
 
-// Reads the whole open file into pBytes; 0 when it is too large or unreadable.
-int ReadWholeFile(FILE* pFile, std::vector<uint8_t>* pBytes)
-{
-    if (std::fseek(pFile, 0, SEEK_END) != 0) return 0;
-    long nSize = std::ftell(pFile);
-    if (nSize < 0 || static_cast<int64_t>(nSize) > CScript::kMaxFileBytes) return 0;
-    if (std::fseek(pFile, 0, SEEK_SET) != 0) return 0;
-    pBytes->resize(static_cast<size_t>(nSize));
-    if (nSize > 0 && std::fread(pBytes->data(), 1, pBytes->size(), pFile) != pBytes->size()) return 0;
-    return 1;
-}
-
 } // namespace
 
 void CScript::Log(const char* pszFormat, ...) const
 {
     if (!m_pLog) return;
-    char szLine[1024];
     va_list args;
     va_start(args, pszFormat);
-    std::vsnprintf(szLine, sizeof(szLine), pszFormat, args);
+    const std::string line = FormatToString(pszFormat, args);
     va_end(args);
-    m_pLog->Write(szLine);
+    m_pLog->Write(line.c_str());
 }
 
 int CScript::LoadScript(const char* pszPath, const char* pKey, int nKeyLength)
@@ -50,15 +38,8 @@ int CScript::LoadScript(const char* pszPath, const char* pKey, int nKeyLength)
     Log("LoadScript - tyring to load \"%s\"\n", pszPath ? pszPath : "");
     m_text.clear();
     m_bWide = 0;
-    FILE* pFile = pszPath ? std::fopen(pszPath, "rb") : nullptr;
-    if (!pFile) {
-        Log("LoadScript - loading failed\n");
-        return 0;
-    }
     std::vector<uint8_t> bytes;
-    int bRead = ReadWholeFile(pFile, &bytes);
-    std::fclose(pFile);
-    if (!bRead) {
+    if (!ReadWholeFile(pszPath, kMaxFileBytes, &bytes)) {
         Log("LoadScript - loading failed\n");
         return 0;
     }

@@ -119,12 +119,11 @@ int CScriptCipher::ReadDeciphered(uint8_t* pOutput, int nDataLength, const uint8
 
     std::vector<uint8_t> stored(static_cast<size_t>(nStored));
     if (std::fread(stored.data(), 1, stored.size(), pFile) != stored.size()) return -1;
-    std::vector<uint8_t> plain(static_cast<size_t>(nDataLength) + 1);
-    int nResult =
-        Transform(kUnscramble, stored.data(), static_cast<int>(nStored), plain.data(), pKey, nKeyLength);
-    if (nResult != nDataLength) return -1;
-    if (nDataLength > 0) std::memcpy(pOutput, plain.data(), static_cast<size_t>(nDataLength));
-    return nDataLength;
+    // Transform writes exactly nDataLength bytes, and only once the key check
+    // has passed: a failed read leaves pOutput untouched.
+    const int nResult =
+        Transform(kUnscramble, stored.data(), static_cast<int>(nStored), pOutput, pKey, nKeyLength);
+    return nResult == nDataLength ? nDataLength : -1;
 }
 
 int CScriptCipher::ReadDeciphered(char* pOutput, int nDataLength, const char* pKey, int nKeyLength,

@@ -76,10 +76,17 @@ CStr& CStr::operator+=(char c)
 void CStr::Append(const char* pszText, int nLength)
 {
     if (!pszText || nLength <= 0) return;
+    const int nOld = GetLength();
+    const int nNeeded = nOld + nLength + 1;
+    if (nNeeded <= m_nCapacity) {
+        // Room enough: no reallocation, and a source inside our own text lies
+        // before the end it is copied to.
+        std::memmove(m_pBuffer + nOld, pszText, static_cast<size_t>(nLength));
+        return;
+    }
     // The source may lie in our own buffer: take it before reallocating.
     std::string source(pszText, static_cast<size_t>(nLength));
-    int nOld = GetLength();
-    Reserve(nOld + nLength + 1);
+    Reserve(nNeeded);
     std::memcpy(m_pBuffer + nOld, source.data(), source.size());
 }
 
@@ -126,7 +133,7 @@ void CStr::Insert(int nIndex, const char* pszText)
     int nLength = StrLength(pszText);
     if (nIndex < 0 || nIndex > nOld || nLength == 0) return;
     std::string source(pszText, static_cast<size_t>(nLength));
-    Reserve(nOld + nLength + 1);
+    if (nOld + nLength + 1 > m_nCapacity) Reserve(nOld + nLength + 1);
     std::memmove(m_pBuffer + nIndex + nLength, m_pBuffer + nIndex, static_cast<size_t>(nOld - nIndex));
     std::memcpy(m_pBuffer + nIndex, source.data(), source.size());
 }

@@ -17,6 +17,9 @@ public:
     CStr& operator=(const CStr& other);
     CStr& operator=(CStr&& other) noexcept;
     CStr& operator=(const char* pszText);
+    // Appending and inserting only ever grow the buffer: room reserved
+    // beforehand is kept, so text built piece by piece is not reallocated
+    // for every piece.
     CStr& operator+=(const char* pszText);
     CStr& operator+=(const CStr& other);
     CStr& operator+=(char c);

@@ -3,12 +3,11 @@
 #include "core/CScriptCipher.h"
 #include "core/SafeFileWrite.h"
 #include "core/StrUtil.h"
+#include "core/WholeFileRead.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sys/types.h>
 #include <system_error>
 
 namespace {
@@ -143,23 +142,6 @@ int CreateWithHeader(const char* pszFile)
     return WriteFileSafely(pszFile, content.data(), content.size());
 }
 
-// The whole file's bytes; 0 when it cannot be read or is too large.
-int ReadBytes(const char* pszFile, std::string* pBytes)
-{
-    FILE* pFile = std::fopen(pszFile, "rb");
-    if (!pFile) return 0;
-    int bOk = 0;
-    if (fseeko(pFile, 0, SEEK_END) == 0) {
-        off_t nSize = ftello(pFile);
-        if (nSize >= 0 && nSize <= CValueScript::kMaxFileSize && fseeko(pFile, 0, SEEK_SET) == 0) {
-            pBytes->assign(static_cast<size_t>(nSize), '\0');
-            bOk = std::fread(&(*pBytes)[0], 1, pBytes->size(), pFile) == pBytes->size();
-        }
-    }
-    std::fclose(pFile);
-    return bOk;
-}
-
 } // namespace
 
 void SetScriptKey(const char* pszKey)
@@ -191,7 +173,7 @@ int CValueScript::ReadFile(const char* pszFile, std::string* pText, int* pbEncip
     if (bMissing && !CreateWithHeader(pszFile)) return 0;
 
     std::string bytes;
-    if (!ReadBytes(pszFile, &bytes)) return 0;
+    if (!ReadWholeFile(pszFile, kMaxFileSize, &bytes)) return 0;
     if (!bytes.empty() && bytes.find(kValueScriptHeader) == std::string::npos) {
         const int nKeyLength = StrLength(s_szScriptKey);
         if (static_cast<long long>(bytes.size()) <= nKeyLength) return 0;

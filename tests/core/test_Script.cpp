@@ -376,3 +376,14 @@ TEST(ScriptLoad, FailedLoadDropsThePreviousText)
     EXPECT_EQ(script.GetText(), nullptr);
     EXPECT_EQ(script.GetTextLength(), 0);
 }
+
+// Log lines are formatted whole, however long the path they name.
+TEST(ScriptLoad, LongPathIsLoggedWhole)
+{
+    CCapturedLog log("script_long_path");
+    CScript script;
+    script.SetLog(log.Get());
+    const std::string path = log.Dir().File(std::string(2000, 'p') + ".fsc");
+    EXPECT_EQ(script.LoadScript(path.c_str()), 0);
+    EXPECT_EQ(log.Text(), "LoadScript - tyring to load \"" + path + "\"\nLoadScript - loading failed\n");
+}

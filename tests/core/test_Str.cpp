@@ -42,6 +42,23 @@ TEST(Str, SourcesInsideTheOwnBufferSurviveReallocation)
     EXPECT_STREQ(u.GetText(), "xyxy");
 }
 
+// Reserved room is kept by appends and inserts (also of the string's own
+// text), so that text built line by line is not reallocated for every line.
+TEST(Str, AppendsAndInsertsKeepReservedRoom)
+{
+    CStr s("ab");
+    s.Reserve(100);
+    const char* pBuffer = s.GetText();
+    s += "cd";
+    s += s; // its own text, copied within the reserved room
+    s += 'e';
+    s.Insert(1, s.GetText() + 3);
+    EXPECT_STREQ(s.GetText(), "adabcdebcdabcde");
+    EXPECT_EQ(s.GetCapacity(), 100);
+    EXPECT_EQ(s.GetText(), pBuffer) << "no reallocation while the room suffices";
+    ExpectInvariant(s);
+}
+
 TEST(Str, InsertDeleteAndFindBoundaries)
 {
     struct InsertCase {
