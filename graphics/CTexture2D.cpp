@@ -1,6 +1,7 @@
 #include "graphics/CTexture2D.h"
 
-#include <cstdio>
+#include "core/WholeFileRead.h"
+
 #include <utility>
 
 #include "graphics/CRenderDevice.h"
@@ -13,22 +14,6 @@ namespace {
 // The largest TGA file read: the biggest image plus generous room for
 // run-length packets and the identification field.
 constexpr long kMaxTgaFileBytes = static_cast<long>(kMaxTextureSide) * kMaxTextureSide * 4 * 2;
-
-int ReadWholeFile(const char* pszFileName, std::vector<uint8_t>* pData)
-{
-    std::FILE* pFile = std::fopen(pszFileName, "rb");
-    if (!pFile) return 0;
-    int bOk = 0;
-    if (std::fseek(pFile, 0, SEEK_END) == 0) {
-        long nSize = std::ftell(pFile);
-        if (nSize >= 0 && nSize <= kMaxTgaFileBytes && std::fseek(pFile, 0, SEEK_SET) == 0) {
-            pData->resize(static_cast<size_t>(nSize));
-            bOk = nSize == 0 || std::fread(pData->data(), 1, pData->size(), pFile) == pData->size();
-        }
-    }
-    std::fclose(pFile);
-    return bOk;
-}
 
 } // namespace
 
@@ -87,7 +72,7 @@ int CTexture2D::LoadTGA(const char* pszFileName, int nPool, unsigned int nUsage,
 {
     if (!pszFileName || !pDevice) return 0;
     std::vector<uint8_t> aFile;
-    if (!ReadWholeFile(pszFileName, &aFile)) return 0;
+    if (!ReadWholeFile(pszFileName, kMaxTgaFileBytes, &aFile)) return 0;
     CTgaImage image;
     if (!DecodeTgaImage(aFile.data(), aFile.size(), &image)) return 0;
     aFile = std::vector<uint8_t>();
