@@ -1,11 +1,11 @@
 #include "game/CWorldContent.h"
 
+#include "game/CBaseGame.h"
 #include "core/ByteOrder.h"
-#include "core/CBaseGame.h"
 #include "core/CLogFile.h"
 #include "core/SafeFileWrite.h"
 #include "core/StrUtil.h"
-#include "game/CWorldChunk.h"
+#include "simulation/CWorldChunk.h"
 #include "platform/CSoundDevice.h"
 
 #include <algorithm>

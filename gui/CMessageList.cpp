@@ -1,6 +1,6 @@
 #include "gui/CMessageList.h"
 
-#include "core/CBaseGame.h"
+#include "gui/IWndApplication.h"
 #include "core/CVector3.h"
 #include "graphics/CRenderDevice.h"
 #include "graphics/CTexture2D.h"

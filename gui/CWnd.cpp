@@ -1,6 +1,6 @@
 #include "gui/CWnd.h"
 
-#include "core/CBaseGame.h"
+#include "gui/IWndApplication.h"
 #include "platform/CInputDevice.h"
 #include "platform/CInputEvent.h"
 
@@ -111,7 +111,7 @@ CWnd* CWnd::SetParent(CWnd* pParent)
     return this;
 }
 
-CWnd* CWnd::SetOwner(CBaseGame* pOwner)
+CWnd* CWnd::SetOwner(IWndApplication* pOwner)
 {
     m_pOwner = pOwner;
     for (CWnd* pChild : m_children) pChild->SetOwner(pOwner);
@@ -287,7 +287,7 @@ int CWnd::Update(double fDt)
     return 1;
 }
 
-int CWnd::Draw(CBaseGame* pApplication)
+int CWnd::Draw(IWndApplication* pApplication)
 {
     for (CListPos<CWnd*> pos = m_children.Last(); pos.IsValid(); pos.Prev()) {
         if (pos.Get()->IsShown()) pos.Get()->Draw(pApplication);

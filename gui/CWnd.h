@@ -18,7 +18,7 @@
 #include "core/CObject.h"
 #include "core/CStr.h"
 
-class CBaseGame;
+class IWndApplication;
 class CInputEvent;
 
 struct CWndRect {
@@ -62,7 +62,7 @@ public:
     virtual int Update(double fDt);
     // Draws the shown children from the tail to the head; subclasses draw
     // themselves first and then call the base. Answers 1.
-    virtual int Draw(CBaseGame* pApplication);
+    virtual int Draw(IWndApplication* pApplication);
     // After SetScale recomputed the screen rectangle. Base: nothing.
     virtual void OnScale(float fScaleX, float fScaleY) { (void)fScaleX, (void)fScaleY; }
     // 1 for windows that take typed text (edit fields).
@@ -83,10 +83,10 @@ public:
     CWnd* SetId(int nId);
     CWnd* SetParent(CWnd* pParent);
     // Sets the owner of this window and every descendant.
-    CWnd* SetOwner(CBaseGame* pOwner);
+    CWnd* SetOwner(IWndApplication* pOwner);
     int GetId() const { return m_nId; }
     CWnd* GetParent() const { return m_pParent; }
-    CBaseGame* GetOwner() const { return m_pOwner; }
+    IWndApplication* GetOwner() const { return m_pOwner; }
     const char* GetName() const { return m_name.GetText(); }
     const CWndRect& GetScreenRect() const { return m_screenRect; }
     const CWndRect& GetBaseRect() const { return m_baseRect; }
@@ -163,7 +163,7 @@ private:
     void EndModal();
     int QualifiesForFocus() const { return IsShown() && IsTabStop(); }
 
-    CBaseGame* m_pOwner = nullptr;
+    IWndApplication* m_pOwner = nullptr;
     CList<CWnd*> m_children;
     CWndRect m_screenRect;
     CWndRect m_baseRect;

@@ -13,7 +13,7 @@
 #include "scene/CPhysBody.h"
 #include "scene/CPhysChain.h"
 #include "scene/CPhysConvert.h"
-#include "simulation/CLightCone.h"
+#include "scene/CLightCone.h"
 
 using namespace physconvert;
 

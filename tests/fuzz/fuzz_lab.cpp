@@ -10,7 +10,7 @@
 // A lab that reads well is also converted between the description modes.
 #include "core/CScriptCipher.h"
 #include "core/GameKeys.h"
-#include "game/CWorldChunk.h"
+#include "simulation/CWorldChunk.h"
 #include "game/CWorldContent.h"
 
 #include <cstdint>

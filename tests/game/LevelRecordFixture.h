@@ -3,7 +3,7 @@
 // for the lab and experiment file tests (and the file header they share): T, the code stream (opaque here), L,
 // one 20-byte link record, D, the description with its zero (bytes, or 16-bit
 // units widened sign-extended), the time value and the gravity mode.
-#include "game/CWorldChunk.h"
+#include "simulation/CWorldChunk.h"
 #include "game/CWorldContent.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // modes of a chunk, and lab names.
 #include "LevelRecordFixture.h"
 #include "core/GameKeys.h"
-#include "game/CWorldChunk.h"
+#include "simulation/CWorldChunk.h"
 #include "game/CWorldContent.h"
 #include "support/TestPaths.h"
 

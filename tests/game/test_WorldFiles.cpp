@@ -2,10 +2,10 @@
 // both name modes, damaged and cut files, failed writes, import and export.
 #include "LevelRecordFixture.h"
 #include "core/ByteOrder.h"
-#include "core/CBaseGame.h"
+#include "game/CBaseGame.h"
 #include "core/CScriptCipher.h"
 #include "core/GameKeys.h"
-#include "game/CWorldChunk.h"
+#include "simulation/CWorldChunk.h"
 #include "game/CWorldContent.h"
 #include "platform/CSoundDeviceNull.h"
 #include "support/TestPaths.h"

@@ -1,6 +1,6 @@
 // The timed message list: repeats, the size limit, expiry against the
 // owner's clock, and drawing through the recording render device.
-#include "core/CBaseGame.h"
+#include "game/CBaseGame.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "graphics/CTexture2D.h"
 #include "graphics/CVectorFont.h"

@@ -4,7 +4,7 @@
 // SIGTERM (SDL turns the signal into SDL_QUIT), writing its log and
 // 3dinit.vsc. The same once more with the OpenGL render device drawing into
 // the window. Skipped without a display.
-#include "core/CBaseGame.h"
+#include "game/CBaseGame.h"
 #include "graphics/CRenderDeviceGL.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "platform/CInputDeviceSDL.h"

@@ -8,7 +8,7 @@
 #include "graphics/CRenderDeviceRecording.h"
 #include "graphics/ModelFile.h"
 #include "scene/CPhysChain.h"
-#include "simulation/CLightCone.h"
+#include "scene/CLightCone.h"
 #include "test_PhysSupport.h"
 
 using namespace phystest;

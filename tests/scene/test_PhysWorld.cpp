@@ -10,7 +10,7 @@
 
 #include "core/MathUtil.h"
 #include "scene/CPhysChain.h"
-#include "simulation/CLightCone.h"
+#include "scene/CLightCone.h"
 #include "test_PhysSupport.h"
 
 using namespace phystest;

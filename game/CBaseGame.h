@@ -16,6 +16,7 @@
 #include "core/CObject.h"
 #include "core/CTimer.h"
 #include "core/CValueScript.h"
+#include "gui/IWndApplication.h"
 
 class CInputDevice;
 class CLogFile;
@@ -24,16 +25,7 @@ class CSoundDevice;
 class CViewport;
 class CWnd;
 
-// What GetScreenScale answers: the base resolution in which user-interface
-// coordinates are stated, and window size / base resolution.
-struct CScreenScale {
-    float fBaseWidth = 0.0f;
-    float fBaseHeight = 0.0f;
-    float fScaleX = 0.0f;
-    float fScaleY = 0.0f;
-};
-
-class CBaseGame : public CObject {
+class CBaseGame : public CObject, public IWndApplication {
     DECLARE_ABSTRACT_CLASS()
 public:
     static constexpr const char* kSysInitFile = "scripts/config/sysinit.vsc";
@@ -61,9 +53,9 @@ public:
     // answer, or 0 when Init failed.
     virtual int Run(void* hInstance, const char* pszKey, const char* pszCommandLine);
     // Asked by the window tree before a captured window is dragged.
-    virtual int AllowWindowDrag() { return 1; }
+    int AllowWindowDrag() override { return 1; }
     // Called by the window tree with a window's cursor shape.
-    virtual void SetCursorShape(int nShape) { (void)nShape; }
+    void SetCursorShape(int nShape) override { (void)nShape; }
     // Draws the window tree; 1.
     virtual int Render();
     // Input events to the window tree, tree update, device state and sound
@@ -111,14 +103,14 @@ public:
 
     // --- Accessors -------------------------------------------------------------
 
-    CRenderDevice* GetRenderDevice() const { return m_pRenderDevice; }
-    CInputDevice* GetInputDevice() const { return m_pInputDevice; }
+    CRenderDevice* GetRenderDevice() const override { return m_pRenderDevice; }
+    CInputDevice* GetInputDevice() const override { return m_pInputDevice; }
     CSoundDevice* GetSoundDevice() const { return m_pSoundDevice; }
     CViewport* GetViewport() const { return m_pViewport; }
     CWnd* GetRootWindow() const { return m_pRootWindow; }
     CLogFile* GetLog() const { return m_pLog; }
     CTimer* GetTimer() const { return m_pTimer; }
-    void GetScreenScale(CScreenScale* pScale) const;
+    void GetScreenScale(CScreenScale* pScale) const override;
     float GetFramesPerSecond() const { return m_fFramesPerSecond; }
     // The step handed to the last Update.
     float GetTimeStep() const { return m_fTimeStep; }

@@ -1,4 +1,4 @@
-#include "core/CBaseGame.h"
+#include "game/CBaseGame.h"
 #include "core/CObject.h"
 #include "graphics/CRenderDevice.h"
 #include "gui/CWnd.h"

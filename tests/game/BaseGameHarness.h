@@ -2,7 +2,7 @@
 // Test harness for the base game: the headless devices, each wrapped so that a
 // test sees what happened to it even after Exit deleted it, and a game class
 // that creates them (optionally failing a step) and records its hooks.
-#include "core/CBaseGame.h"
+#include "game/CBaseGame.h"
 #include "core/CLogFile.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "gui/CWnd.h"

@@ -1,4 +1,4 @@
-#include "simulation/CLightCone.h"
+#include "scene/CLightCone.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/CBaseGame.h"
+#include "game/CBaseGame.h"
 
 #include "core/CLogFile.h"
 #include "graphics/CRenderDevice.h"

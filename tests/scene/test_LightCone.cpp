@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "graphics/CRenderDeviceRecording.h"
-#include "simulation/CLightCone.h"
+#include "scene/CLightCone.h"
 
 namespace {
 

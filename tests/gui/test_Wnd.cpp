@@ -1,6 +1,6 @@
 // The window base class as the base game uses it: the owned tree, scaling,
 // event routing through the root, focus stepping and modal state.
-#include "BaseGameHarness.h"
+#include "game/BaseGameHarness.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +147,7 @@ TEST_F(WndTree, DrawsShownChildrenBottomFirstAndUpdateStopsAtAFailure)
         {
             SetName(pszName);
         }
-        int Draw(CBaseGame* pApplication) override
+        int Draw(IWndApplication* pApplication) override
         {
             m_pDrawn->push_back(GetName());
             return CWnd::Draw(pApplication);

@@ -1,4 +1,4 @@
-#include "game/CWorldChunk.h"
+#include "simulation/CWorldChunk.h"
 
 #include "core/ByteOrder.h"
 #include "core/CScriptCipher.h"
