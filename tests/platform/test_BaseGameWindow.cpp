@@ -10,6 +10,7 @@
 #include "platform/CInputDeviceSDL.h"
 #include "platform/CSoundDeviceNull.h"
 #include "platform/CViewportSDL.h"
+#include "support/GLTestWindow.h"
 #include "support/TestPaths.h"
 #include "test_ViewportSdlSupport.h"
 
@@ -56,6 +57,10 @@ public:
         int nResult = CBaseGame::Update(fTimeStep);
         ++m_nFrames;
         if (m_nFrames == 1) {
+            // The window has loaded Mesa's driver; SDL unloads it with the
+            // window, which would hide what it keeps from the leak
+            // checker's suppressions. It stays until exit.
+            testsupport::CGLTestWindow::KeepDriverLoaded();
             SDL_Window* pWindow = static_cast<SDL_Window*>(GetViewport()->GetWindowHandle());
             m_bHadWindow = pWindow != nullptr;
             if (pWindow) {
@@ -100,6 +105,7 @@ static void RunGameUntilSigterm(int bOpenGL)
 {
     sdltest::KeepAliveConnection();
     sdltest::CVideoDriver driver("x11");
+    testsupport::CGLTestWindow::PrepareSoftwareRenderer();
     testsupport::CScratchDir dir(bOpenGL ? "base_game_window_gl" : "base_game_window");
     std::filesystem::create_directories(dir.Path() / "scripts" / "config");
     testsupport::WriteFileBytes(dir.File("scripts/config/3dinit.vsc"),

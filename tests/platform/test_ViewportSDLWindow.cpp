@@ -3,6 +3,7 @@
 // arriving through SDL as the engine's scan code. Skipped without a display.
 #include "platform/CInputDeviceSDL.h"
 #include "platform/CViewportSDL.h"
+#include "support/GLTestWindow.h"
 #include "test_ViewportSdlSupport.h"
 
 #include <SDL.h>
@@ -24,6 +25,18 @@ protected:
         // connections meanwhile; one connection held for the whole program
         // keeps the next test's window from meeting a server in reset.
         sdltest::KeepAliveConnection();
+        testsupport::CGLTestWindow::PrepareSoftwareRenderer();
+    }
+
+    // Creates the OpenGL window. Making it loads Mesa's driver, which SDL
+    // unloads again with the window; blocks the driver keeps would then
+    // belong to no module when the leak checker runs, so every library
+    // loaded by now stays until exit, where the suppressions can name it.
+    static int OpenWindow(CViewportSDL& viewport, int nWidth, int nHeight)
+    {
+        int bCreated = viewport.Create(nullptr, nWidth, nHeight, 0);
+        testsupport::CGLTestWindow::KeepDriverLoaded();
+        return bCreated;
     }
 
     // The real display, whatever the environment chose.
@@ -47,7 +60,7 @@ public:
 TEST_F(ViewportSDLWindowTest, GLWindowHasDepthStencilAndDoubleBuffer)
 {
     CViewportSDL viewport;
-    ASSERT_EQ(viewport.Create(nullptr, 320, 240, 0), 1);
+    ASSERT_EQ(OpenWindow(viewport, 320, 240), 1);
     ASSERT_NE(viewport.GetWindow(), nullptr);
     EXPECT_NE(SDL_GetWindowFlags(viewport.GetWindow()) & SDL_WINDOW_OPENGL, 0u);
     SDL_GLContext context = SDL_GL_CreateContext(viewport.GetWindow());
@@ -69,14 +82,9 @@ TEST_F(ViewportSDLWindowTest, GLWindowHasDepthStencilAndDoubleBuffer)
 
 TEST_F(ViewportSDLWindowTest, MultisampledWindowOrAPlainOne)
 {
-    // Mesa's software driver keeps memory of multisampled surfaces after it
-    // was unloaded; held loaded, the leak checker can name it (and the
-    // project's suppressions leave that library's leaks out).
-    static void* s_hDriver = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_LOCAL);
-    (void)s_hDriver;
     CViewportSDL viewport;
     viewport.SetMultiSampleCount(4);
-    ASSERT_EQ(viewport.Create(nullptr, 160, 120, 0), 1);
+    ASSERT_EQ(OpenWindow(viewport, 160, 120), 1);
     EXPECT_NE(SDL_GetWindowFlags(viewport.GetWindow()) & SDL_WINDOW_OPENGL, 0u);
     SDL_GLContext context = SDL_GL_CreateContext(viewport.GetWindow());
     ASSERT_NE(context, nullptr) << SDL_GetError();
@@ -90,9 +98,9 @@ TEST_F(ViewportSDLWindowTest, MultisampledWindowOrAPlainOne)
 TEST_F(ViewportSDLWindowTest, RealPauseKeyArrivesAsScanCode197)
 {
     sdltest::CXTest& xtest = sdltest::KeepAliveConnection();
-    if (!xtest.IsReady()) GTEST_SKIP() << "the X test extension library is not available";
+    if (!xtest.IsReady()) GTEST_SKIP() << "cannot fake a key on the X server: " << xtest.Reason();
     CViewportSDL viewport;
-    ASSERT_EQ(viewport.Create(nullptr, 320, 240, 0), 1);
+    ASSERT_EQ(OpenWindow(viewport, 320, 240), 1);
     CInputDeviceSDL device;
     ASSERT_EQ(device.Init(nullptr, &viewport, nullptr, 1), 1);
     CKeyListener listener;

@@ -80,38 +80,45 @@ inline bool HasDisplay()
 }
 
 // The few X calls the test needs, loaded at run time so that the engine's
-// programs do not link the X libraries themselves.
+// programs do not link the X libraries themselves. The libraries stay loaded
+// until the process ends (RTLD_NODELETE, never closed): memory they keep
+// would otherwise belong to no module by the time the leak checker runs, and
+// no suppression could name it.
 class CXTest {
 public:
     CXTest()
     {
-        m_hX11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        m_hXtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!m_hX11 || !m_hXtst) return;
-        m_pfnOpen = reinterpret_cast<void* (*)(const char*)>(dlsym(m_hX11, "XOpenDisplay"));
-        m_pfnClose = reinterpret_cast<int (*)(void*)>(dlsym(m_hX11, "XCloseDisplay"));
+        void* hX11 = OpenLibrary("libX11.so.6");
+        void* hXtst = OpenLibrary("libXtst.so.6");
+        if (!hX11 || !hXtst) return;
+        m_pfnOpen = reinterpret_cast<void* (*)(const char*)>(dlsym(hX11, "XOpenDisplay"));
+        m_pfnClose = reinterpret_cast<int (*)(void*)>(dlsym(hX11, "XCloseDisplay"));
         m_pfnKeysymToKeycode =
-            reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(m_hX11, "XKeysymToKeycode"));
-        m_pfnSync = reinterpret_cast<int (*)(void*, int)>(dlsym(m_hX11, "XSync"));
+            reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(hX11, "XKeysymToKeycode"));
+        m_pfnSync = reinterpret_cast<int (*)(void*, int)>(dlsym(hX11, "XSync"));
         m_pfnFakeKey = reinterpret_cast<int (*)(void*, unsigned int, int, unsigned long)>(
-            dlsym(m_hXtst, "XTestFakeKeyEvent"));
-        if (!m_pfnOpen || !m_pfnClose || !m_pfnKeysymToKeycode || !m_pfnSync || !m_pfnFakeKey) return;
+            dlsym(hXtst, "XTestFakeKeyEvent"));
+        if (!m_pfnOpen || !m_pfnClose || !m_pfnKeysymToKeycode || !m_pfnSync || !m_pfnFakeKey) {
+            m_reason = "an X function is missing from libX11.so.6 or libXtst.so.6";
+            return;
+        }
         // A server in the middle of a reset refuses for a moment: try again.
         for (int nTry = 0; nTry < 50 && !m_pDisplay; ++nTry) {
             m_pDisplay = m_pfnOpen(nullptr);
             if (!m_pDisplay) SDL_Delay(20);
         }
+        if (!m_pDisplay) m_reason = "XOpenDisplay failed for the display in DISPLAY";
     }
     ~CXTest()
     {
         if (m_pDisplay) m_pfnClose(m_pDisplay);
-        if (m_hXtst) dlclose(m_hXtst);
-        if (m_hX11) dlclose(m_hX11);
     }
     CXTest(const CXTest&) = delete;
     CXTest& operator=(const CXTest&) = delete;
 
     bool IsReady() const { return m_pDisplay != nullptr; }
+    // Why IsReady is false (for the test's skip message); empty when ready.
+    const std::string& Reason() const { return m_reason; }
 
     // Presses or releases the key with the given X keysym; 1 when sent.
     int Key(unsigned long nKeysym, bool bDown)
@@ -124,8 +131,20 @@ public:
     }
 
 private:
-    void* m_hX11 = nullptr;
-    void* m_hXtst = nullptr;
+    // Opens a library for the rest of the process; nullptr (with the reason
+    // kept) when it is not installed.
+    void* OpenLibrary(const char* pszName)
+    {
+        void* hLibrary = dlopen(pszName, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!hLibrary && m_reason.empty()) {
+            const char* pszError = dlerror();
+            m_reason = std::string(pszName) + " cannot be loaded (" + (pszError ? pszError : "?") +
+                       "); tools/setup/install-deps.sh installs it";
+        }
+        return hLibrary;
+    }
+
+    std::string m_reason;
     void* m_pDisplay = nullptr;
     void* (*m_pfnOpen)(const char*) = nullptr;
     int (*m_pfnClose)(void*) = nullptr;
