@@ -7,7 +7,9 @@
 #include <cdio/paranoia/cdda.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <strings.h>
+#include <system_error>
 
 namespace {
 
@@ -17,8 +19,11 @@ CLogFile* s_pLibraryLog = nullptr;
 void LogFromLibrary(cdio_log_level_t nLevel, const char* pszMessage)
 {
     if (nLevel < CDIO_LOG_WARN || !s_pLibraryLog || !pszMessage) return;
+    // One log line per message, however libcdio broke it.
     std::string message(pszMessage);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    std::replace_if(
+        message.begin(), message.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     s_pLibraryLog->Printf("CD audio: libcdio: %s\n", message.c_str());
 }
 
@@ -72,7 +77,9 @@ int CCDDisc::OpenSource(const char* pszName)
     Log("CD audio: cannot open %s\n", m_name.c_str());
     // libcdio takes a CUE sheet's data from the file of the same name ending
     // in ".bin", whatever name the sheet's FILE line gives.
-    if (m_name.size() > 4 && strcasecmp(m_name.c_str() + m_name.size() - 4, ".cue") == 0)
+    std::error_code error;
+    if (m_name.size() > 4 && strcasecmp(m_name.c_str() + m_name.size() - 4, ".cue") == 0 &&
+        std::filesystem::exists(m_name, error))
         Log("CD audio: the data of %s must be in the .bin file of the same name\n", m_name.c_str());
     return 0;
 }

@@ -318,6 +318,19 @@ TEST_F(CDAudioCdioTest, StreamThatRanDryGoesOnWhereItStopped)
     EXPECT_NEAR(kTrack2Frames / 100, SoundingBlocks(heard) + SoundingBlocks(rest), 3);
 }
 
+TEST_F(CDAudioCdioTest, SoundDeviceShutDownUnderAPlayEndsItQuietly)
+{
+    std::unique_ptr<CCDAudio> pCd = OpenPlayer("disc.cue");
+    ASSERT_EQ(1, pCd->Play(2, 1));
+    m_device.Render(kTickFrames);
+    m_device.Shutdown();
+    EXPECT_EQ(0, pCd->Update());
+    EXPECT_EQ(0, pCd->IsPlaying());
+    sdltest::Drain(m_viewport);
+    EXPECT_TRUE(m_notices.m_codes.empty());
+    EXPECT_EQ(0, pCd->Stop());
+}
+
 TEST_F(CDAudioCdioTest, UnreadableSectorGivesTheDiscUpWithALogLineAndAFailureNotice)
 {
     std::unique_ptr<CCDAudio> pCd = OpenPlayer("disc.cue");
@@ -353,6 +366,7 @@ TEST_F(CDAudioCdioTest, NoUsableDiscAnswersAsAMachineWithoutADrive)
         const char* pszReason;
     } cases[] = {
         {m_dir.File("missing.cue"), &m_device, "cannot open"},
+        {m_dir.File("missing.bin"), &m_device, "cannot open"},
         {m_dir.File("data.cue"), &m_device, "holds no audio track"},
         {m_dir.File("named.cue"), &m_device, "must be in the .bin file of the same name"},
         {"/dev/null", &m_device, "no disc in /dev/null"},
@@ -375,6 +389,8 @@ TEST_F(CDAudioCdioTest, NoUsableDiscAnswersAsAMachineWithoutADrive)
         std::string log = LogText().substr(nLogBefore);
         EXPECT_NE(std::string::npos, log.find(c.pszReason)) << log;
         EXPECT_NE(std::string::npos, log.find("the game runs without CD music")) << log;
+        // libcdio's own messages come as whole log lines.
+        EXPECT_EQ(std::string::npos, log.find(":\r\nNo such file")) << log;
     }
 
     // A sound device that cannot play: the disc opens, the play fails cleanly.
