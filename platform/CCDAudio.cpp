@@ -1,6 +1,8 @@
 #include "platform/CCDAudio.h"
 
+#include "core/CLogFile.h"
 #include "core/StrUtil.h"
+#include "platform/CCDCommandLayerCdio.h"
 #include "platform/CCDCommandLayerNoDrive.h"
 #include "platform/CViewport.h"
 
@@ -17,6 +19,21 @@ CCDAudio::CCDAudio(CCDCommandLayer* pLayer) : m_pLayer(pLayer)
         m_pLayer = m_pOwnedLayer.get();
     }
     Open();
+}
+
+CCDAudio::CCDAudio(const char* pszDrive, CSoundDevice* pDevice, CLogFile* pLog)
+    : m_pOwnedLayer(CreateLayer(pszDrive, pDevice, pLog)), m_pLayer(m_pOwnedLayer.get())
+{
+    Open();
+}
+
+std::unique_ptr<CCDCommandLayer> CCDAudio::CreateLayer(const char* pszDrive, CSoundDevice* pDevice,
+                                                       CLogFile* pLog)
+{
+    std::unique_ptr<CCDCommandLayerCdio> pCdio(new CCDCommandLayerCdio());
+    if (pCdio->Open(pszDrive, pDevice, pLog)) return pCdio;
+    if (pLog) pLog->Write("CD audio: no audio CD, the game runs without CD music\n");
+    return std::unique_ptr<CCDCommandLayer>(new CCDCommandLayerNoDrive());
 }
 
 CCDAudio::~CCDAudio()
@@ -95,6 +112,12 @@ int CCDAudio::Play(int nTrack, int bLooping)
 }
 
 int CCDAudio::Stop() { return Send("stop cdaudio", 0); }
+
+int CCDAudio::Pause() { return Send("pause cdaudio", 0); }
+
+int CCDAudio::Resume() { return Send("resume cdaudio", 0); }
+
+int CCDAudio::Update() { return m_pLayer->Update(); }
 
 int CCDAudio::IsPlaying()
 {

@@ -2,18 +2,25 @@
 // The CD audio player: plays tracks of an audio CD as background music and
 // reads and sets the CD line volume, all through a CD command layer.
 //
-// By default the player uses the layer of a machine without an audio-CD drive
-// (CCDCommandLayerNoDrive): 0 tracks, nothing playing, volume 0. A layer
-// passed to the constructor is borrowed and must outlive the player.
+// The player made for a drive opens it through libcdio and plays through the
+// sound device (CCDCommandLayerCdio); when the drive or image cannot be
+// opened, holds no disc or only data, or there is no sound device, it logs a
+// line and uses the layer of a machine without an audio-CD drive
+// (CCDCommandLayerNoDrive): 0 tracks, nothing playing, volume 0. The default
+// player uses that layer at once. A layer passed to the constructor is
+// borrowed and must outlive the player.
 //
-// Completion notices of a play go to the notify window's handle; the
-// application, not the player, decides what follows.
+// Completion notices of a play go to the notify window (see CCDNotice); the
+// application, not the player, decides what follows. The application calls
+// Update once per fixed tick, after the sound device's UpdateStreams.
 #include "core/CStr.h"
 
 #include <cstdint>
 #include <memory>
 
 class CCDCommandLayer;
+class CLogFile;
+class CSoundDevice;
 class CViewport;
 
 class CCDAudio {
@@ -27,6 +34,10 @@ public:
     // and finds the CD volume controls.
     CCDAudio();
     explicit CCDAudio(CCDCommandLayer* pLayer);
+    // Plays the drive or CD image pszDrive (null or empty: libcdio's default
+    // drive; a ".cue" path opens a BIN/CUE image) through pDevice, which must
+    // outlive the player; pLog (may be null) gets the CD's log lines.
+    CCDAudio(const char* pszDrive, CSoundDevice* pDevice, CLogFile* pLog);
     // Stops and closes the CD device.
     virtual ~CCDAudio();
     CCDAudio(const CCDAudio&) = delete;
@@ -47,6 +58,12 @@ public:
     int Stop();
     // 1 while the device reports "playing".
     int IsPlaying();
+    // Holds the play where it is / goes on from there; the command's result
+    // code (0 when the device did it; also 0 when there was nothing to do).
+    int Pause();
+    int Resume();
+    // Lets the layer notice the end of a play; 1 while a play goes on.
+    int Update();
     // The current value (0..65535) of the first CD volume control; 0 with none.
     int GetVolume();
     // Sets nValue (clamped to 0..65535) on every CD volume control; answers
@@ -65,6 +82,9 @@ private:
         uint32_t m_nControl;
     };
 
+    // The libcdio layer for the drive, or the no-drive layer with a log line.
+    static std::unique_ptr<CCDCommandLayer> CreateLayer(const char* pszDrive, CSoundDevice* pDevice,
+                                                        CLogFile* pLog);
     void Open();
     void InitMixer();
     // Sends the command with the answer buffer; bNotify hands the notify window's handle along.

@@ -11,6 +11,10 @@
 //
 // Mixers are addressed by number 0..GetMixerCount() - 1; a volume control by
 // its mixer and an identifier the layer hands out. Volume values are 0..65535.
+//
+// Update is called once per fixed tick, after the sound device refilled its
+// streams: a layer that plays through the sound device finds there that a
+// play ended and posts its completion notice (see CCDNotice).
 #include <cstdint>
 
 class CCDCommandLayer {
@@ -20,6 +24,7 @@ public:
         kErrorNoDevice = 1,       // no audio-CD device (or it is not open)
         kErrorUnknownCommand = 2, // the command text is not understood
         kErrorBadParameter = 3,   // a number in the command is out of range
+        kErrorNoChannel = 4,      // the sound device gave no channel to play on
     };
 
     virtual ~CCDCommandLayer() = default;
@@ -34,4 +39,7 @@ public:
     virtual int GetControlValue(int nMixer, uint32_t nControl, uint32_t* pnValue) = 0;
     // 1 or 0.
     virtual int SetControlValue(int nMixer, uint32_t nControl, uint32_t nValue) = 0;
+
+    // 1 while a play goes on; the base has nothing to do.
+    virtual int Update() { return 0; }
 };

@@ -1,9 +1,9 @@
 #pragma once
-// The CD command layer of a machine without an audio-CD drive, the only one
-// on Linux: the device never opens, so every "cdaudio" command fails with
-// kErrorNoDevice and an empty answer (the player then sees 0 tracks and
-// nothing playing), and there is no mixer with a CD line (volume 0). It never
-// touches the system mixer.
+// The CD command layer of a machine without an audio-CD drive (or without a
+// disc that can be played, see CCDAudio): the device never opens, so every
+// "cdaudio" command fails with kErrorNoDevice and an empty answer (the player
+// then sees 0 tracks and nothing playing), and there is no mixer with a CD
+// line (volume 0). It never touches the system mixer.
 //
 // Commands it does not understand fail with kErrorUnknownCommand.
 #include "platform/CCDCommandLayer.h"

@@ -5,6 +5,7 @@
 set -e
 PACKAGES="cmake ninja-build g++ clang make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libsdl2-dev libgl-dev libgl1-mesa-dri libode-dev libopenal-dev libopenal1 libvorbis-dev \
+libcdio-dev libcdio-paranoia-dev \
 libfreetype-dev xvfb xauth fonts-dejavu-core libclang-rt-14-dev libx11-6 libxtst6"
 MISSING=""
 for p in $PACKAGES; do
