@@ -1,9 +1,9 @@
 #include "gui/CWnd.h"
 
+#include "core/CStringTable.h"
 #include "gui/IWndApplication.h"
 #include "platform/CInputDevice.h"
 #include "platform/CInputEvent.h"
-#include "core/CStringTable.h"
 
 #include <algorithm>
 

@@ -64,7 +64,8 @@ void WriteAll(const std::string& path, const std::string& bytes)
 
 std::string Envelope(const uint8_t* data, size_t size)
 {
-    std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
+    std::string text =
+        size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
     if (size == 0 || !(data[0] & 1)) return text;
     std::string scrambled(text.size() + 8, '\0');
     CScriptCipher cipher;

@@ -90,7 +90,10 @@ inline std::vector<uint8_t> BitmapFontTable()
 // Records the notifications a parent receives, as "id:code".
 class CNotifyRecorder : public CWnd {
 public:
-    void OnNotify(int nId, int nCode) override { m_seen.push_back(std::to_string(nId) + ":" + std::to_string(nCode)); }
+    void OnNotify(int nId, int nCode) override
+    {
+        m_seen.push_back(std::to_string(nId) + ":" + std::to_string(nCode));
+    }
     std::vector<std::string> m_seen;
 };
 

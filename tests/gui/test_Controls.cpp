@@ -91,7 +91,8 @@ protected:
     void SetUp() override { m_pList = Place(new CRowList(), 0, 0, 100, 70); }
     void Fill(int nCount)
     {
-        for (int i = 0; i < nCount; ++i) m_pList->AddItem(CListBox::Pos(), ("r" + std::to_string(i)).c_str(), i, 100 + i);
+        for (int i = 0; i < nCount; ++i)
+            m_pList->AddItem(CListBox::Pos(), ("r" + std::to_string(i)).c_str(), i, 100 + i);
     }
     CRowList* m_pList = nullptr;
 };
@@ -119,7 +120,8 @@ TEST_F(ListBoxTest, ItemsHoldPointerWideDataInInsertionOrder)
     ASSERT_TRUE(wide.IsValid());
     EXPECT_STREQ(m_pList->GetItemText(wide), "last");
     EXPECT_EQ(m_pList->GetItemData(wide), nWide);
-    EXPECT_FALSE(m_pList->FindItemByData(CListBox::Pos(), static_cast<intptr_t>(nWide & 0xFFFFFFFF)).IsValid())
+    EXPECT_FALSE(
+        m_pList->FindItemByData(CListBox::Pos(), static_cast<intptr_t>(nWide & 0xFFFFFFFF)).IsValid())
         << "no truncated match";
     EXPECT_FALSE(m_pList->FindItemByData(CListBox::Pos(), 42).IsValid());
     EXPECT_FALSE(m_pList->FindItemByData(wide, 1).IsValid()) << "searched from the start position on";
@@ -174,10 +176,7 @@ TEST_F(ListBoxTest, ScrollStopsWhenTheRestFits)
     const SCase cases[] = {
         {3, 0, 1, 0, 0},  // all fit
         {10, 6, 1, 0, 6}, // the last four rows are shown
-        {10, 5, 1, 1, 6},
-        {10, 0, 0, 0, 0},
-        {10, 3, 0, 1, 2},
-        {1, 0, 1, 0, 0},
+        {10, 5, 1, 1, 6}, {10, 0, 0, 0, 0}, {10, 3, 0, 1, 2}, {1, 0, 1, 0, 0},
     };
     for (const SCase& c : cases) {
         m_pList->Clear();

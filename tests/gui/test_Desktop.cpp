@@ -160,7 +160,8 @@ TEST_F(DesktopTest, AnswersInTheLab)
         m_pDesktop->OnNotify(11, Answer(c.nAnswer));
         EXPECT_EQ(m_host.m_calls, c.calls) << "answer " << c.nAnswer << ", rename " << c.nRename;
         const bool bRefreshed = c.nAnswer == kYes && c.nRename == 1;
-        EXPECT_EQ(m_pRefresh->m_seen, bRefreshed ? std::vector<std::string>{"16:6"} : std::vector<std::string>{});
+        EXPECT_EQ(m_pRefresh->m_seen,
+                  bRefreshed ? std::vector<std::string>{"16:6"} : std::vector<std::string>{});
     }
 }
 
@@ -280,7 +281,8 @@ protected:
         m_device.ClearRecord();
         pTip->SetText("tmo_candle", 0, 0.0);
         pTip->SetText("tmo_candle", 0, 2.0);
-        EXPECT_EQ(pTip->Draw(nX, nY, pszExtra, m_scale, &m_device, nullptr, &m_font, &m_texture, 0.5f, 0.5f), 1);
+        EXPECT_EQ(pTip->Draw(nX, nY, pszExtra, m_scale, &m_device, nullptr, &m_font, &m_texture, 0.5f, 0.5f),
+                  1);
         const auto box = m_device.GetDraws().at(0).Vertex<SVertexPRC2T1>(0);
         return {box.x, box.y};
     }
