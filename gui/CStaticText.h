@@ -1,0 +1,27 @@
+#pragma once
+// A label that shows its window name (or the string table's text for it) in
+// the menu font, carved into the wood: light glyphs darken what lies beneath.
+// SetText shows a text set by code literally (not looked up).
+#include <cstdint>
+
+#include "gui/CWnd.h"
+
+class CStaticText : public CWnd {
+    DECLARE_CLASS()
+public:
+    static constexpr uint32_t kColour = 0xFFC0C0C0u;
+    static constexpr float kTextSize = 0.5f;
+
+    CStaticText() = default;
+    ~CStaticText() override = default;
+
+    // Draws the label; no children. 0 without a render device.
+    int Draw(IWndApplication* pApplication) override;
+
+    // Shows pszText as it stands (the window's name becomes the text).
+    void SetText(const char* pszText);
+    int IsLiteral() const { return m_bLiteral; }
+
+private:
+    int m_bLiteral = 0;
+};
