@@ -3,13 +3,17 @@
 #include "gui/IWndApplication.h"
 #include "platform/CInputDevice.h"
 #include "platform/CInputEvent.h"
+#include "core/CStringTable.h"
+
+#include <algorithm>
 
 IMPLEMENT_CLASS(CWnd, CObject)
 
 CWnd* CWnd::s_pFocusWindow = nullptr;
 CWnd* CWnd::s_pCaptureWindow = nullptr;
-unsigned int CWnd::s_nModalDepth = 0;
-CWnd* CWnd::s_pModalWindow = nullptr;
+std::vector<CWnd*> CWnd::s_modalStack;
+int CWnd::s_nDispatchDepth = 0;
+std::vector<CWnd*> CWnd::s_pendingDeletes;
 
 namespace {
 
@@ -67,10 +71,14 @@ CWnd::~CWnd()
     }
     if (m_pParent && m_listPos.IsValid()) m_pParent->m_children.RemoveAt(m_listPos);
     m_pParent = nullptr;
-    // Nothing may keep pointing at a deleted window.
+    // Nothing may keep pointing at a deleted window. Only the stack entry is
+    // dropped here: the rest of the tree may be half torn down, so no other
+    // window is touched (Destroy and Hide restore activity).
     if (s_pFocusWindow == this) s_pFocusWindow = nullptr;
     if (s_pCaptureWindow == this) s_pCaptureWindow = nullptr;
-    if (s_pModalWindow == this) s_pModalWindow = nullptr;
+    s_modalStack.erase(std::remove(s_modalStack.begin(), s_modalStack.end(), this), s_modalStack.end());
+    s_pendingDeletes.erase(std::remove(s_pendingDeletes.begin(), s_pendingDeletes.end(), this),
+                           s_pendingDeletes.end());
 }
 
 // --- Placement ---------------------------------------------------------------
@@ -95,8 +103,24 @@ CWnd* CWnd::SetBaseRect(float fLeft, float fTop, float fRight, float fBottom)
 
 CWnd* CWnd::SetName(const char* pszName)
 {
-    m_name = pszName;
+    m_name = pszName ? pszName : "";
+    m_bLiteralName = 0;
     return this;
+}
+
+CWnd* CWnd::SetLiteralName(const char* pszName)
+{
+    SetName(pszName);
+    m_bLiteralName = 1;
+    return this;
+}
+
+const char* CWnd::GetLabel() const
+{
+    if (m_bLiteralName || !m_pOwner || m_name.IsEmpty()) return m_name.GetText();
+    const CStringTable* pTable = m_pOwner->GetStringTable();
+    const char* pszText = pTable ? pTable->GetString(m_name.GetText()) : nullptr;
+    return pszText ? pszText : m_name.GetText();
 }
 
 CWnd* CWnd::SetId(int nId)
@@ -197,13 +221,71 @@ void CWnd::RaiseToTop()
     }
 }
 
+int CWnd::Contains(const CWnd* pWindow) const
+{
+    for (; pWindow; pWindow = pWindow->m_pParent) {
+        if (pWindow == this) return 1;
+    }
+    return 0;
+}
+
+void CWnd::NotifyParent(int nCode)
+{
+    if (m_pParent) m_pParent->OnNotify(m_nId, nCode);
+}
+
 void CWnd::Destroy()
 {
-    if (IsModal()) {
-        EndModal();
+    if (m_bDestroyed) return;
+    m_bDestroyed = 1;
+    CWnd* pParent = m_pParent;
+    if (m_pParent && m_listPos.IsValid()) m_pParent->RemoveChild(m_listPos);
+    m_pParent = nullptr;
+    if (LeaveModalStack()) {
+        // As hiding a modal window does: the focus goes too.
+        ActivateModalTop(pParent ? pParent : this);
         SetFocusWindow(nullptr);
     }
-    delete this;
+    ForgetSubtreeReferences();
+    if (s_nDispatchDepth > 0)
+        s_pendingDeletes.push_back(this);
+    else
+        delete this;
+}
+
+void CWnd::ForgetSubtreeReferences()
+{
+    if (Contains(s_pFocusWindow)) s_pFocusWindow = nullptr;
+    if (Contains(s_pCaptureWindow)) s_pCaptureWindow = nullptr;
+}
+
+int CWnd::LeaveModalStack()
+{
+    const size_t nBefore = s_modalStack.size();
+    s_modalStack.erase(std::remove_if(s_modalStack.begin(), s_modalStack.end(),
+                                      [this](CWnd* pModal) { return Contains(pModal); }),
+                       s_modalStack.end());
+    return s_modalStack.size() != nBefore;
+}
+
+void CWnd::ActivateModalTop(CWnd* pLeaving)
+{
+    if (CWnd* pTop = GetModalWindow()) {
+        pTop->SetActive(1, nullptr, 1);
+        return;
+    }
+    // No modal window left: activity is not consulted while the depth is 0.
+    if (pLeaving) pLeaving->SetActive(0, nullptr, 1);
+}
+
+void CWnd::LeaveDispatch()
+{
+    if (--s_nDispatchDepth > 0) return;
+    // Deleting may destroy further windows (destructors of subclasses); they
+    // are deleted at once now that the depth is 0.
+    std::vector<CWnd*> pending;
+    pending.swap(s_pendingDeletes);
+    for (CWnd* pWindow : pending) delete pWindow;
 }
 
 // --- Routing -------------------------------------------------------------------
@@ -214,13 +296,15 @@ void CWnd::DispatchEvent(const CInputEvent& event)
     CWnd* pTarget = s_pCaptureWindow;
     if (!pTarget) pTarget = bKey ? s_pFocusWindow : FindWindowAt(event);
     if (!pTarget) return;
+    EnterDispatch();
     if (bKey) {
         pTarget->KeyStep(event);
-        pTarget->OnKey(event);
+        if (!pTarget->m_bDestroyed) pTarget->OnKey(event);
     } else {
         pTarget->MouseStep(event);
-        pTarget->OnMouse(event);
+        if (!pTarget->m_bDestroyed) pTarget->OnMouse(event);
     }
+    LeaveDispatch();
 }
 
 CWnd* CWnd::FindWindowAt(const CInputEvent& event)
@@ -228,7 +312,7 @@ CWnd* CWnd::FindWindowAt(const CInputEvent& event)
     for (CWnd* pChild : m_children) {
         if (CWnd* pFound = pChild->FindWindowAt(event)) return pFound;
     }
-    if (s_nModalDepth > 0 && m_nActive == 0) return nullptr;
+    if (!s_modalStack.empty() && m_nActive == 0) return nullptr;
     if (!IsShown()) return nullptr;
     CInputDevice* pInput = m_pOwner ? m_pOwner->GetInputDevice() : nullptr;
     if (!pInput) return nullptr;
@@ -237,13 +321,16 @@ CWnd* CWnd::FindWindowAt(const CInputEvent& event)
     return HitTest(nX, nY) != kHitOutside ? this : nullptr;
 }
 
-// Tab released while held steps the focus among the target's siblings.
+// The Tab key's own release steps the focus among the target's siblings,
+// unless the target steps on Tab itself.
 void CWnd::KeyStep(const CInputEvent& event)
 {
-    if (event.m_nType != kInputKeyUp || !m_pOwner || !m_pOwner->GetInputDevice()) return;
-    if (m_pOwner->GetInputDevice()->GetKeyState(kScanTab) && m_pParent) m_pParent->FocusNext();
+    if (event.m_nType != kInputKeyUp || event.m_nParam != kScanTab) return;
+    if (!HandlesTabKey() && m_pParent) m_pParent->FocusNext();
 }
 
+// Raise and focus on a press, capture and drag for draggable windows, the
+// cursor shape on moves. A move that may not drag ends the step early.
 int CWnd::MouseStep(const CInputEvent& event)
 {
     const bool bButton0 = event.m_nParam == 0;
@@ -279,12 +366,22 @@ int CWnd::Update(double fDt)
     if (s_pFocusWindow && m_pOwner && m_pOwner->GetInputDevice()) {
         m_pOwner->GetInputDevice()->SetImeEnabled(s_pFocusWindow->WantsTextInput());
     }
-    for (CListPos<CWnd*> pos = m_children.Begin(); pos.IsValid();) {
-        CWnd* pChild = pos.Get();
-        pos.Next();
-        if (!pChild->Update(fDt)) return 0;
+    // A child may destroy windows while it updates: walk a copy of the list
+    // and keep every window alive until the walk is over.
+    EnterDispatch();
+    std::vector<CWnd*> children;
+    children.reserve(static_cast<size_t>(m_children.GetCount()));
+    for (CWnd* pChild : m_children) children.push_back(pChild);
+    int nResult = 1;
+    for (CWnd* pChild : children) {
+        if (pChild->m_pParent != this || pChild->m_bDestroyed) continue;
+        if (!pChild->Update(fDt)) {
+            nResult = 0;
+            break;
+        }
     }
-    return 1;
+    LeaveDispatch();
+    return nResult;
 }
 
 int CWnd::Draw(IWndApplication* pApplication)
@@ -302,9 +399,9 @@ void CWnd::Show()
     SetFocusWindow(nullptr);
     m_nFlags |= kFlagShown;
     for (CWnd* pChild : m_children) pChild->Show();
-    if (!IsModal()) return;
-    ++s_nModalDepth;
-    s_pModalWindow = this;
+    // A modal window already on the stack is shown already: no second entry.
+    if (!IsModal() || std::find(s_modalStack.begin(), s_modalStack.end(), this) != s_modalStack.end()) return;
+    s_modalStack.push_back(this);
     if (m_pParent) m_pParent->BringToFront(this);
     m_nActive = 1;
     if (m_pOwner) m_pOwner->SetCursorShape(0);
@@ -315,20 +412,14 @@ void CWnd::Hide()
 {
     m_nFlags &= ~static_cast<unsigned int>(kFlagShown);
     for (CWnd* pChild : m_children) pChild->Hide();
-    if (IsModal()) EndModal();
-    SetFocusWindow(nullptr);
-}
-
-void CWnd::EndModal()
-{
-    if (s_nModalDepth > 0) --s_nModalDepth;
-    if (s_nModalDepth > 0 && m_pParent) {
-        s_pModalWindow = m_pParent;
-        m_pParent->SetActive(1, nullptr, 1);
-    } else {
-        s_pModalWindow = nullptr;
-        SetActive(0, nullptr, 1);
+    if (IsModal()) {
+        auto it = std::find(s_modalStack.begin(), s_modalStack.end(), this);
+        if (it != s_modalStack.end()) {
+            s_modalStack.erase(it);
+            ActivateModalTop(this);
+        }
     }
+    SetFocusWindow(nullptr);
 }
 
 void CWnd::SetActive(int nValue, CWnd* pExcept, int bUpward)

@@ -14,9 +14,22 @@
 // Coordinates: the base rectangle is laid out in base-resolution units
 // ("ResBaseX" x "ResBaseY"); SetScale turns it into the screen rectangle in
 // window pixels.
+//
+// Modal windows are kept on a stack: the top is the current modal window, and
+// when one hides or is destroyed the top remaining one becomes current again.
+// A window destroyed while an event is dispatched or the tree updates (a box
+// that closes itself from its own button's notification) leaves the tree at
+// once but is deleted only when that dispatch or update has returned, so the
+// code still running in it stays valid.
+//
+// Labels: a window's name is looked up in the owner's string table when it
+// is shown (GetLabel); a name set with SetLiteralName (a path, a text already
+// translated) is shown as it stands.
 #include "core/CList.h"
 #include "core/CObject.h"
 #include "core/CStr.h"
+
+#include <vector>
 
 class IWndApplication;
 class CInputEvent;
@@ -74,12 +87,18 @@ public:
     virtual int HitTest(int nX, int nY);
     // A child reports to its parent. Base: nothing.
     virtual void OnNotify(int nId, int nCode) { (void)nId, (void)nCode; }
+    // 1 for windows whose own key handling steps the focus on Tab; the common
+    // key step then leaves Tab to them (else the focus would step twice).
+    virtual int HandlesTabKey() const { return 0; }
 
     // --- Placement and naming ------------------------------------------------
 
     CWnd* SetScreenRect(int nLeft, int nTop, int nRight, int nBottom);
     CWnd* SetBaseRect(float fLeft, float fTop, float fRight, float fBottom);
+    // A name that is looked up in the string table when shown.
     CWnd* SetName(const char* pszName);
+    // A name shown literally (paths, texts already looked up).
+    CWnd* SetLiteralName(const char* pszName);
     CWnd* SetId(int nId);
     CWnd* SetParent(CWnd* pParent);
     // Sets the owner of this window and every descendant.
@@ -88,6 +107,11 @@ public:
     CWnd* GetParent() const { return m_pParent; }
     IWndApplication* GetOwner() const { return m_pOwner; }
     const char* GetName() const { return m_name.GetText(); }
+    int IsNameLiteral() const { return m_bLiteralName; }
+    // What the window shows for its name: the owner's string-table text for
+    // it, or the name itself when it is literal, no table answers or there
+    // is no owner.
+    const char* GetLabel() const;
     const CWndRect& GetScreenRect() const { return m_screenRect; }
     const CWndRect& GetBaseRect() const { return m_baseRect; }
     unsigned int GetFlags() const { return m_nFlags; }
@@ -108,6 +132,9 @@ public:
     void AddChildNextId(CWnd* pChild);
     // First direct child with the id, or null.
     CWnd* GetChild(int nId) const;
+    // The child with the id when it is of the class the caller expects, else
+    // null (a script may give an id to a window of another class).
+    template <typename T> T* GetChildAs(int nId) const { return dynamic_cast<T*>(GetChild(nId)); }
     // Unlinks the node at a valid position of this window's child list (the
     // child is not deleted; the caller takes it over).
     void RemoveChild(const CListPos<CWnd*>& pos);
@@ -118,9 +145,15 @@ public:
     void RaiseToTop();
     const CList<CWnd*>& GetChildren() const { return m_children; }
     int GetChildCount() const { return m_children.GetCount(); }
-    // Deletes the descendants, leaves the parent, ends a modal state and
-    // deletes the window itself.
+    // Leaves the parent, ends the modal state of every modal window of the
+    // subtree, clears focus and capture inside the subtree and deletes the
+    // window with its descendants: at once, or, while an event is dispatched
+    // or the tree updates, as soon as that has returned. A second Destroy
+    // of the same window does nothing.
     void Destroy();
+    int IsDestroyed() const { return m_bDestroyed; }
+    // Calls the parent's OnNotify with this window's id and the code.
+    void NotifyParent(int nCode);
 
     // --- Routing and frame ---------------------------------------------------
 
@@ -148,8 +181,14 @@ public:
     static void SetCapture(CWnd* pWindow) { s_pCaptureWindow = pWindow; }
     static void ReleaseCapture() { s_pCaptureWindow = nullptr; }
     static CWnd* GetCaptureWindow() { return s_pCaptureWindow; }
-    static unsigned int GetModalDepth() { return s_nModalDepth; }
-    static CWnd* GetModalWindow() { return s_pModalWindow; }
+    // Number of modal windows shown and not yet hidden or destroyed.
+    static unsigned int GetModalDepth() { return static_cast<unsigned int>(s_modalStack.size()); }
+    // The top of the modal stack, or null.
+    static CWnd* GetModalWindow() { return s_modalStack.empty() ? nullptr : s_modalStack.back(); }
+    // 1 while windows destroyed now are kept until the dispatch returns.
+    static int IsDeferringDeletes() { return s_nDispatchDepth > 0; }
+    // 1 when pWindow is this window or one of its descendants.
+    int Contains(const CWnd* pWindow) const;
 
 protected:
     void SetFlags(unsigned int nFlags) { m_nFlags = nFlags; }
@@ -159,8 +198,16 @@ private:
     void KeyStep(const CInputEvent& event);
     // Answers 0 when the event ends here (a move that may not drag).
     int MouseStep(const CInputEvent& event);
-    void SetShownTree(int bShown);
-    void EndModal();
+    // Enters a stretch of code in which Destroy defers its deletes; the last
+    // leave deletes what was destroyed meanwhile.
+    static void EnterDispatch() { ++s_nDispatchDepth; }
+    static void LeaveDispatch();
+    // Takes the windows of the subtree off the modal stack; 1 when one was on it.
+    int LeaveModalStack();
+    // After the modal stack shrank: the top becomes current and active, or,
+    // when none is left, pLeaving's branch is made inactive again.
+    static void ActivateModalTop(CWnd* pLeaving);
+    void ForgetSubtreeReferences();
     int QualifiesForFocus() const { return IsShown() && IsTabStop(); }
 
     IWndApplication* m_pOwner = nullptr;
@@ -175,9 +222,12 @@ private:
     int m_nActive = 0;
     int m_nCursorShape = 0;
     int m_nLastChildId = 0;
+    int m_bLiteralName = 0;
+    int m_bDestroyed = 0;
 
     static CWnd* s_pFocusWindow;
     static CWnd* s_pCaptureWindow;
-    static unsigned int s_nModalDepth;
-    static CWnd* s_pModalWindow;
+    static std::vector<CWnd*> s_modalStack;
+    static int s_nDispatchDepth;
+    static std::vector<CWnd*> s_pendingDeletes;
 };

@@ -1,0 +1,88 @@
+#include "gui/CWndDesktop.h"
+
+#include "gui/IDesktopHost.h"
+#include "gui/IFileChooser.h"
+#include "platform/CInputEvent.h"
+
+IMPLEMENT_CLASS(CWndDesktop, CWnd)
+
+CWndDesktop::CWndDesktop() = default;
+
+CWndDesktop::~CWndDesktop() = default;
+
+void CWndDesktop::OnMouse(const CInputEvent& event)
+{
+    if (event.m_nType == kInputButtonUp) {
+        EndCertificateWait();
+    } else if (event.m_nType == kInputMoveX || event.m_nType == kInputMoveY) {
+        // Pointing at the desktop takes the focus back from a closed dialog.
+        if (!HasFocus()) SetFocusWindow(this);
+    }
+}
+
+void CWndDesktop::OnKey(const CInputEvent& event)
+{
+    if (event.m_nType == kInputKeyDown) EndCertificateWait();
+}
+
+void CWndDesktop::EndCertificateWait()
+{
+    if (!m_pHost || m_pHost->GetWaitingState() != IDesktopHost::kWaitClickAfterCertificate) return;
+    m_pHost->SetWaitingState(IDesktopHost::kWaitNone);
+    m_pHost->InitNextLevel();
+}
+
+void CWndDesktop::OnNotify(int nId, int nCode)
+{
+    if (!GetOwner() || !m_pHost) return;
+    if (nId == kFileDialogId && nCode >= 0) OnFileChosen();
+    if (m_nOpenQuestionId == 0 || nId != m_nOpenQuestionId) return;
+    // The question is answered: the box is gone, and whatever the answer
+    // starts may open the next question.
+    m_nOpenQuestionId = 0;
+    const unsigned int nAnswer = static_cast<unsigned int>(nCode) & ~kAnswerBit;
+    if (nAnswer == kAnswerYes) {
+        OnAnswerYes();
+    } else if (nAnswer == kAnswerNo) {
+        OnAnswerNo();
+    } else if (nAnswer == kAnswerCancel) {
+        m_pHost->SetWaitingState(IDesktopHost::kWaitNone);
+    }
+}
+
+void CWndDesktop::OnFileChosen()
+{
+    const IFileChooser* pChooser = dynamic_cast<const IFileChooser*>(GetChild(kFileDialogId));
+    if (!pChooser) return;
+    if (m_pHost->IsImportMode())
+        m_pHost->ImportExperiment(pChooser->GetChosenPath());
+    else
+        m_pHost->ExportExperiment(pChooser->GetChosenPath());
+    m_pHost->SetImportExportPath(pChooser->GetCurrentFolder());
+}
+
+void CWndDesktop::OnAnswerYes()
+{
+    if (!m_pHost->IsLabMode()) {
+        m_pHost->ShowStartMenu();
+        return;
+    }
+    if (m_pHost->GetRenameState() == IDesktopHost::kRenameAwaitsOverwrite) {
+        m_pHost->ReplaceExistingExperiment();
+        m_pHost->FillExperimentList();
+        if (CWnd* pDialog = m_nDialogToRefresh ? GetChild(m_nDialogToRefresh) : nullptr)
+            pDialog->OnNotify(kNotifyRefresh, m_nDialogToRefresh);
+        m_pHost->SetRenameState(IDesktopHost::kRenameNone);
+    }
+    m_pHost->ContinuePendingCommand(1);
+}
+
+void CWndDesktop::OnAnswerNo()
+{
+    m_pHost->SetWaitingState(IDesktopHost::kWaitNone);
+    if (!m_pHost->IsLabMode()) return;
+    if (m_pHost->GetRenameState() == IDesktopHost::kRenameAwaitsOverwrite)
+        m_pHost->SetRenameState(IDesktopHost::kRenameNone);
+    else
+        m_pHost->ContinuePendingCommand(0);
+}
