@@ -6,7 +6,7 @@
 #include "graphics/CRenderDevice.h"
 #include "graphics/CVectorFont.h"
 #include "gui/CSkinPainter.h"
-#include "gui/IGuiResources.h"
+#include "gui/IWndApplication.h"
 #include "platform/CInputEvent.h"
 
 IMPLEMENT_CLASS(CMemo, CMemoField)
@@ -134,8 +134,7 @@ void CMemo::DrawFrame(CSkinPainter& painter)
 void CMemo::DrawLines(CSkinPainter& painter)
 {
     CRenderDevice* pDevice = painter.GetDevice();
-    IGuiResources* pResources = painter.GetResources();
-    pDevice->SetTexture(0, pResources ? pResources->GetMenuFontTexture() : nullptr);
+    pDevice->SetTexture(0, painter.GetApplication()->GetMenuFontTexture());
     if (!m_pFont || m_nFirstVisible < 0) return;
     const float fLeft = std::trunc(GetScreenRect().left);
     const float fTop = std::trunc(GetScreenRect().top);
@@ -153,7 +152,7 @@ int CMemo::Draw(IWndApplication* pApplication)
 {
     CSkinPainter painter(this, pApplication);
     if (!painter.IsValid()) return 0;
-    m_textures.Resolve(painter.GetResources());
+    m_textures.Resolve(pApplication);
     CRenderDevice* pDevice = painter.GetDevice();
     const CWndRect& screen = GetScreenRect();
     const float fGrowX = 2.0f * painter.ScaleX(), fGrowY = 2.0f * painter.ScaleY();
@@ -168,8 +167,7 @@ int CMemo::Draw(IWndApplication* pApplication)
     DrawLines(painter);
     painter.BlendOff();
     painter.Unbind();
-    const double fTime = painter.GetResources() ? painter.GetResources()->GetGameTime() : 0.0;
-    if (HasFocus() && std::fmod(fTime, kBlinkPeriod) < kBlinkOn && m_nCaretRow >= 0 &&
+    if (HasFocus() && std::fmod(painter.GetGameTime(), kBlinkPeriod) < kBlinkOn && m_nCaretRow >= 0 &&
         m_nCaretRow < m_nVisibleLines)
         pDevice->DrawRect(CVector3(screen.left + m_fCaretX,
                                    screen.top + static_cast<float>(m_nCaretRow * m_nLineHeight) + 2.0f,

@@ -5,7 +5,6 @@
 #include "core/CVector3.h"
 #include "graphics/CRenderDevice.h"
 #include "graphics/CVectorFont.h"
-#include "gui/IGuiResources.h"
 
 namespace {
 
@@ -20,13 +19,11 @@ CSkinPainter::CSkinPainter(const CWnd* pWindow, IWndApplication* pApplication)
 {
     m_base = pWindow->GetBaseRect();
     if (!pApplication) return;
+    m_pApplication = pApplication;
     m_pDevice = pApplication->GetRenderDevice();
     pApplication->GetScreenScale(&m_scale);
-    m_pResources = GetGuiResources(pApplication);
-    if (m_pResources) {
-        m_pFont = m_pResources->GetMenuFont();
-        m_pFontTexture = m_pResources->GetMenuFontTexture();
-    }
+    m_pFont = pApplication->GetMenuFont();
+    m_pFontTexture = pApplication->GetMenuFontTexture();
 }
 
 void CSkinPainter::Piece(CTexture2D* pTexture, float x, float y, float w, float h, float u0, float v0, float u1,

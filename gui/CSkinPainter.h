@@ -8,8 +8,9 @@
 //
 // A painter is valid (IsValid) when the window's application has a render
 // device; the skinned windows draw nothing without one. The GUI resources
-// (textures, menu font) may be missing: pieces then draw untextured and texts
-// not at all, so a half-configured application still shows its layout.
+// (textures, menu font: IWndApplication's GUI getters) may be missing: pieces
+// then draw untextured and texts not at all, so a half-configured application
+// still shows its layout.
 #include <cstdint>
 
 #include "gui/CWnd.h"
@@ -18,7 +19,6 @@
 class CRenderDevice;
 class CTexture2D;
 class CVectorFont;
-class IGuiResources;
 
 class CSkinPainter {
 public:
@@ -37,7 +37,8 @@ public:
 
     int IsValid() const { return m_pDevice != nullptr; }
     CRenderDevice* GetDevice() const { return m_pDevice; }
-    IGuiResources* GetResources() const { return m_pResources; }
+    IWndApplication* GetApplication() const { return m_pApplication; }
+    double GetGameTime() const { return m_pApplication ? m_pApplication->GetGameTime() : 0.0; }
     CVectorFont* GetFont() const { return m_pFont; }
     // The window's base rectangle: left, top, right, bottom, width, height.
     float L() const { return m_base.left; }
@@ -89,7 +90,7 @@ public:
 
 private:
     CRenderDevice* m_pDevice = nullptr;
-    IGuiResources* m_pResources = nullptr;
+    IWndApplication* m_pApplication = nullptr;
     CVectorFont* m_pFont = nullptr;
     CTexture2D* m_pFontTexture = nullptr;
     CWndRect m_base;

@@ -1,12 +1,12 @@
 #pragma once
 // The textures one skinned window draws with, looked up by their GUI gfx
-// entry names at the window's first draw that has GUI resources, and kept
-// from then on (a name the gfx script lacks stays null: its pieces draw
+// entry names at the window's first draw whose application has a GUI gfx
+// handler, and kept from then on (a name the gfx script lacks stays null: its pieces draw
 // untextured). The focus glow, a file of the game's graphics, is kept alike.
 #include <vector>
 
 class CTexture2D;
-class IGuiResources;
+class IWndApplication;
 
 class CSkinTextures {
 public:
@@ -14,7 +14,7 @@ public:
     CSkinTextures(const char* const* pNames, int nCount, int bGlow);
 
     // Looks the textures up once; later calls do nothing.
-    void Resolve(IGuiResources* pResources);
+    void Resolve(IWndApplication* pApplication);
     // The texture of name i (in the order given), or null.
     CTexture2D* Get(int i) const;
     CTexture2D* GetGlow() const { return m_pGlow; }

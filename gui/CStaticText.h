@@ -1,7 +1,7 @@
 #pragma once
 // A label that shows its window name (or the string table's text for it) in
 // the menu font, carved into the wood: light glyphs darken what lies beneath.
-// SetText shows a text set by code literally (not looked up).
+// A text set by code with SetLiteralName is shown as it stands.
 #include <cstdint>
 
 #include "gui/CWnd.h"
@@ -17,11 +17,4 @@ public:
 
     // Draws the label; no children. 0 without a render device.
     int Draw(IWndApplication* pApplication) override;
-
-    // Shows pszText as it stands (the window's name becomes the text).
-    void SetText(const char* pszText);
-    int IsLiteral() const { return m_bLiteral; }
-
-private:
-    int m_bLiteral = 0;
 };
