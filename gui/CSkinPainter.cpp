@@ -29,9 +29,14 @@ CSkinPainter::CSkinPainter(const CWnd* pWindow, IWndApplication* pApplication)
 void CSkinPainter::Piece(CTexture2D* pTexture, float x, float y, float w, float h, float u0, float v0, float u1,
                          float v1, uint32_t nColour)
 {
+    ScreenPiece(pTexture, x * ScaleX(), y * ScaleY(), w * ScaleX(), h * ScaleY(), u0, v0, u1, v1, nColour);
+}
+
+void CSkinPainter::ScreenPiece(CTexture2D* pTexture, float x, float y, float w, float h, float u0, float v0,
+                               float u1, float v1, uint32_t nColour)
+{
     m_pDevice->SetTexture(0, pTexture);
-    m_pDevice->DrawRect(CVector3(x * ScaleX(), y * ScaleY(), kDepth), w * ScaleX(), h * ScaleY(), nColour, u0,
-                        v0, u1, v1);
+    m_pDevice->DrawRect(CVector3(x, y, kDepth), w, h, nColour, u0, v0, u1, v1);
 }
 
 void CSkinPainter::Fill(float x, float y, float w, float h, uint32_t nColour)

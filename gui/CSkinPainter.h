@@ -54,6 +54,9 @@ public:
     // (x, y) of base size (w, h).
     void Piece(CTexture2D* pTexture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
                uint32_t nColour = kWhite);
+    // As Piece, placed and sized in window pixels.
+    void ScreenPiece(CTexture2D* pTexture, float x, float y, float w, float h, float u0, float v0, float u1,
+                     float v1, uint32_t nColour = kWhite);
     // An untextured piece.
     void Fill(float x, float y, float w, float h, uint32_t nColour);
     // Binds the menu font's texture and draws the text at base position (x, y)
