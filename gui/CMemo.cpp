@@ -112,25 +112,6 @@ void CMemo::OnKey(const CInputEvent& event)
 
 // --- Drawing ---------------------------------------------------------------------
 
-void CMemo::DrawFrame(CSkinPainter& painter)
-{
-    const float L = painter.L(), T = painter.T(), R = painter.R(), B = painter.B();
-    const float W = painter.W(), H = painter.H();
-    CTexture2D* pCorners = m_textures.Get(kTexCorners);
-    painter.Piece(pCorners, L - 3, T - 23, 16, 16, 0.0f, 0.0f, 0.5f, 0.5f);
-    painter.Piece(pCorners, R - 13, T - 23, 16, 16, 0.5f, 0.0f, 1.0f, 0.5f);
-    painter.Piece(pCorners, L - 3, B + 7, 16, 16, 0.0f, 0.5f, 0.5f, 1.0f);
-    painter.Piece(pCorners, R - 13, B + 7, 16, 16, 0.5f, 0.5f, 1.0f, 1.0f);
-    CTexture2D* pHorizontal = m_textures.Get(kTexHorizontal);
-    const float fRepeatsX = (W - 32) / 32;
-    painter.Piece(pHorizontal, L + 13, T - 23, W - 26, 16, 0.0f, 0.0f, fRepeatsX, 0.5f);
-    painter.Piece(pHorizontal, L + 13, B + 7, W - 26, 16, 0.0f, 0.5f, fRepeatsX, 1.0f);
-    CTexture2D* pVertical = m_textures.Get(kTexVertical);
-    const float fRepeatsY = (H - 32) / 32;
-    painter.Piece(pVertical, L - 3, T - 7, 16, H + 14, 0.0f, 0.0f, 0.5f, fRepeatsY);
-    painter.Piece(pVertical, R - 13, T - 7, 16, H + 14, 0.5f, 0.0f, 1.0f, fRepeatsY);
-}
-
 void CMemo::DrawLines(CSkinPainter& painter)
 {
     CRenderDevice* pDevice = painter.GetDevice();
@@ -155,15 +136,11 @@ int CMemo::Draw(IWndApplication* pApplication)
     m_textures.Resolve(pApplication);
     CRenderDevice* pDevice = painter.GetDevice();
     const CWndRect& screen = GetScreenRect();
-    const float fGrowX = 2.0f * painter.ScaleX(), fGrowY = 2.0f * painter.ScaleY();
     painter.BlendAlpha();
     painter.AlphaFromDiffuse();
-    pDevice->SetTexture(0, nullptr);
-    pDevice->DrawRect(CVector3(screen.left - fGrowX, screen.top - fGrowY, CSkinPainter::kDepth),
-                      screen.right - screen.left + 2 * fGrowX, screen.bottom - screen.top + 2 * fGrowY,
-                      CSkinPainter::kFieldColour, 0.0f, 0.0f, 1.0f, 1.0f);
+    painter.BoxField();
     painter.AlphaFromTexture();
-    DrawFrame(painter);
+    painter.BoxFrame(m_textures.Get(kTexCorners), m_textures.Get(kTexHorizontal), m_textures.Get(kTexVertical));
     DrawLines(painter);
     painter.BlendOff();
     painter.Unbind();

@@ -30,7 +30,6 @@ private:
     int EditKey(int nScanCode);
     void MoveCaretVertically(int bDown);
     void KeepCaretVisible();
-    void DrawFrame(class CSkinPainter& painter);
     void DrawLines(class CSkinPainter& painter);
 
     CSkinTextures m_textures;

@@ -73,6 +73,24 @@ void CSkinPainter::Rim(CTexture2D* pMiddle, CTexture2D* pEnd)
     Piece(pEnd, R() - kRimEnd, T(), kRimEnd, kRimHeight, 0.5f, 0.0f, 1.0f, kRimV);
 }
 
+void CSkinPainter::BoxFrame(CTexture2D* pCorners, CTexture2D* pHorizontal, CTexture2D* pVertical)
+{
+    const float fRepeatsX = (W() - 32) / 32, fRepeatsY = (H() - 32) / 32;
+    Piece(pCorners, L() - 3, T() - 23, 16, 16, 0.0f, 0.0f, 0.5f, 0.5f);
+    Piece(pCorners, R() - 13, T() - 23, 16, 16, 0.5f, 0.0f, 1.0f, 0.5f);
+    Piece(pCorners, L() - 3, B() + 7, 16, 16, 0.0f, 0.5f, 0.5f, 1.0f);
+    Piece(pCorners, R() - 13, B() + 7, 16, 16, 0.5f, 0.5f, 1.0f, 1.0f);
+    Piece(pHorizontal, L() + 13, T() - 23, W() - 26, 16, 0.0f, 0.0f, fRepeatsX, 0.5f);
+    Piece(pHorizontal, L() + 13, B() + 7, W() - 26, 16, 0.0f, 0.5f, fRepeatsX, 1.0f);
+    Piece(pVertical, L() - 3, T() - 7, 16, H() + 14, 0.0f, 0.0f, 0.5f, fRepeatsY);
+    Piece(pVertical, R() - 13, T() - 7, 16, H() + 14, 0.5f, 0.0f, 1.0f, fRepeatsY);
+}
+
+void CSkinPainter::BoxField()
+{
+    Fill(L() - 2, T() - 2, W() + 4, H() + 4, kFieldColour);
+}
+
 void CSkinPainter::Glow(CTexture2D* pGlow, float fHeight)
 {
     BlendAdditive();

@@ -70,6 +70,12 @@ public:
     // CONTROL_BORDER, either may be null). Expects alpha blending on.
     void Field();
     void Rim(CTexture2D* pMiddle, CTexture2D* pEnd);
+    // The memo box's wooden moulding round the base rectangle: rails 16 units
+    // high from 23 units above and 7 below it, sides 16 wide from 3 units
+    // outside it (the moulding's pictures keep most of that transparent).
+    void BoxFrame(CTexture2D* pCorners, CTexture2D* pHorizontal, CTexture2D* pVertical);
+    // The dark field under a box's text: the screen rectangle grown by 2 units.
+    void BoxField();
     // The focus glow over the base rectangle grown by 16 on every side (at
     // most fHeight high), added to what lies beneath; afterwards source-alpha
     // blending again.

@@ -118,6 +118,9 @@ SProfile Outside(float d, float fShadowDepth, float fShadow)
     return {0, 1, 0, fShadow * f * f};
 }
 
+constexpr float kFrameDepth = 20;
+constexpr float kFrameShadow = 4;
+
 // The dialog frame: a raised walnut moulding 20 units deep with a groove on
 // its inner side, casting a soft shadow on the board.
 SProfile FrameProfile(float d)
@@ -127,9 +130,9 @@ SProfile FrameProfile(float d)
     if (d < 5) return {0.7f, 1.05f, 1, 0};
     if (d < 14) return {0, 1.0f, 1, 0};
     if (d < 17) return {-0.8f, 0.95f, 1, 0};
-    if (d < 18.5f) return {0, 0.5f, 1, 0};
-    if (d < 20) return {0.6f, 0.85f, 1, 0};
-    return Outside(20 - d, 7, 0.45f);
+    if (d < 18) return {0, 0.6f, 1, 0};
+    if (d < 20) return {0.6f, 0.85f, EdgeAlpha(20 - d), 0};
+    return Outside(kFrameDepth - d, kFrameShadow, 0.5f);
 }
 
 // The brass caption plate: a bevelled edge round a flat face.
@@ -228,6 +231,22 @@ constexpr float kFrameRadius = 10;
 constexpr float kRimBottom = 25.5f;
 constexpr float kBlueBottom = 19.5f;
 
+// A corner image holds two corners at opposite ends, drawn overlapping: the
+// top-left corner is read from its first 44 units, the bottom-right one from
+// its last 40, and the other image's two likewise from 40 units each. A texel
+// belongs to the corner whose moulding it lies on; its shadow may reach only
+// where the other corner's piece does not read.
+SShape FrameCorner(float x, float y, int bSecond)
+{
+    const SShape first = bSecond ? MirroredCorner(x, y, 64, 1, 0, kFrameRadius) : RoundedCorner(x, y, kFrameRadius);
+    const SShape second = MirroredCorner(x, y, 64, !bSecond, 1, kFrameRadius);
+    // The bottom-right corner casts no shadow (the light comes from the upper
+    // left), and its shadow zone would reach into the top-left piece.
+    if (second.d < kFrameDepth + (bSecond ? kFrameShadow : 0)) return second;
+    if (first.d < kFrameDepth + kFrameShadow) return first;
+    return bSecond ? second : Edge(kFrameDepth + kFrameShadow, 0, 1, 0);
+}
+
 // The shape and profile of a texel at unit position (x, y) of a kind.
 SProfile ShapeAt(const std::string& k, float x, float y, SShape* pShape)
 {
@@ -236,8 +255,8 @@ SProfile ShapeAt(const std::string& k, float x, float y, SShape* pShape)
     else if (k == "gui_frame_bottom") s = Edge(32 - y, 0, 1, 0);
     else if (k == "gui_frame_left") s = Edge(x, -1, 0, 1);
     else if (k == "gui_frame_right") s = Edge(32 - x, 1, 0, 1);
-    else if (k == "gui_frame_corners") s = MirroredCorner(x, y, 64, x + y >= 64, x + y >= 64, kFrameRadius);
-    else if (k == "gui_frame_corners2") s = MirroredCorner(x, y, 64, x > y, x <= y, kFrameRadius);
+    else if (k == "gui_frame_corners") s = FrameCorner(x, y, 0);
+    else if (k == "gui_frame_corners2") s = FrameCorner(x, y, 1);
     if (k.compare(0, 9, "gui_frame") == 0) return FrameProfile(s.d);
     if (k == "gui_plate_ends") s = RoundedRect(x, y, 0, 3, 32, 29, 4);
     if (k == "gui_plate_middle") s = Band(y, 3, 29);
@@ -269,7 +288,12 @@ SColour Texel(const STextureRecipe& r, const CMaterial& material, int nX, int nY
 {
     SShape shape = {0, 0, -1, 0};
     const SProfile profile = ShapeAt(r.m_kind, x, y, &shape);
-    if (profile.fAlpha <= 0.0f) return {0, 0, 0, profile.fShadow};
+    if (profile.fAlpha <= 0.0f) {
+        // Lit from the upper left, a raised edge shades what lies below and
+        // right of it only.
+        const float fFacing = std::clamp(-(shape.ox * 0.45f + shape.oy * 0.55f) * 1.6f, 0.0f, 1.0f);
+        return {0, 0, 0, profile.fShadow * fFacing};
+    }
     SColour c = material.At(nX, nY, shape.bGrainAlongV);
     if (r.m_kind == "gui_blue") {
         // Lighter at the top, deeper at the bottom, as enamel catches the light.
