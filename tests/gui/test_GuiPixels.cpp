@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "SkinTestApplication.h"
-#include "core/CStringTable.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CRenderDeviceGL.h"
 #include "gui/CBtnChoose.h"
@@ -124,14 +123,12 @@ protected:
         m_gui.Init(m_pDevice);
         ASSERT_EQ(1, m_gui.Load("scripts/gfx/gui.vsc"));
         m_game.Init(m_pDevice);
-        ASSERT_GT(m_strings.LoadStringsFromBytes(reinterpret_cast<const uint8_t*>(kStrings), sizeof(kStrings) - 1),
-                  0);
-        m_app.m_pDevice = m_pDevice;
+        m_app.SetStrings(kStrings);
+        m_app.SetRenderDevice(m_pDevice);
         m_app.m_pGuiGfx = &m_gui;
         m_app.m_pGameGfx = &m_game;
-        m_app.m_pStrings = &m_strings;
         m_app.m_scale = {static_cast<float>(kWidth), static_cast<float>(kHeight), 1.0f, 1.0f};
-        m_app.m_fTime = 0.1; // the caret is on
+        m_app.m_fNow = 0.1; // the caret is on
         ASSERT_NE(nullptr, m_app.GetMenuFont());
     }
 
@@ -216,7 +213,6 @@ protected:
     CRenderDeviceGL* m_pDevice = nullptr;
     CGfxHandler m_gui;
     CGfxHandler m_game;
-    CStringTable m_strings;
     CSkinTestApplication m_app;
     CDlgSkinWood* m_pDialog = nullptr;
     CEditString* m_pEdit = nullptr;
