@@ -96,7 +96,9 @@ TEST_F(MemoTest, TextsSplitIntoLinesWithTheCaretLineBehind)
         m_memo.SetText(c.pszText);
         EXPECT_EQ(LinesOf(), c.expected) << c.pszText;
         for (const auto& line : LinesOf()) {
-            if (line.first.size() > 1) EXPECT_LT(line.first.size() * 10, static_cast<size_t>(c.nWidth)) << line.first;
+            if (line.first.size() > 1) {
+                EXPECT_LT(line.first.size() * 10, static_cast<size_t>(c.nWidth)) << line.first;
+            }
         }
     }
 }
