@@ -43,7 +43,7 @@ int CListBoxSkinWood::DrawItem(CRenderDevice* pDevice, const CListBoxItem& item,
                        static_cast<float>(row.nRight - row.nLeft), fHeight, 0, 0, 1, 1, kSelectionColour);
         p->AlphaFromTexture();
     }
-    if (!p->GetFont() || p->GetFont()->GetHeight() <= 0) return 1;
+    if (!p->GetFont() || p->GetFont()->GetHeight() <= 0 || p->ScaleX() <= 0 || p->ScaleY() <= 0) return 1;
     // The row is in window pixels; the text's size follows the row, not the scale.
     const float fSize = fHeight * kTextShare / p->GetFont()->GetHeight();
     const float x = static_cast<float>(row.nLeft) / p->ScaleX() + 4;
