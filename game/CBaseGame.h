@@ -108,7 +108,9 @@ public:
     CSoundDevice* GetSoundDevice() const { return m_pSoundDevice; }
     CViewport* GetViewport() const { return m_pViewport; }
     CWnd* GetRootWindow() const { return m_pRootWindow; }
-    CLogFile* GetLog() const { return m_pLog; }
+    CLogFile* GetLog() const override { return m_pLog; }
+    // Seconds since the timer started (0 before Init); carets blink by it.
+    double GetGameTime() const override { return m_pTimer ? m_pTimer->GetElapsed() : 0.0; }
     CTimer* GetTimer() const { return m_pTimer; }
     void GetScreenScale(CScreenScale* pScale) const override;
     float GetFramesPerSecond() const { return m_fFramesPerSecond; }

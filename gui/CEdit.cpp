@@ -24,10 +24,7 @@ CStr TrimBlanks(const char* pszText)
 }
 } // namespace
 
-CEdit::CEdit() : m_allowed(kDefaultAllowed)
-{
-    AddFlags(kFlagTabStop);
-}
+CEdit::CEdit() : m_allowed(kDefaultAllowed) { AddFlags(kFlagTabStop); }
 
 CEdit::~CEdit() = default;
 

@@ -150,7 +150,10 @@ void CListBox::SelectFirst()
     if (!m_items.IsEmpty()) m_selection = m_items.Begin();
 }
 
-CListBoxItem* CListBox::GetSelectedItem() const { return m_selection.IsValid() ? m_selection.Get() : nullptr; }
+CListBoxItem* CListBox::GetSelectedItem() const
+{
+    return m_selection.IsValid() ? m_selection.Get() : nullptr;
+}
 
 int CListBox::GetSelectedIndex() const
 {
@@ -199,7 +202,8 @@ int CListBox::DrawItems(CRenderDevice* pDevice)
     });
 }
 
-int CListBox::DrawItem(CRenderDevice* pDevice, const CListBoxItem& item, const CListBoxRow& row, int bSelected)
+int CListBox::DrawItem(CRenderDevice* pDevice, const CListBoxItem& item, const CListBoxRow& row,
+                       int bSelected)
 {
     (void)pDevice, (void)item, (void)row, (void)bSelected;
     return 1;

@@ -102,7 +102,7 @@ public:
     int GetVisibleRowCount() const;
 
 private:
-    // Calls pfnVisit(position, row rectangle) for each row from the top index
+    // Calls visit(position, row rectangle) for each row from the top index
     // until it answers 0 or the clipped last row was visited; answers 0 when
     // the visitor stopped the walk.
     template <typename Visitor> int WalkRows(Visitor visit) const;

@@ -21,7 +21,8 @@ std::vector<std::string> SplitLines(const std::string& text)
     size_t nStart = 0;
     while (static_cast<int>(lines.size()) < CToolTip::kMaxLines) {
         const size_t nEnd = text.find('\n', nStart);
-        const std::string line = text.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart);
+        const std::string line =
+            text.substr(nStart, nEnd == std::string::npos ? std::string::npos : nEnd - nStart);
         lines.push_back(line.substr(0, CToolTip::kMaxLineLength));
         if (nEnd == std::string::npos) break;
         nStart = nEnd + 1;
@@ -67,8 +68,9 @@ int CToolTip::SetText(const char* pszKey, int bRestart, double fNow)
     return m_pszCurrent ? 1 : 0;
 }
 
-int CToolTip::Draw(int nMouseX, int nMouseY, const char* pszExtra, const CScreenScale& scale, CRenderDevice* pDevice,
-                   CCamera* pCamera, CVectorFont* pFont, CTexture2D* pFontTexture, float fSizeX, float fSizeY)
+int CToolTip::Draw(int nMouseX, int nMouseY, const char* pszExtra, const CScreenScale& scale,
+                   CRenderDevice* pDevice, CCamera* pCamera, CVectorFont* pFont, CTexture2D* pFontTexture,
+                   float fSizeX, float fSizeY)
 {
     (void)pCamera; // the box is drawn in screen space
     if (!m_pszCurrent || !pDevice) return 0;
@@ -77,13 +79,15 @@ int CToolTip::Draw(int nMouseX, int nMouseY, const char* pszExtra, const CScreen
         m_nAnchorY = nMouseY;
         m_bRestarted = 0;
     }
-    const std::string text = (std::string(m_pszCurrent) + (pszExtra ? pszExtra : "")).substr(0, kMaxTextLength);
+    const std::string text =
+        (std::string(m_pszCurrent) + (pszExtra ? pszExtra : "")).substr(0, kMaxTextLength);
     const std::vector<std::string> lines = SplitLines(text);
     const float fSx = scale.fScaleX;
     const float fSy = scale.fScaleY;
     float fWidest = 0.0f;
     for (const std::string& line : lines) {
-        const float fWidth = pDevice->GetTextWidth(line.c_str(), static_cast<int>(line.size()), pFont, fSizeX, 0.0f);
+        const float fWidth =
+            pDevice->GetTextWidth(line.c_str(), static_cast<int>(line.size()), pFont, fSizeX, 0.0f);
         if (fWidth > fWidest) fWidest = fWidth;
     }
     const float fWidth = fWidest * fSx;
@@ -95,15 +99,16 @@ int CToolTip::Draw(int nMouseX, int nMouseY, const char* pszExtra, const CScreen
 
     SetDrawStates(pDevice);
     pDevice->SetTexture(0, nullptr);
-    pDevice->DrawRect(CVector3(fX - 4.0f * fSx, fY - 2.0f * fSy, kDepth), fWidth + 8.0f * fSx, fHeight + 4.0f * fSy,
-                      kBoxColour, 0.0f, 0.0f, 1.0f, 1.0f);
+    pDevice->DrawRect(CVector3(fX - 4.0f * fSx, fY - 2.0f * fSy, kDepth), fWidth + 8.0f * fSx,
+                      fHeight + 4.0f * fSy, kBoxColour, 0.0f, 0.0f, 1.0f, 1.0f);
     pDevice->SetTexture(0, pFontTexture);
     const int nTextureWidth = pFontTexture ? pFontTexture->GetWidth() : 0;
     const int nTextureHeight = pFontTexture ? pFontTexture->GetHeight() : 0;
     for (size_t k = 0; k < lines.size(); ++k) {
         const float fLineY = fY - 4.0f * fSy + static_cast<float>(k) * fSizeY * kLineSpacing * fSy;
-        pDevice->DrawText(CVector3(fX, fLineY, kDepth), lines[k].c_str(), static_cast<int>(lines[k].size()), pFont,
-                          nTextureWidth, nTextureHeight, kTextColour, fSizeX * fSx, fSizeX * fSy, 0.0f);
+        pDevice->DrawText(CVector3(fX, fLineY, kDepth), lines[k].c_str(), static_cast<int>(lines[k].size()),
+                          pFont, nTextureWidth, nTextureHeight, kTextColour, fSizeX * fSx, fSizeX * fSy,
+                          0.0f);
     }
     RestoreStates(pDevice);
     return 1;

@@ -44,8 +44,9 @@ public:
     int SetText(const char* pszKey, int bRestart, double fNow);
     // Draws the current text with the extra text behind it (may be null) at
     // the pointer of the first draw after a restart. Answers 1 when it drew.
-    int Draw(int nMouseX, int nMouseY, const char* pszExtra, const CScreenScale& scale, CRenderDevice* pDevice,
-             CCamera* pCamera, CVectorFont* pFont, CTexture2D* pFontTexture, float fSizeX, float fSizeY);
+    int Draw(int nMouseX, int nMouseY, const char* pszExtra, const CScreenScale& scale,
+             CRenderDevice* pDevice, CCamera* pCamera, CVectorFont* pFont, CTexture2D* pFontTexture,
+             float fSizeX, float fSizeY);
 
     // The looked-up text; null when nothing is to be shown.
     const char* GetCurrentText() const { return m_pszCurrent; }

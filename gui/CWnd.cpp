@@ -1,9 +1,9 @@
 #include "gui/CWnd.h"
 
+#include "core/CStringTable.h"
 #include "gui/IWndApplication.h"
 #include "platform/CInputDevice.h"
 #include "platform/CInputEvent.h"
-#include "core/CStringTable.h"
 
 #include <algorithm>
 
@@ -281,11 +281,13 @@ void CWnd::ActivateModalTop(CWnd* pLeaving)
 void CWnd::LeaveDispatch()
 {
     if (--s_nDispatchDepth > 0) return;
-    // Deleting may destroy further windows (destructors of subclasses); they
-    // are deleted at once now that the depth is 0.
-    std::vector<CWnd*> pending;
-    pending.swap(s_pendingDeletes);
-    for (CWnd* pWindow : pending) delete pWindow;
+    // One at a time from the list itself: a destructor that deletes another
+    // waiting window takes it off the list, so nothing is deleted twice.
+    while (!s_pendingDeletes.empty()) {
+        CWnd* pWindow = s_pendingDeletes.back();
+        s_pendingDeletes.pop_back();
+        delete pWindow;
+    }
 }
 
 // --- Routing -------------------------------------------------------------------

@@ -71,10 +71,29 @@ private:
     CRenderDevice* m_pRenderDevice = nullptr;
 };
 
+// A bitmap-font table: height 16, every glyph 8 pixels wide, laid out on a
+// 128 x 256 texture.
+inline std::vector<uint8_t> BitmapFontTable()
+{
+    std::vector<uint8_t> bytes = {16, 0};
+    for (int code = 0; code < 256; ++code) {
+        const uint16_t row[3] = {static_cast<uint16_t>(code % 16 * 8), static_cast<uint16_t>(code / 16 * 16),
+                                 8};
+        for (uint16_t v : row) {
+            bytes.push_back(static_cast<uint8_t>(v));
+            bytes.push_back(static_cast<uint8_t>(v >> 8));
+        }
+    }
+    return bytes;
+}
+
 // Records the notifications a parent receives, as "id:code".
 class CNotifyRecorder : public CWnd {
 public:
-    void OnNotify(int nId, int nCode) override { m_seen.push_back(std::to_string(nId) + ":" + std::to_string(nCode)); }
+    void OnNotify(int nId, int nCode) override
+    {
+        m_seen.push_back(std::to_string(nId) + ":" + std::to_string(nCode));
+    }
     std::vector<std::string> m_seen;
 };
 

@@ -137,9 +137,9 @@ TEST_F(DlgScript, BuildsChildrenByClassNameAndSkipsWhatIsNoWindow)
 
 TEST_F(DlgScript, SectionsOfTheSameNameStayApart)
 {
-    const std::string path = Write(std::string(kDialogSection) +
-                                   "[Button]\r\nClass = \"CButton\"\r\nID = 1\r\nName = \"Yes\"\r\n"
-                                   "[Button]\r\nClass = \"CButton\"\r\nID = 2\r\nName = \"No\"\r\n");
+    const std::string path =
+        Write(std::string(kDialogSection) + "[Button]\r\nClass = \"CButton\"\r\nID = 1\r\nName = \"Yes\"\r\n"
+                                            "[Button]\r\nClass = \"CButton\"\r\nID = 2\r\nName = \"No\"\r\n");
     ASSERT_EQ(m_dialog.LoadScript(path.c_str()), 1);
     ASSERT_EQ(m_dialog.GetChildCount(), 2);
     EXPECT_STREQ(m_dialog.GetChild(2)->GetName(), "No");
@@ -156,9 +156,8 @@ TEST_F(DlgScript, OnlyTheDialogSectionGivesNoChildren)
 
 TEST_F(DlgScript, MissingOrEmptyFilesFailAndChangeNothing)
 {
-    ASSERT_EQ(m_dialog.LoadScript(Write(std::string(kDialogSection) +
-                                        "[A]\r\nClass = \"CButton\"\r\nID = 1\r\n")
-                                      .c_str()),
+    ASSERT_EQ(m_dialog.LoadScript(
+                  Write(std::string(kDialogSection) + "[A]\r\nClass = \"CButton\"\r\nID = 1\r\n").c_str()),
               1);
     const std::string missing = m_dir.File("scripts/gui/missing.vsc");
     EXPECT_EQ(m_dialog.LoadScript(missing.c_str()), 0);

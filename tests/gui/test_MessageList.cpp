@@ -1,5 +1,6 @@
 // The timed message list: repeats, the size limit, expiry against the
 // owner's clock, and drawing through the recording render device.
+#include "GuiTestApp.h"
 #include "game/CBaseGame.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "graphics/CTexture2D.h"
@@ -89,27 +90,12 @@ TEST(MessageList, TextIsCopied)
     EXPECT_EQ(list.GetMessage(5), nullptr);
 }
 
-// A bitmap-font table: height 16, every glyph 8 pixels wide.
-std::vector<uint8_t> BitmapFontTable()
-{
-    std::vector<uint8_t> bytes = {16, 0};
-    for (int code = 0; code < 256; ++code) {
-        const uint16_t row[3] = {static_cast<uint16_t>(code % 16 * 8), static_cast<uint16_t>(code / 16 * 16),
-                                 8};
-        for (uint16_t v : row) {
-            bytes.push_back(static_cast<uint8_t>(v));
-            bytes.push_back(static_cast<uint8_t>(v >> 8));
-        }
-    }
-    return bytes;
-}
-
 TEST(MessageList, DrawsOldestOnTopScaledToTheWindow)
 {
     CRenderDeviceRecording device;
     ASSERT_EQ(device.Create(nullptr, 1280, 960, 32, 0, 0, 0, 64, 64, 256, nullptr, 0), 1);
     CVectorFont font;
-    const std::vector<uint8_t> table = BitmapFontTable();
+    const std::vector<uint8_t> table = guitest::BitmapFontTable();
     ASSERT_EQ(font.LoadFromMemory(table.data(), table.size(), &device, "messages"), 1);
     CTexture2D texture;
     ASSERT_EQ(texture.Create(128, 256, 1, FMT_A8R8G8B8, POOL_MANAGED, 0, &device), 1);

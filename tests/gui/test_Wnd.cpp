@@ -328,3 +328,14 @@ TEST_F(WndRouting, ModalWindowLocksOutTheRest)
     EXPECT_EQ(m_seen.front().rfind("box", 0), 0u);
     pBox->Hide();
 }
+
+TEST_F(WndRouting, TheBaseGameGivesWindowsItsLogAndClock)
+{
+    IWndApplication* pApplication = &m_game;
+    EXPECT_EQ(pApplication->GetLog(), m_game.GetLog());
+    EXPECT_NE(pApplication->GetLog(), nullptr);
+    const double fBefore = pApplication->GetGameTime();
+    m_game.m_fNow += 2.0;
+    EXPECT_DOUBLE_EQ(pApplication->GetGameTime(), fBefore + 2.0);
+    EXPECT_EQ(pApplication->GetStringTable(), nullptr) << "the engine frame has no string table";
+}

@@ -59,7 +59,8 @@ protected:
         CWnd::SetFocusWindow(nullptr);
         CWnd::ReleaseCapture();
     }
-    template <typename T> T* Add(CWnd* pParent, T* pChild, float fLeft, float fTop, float fRight, float fBottom)
+    template <typename T>
+    T* Add(CWnd* pParent, T* pChild, float fLeft, float fTop, float fRight, float fBottom)
     {
         pChild->SetBaseRect(fLeft, fTop, fRight, fBottom);
         pChild->SetOwner(&m_app);
@@ -271,7 +272,7 @@ TEST_F(WndModal, CaptureGetsEveryEventAndAClickFocusesAnyWindow)
     m_app.Input().TapKey(30, 'a');
     m_app.Pump(&m_root);
     EXPECT_EQ(m_seen, (std::vector<std::string>{"mouse 8", "mouse 9", "mouse 5", "mouse 6", "key 0", "key 2",
-                                                 "key 1"}))
+                                                "key 1"}))
         << "far outside the window, and keys too";
 }
 
