@@ -31,6 +31,14 @@ int64_t CeilToPixel(int64_t v)
     return -FloorToPixel(-v);
 }
 
+// A glyph's code as the font keeps it: whole, so that a glyph of a code
+// above 255 never answers for the byte of its low eight bits. A code between
+// -128 and -1 is a byte written as a signed character and counts as that byte.
+int GlyphCode(int32_t nFileCode)
+{
+    return nFileCode >= -128 && nFileCode < 0 ? nFileCode + 256 : static_cast<int>(nFileCode);
+}
+
 // Coordinates are truncated to whole outline units, as FreeType takes them.
 // The reader bounds them, so the conversion is always defined.
 FT_Pos ToOutlineUnits(float f)
@@ -186,15 +194,15 @@ int CVectorFont::BuildOutlineFont(CFontFile* pFile)
         CFontFileGlyph& source = pFile->aGlyphs[i];
         SGlyph& glyph = m_aGlyphs[i];
         glyph.cell = {nullptr, source.nX, source.nY, source.nWidth};
-        // Codes are bytes: a file written with signed characters still matches.
-        glyph.nCode = static_cast<int>(static_cast<uint32_t>(source.nCode) & 0xFFu);
+        glyph.nCode = GlyphCode(source.nCode);
         glyph.bRasterised = 0;
         glyph.nTexture = -1;
         glyph.aPoints.swap(source.aPoints);
         glyph.aContourEnds.swap(source.aContourEnds);
         // Later glyphs of the same bucket are found first.
-        glyph.nNext = m_anBuckets[glyph.nCode];
-        m_anBuckets[glyph.nCode] = static_cast<int>(i);
+        const int nBucket = glyph.nCode & 0xFF;
+        glyph.nNext = m_anBuckets[nBucket];
+        m_anBuckets[nBucket] = static_cast<int>(i);
     }
     return MeasureCell();
 }
@@ -205,6 +213,10 @@ int CVectorFont::BuildOutlineFont(CFontFile* pFile)
 // fails there.
 int CVectorFont::MeasureCell()
 {
+    // The outline is measured as it is drawn: shifted up by the baseline
+    // offset first. A shift that is not a whole number of pixels changes
+    // how the box rounds to whole pixels, and so the height.
+    const int64_t nShift = ToOutlineUnits(std::fabs(m_fBaseline));
     int64_t nLargestWidth = 0;
     int64_t nLargestHeight = 0;
     for (const SGlyph& glyph : m_aGlyphs) {
@@ -219,7 +231,8 @@ int CVectorFont::MeasureCell()
             if (nY < nYMin) nYMin = nY;
             if (nY > nYMax) nYMax = nY;
         }
-        // The baseline shift moves every point alike, so it changes no extent.
+        nYMin += nShift;
+        nYMax += nShift;
         const int64_t nWidth = (CeilToPixel(nXMax) - FloorToPixel(nXMin)) / kPixel;
         const int64_t nHeight = (CeilToPixel(nYMax) - FloorToPixel(nYMin)) / kPixel;
         if (nWidth > nLargestWidth) nLargestWidth = nWidth;

@@ -23,7 +23,9 @@
 // GetTextureSize for the atlas side of an outline font.
 //
 // Codes are 8-bit code page 1252 characters taken as unsigned bytes; a code
-// the font lacks answers the font's first glyph.
+// the font lacks answers the font's first glyph. Glyphs keep their file codes
+// whole: a glyph whose code lies above 255 is never asked for, and never
+// answers for a byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -109,7 +111,7 @@ public:
 private:
     struct SGlyph {
         CFontGlyph cell;
-        int nCode;           // 0..255
+        int nCode;           // as in the file (bytes written signed count as bytes)
         int bRasterised;
         int nTexture;        // index into m_aTextures, -1 none
         std::vector<CFontPoint> aPoints;

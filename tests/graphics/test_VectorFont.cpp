@@ -207,11 +207,58 @@ TEST_F(VectorFontTest, MissingCodesAnswerTheFirstGlyphAndCodesAreUnsignedBytes)
 TEST_F(VectorFontTest, LaterGlyphOfTheSameCodeIsFoundFirst)
 {
     CFontFile file = BasicFont(0);
-    file.aGlyphs.push_back(RectGlyph('B' + 0x100, 0, 0, 7, 7)); // the same byte as 'B'
+    file.aGlyphs.push_back(RectGlyph('B', 0, 0, 7, 7));
     CVectorFont font;
     ASSERT_EQ(Load(font, file), 1);
     EXPECT_EQ(CellOf(font, 'B').nWidth, 7);
     EXPECT_EQ(CellOf(font, 'A').nWidth, 20);
+}
+
+// A glyph whose code lies above 255 shares its bucket with the byte of its
+// low eight bits, but never answers for that byte: codes are kept whole.
+TEST_F(VectorFontTest, CodesAboveAByteNeverAnswerForTheirLowByte)
+{
+    CFontFile file = BasicFont(0);
+    file.aGlyphs.push_back(RectGlyph('B' + 0x100, 0, 0, 7, 7)); // found first in the bucket of 'B'
+    file.aGlyphs.push_back(RectGlyph(0x1E4, 0, 0, 9, 9));       // no glyph of its own for 0xE4
+    file.aGlyphs.push_back(RectGlyph(-1000, 0, 0, 5, 5));       // negative, not a signed byte
+    CVectorFont font;
+    ASSERT_EQ(Load(font, file), 1) << font.GetLoadError();
+    EXPECT_EQ(CellOf(font, 'B').nWidth, 10);
+    EXPECT_TRUE(font.HasGlyph('B'));
+    EXPECT_FALSE(font.HasGlyph(0xE4));
+    EXPECT_EQ(font.GetGlyph(0xE4, 0), font.GetGlyph('A', 0)); // the first glyph stands in
+    EXPECT_FALSE(font.HasGlyph(static_cast<unsigned char>(-1000 & 0xFF)));
+}
+
+// The cell is measured with the outline shifted as it is drawn. A baseline
+// offset of half a pixel makes a glyph of 10 whole pixels span 11 once its
+// box is rounded: measured unshifted, the cell would be a pixel too short
+// after scaling and the glyph's top would be cut off.
+TEST_F(VectorFontTest, CellIsMeasuredWithABaselineShiftOfPartPixels)
+{
+    CFontFile file;
+    file.fBaseline = -0.5f * kPx;
+    file.aGlyphs.push_back(RectGlyph('A', 0, 0, 10, 10));
+    CVectorFont font;
+    ASSERT_EQ(Load(font, file), 1) << font.GetLoadError();
+    EXPECT_FLOAT_EQ(font.GetScale(), 40.0f / 11.0f);
+    EXPECT_EQ(font.GetCellHeight(), 40);
+    const CFontGlyph a = CellOf(font, 'A');
+    ASSERT_NE(a.pTexture, nullptr);
+    // Scaled, the shifted rectangle spans 1.82 .. 38.18 pixels above the cell's
+    // bottom: the top and bottom rows are empty, the rows inside full.
+    for (int nColumn : {5, 20}) {
+        EXPECT_EQ(Coverage(a, nColumn, 0), 0);
+        EXPECT_GT(Coverage(a, nColumn, 1), 0);
+        EXPECT_LT(Coverage(a, nColumn, 1), 255);
+        EXPECT_EQ(Coverage(a, nColumn, 20), 255);
+        EXPECT_EQ(Coverage(a, nColumn, 39), 0);
+    }
+    // A whole-pixel shift changes nothing against an unshifted font.
+    file.fBaseline = -3.0f * kPx;
+    ASSERT_EQ(Load(font, file), 1);
+    EXPECT_FLOAT_EQ(font.GetScale(), 4.0f);
 }
 
 TEST_F(VectorFontTest, AtlasStartsARowAndThenANewTextureWhenCellsNoLongerFit)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "GuiTextureKinds.h"
 #include "core/CRandom.h"
 
 namespace {
@@ -370,7 +371,7 @@ int ReadRecipeKey(const std::string& key, const std::string& value, STextureReci
         if (key == entry.pszKey) return ReadNumberKey(entry, value, pRecipe, pMessage);
     float f = 0.0f;
     if (key == "kind") {
-        if (FindKind(value))
+        if (FindKind(value) || IsGuiTextureKind(value))
             pRecipe->m_kind = value;
         else
             *pMessage = "unknown kind \"" + value + "\"";
@@ -449,6 +450,7 @@ int ParseTextureRecipes(const std::string& text, const std::string& fileName,
 
 std::vector<uint8_t> RenderTextureRecipe(const STextureRecipe& recipe)
 {
+    if (IsGuiTextureKind(recipe.m_kind)) return RenderGuiTexture(recipe);
     const CTileNoise noise(recipe.m_nSeed);
     const SKind* pKind = FindKind(recipe.m_kind);
     SColour (*pfnTexel)(const STexel&) = pKind ? pKind->pfnTexel : GridTexel;

@@ -21,6 +21,10 @@
 //   pointer  color color2 width             the mouse pointer: an arrow filled with color, outlined
 //                                           in color2 (width as a fraction of the side), transparent around
 //
+// Besides these, the shaped kinds of the user interface (GuiTextureKinds.h):
+// frame strips and corners, caption plate, buttons, edit rim, blue field and
+// memo moulding, drawn over wood, metal or noise in the recipe's colours.
+//
 // Noise is value noise over a lattice that wraps, so every texture tiles.
 // Each texture seeds the engine's random generator with its own seed, so the
 // output is the same on every run.

@@ -1,0 +1,91 @@
+#include "gui/CBtnMessageBox.h"
+
+#include "gui/CSkinPainter.h"
+#include "gui/SkinKeys.h"
+#include "platform/CInputEvent.h"
+
+IMPLEMENT_CLASS(CBtnMessageBox, CButton)
+
+const char* const CBtnMessageBox::kTextureNames[4] = {"TEXTURE_GUI_BUTTON", "TEXTURE_GUI_BUTTON_PRESSED",
+                                                      "TEXTURE_GUI_BUTTON_MIDDLE",
+                                                      "TEXTURE_GUI_BUTTON_PRESSED_MIDDLE"};
+
+namespace {
+
+constexpr float kEnd = 16.0f;
+constexpr float kHeight = 32.0f;
+// The pressed middle starts a little further in its texture.
+constexpr float kPressedU0 = -0.09375f;
+constexpr float kGlowHeight = 64.0f;
+
+} // namespace
+
+CBtnMessageBox::CBtnMessageBox() : m_textures(kTextureNames, 4, 1) {}
+
+CBtnMessageBox::~CBtnMessageBox() = default;
+
+void CBtnMessageBox::SetLabelScale(float fScaleX, float fScaleY)
+{
+    m_fLabelScaleX = fScaleX;
+    m_fLabelScaleY = fScaleY;
+}
+
+int CBtnMessageBox::IsPressedLook()
+{
+    return HasFocus() && skinkeys::IsLeftButtonHeld(this) && skinkeys::IsCursorInside(this);
+}
+
+void CBtnMessageBox::DrawBody(CSkinPainter& p, int bPressed)
+{
+    CTexture2D* pMiddle = m_textures.Get(bPressed ? kTexMiddlePressed : kTexMiddle);
+    CTexture2D* pEnds = m_textures.Get(bPressed ? kTexEndsPressed : kTexEnds);
+    p.Piece(pMiddle, p.L() + kEnd, p.T(), p.W() - 2 * kEnd, kHeight, bPressed ? kPressedU0 : 0.0f, 0,
+            (p.W() - 20) / 32, 1);
+    p.Piece(pEnds, p.L(), p.T(), kEnd, kHeight, 0, 0, 0.5f, 1);
+    p.Piece(pEnds, p.R() - kEnd, p.T(), kEnd, kHeight, 0.5f, 0, 1, 1);
+}
+
+int CBtnMessageBox::Draw(IWndApplication* pApplication)
+{
+    CSkinPainter p(this, pApplication);
+    if (!p.IsValid() || !p.GetFont()) return 0;
+    m_textures.Resolve(pApplication);
+    p.BlendAlpha();
+    const int bPressed = IsPressedLook();
+    DrawBody(p, bPressed);
+    const char* pszLabel = GetLabel();
+    const float fSink = bPressed ? 2.0f : 0.0f;
+    const float x = p.L() + (p.W() - p.TextWidth(pszLabel, m_fLabelScaleX)) * 0.5f - 2 + fSink;
+    p.Text(pszLabel, x, p.T() + 1 + fSink, m_fLabelScaleX, m_fLabelScaleY, CSkinPainter::kTextColour);
+    if (bPressed || HasFocus()) p.Glow(m_textures.GetGlow(), kGlowHeight);
+    p.Unbind();
+    p.BlendOff();
+    return 1;
+}
+
+// The button's notification may end with its parent destroying it (a message
+// box answers and goes): nothing touches the button after the base handling
+// of an event that can notify.
+void CBtnMessageBox::OnMouse(const CInputEvent& event)
+{
+    if (!skinkeys::IsMove(event)) {
+        CButton::OnMouse(event);
+        return;
+    }
+    if (!HasFocus()) SetFocusWindow(this);
+}
+
+void CBtnMessageBox::OnKey(const CInputEvent& event)
+{
+    const int bNext = skinkeys::IsKeyDown(event, skinkeys::kTab) || skinkeys::IsKeyDown(event, skinkeys::kDown);
+    const int bPrevious = skinkeys::IsKeyDown(event, skinkeys::kUp);
+    if (!bNext && !bPrevious) {
+        CButton::OnKey(event);
+        return;
+    }
+    if (!GetParent()) return;
+    if (bNext)
+        GetParent()->FocusNext();
+    else
+        GetParent()->FocusPrev();
+}

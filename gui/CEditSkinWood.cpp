@@ -1,0 +1,49 @@
+#include "gui/CEditSkinWood.h"
+
+#include <cmath>
+
+#include "gui/CSkinPainter.h"
+#include "gui/SkinKeys.h"
+
+IMPLEMENT_CLASS(CEditSkinWood, CEdit)
+
+const char* const CEditSkinWood::kTextureNames[2] = {"TEXTURE_GUI_CONTROL_BORDER",
+                                                     "TEXTURE_GUI_CONTROL_BORDER_MIDDLE_H"};
+
+namespace {
+
+constexpr double kBlinkPeriod = 0.5;
+constexpr double kBlinkOn = 0.25;
+
+} // namespace
+
+CEditSkinWood::CEditSkinWood() : m_textures(kTextureNames, 2, 0)
+{
+    SetMaxLength(kMaxLength);
+}
+
+CEditSkinWood::~CEditSkinWood() = default;
+
+int CEditSkinWood::Draw(IWndApplication* pApplication)
+{
+    CSkinPainter p(this, pApplication);
+    if (!p.IsValid()) return 0;
+    m_textures.Resolve(pApplication);
+    p.BlendAlpha();
+    p.AlphaFromDiffuse();
+    p.Field();
+    p.AlphaFromTexture();
+    p.Text(GetText(), p.L() + 4, p.T() + 1, kTextSize, kTextSize, CSkinPainter::kTextColour);
+    p.Rim(m_textures.Get(kTexBorderMiddle), m_textures.Get(kTexBorder));
+    p.BlendOff();
+    p.Unbind();
+    if (HasFocus() && std::fmod(p.GetGameTime(), kBlinkPeriod) < kBlinkOn)
+        p.Fill(p.L() + 4 + p.TextWidth(GetText(), kTextSize), p.T() + 5, 2, 15, CSkinPainter::kTextColour);
+    return 1;
+}
+
+void CEditSkinWood::OnKey(const CInputEvent& event)
+{
+    CEdit::OnKey(event);
+    if (skinkeys::IsKeyDown(event, skinkeys::kTab) && GetParent()) GetParent()->FocusNext();
+}

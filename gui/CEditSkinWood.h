@@ -1,0 +1,30 @@
+#pragma once
+// The game's edit field: a dark inset field in a wooden rim, the text in the
+// menu font and a caret behind the last character that blinks (on for a
+// quarter second of every half) while the field has the focus. Tab moves the
+// focus on to the parent's next tab stop. Up to 16 characters of the CEdit
+// default set.
+#include <cstdint>
+
+#include "gui/CEdit.h"
+#include "gui/CSkinTextures.h"
+
+class CEditSkinWood : public CEdit {
+    DECLARE_CLASS()
+public:
+    static const char* const kTextureNames[2];
+    enum { kTexBorder, kTexBorderMiddle };
+    static constexpr float kTextSize = 0.5f;
+    static constexpr int kMaxLength = 16;
+
+    CEditSkinWood();
+    ~CEditSkinWood() override;
+
+    // Draws the field; no children. 0 without a render device.
+    int Draw(IWndApplication* pApplication) override;
+    // The edit's handling, then Tab (key down) steps the parent's focus on.
+    void OnKey(const CInputEvent& event) override;
+
+protected:
+    CSkinTextures m_textures;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The game's list: the rows of a CListBox in the menu font on a dark field in
+// the wooden box moulding of the memo; the selected row lies on a warm
+// brass-coloured bar. Item texts are shown as they are.
+#include <cstdint>
+
+#include "gui/CListBox.h"
+#include "gui/CSkinTextures.h"
+
+class CSkinPainter;
+
+class CListBoxSkinWood : public CListBox {
+    DECLARE_CLASS()
+public:
+    static const char* const kTextureNames[3];
+    static constexpr uint32_t kSelectionColour = 0xA0B8862Cu;
+    // The glyphs fill this share of a row's height.
+    static constexpr float kTextShare = 0.9f;
+
+    CListBoxSkinWood();
+    ~CListBoxSkinWood() override;
+
+    // The box and the rows; no children. 0 without a render device.
+    int Draw(IWndApplication* pApplication) override;
+    int DrawItem(CRenderDevice* pDevice, const CListBoxItem& item, const CListBoxRow& row, int bSelected) override;
+
+private:
+    CSkinTextures m_textures;
+    CSkinPainter* m_pPainter = nullptr; // while Draw runs
+};

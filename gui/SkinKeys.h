@@ -1,0 +1,28 @@
+#pragma once
+// The keys and mouse tests the skinned windows share: DirectInput scan codes
+// of the keys they handle, and whether the owner's cursor lies inside a window.
+class CInputEvent;
+class CWnd;
+
+namespace skinkeys {
+
+constexpr int kTab = 15;
+constexpr int kReturn = 28;
+constexpr int kUp = 200;
+constexpr int kLeft = 203;
+constexpr int kRight = 205;
+constexpr int kDown = 208;
+constexpr int kMouseLeft = 0;
+
+// A key-down event of that scan code.
+int IsKeyDown(const CInputEvent& event, int nScanCode);
+// A movement in x or y.
+int IsMove(const CInputEvent& event);
+int IsPress(const CInputEvent& event);
+int IsRelease(const CInputEvent& event);
+// 1 when the owner's cursor hits the window (its HitTest answers inside).
+int IsCursorInside(CWnd* pWindow);
+// 1 while the owner's input device reports mouse button 0 held.
+int IsLeftButtonHeld(const CWnd* pWindow);
+
+} // namespace skinkeys
