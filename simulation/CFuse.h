@@ -25,6 +25,9 @@ public:
     static constexpr float kSampleStep = 0.05f;
     // Tangents of inner points: the neighbours' difference times this.
     static constexpr float kTangentScale = 0.5f;
+    // Samples one call gives at most: a cord of the board is a few hundred
+    // samples long; a damaged record may lay one across any distance.
+    static constexpr int kMaxSamples = 20000;
 
     // None of the pointers is owned; the element is only remembered.
     CFuse(CTIMLevel* pLevel, COwnedPtrList<CParticleSystemEntry>* pParticles, M3DOMNode* pElement,
@@ -38,8 +41,9 @@ public:
     // out tangent (point i+1 - point i-1) x 0.5.
     void BuildCurveFromChildren();
     // The points of the cord every fStep of its arc length from 0, the end
-    // not included (an empty or zero-length cord gives its first point or
-    // nothing). A step that is not positive gives nothing.
+    // not included, at most kMaxSamples (an empty cord gives nothing, a cord
+    // of zero or no finite length its first point). A step that is not
+    // positive gives nothing.
     void Sample(float fStep, std::vector<CVector3>* pPoints);
 
     CSpline& GetSpline() { return m_spline; }

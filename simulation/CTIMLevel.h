@@ -34,6 +34,8 @@
 // objects it makes for its elements (CElementHelpers).
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/CStr.h"
@@ -294,6 +296,9 @@ private:
     M3DOMScene* Scene() const;
     CLogFile* Log() const;
     void LogLine(const char* pszFormat, ...) const;
+    // Logs a line the first time its key comes up.
+    void LogOnce(const std::string& key, const char* pszLine) const;
+    static std::string FormatText(const char* pszFormat, ...);
     ILevelConnections* Connections() const;
 
     // Storing.
@@ -301,41 +306,57 @@ private:
     void RecordPlugIndices();
     void RecordTargets();
     int AppendText(CWorldChunk* pChunk);
-    void AppendLinks(CWorldChunk* pChunk);
-    void AppendDescription(CWorldChunk* pChunk);
+    void AppendLinks(std::vector<uint8_t>* pOut) const;
     void BuildLinkRecord(C3DObject* pObject, C3DObjectTag* pTag, std::vector<uint8_t>* pOut) const;
+    void AppendDescription(int bWide, std::vector<uint8_t>* pOut) const;
 
     // Restoring.
     int ReadRecord(CWorldChunk* pChunk, SRecord* pRecord) const;
     int ReadDescription(CWorldChunk* pChunk, SRecord* pRecord) const;
     int ExpandText(const SRecord& record, std::string* pText) const;
+    // The text read under a new node that is linked nowhere; null (logged)
+    // when it yields no block or the read failed.
     M3DOMNode* ParseDetached(const std::string& text, int* pnBlocks);
     int FindLevelNodes(M3DOMNode* pHolder, M3DOMNode** ppLevel, M3DOMNode** ppElements,
                        M3DOMNode** ppBar) const;
     void SwapInLevel(M3DOMNode* pLevel, M3DOMNode* pElements, M3DOMNode* pBar);
+    void BuildRestoredLevel(const SRecord& record);
     void PlaceBar();
     void ResetDirectionDrives();
     void RelinkTags(const std::vector<SLinkRecord>& links);
-    C3DObjectTag* FindLinkTag(int32_t nObject, int32_t nTag) const;
+    C3DObjectTag* FindLinkTag(const std::unordered_map<int, C3DObject*>& objects, int32_t nObject,
+                              int32_t nTag) const;
+    int CountLinkedTags() const;
     void LinkTargets();
     void MakeFuses();
     void TakeRecordValues(const SRecord& record);
-    int CountLinkedTags() const;
+
+    // Saving.
+    int ReportSaveFailure();
 
     // Deleting.
     void ForgetTargetsOf(const M3DOMNode* pElement);
     void DeleteTagAttachments(M3DOMNode* pElement);
     void DeleteKindAttachments(M3DOMNode* pElement);
+    void DeleteWindAttachment(C3DObjectTag* pWind);
     void CutElementConnections(M3DOMNode* pElement);
     void DeleteKindParticles(M3DOMNode* pElement);
+    // A named tag or the n-th tag of a kind of an element; a missing one is
+    // logged once per element kind.
+    C3DObjectTag* FindNamedTag(M3DOMNode* pElement, const char* pszName);
+    C3DObjectTag* FindKindTag(M3DOMNode* pElement, int nCode, int n);
+    // Frees the particle entries a tag's slots hold and clears those slots.
     void DeleteSlotParticles(C3DObjectTag* pTag);
+    // Frees the helper a slot refers to (when the level owns it) and clears the slot.
     void DeleteSlotObject(void** ppSlot);
+    // 1 when the entry was in the particle list and is freed now.
     int DeleteParticleEntry(void* pEntry);
+    void DeletePlug(M3DOMNode* pPlug);
     void FreeElement(M3DOMNode* pElement);
-    void CutTagsOfKind(M3DOMNode* pNode, int nCode, int* pnCount);
 
-    // Connections.
-    void MakeConnection(C3DObjectTag* pTag);
+    // Connections and selection.
+    int MakeConnection(C3DObjectTag* pTag);
+    static void CollectInFrustum(M3DOMNode* pNode, const CFrustum& frustum, std::vector<C3DObject*>* pObjects);
 
     ILevelHost* m_pHost = nullptr;
     int m_bUnicode = 0;
@@ -365,4 +386,6 @@ private:
     double m_dSolvedTime = 0.0;
     int m_bOwnSolution = 0;
     CElementHelpers m_helpers;
+    std::vector<M3DOMNode*> m_deleting;             // elements whose deletion is under way
+    mutable std::unordered_set<std::string> m_warned; // keys of the lines logged once
 };
