@@ -356,22 +356,30 @@ int CLabFiles::ImportExperiment(const char* pszName, CWorldChunk** ppChunk)
     }
     const std::string path = std::string(pszName) + kExperimentExtension;
     char aHeader[CWorldContent::kHeaderSize];
-    CWorldChunk* pChunk = nullptr;
-    // Read without replacing: the old experiment goes only once the new one is sound.
-    const int nRead = m_pContent->ImportChunk(path.c_str(), &pChunk, aHeader, sizeof(aHeader), kScriptKey, 0);
-    int bOk = nRead > 0 && pChunk;
+    // The file is read into a narrow container of its own first: there the
+    // record is never converted on the strength of the mark alone (a failed
+    // conversion changes nothing), so its width can still be read from the
+    // record before it joins the lab.
+    CWorldContent reading;
+    reading.SetLog(m_pLog);
+    CWorldChunk* pRead = nullptr;
+    const int nRead = reading.ImportChunk(path.c_str(), &pRead, aHeader, sizeof(aHeader), kScriptKey, 0);
     if (nRead < 0) {
         const std::string tag =
             CWorldContent::GetHeaderText(aHeader, sizeof(aHeader), CWorldContent::kTagOffset, CWorldContent::kTagSize);
         NoticeF("Laboratory '%s' has wrong format: \"%s\" !!!", pszName, tag.c_str());
     }
-    if (bOk && !SettleImportedWidth(pChunk)) {
+    int bOk = nRead > 0 && pRead;
+    if (bOk && !SettleImportedWidth(pRead)) {
         Log("Experiment '%s': its description cannot be brought to the lab's width\n", pszName);
-        m_pContent->DeleteChunk(pChunk);
-        pChunk = nullptr;
         bOk = 0;
     }
+    CWorldChunk* pChunk = nullptr;
     if (bOk) {
+        pChunk = m_pContent->AddChunk(pRead->GetName());
+        pChunk->SetPassed(pRead->IsPassed());
+        pChunk->SetWideText(pRead->IsWideText());
+        pChunk->AppendData(pRead->GetData(), pRead->GetSize());
         std::memcpy(m_aReadHeader, aHeader, sizeof(aHeader));
         if (CWorldChunk* pOld = m_pContent->FindChunk(pChunk->GetName(), pChunk)) m_pContent->ReplaceChunk(pOld, pChunk);
         NoticeF("'%s' %s", pChunk->GetName(), Text("successfully_imported"));
