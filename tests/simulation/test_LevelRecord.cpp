@@ -41,7 +41,7 @@ protected:
         pBall->m_fVelocity = 7.0f; // not stored: comes back from the template
         m_world.AddToBar("tmo_ball", 2);
         m_world.AddToBar("tmo_part", 3);
-        Level()->SetDescription("Baue eine Brücke.");
+        Level()->SetDescription("Baue eine Br\xfc" "cke.");
         Level()->SetTimeValue(250);
         Level()->SetGravityMode(1);
         m_world.Scene()->Refresh();
@@ -126,7 +126,7 @@ TEST_F(LevelRecordTest, ElementValuesSurviveStoreAndRestore)
     EXPECT_FLOAT_EQ(2.5f, pBall->m_fVelocity);
     EXPECT_FLOAT_EQ(0.5f, Elements()->GetChild(1)->m_vPos.y);
 
-    EXPECT_STREQ("Baue eine Brücke.", Level()->GetDescription().GetText());
+    EXPECT_STREQ("Baue eine Br\xfc" "cke.", Level()->GetDescription().GetText());
     EXPECT_EQ(250u, Level()->GetTimeValue());
     EXPECT_EQ(250.0, Level()->GetTimeCounter());
     EXPECT_EQ(250, Level()->GetTimeCopy());
