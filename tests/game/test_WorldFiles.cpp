@@ -3,6 +3,7 @@
 #include "LevelRecordFixture.h"
 #include "core/ByteOrder.h"
 #include "core/CBaseGame.h"
+#include "core/CLogFile.h"
 #include "core/CScriptCipher.h"
 #include "core/GameKeys.h"
 #include "game/CWorldChunk.h"
@@ -485,6 +486,74 @@ TEST(WorldFiles, DamagedLengthsFailBeforeAllocating)
         EXPECT_EQ(lab.Read("bad", nullptr, 0, kScriptKey), 0);
         EXPECT_EQ(lab.GetChunkCount(), 0);
     }
+}
+
+// A declared payload above the cap is refused with a log line before anything
+// is allocated, even when the file really holds that many bytes; one at the
+// cap reads. A file above the lab size limit is refused before it is read.
+TEST(WorldFiles, HugePayloadsAndFilesAreRefusedWithALogLine)
+{
+    CScratchDir dir("lab_huge");
+    const std::string logPath = dir.File("lab.log");
+    CLogFile log;
+    ASSERT_EQ(1, log.Open(logPath.c_str()));
+    CWorldContent lab;
+    lab.SetLog(&log);
+    lab.SetDirectory((dir.Path().string() + "/").c_str());
+    lab.SetExtension(".cml");
+
+    struct SCase {
+        const char* pszName;
+        uint32_t nDeclared;
+        size_t nPayload;
+        int bReads;
+        std::string line;
+    };
+    const SCase cases[] = {
+        {"declared far beyond the cap", 0x7FFFFFF0u, 3, 0,
+         "Experiment record declares 2147483632 payload bytes, more than an experiment may have (16777216)\r\n"},
+        {"one past the cap, all there", CWorldChunk::kMaxPayloadSize + 1u,
+         static_cast<size_t>(CWorldChunk::kMaxPayloadSize) + 1, 0,
+         "Experiment record declares 16777217 payload bytes, more than an experiment may have (16777216)\r\n"},
+        {"at the cap", static_cast<uint32_t>(CWorldChunk::kMaxPayloadSize),
+         static_cast<size_t>(CWorldChunk::kMaxPayloadSize), 1, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        SHandLab hand;
+        hand.Head(1);
+        hand.Chunk("big", c.nDeclared, std::string(c.nPayload, 'p'));
+        WriteFileBytes(dir.File("big.cml"), hand.bytes);
+        const size_t nLogBefore = ReadFileBytes(logPath).size();
+        EXPECT_EQ(c.bReads ? static_cast<int>(hand.bytes.size()) : 0, lab.Read("big", nullptr, 0, kScriptKey));
+        EXPECT_EQ(c.bReads, lab.GetChunkCount());
+        if (c.bReads) {
+            EXPECT_EQ(CWorldChunk::kMaxPayloadSize, lab.GetChunk(0)->GetSize());
+        }
+        const std::string logged = ReadFileBytes(logPath).substr(nLogBefore);
+        EXPECT_EQ(c.bReads ? "" : c.line + "Lab '" + dir.File("big.cml") + "' could not be read\r\n", logged);
+    }
+
+    // Nothing larger than the cap is stored, so nothing is written that could not be read.
+    CWorldChunk* pChunk = lab.GetChunk(0);
+    ASSERT_NE(nullptr, pChunk);
+    pChunk->Seek(pChunk->GetSize());
+    EXPECT_EQ(0, pChunk->AppendData("q", 1));
+    EXPECT_EQ(CWorldChunk::kMaxPayloadSize, pChunk->GetSize());
+
+    // A sparse file one byte above the lab limit, read and imported.
+    const std::string hugePath = dir.File("huge.cml");
+    WriteFileBytes(hugePath, std::string("abc"));
+    ASSERT_EQ(0, truncate(hugePath.c_str(), static_cast<off_t>(CWorldContent::kMaxFileSize + 1)));
+    const size_t nLogBefore = ReadFileBytes(logPath).size();
+    EXPECT_EQ(0, lab.Read("huge", nullptr, 0, kScriptKey));
+    CWorldChunk* pImported = nullptr;
+    EXPECT_EQ(0, lab.ImportChunk(hugePath.c_str(), &pImported, nullptr, 0, kScriptKey, 0));
+    EXPECT_EQ(nullptr, pImported);
+    const std::string refused = "File of more than 268435456 bytes refused: no lab is that large\r\n";
+    EXPECT_EQ(refused + "Lab '" + hugePath + "' could not be read\r\n" + refused + "Experiment '" + hugePath +
+                  "' could not be read\r\n",
+              ReadFileBytes(logPath).substr(nLogBefore));
 }
 
 // A key of the script key's length under which the scrambled field of the
