@@ -19,9 +19,10 @@ namespace {
 // Numbers of the configuration are floats, truncated to int where an int is meant.
 int ReadInt(CValueScript& section, const char* pszKey, int nDefault)
 {
-    const char* pszFile = StrEqual(section.GetName(), "3DInit") ? CBaseGame::k3DInitFile : CBaseGame::kSysInitFile;
-    return ScriptNumberToInt(section.GetValue(pszKey, static_cast<float>(nDefault)), nDefault, INT32_MIN, INT32_MAX,
-                             pszFile, pszKey);
+    const char* pszFile =
+        StrEqual(section.GetName(), "3DInit") ? CBaseGame::k3DInitFile : CBaseGame::kSysInitFile;
+    return ScriptNumberToInt(section.GetValue(pszKey, static_cast<float>(nDefault)), nDefault, INT32_MIN,
+                             INT32_MAX, pszFile, pszKey);
 }
 
 // The log is named after the application; a configured name never leaves the

@@ -23,8 +23,9 @@ int ScriptNumberToInt(float fValue, int nDefault, int nMin, int nMax, const char
             return static_cast<int>(dWhole);
     }
     if (s_pScriptNumberLog) {
-        s_pScriptNumberLog->Printf("\t%s: \"%s\" = %g is not a number in %d..%d, %d used\n", pszFile ? pszFile : "?",
-                                   pszKey ? pszKey : "?", dValue, nMin, nMax, nDefault);
+        s_pScriptNumberLog->Printf("\t%s: \"%s\" = %g is not a number in %d..%d, %d used\n",
+                                   pszFile ? pszFile : "?", pszKey ? pszKey : "?", dValue, nMin, nMax,
+                                   nDefault);
     }
     return nDefault;
 }

@@ -17,4 +17,5 @@ CLogFile* GetScriptNumberLog();
 // in nMin..nMax (both included); otherwise nDefault, with the log line
 // "\t<file>: \"<key>\" = <value> is not a number in <min>..<max>, <default> used".
 // pszFile and pszKey only name the value in that line (null: "?").
-int ScriptNumberToInt(float fValue, int nDefault, int nMin, int nMax, const char* pszFile, const char* pszKey);
+int ScriptNumberToInt(float fValue, int nDefault, int nMin, int nMax, const char* pszFile,
+                      const char* pszKey);

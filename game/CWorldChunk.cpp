@@ -189,8 +189,9 @@ int CWorldChunk::Read(FILE* pFile, const char* pszKey, int bWideName)
     // payload is allocated, so a damaged size cannot exhaust memory.
     if (nSize > kMaxPayloadSize) {
         if (m_pLog)
-            m_pLog->Printf("Experiment record declares %d payload bytes, more than an experiment may have (%d)\n",
-                           nSize, kMaxPayloadSize);
+            m_pLog->Printf(
+                "Experiment record declares %d payload bytes, more than an experiment may have (%d)\n", nSize,
+                kMaxPayloadSize);
         return 0;
     }
     if (!CScriptCipher::HasBytesLeft(pFile, static_cast<int64_t>(nSize) + nKeyLength)) return 0;

@@ -43,10 +43,12 @@ const int kMaxFrequency = 192000;
 
 // A number of the section as an integer in nMin..nMax; anything else gives
 // the default with a log line naming the script and the key.
-int ReadInt(CValueScript* pSection, const char* pszKey, int nDefault, int nMin, int nMax, const char* pszScript)
+int ReadInt(CValueScript* pSection, const char* pszKey, int nDefault, int nMin, int nMax,
+            const char* pszScript)
 {
     const float fValue = pSection->GetValue(pszKey, static_cast<float>(nDefault));
-    return ScriptNumberToInt(fValue, nDefault, nMin, nMax, pszScript ? pszScript : pSection->GetName(), pszKey);
+    return ScriptNumberToInt(fValue, nDefault, nMin, nMax, pszScript ? pszScript : pSection->GetName(),
+                             pszKey);
 }
 
 void LogSectionProblem(const char* pszSection, const char* pszWhat)

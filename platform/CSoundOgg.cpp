@@ -54,7 +54,8 @@ int SourceSeek(void* pDataSource, ogg_int64_t nOffset, int nOrigin)
     // Offsets that would overflow are as far outside the data as any other.
     if ((nOffset > 0 && nBase > INT64_MAX - nOffset) || (nOffset < 0 && nBase + nOffset < 0)) return -1;
     const int64_t nPosition = std::min<int64_t>(nBase + nOffset, pSource->m_nSize);
-    if (pSource->m_bIsFile) return fseeko(pSource->m_pFile, static_cast<off_t>(nPosition), SEEK_SET) == 0 ? 0 : -1;
+    if (pSource->m_bIsFile)
+        return fseeko(pSource->m_pFile, static_cast<off_t>(nPosition), SEEK_SET) == 0 ? 0 : -1;
     pSource->m_nPosition = nPosition;
     return 0;
 }

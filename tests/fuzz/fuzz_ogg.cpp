@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         return 0;
     }
     const int nFormat = ogg.GetFormat();
-    if (nFormat != CSound::kFormatNone && nFormat != CSound::kFormatMono16 && nFormat != CSound::kFormatStereo16)
+    if (nFormat != CSound::kFormatNone && nFormat != CSound::kFormatMono16 &&
+        nFormat != CSound::kFormatStereo16)
         std::abort();
     if (ogg.GetBitsPerSample() != 16 || ogg.GetFrequency() <= 0 || ogg.GetSize() < 0 ||
         ogg.GetStoredSize() != static_cast<int64_t>(nSize))

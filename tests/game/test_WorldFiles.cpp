@@ -511,10 +511,12 @@ TEST(WorldFiles, HugePayloadsAndFilesAreRefusedWithALogLine)
     };
     const SCase cases[] = {
         {"declared far beyond the cap", 0x7FFFFFF0u, 3, 0,
-         "Experiment record declares 2147483632 payload bytes, more than an experiment may have (16777216)\r\n"},
+         "Experiment record declares 2147483632 payload bytes, more than an experiment may have "
+         "(16777216)\r\n"},
         {"one past the cap, all there", CWorldChunk::kMaxPayloadSize + 1u,
          static_cast<size_t>(CWorldChunk::kMaxPayloadSize) + 1, 0,
-         "Experiment record declares 16777217 payload bytes, more than an experiment may have (16777216)\r\n"},
+         "Experiment record declares 16777217 payload bytes, more than an experiment may have "
+         "(16777216)\r\n"},
         {"at the cap", static_cast<uint32_t>(CWorldChunk::kMaxPayloadSize),
          static_cast<size_t>(CWorldChunk::kMaxPayloadSize), 1, ""},
     };
@@ -525,7 +527,8 @@ TEST(WorldFiles, HugePayloadsAndFilesAreRefusedWithALogLine)
         hand.Chunk("big", c.nDeclared, std::string(c.nPayload, 'p'));
         WriteFileBytes(dir.File("big.cml"), hand.bytes);
         const size_t nLogBefore = ReadFileBytes(logPath).size();
-        EXPECT_EQ(c.bReads ? static_cast<int>(hand.bytes.size()) : 0, lab.Read("big", nullptr, 0, kScriptKey));
+        EXPECT_EQ(c.bReads ? static_cast<int>(hand.bytes.size()) : 0,
+                  lab.Read("big", nullptr, 0, kScriptKey));
         EXPECT_EQ(c.bReads, lab.GetChunkCount());
         if (c.bReads) {
             EXPECT_EQ(CWorldChunk::kMaxPayloadSize, lab.GetChunk(0)->GetSize());
