@@ -243,7 +243,7 @@ int CSoundOgg::OpenDecoder(const char* pszName)
     }
     CStr what;
     if (walk.m_nSkipped > 0) {
-        what.Format("%lld damaged bytes between Ogg pages skipped", static_cast<long long>(walk.m_nSkipped));
+        what.Format("%lld bytes outside any whole Ogg page skipped", static_cast<long long>(walk.m_nSkipped));
         LogProblem(what.GetText(), pszName);
     }
     const int64_t nTail = m_nFileSize - walk.m_nEnd;

@@ -10,8 +10,8 @@
 // costs nothing (the decoder's own search for the last page takes time
 // quadratic in such junk), and every kind of damage the decoder would pass
 // over quietly is logged with the file's name: junk after the last page, a
-// last page cut off (the sound ends early), damaged bytes between pages, and
-// gaps in the data met while decoding.
+// last page cut off (the sound ends early), damaged bytes outside any page,
+// and gaps in the data met while decoding.
 #include "platform/CSound.h"
 
 #include <cstdio>

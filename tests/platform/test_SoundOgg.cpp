@@ -209,7 +209,7 @@ TEST_F(SoundOggTest, DamagedFilesOpenAsWhatTheyHoldWithALogLine)
         {"clean", &good, "", false},
         {"ten_mib_of_zeros", &zeros, "10485760 bytes after the last Ogg page ignored", false},
         {"cut_in_last_page", &cut, "cut off inside an Ogg page: the sound ends early", true},
-        {"junk_between_pages", &junkBetween, "100 damaged bytes between Ogg pages skipped", false},
+        {"junk_between_pages", &junkBetween, "100 bytes outside any whole Ogg page skipped", false},
     };
     for (const SCase& c : cases) {
         const std::string path = m_scratch.File(std::string(c.pszName) + ".ogg");
