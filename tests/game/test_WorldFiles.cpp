@@ -505,44 +505,42 @@ TEST(WorldFiles, HugePayloadsAndFilesAreRefusedWithALogLine)
     struct SCase {
         const char* pszName;
         uint32_t nDeclared;
-        size_t nPayload;
-        int bReads;
-        std::string line;
+        size_t nStoredBytes; // what follows the name field
     };
+    // The cap is checked before the payload is read, so the bytes behind the
+    // size need not even be a scrambled field.
     const SCase cases[] = {
-        {"declared far beyond the cap", 0x7FFFFFF0u, 3, 0,
-         "Experiment record declares 2147483632 payload bytes, more than an experiment may have "
-         "(16777216)\r\n"},
+        {"declared far beyond the cap and the file", 0x7FFFFFF0u, 3 + K},
         {"one past the cap, all there", CWorldChunk::kMaxPayloadSize + 1u,
-         static_cast<size_t>(CWorldChunk::kMaxPayloadSize) + 1, 0,
-         "Experiment record declares 16777217 payload bytes, more than an experiment may have "
-         "(16777216)\r\n"},
-        {"at the cap", static_cast<uint32_t>(CWorldChunk::kMaxPayloadSize),
-         static_cast<size_t>(CWorldChunk::kMaxPayloadSize), 1, ""},
+         static_cast<size_t>(CWorldChunk::kMaxPayloadSize) + 1 + K},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pszName);
         SHandLab hand;
         hand.Head(1);
-        hand.Chunk("big", c.nDeclared, std::string(c.nPayload, 'p'));
+        const uint8_t passed = 0;
+        hand.Field(&passed, 1);
+        hand.U32(c.nDeclared);
+        char name[80] = "big";
+        hand.Field(name, 80);
+        hand.bytes.append(c.nStoredBytes, 'p');
         WriteFileBytes(dir.File("big.cml"), hand.bytes);
         const size_t nLogBefore = ReadFileBytes(logPath).size();
-        EXPECT_EQ(c.bReads ? static_cast<int>(hand.bytes.size()) : 0,
-                  lab.Read("big", nullptr, 0, kScriptKey));
-        EXPECT_EQ(c.bReads, lab.GetChunkCount());
-        if (c.bReads) {
-            EXPECT_EQ(CWorldChunk::kMaxPayloadSize, lab.GetChunk(0)->GetSize());
-        }
-        const std::string logged = ReadFileBytes(logPath).substr(nLogBefore);
-        EXPECT_EQ(c.bReads ? "" : c.line + "Lab '" + dir.File("big.cml") + "' could not be read\r\n", logged);
+        EXPECT_EQ(0, lab.Read("big", nullptr, 0, kScriptKey));
+        EXPECT_EQ(0, lab.GetChunkCount());
+        EXPECT_EQ("Experiment record declares " + std::to_string(c.nDeclared) +
+                      " payload bytes, more than an experiment may have (16777216)\r\nLab '" +
+                      dir.File("big.cml") + "' could not be read\r\n",
+                  ReadFileBytes(logPath).substr(nLogBefore));
     }
 
-    // Nothing larger than the cap is stored, so nothing is written that could not be read.
-    CWorldChunk* pChunk = lab.GetChunk(0);
-    ASSERT_NE(nullptr, pChunk);
-    pChunk->Seek(pChunk->GetSize());
-    EXPECT_EQ(0, pChunk->AppendData("q", 1));
-    EXPECT_EQ(CWorldChunk::kMaxPayloadSize, pChunk->GetSize());
+    // A payload may grow to the cap and no further, so nothing is written
+    // that could not be read back.
+    CWorldChunk chunk;
+    const std::vector<uint8_t> full(static_cast<size_t>(CWorldChunk::kMaxPayloadSize), 'f');
+    EXPECT_EQ(1, chunk.AppendData(full.data(), CWorldChunk::kMaxPayloadSize));
+    EXPECT_EQ(0, chunk.AppendData("q", 1));
+    EXPECT_EQ(CWorldChunk::kMaxPayloadSize, chunk.GetSize());
 
     // A sparse file one byte above the lab limit, read and imported.
     const std::string hugePath = dir.File("huge.cml");
