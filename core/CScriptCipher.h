@@ -10,6 +10,7 @@
 // included, are unsigned.
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class CScriptCipher {
 public:
@@ -39,6 +40,12 @@ public:
     int ReadDeciphered(uint8_t* pOutput, int nDataLength, const uint8_t* pKey, int nKeyLength,
                        FILE* pFile) const;
     int ReadDeciphered(char* pOutput, int nDataLength, const char* pKey, int nKeyLength, FILE* pFile) const;
+    // The same into *pOutput, which ends up holding exactly the nDataLength
+    // bytes: they are read into it and unscrambled where they lie, so a large
+    // field is held once, in its final place (with nKeyLength bytes of spare
+    // capacity). On failure *pOutput is empty.
+    int ReadDeciphered(std::vector<uint8_t>* pOutput, int nDataLength, const uint8_t* pKey, int nKeyLength,
+                       FILE* pFile) const;
 
     // Scrambles nDataLength bytes and writes the nDataLength + nKeyLength bytes
     // to the open file. Answers the number written, or -1 when the key is

@@ -1,6 +1,8 @@
 #include "game/CBaseGame.h"
 
 #include "core/CLogFile.h"
+#include "core/CheckedConvert.h"
+#include "core/StrUtil.h"
 #include "graphics/CRenderDevice.h"
 #include "gui/CWnd.h"
 #include "platform/CInputDevice.h"
@@ -17,7 +19,10 @@ namespace {
 // Numbers of the configuration are floats, truncated to int where an int is meant.
 int ReadInt(CValueScript& section, const char* pszKey, int nDefault)
 {
-    return static_cast<int>(section.GetValue(pszKey, static_cast<float>(nDefault)));
+    const char* pszFile =
+        StrEqual(section.GetName(), "3DInit") ? CBaseGame::k3DInitFile : CBaseGame::kSysInitFile;
+    return ScriptNumberToInt(section.GetValue(pszKey, static_cast<float>(nDefault)), nDefault, INT32_MIN,
+                             INT32_MAX, pszFile, pszKey);
 }
 
 // The log is named after the application; a configured name never leaves the
@@ -93,6 +98,7 @@ int CBaseGame::LoadConfiguration(CStr* pAppName)
     *pAppName = m_systemSection.GetString("AppName", "Game");
     if (!m_pLog) m_pLog = new CLogFile();
     m_pLog->Open(LogFileName(pAppName->GetText()).GetText());
+    SetScriptNumberLog(m_pLog);
 
     Log("CBaseGame::Init - Start\n");
     Log("\tLoading System-Init-Script .. ");
@@ -201,6 +207,7 @@ int CBaseGame::Exit()
     }
 
     m_systemSection.RemoveAll();
+    if (GetScriptNumberLog() == m_pLog) SetScriptNumberLog(nullptr);
     delete m_pLog;
     m_pLog = nullptr;
 

@@ -117,6 +117,12 @@ void CWorldContent::SetExtension(const char* pszExtension)
     if (pszExtension) StrCopyN(pszExtension, m_szExtension, kPathSize - 1);
 }
 
+void CWorldContent::SetLog(CLogFile* pLog)
+{
+    m_pLog = pLog;
+    for (CWorldChunk* pEach : m_chunks) pEach->SetLog(pLog);
+}
+
 void CWorldContent::RefillStreams()
 {
     CSoundDevice* pDevice = m_pOwner ? m_pOwner->GetSoundDevice() : nullptr;
@@ -149,6 +155,7 @@ CListPos<CWorldChunk*> CWorldContent::PosOf(const CWorldChunk* pChunk) const
 CWorldChunk* CWorldContent::AddChunk(const char* pszName)
 {
     CWorldChunk* pChunk = new CWorldChunk(&m_cipher, m_bWide);
+    pChunk->SetLog(m_pLog);
     pChunk->SetName(pszName);
     m_chunks.Add(pChunk);
     m_pCurrent = pChunk;
@@ -196,6 +203,7 @@ int CWorldContent::ReplaceChunk(CWorldChunk* pOld, CWorldChunk* pNew)
     if (!pOld || !oldPos.IsValid()) return 0;
     m_chunks.Detach(pNew);
     pNew->SetCipher(&m_cipher);
+    pNew->SetLog(m_pLog);
     oldPos.Get() = pNew;
     if (m_pCurrent == pOld) m_pCurrent = nullptr;
     delete pOld;
@@ -411,6 +419,13 @@ int CWorldContent::ExportChunk(const char* pszPath, CWorldChunk* pChunk, const v
 
 // --- Reading ---------------------------------------------------------------------
 
+int CWorldContent::IsTooLarge(FILE* pFile) const
+{
+    if (!CScriptCipher::HasBytesLeft(pFile, kMaxFileSize + 1)) return 0;
+    Log("File of more than %lld bytes refused: no lab is that large\n", static_cast<long long>(kMaxFileSize));
+    return 1;
+}
+
 int CWorldContent::ReadBody(FILE* pFile, int bWide, void* pHeader, int nHeaderSize, const char* pszKey)
 {
     Clear();
@@ -458,7 +473,7 @@ int CWorldContent::ReadFrom(FILE* pFile, void* pHeader, int nHeaderSize, const c
     if (nHeaderSize > 0 && pHeader) std::memset(pHeader, 0, static_cast<size_t>(nHeaderSize));
     int nResult = 0;
     if (pFile && pszKey && CScriptCipher::IsValidKey(pszKey, StrLength(pszKey)) && nHeaderSize >= 0 &&
-        (nHeaderSize == 0 || pHeader)) {
+        (nHeaderSize == 0 || pHeader) && !IsTooLarge(pFile)) {
         const off_t start = ftello(pFile);
         if (SkipWideMark(pFile)) {
             nResult = ReadBody(pFile, 1, pHeader, nHeaderSize, pszKey);
@@ -524,11 +539,12 @@ int CWorldContent::ImportFrom(FILE* pFile, CWorldChunk** ppChunk, void* pHeader,
     if (ppChunk) *ppChunk = nullptr;
     if (nHeaderSize > 0 && pHeader) std::memset(pHeader, 0, static_cast<size_t>(nHeaderSize));
     if (!pFile || !pszKey || !CScriptCipher::IsValidKey(pszKey, StrLength(pszKey)) || nHeaderSize < 0 ||
-        (nHeaderSize > 0 && !pHeader))
+        (nHeaderSize > 0 && !pHeader) || IsTooLarge(pFile))
         return 0;
 
     // The chunk is read on its own and joins the container only once it is whole.
     CWorldChunk* pChunk = new CWorldChunk(&m_cipher, 0);
+    pChunk->SetLog(m_pLog);
     const off_t start = ftello(pFile);
     int bWideText = SkipWideMark(pFile);
     int nResult = ReadExperimentBody(pFile, pChunk, pHeader, nHeaderSize, pszKey);

@@ -45,6 +45,10 @@ public:
     static constexpr int kTagSize = 14;
     static constexpr int kNameSize = 80;
     static constexpr int kPathSize = 128;
+    // Largest lab or experiment file read (256 MiB): with the cap on each
+    // experiment's payload (CWorldChunk::kMaxPayloadSize) it bounds what a
+    // stranger's file can make the game allocate. Real labs take kilobytes.
+    static constexpr int64_t kMaxFileSize = int64_t(256) << 20;
 
     CWorldContent();
     // Deletes every chunk.
@@ -161,13 +165,16 @@ public:
     // each chunk is read or written, so that music keeps playing through a
     // long load. None: nothing is refilled.
     void SetOwner(CBaseGame* pOwner) { m_pOwner = pOwner; }
-    void SetLog(CLogFile* pLog) { m_pLog = pLog; }
+    // The log for failed reads and writes; the chunks report to it too.
+    void SetLog(CLogFile* pLog);
     // 1 after a failed read until a good read or Reset.
     int IsWriteBlocked() const { return m_bWriteBlocked; }
     const CScriptCipher& GetCipher() const { return m_cipher; }
 
 private:
     std::string MakeLabPath(const char* pszLabName) const;
+    // 1 (logged) when more than kMaxFileSize bytes remain in the file.
+    int IsTooLarge(FILE* pFile) const;
     // Reads the lab body after the optional mark; chunks are appended.
     int ReadBody(FILE* pFile, int bWide, void* pHeader, int nHeaderSize, const char* pszKey);
     // Reads the experiment body into pChunk; answers the bytes read or 0, -1 for a refused tag.

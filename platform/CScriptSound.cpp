@@ -2,6 +2,7 @@
 
 #include "core/CLogFile.h"
 #include "core/CValueScript.h"
+#include "core/CheckedConvert.h"
 #include "core/StrUtil.h"
 #include "platform/CSoundDevice.h"
 #include "platform/CSoundHandler.h"
@@ -32,6 +33,22 @@ int EndsWithNoCase(const char* pszName, const char* pszEnding)
         if (std::tolower(a) != std::tolower(b)) return 0;
     }
     return 1;
+}
+
+// Volumes are hundredths of a decibel, 0 full and -10000 silent; a frequency
+// is a playback rate in samples per second (0: the file's own).
+const int kSilent = -10000;
+const int kFullVolume = 0;
+const int kMaxFrequency = 192000;
+
+// A number of the section as an integer in nMin..nMax; anything else gives
+// the default with a log line naming the script and the key.
+int ReadInt(CValueScript* pSection, const char* pszKey, int nDefault, int nMin, int nMax,
+            const char* pszScript)
+{
+    const float fValue = pSection->GetValue(pszKey, static_cast<float>(nDefault));
+    return ScriptNumberToInt(fValue, nDefault, nMin, nMax, pszScript ? pszScript : pSection->GetName(),
+                             pszKey);
 }
 
 void LogSectionProblem(const char* pszSection, const char* pszWhat)
@@ -97,9 +114,10 @@ int CScriptSound::Load(CValueScript* pSection, CSoundDevice* pDevice, CSoundHand
         m_nKind = kKindMusic;
         return 1;
     }
-    m_nVolumeMin = static_cast<int>(pSection->GetValue("VolumeMin", -10000.0f));
-    m_nVolumeMax = static_cast<int>(pSection->GetValue("VolumeMax", 0.0f));
-    m_nFrequency = static_cast<int>(pSection->GetValue("Frequency", 0.0f));
+    const char* pszScript = m_pHandler ? m_pHandler->GetScriptFile() : nullptr;
+    m_nVolumeMin = ReadInt(pSection, "VolumeMin", kSilent, kSilent, kFullVolume, pszScript);
+    m_nVolumeMax = ReadInt(pSection, "VolumeMax", kFullVolume, kSilent, kFullVolume, pszScript);
+    m_nFrequency = ReadInt(pSection, "Frequency", 0, 0, kMaxFrequency, pszScript);
     m_bLoaded = 1;
     m_nKind = kKindEffect;
     return 1;

@@ -20,6 +20,7 @@ int CSoundHandler::Init(CSoundDevice* pDevice)
 
 int CSoundHandler::Load(const char* pszFileName)
 {
+    m_scriptFile = pszFileName ? pszFileName : "";
     int nBefore = m_sections.GetCount();
     if (!CValueScript::LoadAll(pszFileName, &m_sections)) {
         if (CLogFile* pLog = CSound::GetLog())

@@ -7,6 +7,7 @@
 // first applied.
 #include "core/CObject.h"
 #include "core/COwnedPtrList.h"
+#include "core/CStr.h"
 
 class CScriptSound;
 class CSoundDevice;
@@ -40,6 +41,9 @@ public:
     // Deletes all sounds and sections.
     void Clear();
 
+    // The sound script being loaded or last loaded ("" before the first Load),
+    // which the sounds name in their warnings.
+    const char* GetScriptFile() const { return m_scriptFile.GetText(); }
     CSoundDevice* GetDevice() const { return m_pDevice; }
     int GetSoundCount() const { return m_sounds.GetCount(); }
     const COwnedPtrList<CScriptSound>& GetSounds() const { return m_sounds; }
@@ -50,4 +54,5 @@ private:
     CSoundDevice* m_pDevice = nullptr;
     int m_nMasterVolume = 0;
     int m_bEnabled = 1;
+    CStr m_scriptFile;
 };

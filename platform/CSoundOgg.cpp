@@ -1,5 +1,8 @@
 #include "platform/CSoundOgg.h"
 
+#include "core/CStr.h"
+
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -18,10 +21,12 @@ size_t SourceRead(void* pDestination, size_t nElementSize, size_t nCount, void* 
 {
     SDataSource* pSource = static_cast<SDataSource*>(pDataSource);
     if (nElementSize == 0 || nCount == 0) return 0;
-    if (pSource->m_bIsFile) return std::fread(pDestination, nElementSize, nCount, pSource->m_pFile);
-    int64_t nLeft = pSource->m_nSize - pSource->m_nPosition;
-    if (nLeft <= 0) return 0;
+    // Both kinds end at the source's size, which may lie before the file's end.
+    const int64_t nPosition = pSource->m_bIsFile ? ftello(pSource->m_pFile) : pSource->m_nPosition;
+    int64_t nLeft = pSource->m_nSize - nPosition;
+    if (nPosition < 0 || nLeft <= 0) return 0;
     size_t nElements = std::min<size_t>(nCount, static_cast<size_t>(nLeft) / nElementSize);
+    if (pSource->m_bIsFile) return std::fread(pDestination, nElementSize, nElements, pSource->m_pFile);
     size_t nBytes = nElements * nElementSize;
     if (nBytes) std::memcpy(pDestination, pSource->m_pData + pSource->m_nPosition, nBytes);
     pSource->m_nPosition += static_cast<int64_t>(nBytes);
@@ -31,15 +36,14 @@ size_t SourceRead(void* pDestination, size_t nElementSize, size_t nCount, void* 
 int SourceSeek(void* pDataSource, ogg_int64_t nOffset, int nOrigin)
 {
     SDataSource* pSource = static_cast<SDataSource*>(pDataSource);
-    if (pSource->m_bIsFile)
-        return fseeko(pSource->m_pFile, static_cast<off_t>(nOffset), nOrigin) == 0 ? 0 : -1;
     int64_t nBase = 0;
     switch (nOrigin) {
     case SEEK_SET:
         nBase = 0;
         break;
     case SEEK_CUR:
-        nBase = pSource->m_nPosition;
+        nBase = pSource->m_bIsFile ? ftello(pSource->m_pFile) : pSource->m_nPosition;
+        if (nBase < 0) return -1;
         break;
     case SEEK_END:
         nBase = pSource->m_nSize;
@@ -49,7 +53,10 @@ int SourceSeek(void* pDataSource, ogg_int64_t nOffset, int nOrigin)
     }
     // Offsets that would overflow are as far outside the data as any other.
     if ((nOffset > 0 && nBase > INT64_MAX - nOffset) || (nOffset < 0 && nBase + nOffset < 0)) return -1;
-    pSource->m_nPosition = std::min<int64_t>(nBase + nOffset, pSource->m_nSize);
+    const int64_t nPosition = std::min<int64_t>(nBase + nOffset, pSource->m_nSize);
+    if (pSource->m_bIsFile)
+        return fseeko(pSource->m_pFile, static_cast<off_t>(nPosition), SEEK_SET) == 0 ? 0 : -1;
+    pSource->m_nPosition = nPosition;
     return 0;
 }
 
@@ -76,6 +83,56 @@ const ov_callbacks kCallbacks = {SourceRead, SourceSeek, SourceClose, SourceTell
 // Consecutive holes tolerated in one read before the data counts as ended.
 const int kMaxHoles = 64;
 
+// Bytes handed to the page walk at a time.
+const int kWalkChunk = 1 << 16;
+
+// What a walk over the pages of a source found.
+struct SPageWalk {
+    int64_t m_nEnd = 0;     // end of the last whole page
+    int64_t m_nSkipped = 0; // bytes before m_nEnd that belong to no whole page
+};
+
+// Walks the whole source once, page by page (each page's checksum checked),
+// in time linear in its size; the source is back at its start afterwards.
+SPageWalk WalkPages(SDataSource* pSource)
+{
+    SPageWalk walk;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_page page;
+    int64_t nPosition = 0;
+    int64_t nSkipped = 0;
+    for (;;) {
+        const long nPage = ogg_sync_pageseek(&sync, &page);
+        if (nPage > 0) {
+            nPosition += nPage;
+            walk.m_nEnd = nPosition;
+            walk.m_nSkipped = nSkipped;
+        } else if (nPage < 0) {
+            nPosition -= nPage;
+            nSkipped -= nPage;
+        } else {
+            char* pBuffer = ogg_sync_buffer(&sync, kWalkChunk);
+            const size_t nRead = pBuffer ? SourceRead(pBuffer, 1, kWalkChunk, pSource) : 0;
+            if (nRead == 0) break;
+            ogg_sync_wrote(&sync, static_cast<long>(nRead));
+        }
+    }
+    ogg_sync_clear(&sync);
+    SourceSeek(pSource, 0, SEEK_SET);
+    return walk;
+}
+
+// 1 when the source holds a page's capture pattern "OggS" at nPosition.
+int StartsPage(SDataSource* pSource, int64_t nPosition)
+{
+    char aCapture[4] = {};
+    const int bPage = SourceSeek(pSource, nPosition, SEEK_SET) == 0 &&
+                      SourceRead(aCapture, 1, 4, pSource) == 4 && std::memcmp(aCapture, "OggS", 4) == 0;
+    SourceSeek(pSource, 0, SEEK_SET);
+    return bPage;
+}
+
 } // namespace
 
 CSoundOgg::CSoundOgg() = default;
@@ -99,21 +156,30 @@ void CSoundOgg::Close()
     m_nDecoderPosition = 0;
     m_nFormat = 0;
     m_nChannels = 0;
+    m_bDecodeDamageLogged = 0;
+    m_name.clear();
 }
 
 int CSoundOgg::Open(const char* pszPath, int bInMemory)
 {
     Close();
-    m_bInMemory = bInMemory ? 1 : 0;
     FILE* pFile = pszPath ? std::fopen(pszPath, "rb") : nullptr;
     if (!pFile) return 0;
     int64_t nSize = -1;
     if (fseeko(pFile, 0, SEEK_END) == 0) nSize = ftello(pFile);
     if (nSize < 0 || fseeko(pFile, 0, SEEK_SET) != 0) {
         std::fclose(pFile);
-        Close();
         return 0;
     }
+    if (nSize > kMaxFileSize) {
+        CStr what;
+        what.Format("%lld bytes, more than a sound file may have (%lld), not opened",
+                    static_cast<long long>(nSize), static_cast<long long>(kMaxFileSize));
+        LogProblem(what.GetText(), pszPath);
+        std::fclose(pFile);
+        return 0;
+    }
+    m_bInMemory = bInMemory ? 1 : 0;
     m_nFileSize = nSize;
     m_pSource.reset(new SDataSource());
     if (m_bInMemory) {
@@ -139,26 +205,76 @@ int CSoundOgg::Open(const char* pszPath, int bInMemory)
     }
     m_pSource->m_nSize = nSize;
     m_pSource->m_bIsFile = !m_bInMemory;
+    return OpenDecoder(pszPath);
+}
+
+int CSoundOgg::OpenMemory(const void* pData, int64_t nSize, const char* pszName)
+{
+    Close();
+    if (nSize < 0 || (nSize > 0 && !pData)) return 0;
+    if (nSize > kMaxFileSize) {
+        LogProblem("more bytes than a sound file may have, not opened", pszName);
+        return 0;
+    }
+    const uint8_t* pBytes = static_cast<const uint8_t*>(pData);
+    try {
+        m_memory.assign(pBytes, pBytes + nSize);
+    } catch (const std::bad_alloc&) {
+        LogProblem("out of memory", pszName);
+        return 0;
+    }
+    m_bInMemory = 1;
+    m_nFileSize = nSize;
+    m_pSource.reset(new SDataSource());
+    m_pSource->m_pData = m_memory.data();
+    m_pSource->m_nSize = nSize;
+    m_pSource->m_bIsFile = 0;
+    return OpenDecoder(pszName);
+}
+
+int CSoundOgg::OpenDecoder(const char* pszName)
+{
+    m_name = pszName ? pszName : "";
+    const SPageWalk walk = WalkPages(m_pSource.get());
+    if (walk.m_nEnd == 0) {
+        LogProblem("no whole Ogg page: not an Ogg Vorbis stream", pszName);
+        Close();
+        return 0;
+    }
+    CStr what;
+    if (walk.m_nSkipped > 0) {
+        what.Format("%lld bytes outside any whole Ogg page skipped", static_cast<long long>(walk.m_nSkipped));
+        LogProblem(what.GetText(), pszName);
+    }
+    const int64_t nTail = m_nFileSize - walk.m_nEnd;
+    if (nTail > 0 && StartsPage(m_pSource.get(), walk.m_nEnd)) {
+        LogProblem("cut off inside an Ogg page: the sound ends early", pszName);
+    } else if (nTail > 0) {
+        what.Format("%lld bytes after the last Ogg page ignored", static_cast<long long>(nTail));
+        LogProblem(what.GetText(), pszName);
+    }
+    // The decoder sees the data only up to the end of the last whole page.
+    m_pSource->m_nSize = walk.m_nEnd;
 
     m_pDecoder.reset(new OggVorbis_File());
     if (ov_open_callbacks(m_pSource.get(), m_pDecoder.get(), nullptr, 0, kCallbacks) < 0) {
         // A failed open has already cleared the decoder state.
         m_pDecoder.reset();
-        LogProblem("not an Ogg Vorbis stream", pszPath);
+        LogProblem("not an Ogg Vorbis stream", pszName);
         Close();
         return 0;
     }
     vorbis_info* pInfo = ov_info(m_pDecoder.get(), -1);
     ogg_int64_t nSamples = ov_pcm_total(m_pDecoder.get(), -1);
     if (!pInfo || nSamples < 0 || pInfo->rate <= 0 || pInfo->rate > INT_MAX || pInfo->channels <= 0) {
-        LogProblem("Ogg Vorbis stream without a length or rate", pszPath);
+        LogProblem("Ogg Vorbis stream without a length or rate", pszName);
         Close();
         return 0;
     }
     // The length comes from the file's last granule position: a forged one
     // must not overflow the decoded size.
     if (nSamples > INT64_MAX / (2 * static_cast<int64_t>(pInfo->channels))) {
-        LogProblem("Ogg Vorbis stream longer than any sound", pszPath);
+        LogProblem("Ogg Vorbis stream longer than any sound", pszName);
         Close();
         return 0;
     }
@@ -171,8 +287,15 @@ int CSoundOgg::Open(const char* pszPath, int bInMemory)
     else if (m_nChannels == 2)
         m_nFormat = kFormatStereo16;
     else
-        LogProblem("only 1 or 2 channels are supported", pszPath);
+        LogProblem("only 1 or 2 channels are supported", pszName);
     return 1;
+}
+
+void CSoundOgg::LogDecodeDamage(const char* pszWhat)
+{
+    if (m_bDecodeDamageLogged) return;
+    m_bDecodeDamageLogged = 1;
+    LogProblem(pszWhat, m_name.c_str());
 }
 
 int64_t CSoundOgg::Decode(uint8_t* pBuffer, int64_t nCount)
@@ -186,6 +309,7 @@ int64_t CSoundOgg::Decode(uint8_t* pBuffer, int64_t nCount)
             ov_read(m_pDecoder.get(), reinterpret_cast<char*>(pBuffer + nWritten), nAsk, 0, 2, 1, &nStream);
         if (nRead == OV_HOLE) {
             // A gap in the data: the decoder goes on after it.
+            LogDecodeDamage("a gap in the Ogg data: the sound skips there");
             if (++nHoles > kMaxHoles) break;
             continue;
         }
@@ -194,6 +318,7 @@ int64_t CSoundOgg::Decode(uint8_t* pBuffer, int64_t nCount)
         vorbis_info* pInfo = ov_info(m_pDecoder.get(), nStream);
         if (!pInfo || pInfo->channels != m_nChannels) {
             // A chained stream that changes its layout: the rest is not this sound.
+            LogDecodeDamage("a chained stream changes its channels: the sound ends there");
             std::memset(pBuffer + nWritten, 0, static_cast<size_t>(nRead));
             break;
         }

@@ -1,6 +1,7 @@
 #include "simulation/CWorldChunk.h"
 
 #include "core/ByteOrder.h"
+#include "core/CLogFile.h"
 #include "core/CScriptCipher.h"
 #include "core/StrUtil.h"
 
@@ -17,7 +18,8 @@ int CWorldChunk::AppendData(const void* pData, int nLength)
 {
     if (nLength < 0 || (nLength > 0 && !pData)) return 0;
     const int64_t nEnd = static_cast<int64_t>(m_nCursor) + nLength;
-    if (nEnd > INT32_MAX) return 0;
+    // Nothing is stored that Read would refuse.
+    if (nEnd > kMaxPayloadSize) return 0;
     if (nEnd > static_cast<int64_t>(m_data.size())) m_data.resize(static_cast<size_t>(nEnd));
     if (nLength > 0) std::memcpy(m_data.data() + m_nCursor, pData, static_cast<size_t>(nLength));
     m_nCursor = static_cast<int>(nEnd);
@@ -104,7 +106,7 @@ int CWorldChunk::ConvertWideText(int bWide)
     const int64_t nSize = static_cast<int64_t>(m_data.size());
     const int64_t nOldBytes = m_bWideText ? nUnits * 2 : nUnits;
     const int64_t nNewBytes = bWide ? nUnits * 2 : nUnits;
-    if (nSize - nOldBytes + nNewBytes > INT32_MAX) return 0;
+    if (nSize - nOldBytes + nNewBytes > kMaxPayloadSize) return 0;
 
     std::vector<uint8_t> converted(m_data.begin(), m_data.begin() + nTextStart);
     converted.reserve(static_cast<size_t>(nSize - nOldBytes + nNewBytes));
@@ -124,7 +126,7 @@ int64_t CWorldChunk::GetRecordSize(int64_t nPayloadSize, int nKeyLength, int bWi
 
 int CWorldChunk::Write(FILE* pFile, const char* pszKey, int bWideName)
 {
-    if (!pFile || !m_pCipher || !pszKey || m_data.empty()) return 0;
+    if (!pFile || !m_pCipher || !pszKey || m_data.empty() || GetSize() > kMaxPayloadSize) return 0;
     const int nKeyLength = StrLength(pszKey);
     bWideName = bWideName ? 1 : 0;
     if (GetRecordSize(GetSize(), nKeyLength, bWideName) > INT32_MAX) return 0;
@@ -183,11 +185,20 @@ int CWorldChunk::Read(FILE* pFile, const char* pszKey, int bWideName)
     const int nNameBytes = bWideName ? 2 * kNameSize : kNameSize;
     if (m_pCipher->ReadDeciphered(aName, nNameBytes, pKey, nKeyLength, pFile) != nNameBytes) return 0;
 
-    // The size is checked against the rest of the file before the payload is
-    // allocated, so a damaged size cannot exhaust memory.
+    // The size is checked against the cap and the rest of the file before the
+    // payload is allocated, so a damaged size cannot exhaust memory.
+    if (nSize > kMaxPayloadSize) {
+        if (m_pLog)
+            m_pLog->Printf(
+                "Experiment record declares %d payload bytes, more than an experiment may have (%d)\n", nSize,
+                kMaxPayloadSize);
+        return 0;
+    }
     if (!CScriptCipher::HasBytesLeft(pFile, static_cast<int64_t>(nSize) + nKeyLength)) return 0;
-    std::vector<uint8_t> payload(static_cast<size_t>(nSize));
-    if (m_pCipher->ReadDeciphered(payload.data(), nSize, pKey, nKeyLength, pFile) != nSize) return 0;
+    // Read straight into the vector that becomes the payload: the record is
+    // held once, not once scrambled and once plain.
+    std::vector<uint8_t> payload;
+    if (m_pCipher->ReadDeciphered(&payload, nSize, pKey, nKeyLength, pFile) != nSize) return 0;
 
     std::memset(m_szName, 0, sizeof(m_szName));
     if (bWideName) {

@@ -24,11 +24,16 @@
 #include <cstdio>
 #include <vector>
 
+class CLogFile;
 class CScriptCipher;
 
 class CWorldChunk {
 public:
     static constexpr int kNameSize = 80;
+    // Largest payload a chunk record may declare (16 MiB). A real level record
+    // takes a few kilobytes; a larger size is damage or a stranger's file and
+    // is refused with a log line before anything is allocated.
+    static constexpr int kMaxPayloadSize = 16 << 20;
 
     // pCipher: the container's scrambler, used for every field (none: Read
     // and Write fail).
@@ -41,7 +46,7 @@ public:
 
     // Copies n bytes at the cursor (growing the payload past its end) and
     // advances the cursor. 1, or 0 for a negative count, null data or a
-    // payload that would pass 2 GB.
+    // payload that would pass kMaxPayloadSize.
     int AppendData(const void* pData, int nLength);
     // Copies n bytes from the cursor and advances it. 0 (nothing copied, the
     // cursor kept) when fewer than n bytes lie between cursor and size.
@@ -74,6 +79,8 @@ public:
     // record (then nothing changes).
     int ConvertWideText(int bWide);
     void SetCipher(const CScriptCipher* pCipher) { m_pCipher = pCipher; }
+    // Where Read reports a refused record (may be null: nothing is written).
+    void SetLog(CLogFile* pLog) { m_pLog = pLog; }
 
     // --- File record -----------------------------------------------------------
 
@@ -84,7 +91,8 @@ public:
     int Write(FILE* pFile, const char* pszKey, int bWideName);
     // Frees the payload, zeroes the passed flag and reads a chunk record from
     // the file's position. Every length is checked against what is left in
-    // the file before anything is allocated; an empty payload reads back.
+    // the file before anything is allocated, and a payload above
+    // kMaxPayloadSize is refused; an empty payload reads back.
     // Answers the bytes read, or 0 as soon as a field fails (short file,
     // failed key check, negative size); the payload is then empty. The text
     // mode is left to the caller, who knows the file it came from.
@@ -99,6 +107,7 @@ private:
     int m_bWideText = 0;
     char m_szName[kNameSize] = {};
     const CScriptCipher* m_pCipher = nullptr;
+    CLogFile* m_pLog = nullptr;
     int m_nCursor = 0;
     std::vector<uint8_t> m_data;
 };

@@ -3,6 +3,7 @@
 #include "LevelRecordFixture.h"
 #include "core/ByteOrder.h"
 #include "game/CBaseGame.h"
+#include "core/CLogFile.h"
 #include "core/CScriptCipher.h"
 #include "core/GameKeys.h"
 #include "simulation/CWorldChunk.h"
@@ -485,6 +486,75 @@ TEST(WorldFiles, DamagedLengthsFailBeforeAllocating)
         EXPECT_EQ(lab.Read("bad", nullptr, 0, kScriptKey), 0);
         EXPECT_EQ(lab.GetChunkCount(), 0);
     }
+}
+
+// A declared payload above the cap is refused with a log line before anything
+// is allocated, even when the file really holds that many bytes; one at the
+// cap reads. A file above the lab size limit is refused before it is read.
+TEST(WorldFiles, HugePayloadsAndFilesAreRefusedWithALogLine)
+{
+    CScratchDir dir("lab_huge");
+    const std::string logPath = dir.File("lab.log");
+    CLogFile log;
+    ASSERT_EQ(1, log.Open(logPath.c_str()));
+    CWorldContent lab;
+    lab.SetLog(&log);
+    lab.SetDirectory((dir.Path().string() + "/").c_str());
+    lab.SetExtension(".cml");
+
+    struct SCase {
+        const char* pszName;
+        uint32_t nDeclared;
+        size_t nStoredBytes; // what follows the name field
+    };
+    // The cap is checked before the payload is read, so the bytes behind the
+    // size need not even be a scrambled field.
+    const SCase cases[] = {
+        {"declared far beyond the cap and the file", 0x7FFFFFF0u, 3 + K},
+        {"one past the cap, all there", CWorldChunk::kMaxPayloadSize + 1u,
+         static_cast<size_t>(CWorldChunk::kMaxPayloadSize) + 1 + K},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        SHandLab hand;
+        hand.Head(1);
+        const uint8_t passed = 0;
+        hand.Field(&passed, 1);
+        hand.U32(c.nDeclared);
+        char name[80] = "big";
+        hand.Field(name, 80);
+        hand.bytes.append(c.nStoredBytes, 'p');
+        WriteFileBytes(dir.File("big.cml"), hand.bytes);
+        const size_t nLogBefore = ReadFileBytes(logPath).size();
+        EXPECT_EQ(0, lab.Read("big", nullptr, 0, kScriptKey));
+        EXPECT_EQ(0, lab.GetChunkCount());
+        EXPECT_EQ("Experiment record declares " + std::to_string(c.nDeclared) +
+                      " payload bytes, more than an experiment may have (16777216)\r\nLab '" +
+                      dir.File("big.cml") + "' could not be read\r\n",
+                  ReadFileBytes(logPath).substr(nLogBefore));
+    }
+
+    // A payload may grow to the cap and no further, so nothing is written
+    // that could not be read back.
+    CWorldChunk chunk;
+    const std::vector<uint8_t> full(static_cast<size_t>(CWorldChunk::kMaxPayloadSize), 'f');
+    EXPECT_EQ(1, chunk.AppendData(full.data(), CWorldChunk::kMaxPayloadSize));
+    EXPECT_EQ(0, chunk.AppendData("q", 1));
+    EXPECT_EQ(CWorldChunk::kMaxPayloadSize, chunk.GetSize());
+
+    // A sparse file one byte above the lab limit, read and imported.
+    const std::string hugePath = dir.File("huge.cml");
+    WriteFileBytes(hugePath, std::string("abc"));
+    ASSERT_EQ(0, truncate(hugePath.c_str(), static_cast<off_t>(CWorldContent::kMaxFileSize + 1)));
+    const size_t nLogBefore = ReadFileBytes(logPath).size();
+    EXPECT_EQ(0, lab.Read("huge", nullptr, 0, kScriptKey));
+    CWorldChunk* pImported = nullptr;
+    EXPECT_EQ(0, lab.ImportChunk(hugePath.c_str(), &pImported, nullptr, 0, kScriptKey, 0));
+    EXPECT_EQ(nullptr, pImported);
+    const std::string refused = "File of more than 268435456 bytes refused: no lab is that large\r\n";
+    EXPECT_EQ(refused + "Lab '" + hugePath + "' could not be read\r\n" + refused + "Experiment '" + hugePath +
+                  "' could not be read\r\n",
+              ReadFileBytes(logPath).substr(nLogBefore));
 }
 
 // A key of the script key's length under which the scrambled field of the

@@ -1,7 +1,9 @@
 // Scripted sounds and the sound handler, playing on the loopback device.
 #include "test_SoundSupport.h"
 
+#include "core/CLogFile.h"
 #include "core/CValueScript.h"
+#include "core/CheckedConvert.h"
 #include "platform/CScriptSound.h"
 #include "platform/CSoundHandler.h"
 #include "platform/CSoundOgg.h"
@@ -118,6 +120,56 @@ TEST_F(SoundHandlerTest, TheFirstBadSectionEndsTheLoadAndEarlierSoundsStay)
         EXPECT_NE(nullptr, m_handler.FindSound("A"));
         EXPECT_EQ(nullptr, m_handler.FindSound("B"));
         EXPECT_EQ(nullptr, m_handler.FindSound("C"));
+    }
+}
+
+// Numbers that do not fit their key fall back to its default with a log line
+// naming the script and the key, instead of being converted to int unchecked.
+TEST_F(SoundHandlerTest, NumbersOutsideTheirRangeFallBackToTheDefaultWithALogLine)
+{
+    struct SCase {
+        const char* pszText;
+        int nVolumeMin, nVolumeMax, nFrequency;
+        std::vector<std::string> logged; // key, shown value, range and default of each line
+    };
+    const SCase cases[] = {
+        {"VolumeMin = 1e40\r\nVolumeMax = -1e40\r\nFrequency = 3e9",
+         -10000,
+         0,
+         0,
+         {"\"VolumeMin\" = inf is not a number in -10000..0, -10000 used",
+          "\"VolumeMax\" = -inf is not a number in -10000..0, 0 used",
+          "\"Frequency\" = 3e+09 is not a number in 0..192000, 0 used"}},
+        {"VolumeMin = -20000\r\nVolumeMax = nan\r\nFrequency = -1",
+         -10000,
+         0,
+         0,
+         {"\"VolumeMin\" = -20000 is not a number in -10000..0, -10000 used",
+          "\"VolumeMax\" = nan is not a number in -10000..0, 0 used",
+          "\"Frequency\" = -1 is not a number in 0..192000, 0 used"}},
+        // In range: truncated toward zero, as before; the bounds themselves fit.
+        {"VolumeMin = -10000\r\nVolumeMax = -500.7\r\nFrequency = 192000.9", -10000, -500, 192000, {}},
+    };
+    const std::string script = m_scratch.File("soundfx.vsc");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        const std::string logPath = m_scratch.File("numbers.log");
+        CLogFile log;
+        ASSERT_EQ(1, log.Open(logPath.c_str()));
+        SetScriptNumberLog(&log);
+        m_handler.Clear();
+        const int nLoaded = LoadScript(Effect("A", "click.wav", c.pszText));
+        SetScriptNumberLog(nullptr);
+        log.Close();
+        ASSERT_EQ(1, nLoaded);
+        CScriptSound* pSound = m_handler.FindSound("A");
+        ASSERT_NE(nullptr, pSound);
+        EXPECT_EQ(c.nVolumeMin, pSound->GetVolumeMin());
+        EXPECT_EQ(c.nVolumeMax, pSound->GetVolumeMax());
+        EXPECT_EQ(c.nFrequency, pSound->GetFrequency());
+        std::string expected;
+        for (const std::string& line : c.logged) expected += "\t" + script + ": " + line + "\r\n";
+        EXPECT_EQ(expected, testsupport::ReadFileBytes(logPath));
     }
 }
 
