@@ -9,7 +9,7 @@
 #include "PeakMemory.h"
 
 #include "core/GameKeys.h"
-#include "game/CWorldChunk.h"
+#include "simulation/CWorldChunk.h"
 #include "game/CWorldContent.h"
 #include "support/TestPaths.h"
 

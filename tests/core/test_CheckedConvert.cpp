@@ -1,6 +1,6 @@
 // The one checked conversion of script numbers to integers, alone and in the
 // base game's configuration reader.
-#include "BaseGameHarness.h"
+#include "game/BaseGameHarness.h"
 #include "core/CLogFile.h"
 #include "core/CheckedConvert.h"
 #include "support/TestPaths.h"
