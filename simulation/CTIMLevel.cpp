@@ -100,6 +100,14 @@ C3DObjectTag* FirstLinkedTagIn(const M3DOMNode* pNode, int nCode)
     return pFound;
 }
 
+M3DOMNode* FindChildByName(const M3DOMNode* pNode, const char* pszName)
+{
+    for (M3DOMNode* pChild : *pNode) {
+        if (std::strcmp(pChild->GetName(), pszName) == 0) return pChild;
+    }
+    return nullptr;
+}
+
 std::vector<M3DOMNode*> Children(const M3DOMNode* pNode)
 {
     std::vector<M3DOMNode*> aChildren;
@@ -474,14 +482,17 @@ M3DOMNode* CTIMLevel::ParseDetached(const std::string& text, int* pnBlocks)
     return nullptr;
 }
 
+// Only as the level is stored: "level" at the top with the placed elements
+// and the bar as its children. A bar nested inside an element (or the other
+// way round) would be deleted with it.
 int CTIMLevel::FindLevelNodes(M3DOMNode* pHolder, M3DOMNode** ppLevel, M3DOMNode** ppElements,
                               M3DOMNode** ppBar) const
 {
-    *ppLevel = pHolder->FindByName(kLevelName);
-    *ppElements = *ppLevel ? (*ppLevel)->FindByName(kElementsName) : nullptr;
-    *ppBar = *ppLevel ? (*ppLevel)->FindByName(kBarName) : nullptr;
+    *ppLevel = FindChildByName(pHolder, kLevelName);
+    *ppElements = *ppLevel ? FindChildByName(*ppLevel, kElementsName) : nullptr;
+    *ppBar = *ppLevel ? FindChildByName(*ppLevel, kBarName) : nullptr;
     if (*ppElements && *ppBar) return 1;
-    LogLine("CTIMLevel::Restore - ERROR: the level text lacks \"%s\", \"%s\" or \"%s\"\n", kLevelName,
+    LogLine("CTIMLevel::Restore - ERROR: the level text lacks \"%s\" with \"%s\" and \"%s\" in it\n", kLevelName,
             kElementsName, kBarName);
     return 0;
 }

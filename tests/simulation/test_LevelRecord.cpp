@@ -284,6 +284,8 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
         {"stream that does not expand", [&] { auto b = good; b[4] = 0xff; b[5] = 0xff; return b; }(), 0},
         {"text without a level", WithText("other\r\n{\r\n}\r\n"), 0},
         {"level without a bar", WithText("level\r\n{\r\n\tlevel_elements\r\n\t{\r\n\t}\r\n}\r\n"), 0},
+        {"bar inside an element",
+         WithText("level\r\n{\r\nlevel_elements\r\n{\r\ntmo_ball\r\n{\r\nlevel_bar\r\n{\r\n}\r\n}\r\n}\r\n}\r\n"), 0},
         {"link size not a multiple of 20", Patch(nLinksAt, 39), 0},
         {"link size past the end", Patch(nLinksAt, 0x7ffffff0u), 0},
         {"description past the end", Patch(nDescriptionAt, 0x80000000u), 0},
