@@ -28,6 +28,7 @@ namespace {
 
 constexpr float kGravityTable[CTIMLevel::kGravityModeCount] = {-9.81f, -1.7f, 0.0f};
 constexpr const char* kRestoreHolderName = "#level_restore";
+constexpr const char* kTemplatesBlock = "TEMPLATES";
 constexpr int kDirectionDriveKind = 62;
 
 int KindCode(const C3DObjectTag* pTag) { return pTag && pTag->pKind ? pTag->pKind->GetCode() : -1; }
@@ -327,7 +328,8 @@ void CTIMLevel::BuildLinkRecord(C3DObject* pObject, C3DObjectTag* pTag, std::vec
     // A link that leaves the placed elements could not be found again.
     if (!pOther || pOther->m_nId == -1) return;
     ILevelConnections* pConnections = Connections();
-    const int bPlayerMade = pTag->pConnection && pConnections && pConnections->IsPlayerMade(pTag->pConnection);
+    const int bPlayerMade =
+        pTag->pConnection && pConnections && pConnections->IsPlayerMade(pTag->pConnection);
     PutU32(pOut, static_cast<uint32_t>(pObject->m_nId));
     PutU32(pOut, static_cast<uint32_t>(pTag->nIndex));
     PutU32(pOut, static_cast<uint32_t>(pOther->m_nId));
@@ -470,6 +472,12 @@ int CTIMLevel::ExpandText(const SRecord& record, std::string* pText) const
 
 M3DOMNode* CTIMLevel::ParseDetached(const std::string& text, int* pnBlocks)
 {
+    // A level text never defines templates; one that did would change the
+    // game's templates for good, even when the record is refused.
+    if (text.find(kTemplatesBlock) != std::string::npos) {
+        LogLine("CTIMLevel::Restore - ERROR: the level text defines templates\n");
+        return nullptr;
+    }
     // The record's objects are found by their numbers: only the new ones may have one.
     Scene()->GetObjectList()->ResetIds();
     M3DOMNode* pHolder = Scene()->CreateNode(kRestoreHolderName);
@@ -492,8 +500,8 @@ int CTIMLevel::FindLevelNodes(M3DOMNode* pHolder, M3DOMNode** ppLevel, M3DOMNode
     *ppElements = *ppLevel ? FindChildByName(*ppLevel, kElementsName) : nullptr;
     *ppBar = *ppLevel ? FindChildByName(*ppLevel, kBarName) : nullptr;
     if (*ppElements && *ppBar) return 1;
-    LogLine("CTIMLevel::Restore - ERROR: the level text lacks \"%s\" with \"%s\" and \"%s\" in it\n", kLevelName,
-            kElementsName, kBarName);
+    LogLine("CTIMLevel::Restore - ERROR: the level text lacks \"%s\" with \"%s\" and \"%s\" in it\n",
+            kLevelName, kElementsName, kBarName);
     return 0;
 }
 
@@ -706,7 +714,8 @@ CTIMLevel::SCutFlags CTIMLevel::CutConnection(C3DObjectTag* pTag)
     ILevelConnections* pConnections = Connections();
     // Tag A is the connection's first tag when that is this tag or its
     // partner; B is A's partner. Either way the given tag is cut.
-    C3DObjectTag* pFirst = pTag->pConnection && pConnections ? pConnections->GetFirstTag(pTag->pConnection) : nullptr;
+    C3DObjectTag* pFirst =
+        pTag->pConnection && pConnections ? pConnections->GetFirstTag(pTag->pConnection) : nullptr;
     C3DObjectTag* pA = pFirst && (pFirst == pTag || pFirst == pTag->pLinked) ? pFirst : pTag;
     C3DObjectTag* pB = pA->pLinked;
     if (!pB) return flags;
@@ -810,7 +819,8 @@ void CTIMLevel::DeleteTagAttachments(M3DOMNode* pElement)
     }
     if (C3DObjectTag* pLight = pElement->GetTagOfKind(kTagLight, 0)) DeleteSlotObject(&pLight->pSlotB);
     for (int i = 0; i < 2; ++i) {
-        if (C3DObjectTag* pMagnet = pElement->GetTagOfKind(kTagMagnetic, i)) DeleteSlotObject(&pMagnet->pSlotB);
+        if (C3DObjectTag* pMagnet = pElement->GetTagOfKind(kTagMagnetic, i))
+            DeleteSlotObject(&pMagnet->pSlotB);
     }
 }
 
@@ -879,9 +889,10 @@ C3DObjectTag* CTIMLevel::FindNamedTag(M3DOMNode* pElement, const char* pszName)
     C3DObjectTag* pTag = pElement->FindTag(pszName);
     if (!pTag) {
         const std::string key = std::to_string(pElement->m_nID) + " " + pszName;
-        const std::string line = FormatText("CTIMLevel::DeleteElement - WARNING: element \"%s\" (kind %d) has no "
-                                            "tag \"%s\"\n",
-                                            pElement->GetName(), pElement->m_nID, pszName);
+        const std::string line =
+            FormatText("CTIMLevel::DeleteElement - WARNING: element \"%s\" (kind %d) has no "
+                       "tag \"%s\"\n",
+                       pElement->GetName(), pElement->m_nID, pszName);
         LogOnce(key, line.c_str());
     }
     return pTag;
@@ -892,9 +903,10 @@ C3DObjectTag* CTIMLevel::FindKindTag(M3DOMNode* pElement, int nCode, int n)
     C3DObjectTag* pTag = pElement->GetTagOfKind(nCode, n);
     if (!pTag) {
         const std::string key = std::to_string(pElement->m_nID) + " kind " + std::to_string(nCode);
-        const std::string line = FormatText("CTIMLevel::DeleteElement - WARNING: element \"%s\" (kind %d) lacks "
-                                            "tag %d of kind %d\n",
-                                            pElement->GetName(), pElement->m_nID, n, nCode);
+        const std::string line =
+            FormatText("CTIMLevel::DeleteElement - WARNING: element \"%s\" (kind %d) lacks "
+                       "tag %d of kind %d\n",
+                       pElement->GetName(), pElement->m_nID, n, nCode);
         LogOnce(key, line.c_str());
     }
     return pTag;
@@ -1092,8 +1104,8 @@ int CTIMLevel::CountByName(const M3DOMNode* pNode, const char* pszName, int bSub
     int64_t n = 0;
     for (M3DOMNode* pChild : *pNode) {
         const char* pszChild = pChild->GetName();
-        const int bMatch =
-            !pszName || (bSubstring ? std::strstr(pszChild, pszName) != nullptr : std::strcmp(pszChild, pszName) == 0);
+        const int bMatch = !pszName || (bSubstring ? std::strstr(pszChild, pszName) != nullptr
+                                                   : std::strcmp(pszChild, pszName) == 0);
         if (bMatch) n += pChild->m_nCount;
     }
     return ClampToInt(n);

@@ -358,7 +358,8 @@ private:
 
     // Connections and selection.
     int MakeConnection(C3DObjectTag* pTag);
-    static void CollectInFrustum(M3DOMNode* pNode, const CFrustum& frustum, std::vector<C3DObject*>* pObjects);
+    static void CollectInFrustum(M3DOMNode* pNode, const CFrustum& frustum,
+                                 std::vector<C3DObject*>* pObjects);
 
     ILevelHost* m_pHost = nullptr;
     int m_bUnicode = 0;
@@ -388,6 +389,6 @@ private:
     double m_dSolvedTime = 0.0;
     int m_bOwnSolution = 0;
     CElementHelpers m_helpers;
-    std::vector<M3DOMNode*> m_deleting;             // elements whose deletion is under way
+    std::vector<M3DOMNode*> m_deleting;               // elements whose deletion is under way
     mutable std::unordered_set<std::string> m_warned; // keys of the lines logged once
 };

@@ -29,7 +29,8 @@ struct SWorld {
         pWorld = std::make_unique<leveltest::CLevelWorld>(folder.GetFolder());
         M3DOMNode* pLeft = pWorld->Place("tmo_part", -1.0f, 0.0f);
         M3DOMNode* pRight = pWorld->Place("tmo_part", 1.0f, 0.0f);
-        pWorld->Connections().Connect(leveltest::Tag(pLeft, "Rope"), leveltest::Tag(pRight, "Rope"), "rope", 1);
+        pWorld->Connections().Connect(leveltest::Tag(pLeft, "Rope"), leveltest::Tag(pRight, "Rope"), "rope",
+                                      1);
         pWorld->Place("tmo_ball", 0.0f, 1.0f);
         pWorld->AddToBar("tmo_ball", 2);
         pWorld->Level()->Store(&known);

@@ -113,11 +113,13 @@ TEST_F(LevelEditorTest, FuseSelectionTakesFusesWithASampleInsideTheRectangle)
     M3DOMNode* pFixed = Elements()->GetChild(2);
     pFixed->m_nFixed = 1;
     // Corners in any order; the rectangle holds the middle of the lowest cord.
-    EXPECT_EQ(1, Level()->SelectFusesInRect(CVector3(1.5f, 0.5f, 0.0f), CVector3(0.5f, -0.5f, 0.0f), Selection()));
+    EXPECT_EQ(
+        1, Level()->SelectFusesInRect(CVector3(1.5f, 0.5f, 0.0f), CVector3(0.5f, -0.5f, 0.0f), Selection()));
     ASSERT_EQ(1, Selection()->GetChildCount());
     EXPECT_EQ(pLow, Selection()->GetChild(0));
     // A sample exactly on the border is not inside.
-    EXPECT_EQ(0, Level()->SelectFusesInRect(CVector3(0.0f, 3.0f, 0.0f), CVector3(-1.0f, 4.0f, 0.0f), Selection()));
+    EXPECT_EQ(
+        0, Level()->SelectFusesInRect(CVector3(0.0f, 3.0f, 0.0f), CVector3(-1.0f, 4.0f, 0.0f), Selection()));
 }
 
 TEST_F(LevelEditorTest, TheSelectionOverlapsWhenTwoOfItsElementsDo)
@@ -157,7 +159,7 @@ TEST_F(LevelEditorTest, RebuildingMakesOneConnectionPerLinkOfAConnectionKind)
     C3DObject::LinkTags(Tag(pA, "Wheel"), Tag(pB, "Wheel"));
     Tag(pB, "Wheel")->fValue = 1.0f; // the partner's stored flag: made by the player
     C3DObject::LinkTags(Tag(pA, "Power"), Tag(pB, "Power"));
-    C3DObject::LinkTags(Tag(pA, "Pipe"), Tag(pB, "Pipe")); // no connection kind
+    C3DObject::LinkTags(Tag(pA, "Pipe"), Tag(pB, "Pipe"));                      // no connection kind
     m_world.Connections().Connect(Tag(pA, "Rope"), Tag(pB, "Rope"), "rope", 0); // made already
     EXPECT_EQ(2, Level()->RebuildConnections());
     CFakeConnections& list = m_world.Connections();
