@@ -399,19 +399,39 @@ void CTIMLevel::BuildRestoredLevel(const SRecord& record)
 int CTIMLevel::ReadRecord(CWorldChunk* pChunk, SRecord* pRecord) const
 {
     pChunk->Seek(0);
-    uint32_t nText = 0, nLinks = 0;
+    if (!ReadStream(pChunk, pRecord) || !ReadLinks(pChunk, pRecord) || !ReadDescription(pChunk, pRecord))
+        return 0;
+    if (!ReadU32(pChunk, &pRecord->nTimeValue) || !ReadU32(pChunk, &pRecord->nGravityMode)) {
+        LogLine("CTIMLevel::Restore - ERROR: the record ends before its time value\n");
+        return 0;
+    }
+    if (pRecord->nGravityMode >= static_cast<uint32_t>(kGravityModeCount)) {
+        LogLine("CTIMLevel::Restore - ERROR: unknown gravity mode %u\n", pRecord->nGravityMode);
+        return 0;
+    }
+    return 1;
+}
+
+int CTIMLevel::ReadStream(CWorldChunk* pChunk, SRecord* pRecord) const
+{
+    uint32_t nText = 0;
     if (!ReadU32(pChunk, &nText) || nText == 0 || nText > BytesLeft(pChunk)) {
         LogLine("CTIMLevel::Restore - ERROR: no level text in the record\n");
         return 0;
     }
     pRecord->stream.resize(nText);
-    pChunk->ReadData(pRecord->stream.data(), static_cast<int>(nText));
+    return pChunk->ReadData(pRecord->stream.data(), static_cast<int>(nText));
+}
+
+int CTIMLevel::ReadLinks(CWorldChunk* pChunk, SRecord* pRecord) const
+{
+    uint32_t nLinks = 0;
     if (!ReadU32(pChunk, &nLinks) || nLinks % kLinkRecordSize != 0 || nLinks > BytesLeft(pChunk)) {
         LogLine("CTIMLevel::Restore - ERROR: bad size of the link records: %u\n", nLinks);
         return 0;
     }
     std::vector<uint8_t> links(nLinks);
-    pChunk->ReadData(links.data(), static_cast<int>(nLinks));
+    if (!pChunk->ReadData(links.data(), static_cast<int>(nLinks))) return 0;
     for (uint32_t i = 0; i < nLinks; i += kLinkRecordSize) {
         const uint8_t* p = links.data() + i;
         SLinkRecord link;
@@ -422,15 +442,6 @@ int CTIMLevel::ReadRecord(CWorldChunk* pChunk, SRecord* pRecord) const
         const uint32_t nFlag = GetU32LE(p + 16);
         std::memcpy(&link.fPlayerMade, &nFlag, sizeof(nFlag));
         pRecord->links.push_back(link);
-    }
-    if (!ReadDescription(pChunk, pRecord)) return 0;
-    if (!ReadU32(pChunk, &pRecord->nTimeValue) || !ReadU32(pChunk, &pRecord->nGravityMode)) {
-        LogLine("CTIMLevel::Restore - ERROR: the record ends before its time value\n");
-        return 0;
-    }
-    if (pRecord->nGravityMode >= static_cast<uint32_t>(kGravityModeCount)) {
-        LogLine("CTIMLevel::Restore - ERROR: unknown gravity mode %u\n", pRecord->nGravityMode);
-        return 0;
     }
     return 1;
 }
@@ -710,42 +721,50 @@ void CTIMLevel::DropSelection()
 CTIMLevel::SCutFlags CTIMLevel::CutConnection(C3DObjectTag* pTag)
 {
     SCutFlags flags;
-    if (!pTag) return flags;
-    ILevelConnections* pConnections = Connections();
-    // Tag A is the connection's first tag when that is this tag or its
-    // partner; B is A's partner. Either way the given tag is cut.
-    C3DObjectTag* pFirst =
-        pTag->pConnection && pConnections ? pConnections->GetFirstTag(pTag->pConnection) : nullptr;
-    C3DObjectTag* pA = pFirst && (pFirst == pTag || pFirst == pTag->pLinked) ? pFirst : pTag;
-    C3DObjectTag* pB = pA->pLinked;
+    C3DObjectTag* pA = ConnectionStart(pTag);
+    C3DObjectTag* pB = pA ? pA->pLinked : nullptr;
     if (!pB) return flags;
     const int nKind = KindCode(pA);
-    // The plugs go last, when nothing more is read from the tags (a plug may hold one).
-    M3DOMNode* apPlugs[2] = {nullptr, nullptr};
-    if (nKind == kTagPower) {
-        apPlugs[0] = pA->pAttached;
-        apPlugs[1] = pB->pAttached != pA->pAttached ? pB->pAttached : nullptr;
-    }
+    // The plugs go last, when nothing more is read from the tags (a plug may
+    // hold one); a plug inside the other goes with it.
+    M3DOMNode* pPlugA = nKind == kTagPower ? pA->pAttached : nullptr;
+    M3DOMNode* pPlugB = nKind == kTagPower ? pB->pAttached : nullptr;
+    if (pPlugB && pPlugA && IsInSubtree(pPlugB, pPlugA)) pPlugB = nullptr;
+    if (pPlugA && pPlugB && IsInSubtree(pPlugA, pPlugB)) pPlugA = nullptr;
     void* pConnection = pA->pConnection ? pA->pConnection : pB->pConnection;
     C3DObject::UnlinkTag(pA);
     pA->pConnection = nullptr;
     pB->pConnection = nullptr;
+    ILevelConnections* pConnections = Connections();
     if (pConnection && pConnections) pConnections->RemoveConnection(pConnection);
     m_nLinkCount -= 2;
     flags.bBelt = nKind == kTagWheel;
     flags.bCable = nKind == kTagPower;
     flags.bRope = nKind == kTagRope;
-    for (M3DOMNode* pPlug : apPlugs) DeletePlug(pPlug);
+    DeletePlug(pPlugA);
+    DeletePlug(pPlugB);
     return flags;
+}
+
+C3DObjectTag* CTIMLevel::ConnectionStart(C3DObjectTag* pTag) const
+{
+    if (!pTag) return nullptr;
+    // The connection's first tag when that is this tag or its partner;
+    // otherwise this tag, so that the given tag is always the one cut.
+    ILevelConnections* pConnections = Connections();
+    C3DObjectTag* pFirst =
+        pTag->pConnection && pConnections ? pConnections->GetFirstTag(pTag->pConnection) : nullptr;
+    return pFirst && (pFirst == pTag || pFirst == pTag->pLinked) ? pFirst : pTag;
 }
 
 void CTIMLevel::DeletePlug(M3DOMNode* pPlug)
 {
     if (!pPlug) return;
-    // An element being deleted goes as a whole: a plug that is it, or holds
-    // it, is left to that deletion.
-    for (M3DOMNode* pDying : m_deleting) {
-        if (IsInSubtree(pDying, pPlug)) return;
+    // A node the level is working through (an element being deleted, a node
+    // whose connections are being cut) stays: a plug that is it, or holds it,
+    // is left to that work.
+    for (M3DOMNode* pBusy : m_busy) {
+        if (IsInSubtree(pBusy, pPlug)) return;
     }
     m_helpers.DeleteOwnedBy(SubtreeSet(pPlug));
     if (M3DOMNode* pParent = pPlug->GetParent()) {
@@ -759,6 +778,7 @@ CTIMLevel::SCutCounts CTIMLevel::CutAllConnections(M3DOMNode* pNode)
 {
     SCutCounts counts;
     if (!pNode) return counts;
+    CBusy busy(&m_busy, pNode);
     // Searched afresh after every cut: a cut may delete a power plug among
     // the node's elements.
     const int aKinds[3] = {kTagWheel, kTagPower, kTagRope};
@@ -777,6 +797,7 @@ CTIMLevel::SCutCounts CTIMLevel::CutAllConnections(M3DOMNode* pNode)
 void CTIMLevel::DeleteAllElements(M3DOMNode* pList)
 {
     if (!pList) return;
+    CBusy busy(&m_busy, pList);
     // One element at a time: deleting one may delete a power plug that is
     // another element of the list.
     while (pList->GetChildCount() > 0) {
@@ -789,13 +810,14 @@ void CTIMLevel::DeleteAllElements(M3DOMNode* pList)
 void CTIMLevel::DeleteElement(M3DOMNode* pElement)
 {
     if (!pElement) return;
-    m_deleting.push_back(pElement);
-    ForgetTargetsOf(pElement);
-    DeleteTagAttachments(pElement);
-    DeleteKindAttachments(pElement);
-    CutElementConnections(pElement);
-    DeleteKindParticles(pElement);
-    m_deleting.pop_back();
+    {
+        CBusy busy(&m_busy, pElement);
+        ForgetTargetsOf(pElement);
+        DeleteTagAttachments(pElement);
+        DeleteKindAttachments(pElement);
+        CutElementConnections(pElement);
+        DeleteKindParticles(pElement);
+    }
     FreeElement(pElement);
 }
 

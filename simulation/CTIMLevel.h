@@ -121,7 +121,8 @@ public:
     // The host is not owned and must outlive the level.
     explicit CTIMLevel(ILevelHost* pHost);
     // Clears the level (its nodes stay in the scene, empty) and frees the
-    // helper objects. Writing the lab back first is the game's business.
+    // helper objects; the model manager must still exist. Writing the lab
+    // back first is the game's business.
     virtual ~CTIMLevel();
     CTIMLevel(const CTIMLevel&) = delete;
     CTIMLevel& operator=(const CTIMLevel&) = delete;
@@ -313,7 +314,10 @@ private:
     void AppendDescription(int bWide, std::vector<uint8_t>* pOut) const;
 
     // Restoring.
+    // Each part checked against what the chunk holds; 0 (logged) when one does not fit.
     int ReadRecord(CWorldChunk* pChunk, SRecord* pRecord) const;
+    int ReadStream(CWorldChunk* pChunk, SRecord* pRecord) const;
+    int ReadLinks(CWorldChunk* pChunk, SRecord* pRecord) const;
     int ReadDescription(CWorldChunk* pChunk, SRecord* pRecord) const;
     int ExpandText(const SRecord& record, std::string* pText) const;
     // The text read under a new node that is linked nowhere; null (logged)
@@ -354,6 +358,18 @@ private:
     // 1 when the entry was in the particle list and is freed now.
     int DeleteParticleEntry(void* pEntry);
     void DeletePlug(M3DOMNode* pPlug);
+    C3DObjectTag* ConnectionStart(C3DObjectTag* pTag) const;
+    // Marks a node as being worked through for the length of a scope.
+    class CBusy {
+    public:
+        CBusy(std::vector<M3DOMNode*>* pBusy, M3DOMNode* pNode) : m_pBusy(pBusy) { pBusy->push_back(pNode); }
+        ~CBusy() { m_pBusy->pop_back(); }
+        CBusy(const CBusy&) = delete;
+        CBusy& operator=(const CBusy&) = delete;
+
+    private:
+        std::vector<M3DOMNode*>* m_pBusy;
+    };
     void FreeElement(M3DOMNode* pElement);
 
     // Connections and selection.
@@ -389,6 +405,6 @@ private:
     double m_dSolvedTime = 0.0;
     int m_bOwnSolution = 0;
     CElementHelpers m_helpers;
-    std::vector<M3DOMNode*> m_deleting;               // elements whose deletion is under way
+    std::vector<M3DOMNode*> m_busy;                   // nodes the level is working through (see DeletePlug)
     mutable std::unordered_set<std::string> m_warned; // keys of the lines logged once
 };

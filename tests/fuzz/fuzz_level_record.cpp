@@ -71,5 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pLevel->SelectionOverlaps();
     pLevel->CountPlacedParts();
     pLevel->Restore(&world.known);
+    world.pWorld->Device().ClearRecord(); // the recording device keeps every call
     return 0;
 }

@@ -273,6 +273,29 @@ TEST_F(LevelDeleteTest, APlugBeingDeletedIsNotDeletedAgainByItsCable)
     EXPECT_EQ(0, m_world.Connections().GetCount());
 }
 
+TEST_F(LevelDeleteTest, PlugsInsideEachOtherOrInsideTheCutNodeAreDeletedOnce)
+{
+    M3DOMNode* pMotor = m_world.Place("tmo_part", -1.0f, 0.0f);
+    M3DOMNode* pBattery = m_world.Place("tmo_part", 1.0f, 0.0f);
+    M3DOMNode* pOuter = m_world.Place("tmo_power_plug", 0.0f, -1.0f);
+    M3DOMNode* pInner = m_world.Place("tmo_power_plug", 0.0f, -1.5f, pOuter);
+    m_world.Connections().Connect(Tag(pMotor, "Power"), Tag(pBattery, "Power"), "power_cable", 0);
+    Tag(pMotor, "Power")->pAttached = pInner;
+    Tag(pBattery, "Power")->pAttached = pOuter;
+    EXPECT_EQ(1, Level()->CutConnection(Tag(pMotor, "Power")).bCable);
+    EXPECT_EQ(2, Elements()->GetChildCount());
+
+    // The node whose connections are cut is itself the plug of one of them:
+    // it stays until its cutting is done.
+    M3DOMNode* pGroup = m_world.Place("tmo_fuze_point", 3.0f, 0.0f);
+    M3DOMNode* pInside = m_world.Place("tmo_part", 3.0f, 0.0f, pGroup);
+    m_world.Connections().Connect(Tag(pInside, "Power"), Tag(pBattery, "Power"), "power_cable", 0);
+    Tag(pBattery, "Power")->pAttached = pGroup;
+    EXPECT_EQ(1, Level()->CutAllConnections(pGroup).nCables);
+    EXPECT_EQ(pGroup, Elements()->GetChild(Elements()->GetChildCount() - 1));
+    EXPECT_EQ(0, m_world.Connections().GetCount());
+}
+
 TEST_F(LevelDeleteTest, CutAllConnectionsCountsEveryKindAndUnlinksEverything)
 {
     M3DOMNode* pA = m_world.Place("tmo_part", -1.0f, 0.0f);
