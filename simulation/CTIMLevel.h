@@ -25,10 +25,15 @@
 //
 // Restoring never trusts a record: every length is checked against what is
 // there, the text is read into a detached node and swapped in only when the
-// whole record is sound, so a bad record leaves the old level as it was.
-// Link records, target indices (CONNECTED_TO) and plug values that point
-// nowhere are skipped with one log line each kind. The per-kind rules that
-// delete elements tolerate missing children, objects and tags.
+// whole record is sound, so a bad record leaves the old level as it was. A
+// record is sound when its lengths fit, its gravity mode is in the table, and
+// its text expands to "level" at the top with "level_elements" and
+// "level_bar" as its children and defines no templates. Within a sound
+// record, link records that name no tag of a placed element (or join tags of
+// different kinds), target indices (CONNECTED_TO) outside the placed
+// elements and plug values that name no power tag are skipped and logged;
+// the link count is the number of link ends actually made. The per-kind
+// rules tolerate missing children, objects and tags, logging once per kind.
 //
 // The level reaches the game only through ILevelHost; it owns the helper
 // objects it makes for its elements (CElementHelpers).
