@@ -13,8 +13,11 @@
 
 namespace {
 
-// A rate times a step that rounding leaves this little short of a whole
-// particle still emits it (a float tick of 0.01 s is a hair below 0.01).
+// A due count this little short of a whole particle (relative to the count,
+// for large ones) emits it: a float tick of 0.01 s is a hair below 0.01, so
+// 30 particles a second would otherwise come a tick late every tenth tick.
+// The carried fraction never goes below 0, so the shortfall cannot build up
+// from one particle to the next.
 constexpr double kEmitTolerance = 1e-6;
 
 // The six corners of a particle's quad as multiples of the two half-diagonals
@@ -106,8 +109,8 @@ void CParticleEmitter::Update(float fTimeStep)
 void CParticleEmitter::Emit(float fTimeStep)
 {
     const double dDue = static_cast<double>(m_fRate) * static_cast<double>(fTimeStep) + m_dCarried;
-    const double dWhole = std::floor(dDue + kEmitTolerance);
-    m_dCarried = dDue - dWhole;
+    const double dWhole = std::floor(dDue + kEmitTolerance * std::fmax(1.0, dDue));
+    m_dCarried = std::fmax(0.0, dDue - dWhole);
     int nNew = dWhole > 0.0 ? static_cast<int>(std::fmin(dWhole, static_cast<double>(kMaxCapacity))) : 0;
     if (nNew > m_nCapacity - m_nLive) nNew = m_nCapacity - m_nLive;
     for (int i = 0; i < nNew; ++i) InitParticle(m_pParticles[m_nLive + i]);
