@@ -8,6 +8,9 @@
 namespace {
 
 constexpr double kFullChannel = 255.0;
+// Channels are truncated; a value this close below a whole number (the
+// rounding of life x 1 / duration) counts as that number.
+constexpr double kTruncTolerance = 1e-9;
 
 int ChannelOf(uint32_t nColor, int nShift) { return static_cast<int>((nColor >> nShift) & 0xFFu); }
 
@@ -16,7 +19,7 @@ uint32_t BlendChannel(uint32_t nFrom, uint32_t nTo, double dWeight, int nShift)
 {
     const int a = ChannelOf(nFrom, nShift), b = ChannelOf(nTo, nShift);
     const double d = static_cast<double>(a) + dWeight * static_cast<double>(b - a);
-    const int n = static_cast<int>(std::clamp(d, 0.0, kFullChannel));
+    const int n = static_cast<int>(std::clamp(d + kTruncTolerance, 0.0, kFullChannel));
     return static_cast<uint32_t>(n) << nShift;
 }
 
@@ -88,7 +91,7 @@ uint32_t CAffectorGradient::ColorAt(double t, uint32_t nCurrent) const
     const double f = 1.0 - t;
     double dAlpha = f * f * f * kFullChannel;
     if (m_nAlphaMode == kAlphaMean) dAlpha = (dAlpha + ChannelOf(nColor, 24)) * 0.5;
-    const uint32_t nAlpha = static_cast<uint32_t>(std::clamp(dAlpha, 0.0, kFullChannel));
+    const uint32_t nAlpha = static_cast<uint32_t>(std::clamp(dAlpha + kTruncTolerance, 0.0, kFullChannel));
     return (nAlpha << 24) | (nGradient & 0x00FFFFFFu);
 }
 
