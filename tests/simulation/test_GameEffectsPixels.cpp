@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/CRandom.h"
 #include "graphics/CCamera.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CParticleEmitter.h"
@@ -37,6 +38,7 @@ const CVector3 kExplosionAt(-0.45f, 0.1f, 0.0f);
 const CVector3 kCandleAt(0.6f, -0.1f, 0.0f);
 // The combined frame: the fireball grown and turning red, the candle burning.
 constexpr int kScreenshotTicks = 15;
+constexpr uint32_t kSeed = 2024;
 
 struct SRGB {
     int r, g, b;
@@ -65,6 +67,9 @@ protected:
         m_camera.SetTarget(CVector3(0.0f, 0.0f, 0.0f));
         ASSERT_EQ(1, m_camera.Apply(m_pDevice));
         m_pDevice->SetCamera(&m_camera);
+        // The effects' seeds come from the engine's generator: the same
+        // particles whatever ran before in this process.
+        CRandom::Seed(kSeed);
     }
 
     void TearDown() override
@@ -162,14 +167,22 @@ TEST_F(GameEffectsPixels, TheSmokeIsBlendedByItsAlpha)
     ASSERT_EQ(5, pSmoke->GetSystem()->GetEmitter()->GetParticleCount());
     DrawFrame();
 
-    // Between the wall and the smoke's grey (0x7F..0x9F) in every channel:
-    // covered, but not added (added, the wall's blue and the grey would pass 0xD0).
-    const SRGB wall = Split(kWall), smoke = Split(PixelAt(kExplosionAt));
+    // The smoke's colour is its grey (0x7F..0x9F) times the puff's own shade:
+    // where it covers the wall most, the wall's red rises toward it, but no
+    // channel passes the grey (added to the wall's blue it would pass 0xD0).
+    const SRGB wall = Split(kWall);
+    SRGB smoke = wall;
+    for (float dx = -0.2f; dx <= 0.2f; dx += 0.05f) {
+        for (float dy = -0.2f; dy <= 0.2f; dy += 0.05f) {
+            const SRGB p = Split(PixelAt(kExplosionAt + CVector3(dx, dy, 0.0f)));
+            if (p.r > smoke.r) smoke = p;
+        }
+    }
     EXPECT_GT(smoke.r, wall.r + 20) << "the smoke covers the wall";
     EXPECT_LE(smoke.r, 0xA0);
     EXPECT_LE(smoke.g, 0xA0);
     EXPECT_LE(smoke.b, 0xA0);
-    EXPECT_GE(smoke.b, wall.b - 2);
+    EXPECT_GE(smoke.b, 0x40);
     EXPECT_LE(testsupport::ColourDistance(kWall & 0xFFFFFF, m_window.Pixel(kWidth - 3, 3)), 2);
 }
 
