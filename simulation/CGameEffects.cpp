@@ -247,29 +247,40 @@ void CGameEffects::Configure(CParticleSystem* pSystem, const SRecipe& recipe, co
     pEmitter->SetSizeVariation(recipe.fSizeVariation);
     pEmitter->SetSpeed(recipe.fSpeed);
     pEmitter->SetSpeedVariation(recipe.fSpeedVariation);
-    if (CParticleEmitterSpray* pSpray = pSystem->GetSpray()) {
-        pSpray->SetAngleY(recipe.fAngleY);
-        pSpray->SetAngleZ(recipe.fAngleZ);
-        pSpray->SetAngleYSpread(recipe.fSpreadY);
-        pSpray->SetAngleZSpread(recipe.fSpreadZ);
-        pSpray->SetColor(recipe.nColor);
-        if (recipe.bFace) pSpray->FaceDirectionZ(recipe.vDirection);
-    }
-    if (CParticleEmitterShape* pShape = pSystem->GetShape()) {
-        pShape->SetShape(CParticleEmitterShape::kShapeSphere);
-        pShape->SetExtentX(recipe.fExtent);
-        pShape->SetDirection(recipe.vDirection);
-        pShape->SetColor(recipe.nColor);
-    }
-    if (recipe.nGradient >= 0) pEmitter->AddAffector(m_apGradients[recipe.nGradient].get());
-    if (recipe.nExtra == kJitter) pEmitter->AddAffector(m_pJitter.get());
-    if (recipe.nExtra == kDamping) pEmitter->AddAffector(m_pDamping.get());
-    if (recipe.nExtra == kTint) pEmitter->AddAffector(m_pTint.get());
+    if (CParticleEmitterSpray* pSpray = pSystem->GetSpray()) ConfigureSpray(pSpray, recipe);
+    if (CParticleEmitterShape* pShape = pSystem->GetShape()) ConfigureShape(pShape, recipe);
+    LinkAffectors(pEmitter, recipe);
     pEmitter->SetPosition(vPosition);
     pEmitter->SetEmitting(recipe.nEmission != kOff);
     if (recipe.nEmission == kRunBurst) pSystem->RunFor(kBurstSeconds);
     if (recipe.nEmission == kRunOneTick) pSystem->RunFor(CParticleSystem::kOneTick);
     pSystem->SetTexture(m_apTextures[recipe.nTexture]);
+}
+
+void CGameEffects::ConfigureSpray(CParticleEmitterSpray* pSpray, const SRecipe& recipe)
+{
+    pSpray->SetAngleY(recipe.fAngleY);
+    pSpray->SetAngleZ(recipe.fAngleZ);
+    pSpray->SetAngleYSpread(recipe.fSpreadY);
+    pSpray->SetAngleZSpread(recipe.fSpreadZ);
+    pSpray->SetColor(recipe.nColor);
+    if (recipe.bFace) pSpray->FaceDirectionZ(recipe.vDirection);
+}
+
+void CGameEffects::ConfigureShape(CParticleEmitterShape* pShape, const SRecipe& recipe)
+{
+    pShape->SetShape(CParticleEmitterShape::kShapeSphere);
+    pShape->SetExtentX(recipe.fExtent);
+    pShape->SetDirection(recipe.vDirection);
+    pShape->SetColor(recipe.nColor);
+}
+
+void CGameEffects::LinkAffectors(CParticleEmitter* pEmitter, const SRecipe& recipe) const
+{
+    if (recipe.nGradient >= 0) pEmitter->AddAffector(m_apGradients[recipe.nGradient].get());
+    if (recipe.nExtra == kJitter) pEmitter->AddAffector(m_pJitter.get());
+    if (recipe.nExtra == kDamping) pEmitter->AddAffector(m_pDamping.get());
+    if (recipe.nExtra == kTint) pEmitter->AddAffector(m_pTint.get());
 }
 
 CParticleSystemEntry* CGameEffects::Create(int nEffect, const CVector3& vPosition, M3DOMNode* pOwner, int nKey)
@@ -414,22 +425,28 @@ int CGameEffects::DrawPass(CRenderDevice* pDevice, const COwnedPtrList<CParticle
     return nDrawn;
 }
 
-int CGameEffects::DrawParticleSystems(CRenderDevice* pDevice, const COwnedPtrList<CParticleSystemEntry>& list)
+// Pass A: added to the scene, depth writing off.
+void CGameEffects::BeginAdditivePass(CRenderDevice* pDevice)
 {
-    if (!pDevice) return 0;
-    // Pass A: additive, depth writing off.
     pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_OFF);
     pDevice->SetRenderState(RS_ALPHABLENDENABLE, 1);
     pDevice->SetRenderState(RS_SRCBLEND, BLEND_ONE);
     pDevice->SetRenderState(RS_DESTBLEND, BLEND_ONE);
     pDevice->SetRenderState(RS_LIGHTING, 0);
-    int nDrawn = DrawPass(pDevice, list, CParticleSystem::kDrawAdditive);
+}
+
+void CGameEffects::EndAdditivePass(CRenderDevice* pDevice)
+{
     pDevice->SetTexture(0, nullptr);
     pDevice->SetRenderState(RS_LIGHTING, 1);
     pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
     pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
     pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_ON);
-    // Pass B: alpha blended with the texture's alpha times the particle's, depth test off.
+}
+
+// Pass B: blended by the texture's alpha times the particle's, depth test off.
+void CGameEffects::BeginAlphaPass(CRenderDevice* pDevice)
+{
     pDevice->SetTextureState(0, TS_ALPHAOP, TOP_MODULATE);
     pDevice->SetTextureState(0, TS_ALPHAARG1, TA_TEXTURE);
     pDevice->SetTextureState(0, TS_ALPHAARG2, TA_DIFFUSE);
@@ -438,11 +455,25 @@ int CGameEffects::DrawParticleSystems(CRenderDevice* pDevice, const COwnedPtrLis
     pDevice->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
     pDevice->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
     pDevice->SetRenderState(RS_LIGHTING, 0);
-    nDrawn += DrawPass(pDevice, list, CParticleSystem::kDrawAlphaBlended);
+}
+
+void CGameEffects::EndAlphaPass(CRenderDevice* pDevice)
+{
     pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
     pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
     pDevice->SetRenderState(RS_LIGHTING, 1);
     pDevice->SetTextureState(0, TS_ALPHAOP, TOP_SELECTARG1);
     pDevice->SetTexture(0, nullptr);
+}
+
+int CGameEffects::DrawParticleSystems(CRenderDevice* pDevice, const COwnedPtrList<CParticleSystemEntry>& list)
+{
+    if (!pDevice) return 0;
+    BeginAdditivePass(pDevice);
+    int nDrawn = DrawPass(pDevice, list, CParticleSystem::kDrawAdditive);
+    EndAdditivePass(pDevice);
+    BeginAlphaPass(pDevice);
+    nDrawn += DrawPass(pDevice, list, CParticleSystem::kDrawAlphaBlended);
+    EndAlphaPass(pDevice);
     return nDrawn;
 }

@@ -47,6 +47,9 @@ class CAffectorTint;
 class CCamera;
 class CGfxHandler;
 class CLogFile;
+class CParticleEmitter;
+class CParticleEmitterShape;
+class CParticleEmitterSpray;
 class CParticleSystem;
 class CParticleSystemEntry;
 class CPolyline;
@@ -198,9 +201,16 @@ private:
     CParticleSystemEntry* MakeEntry(const SRecipe& recipe, M3DOMNode* pOwner, int nKey);
     // Initialises and configures the entry's emitter from the recipe.
     void Configure(CParticleSystem* pSystem, const SRecipe& recipe, const CVector3& vPosition) const;
+    static void ConfigureSpray(CParticleEmitterSpray* pSpray, const SRecipe& recipe);
+    static void ConfigureShape(CParticleEmitterShape* pShape, const SRecipe& recipe);
+    void LinkAffectors(CParticleEmitter* pEmitter, const SRecipe& recipe) const;
     CParticleSystemEntry* Create(int nEffect, const CVector3& vPosition, M3DOMNode* pOwner, int nKey);
     CParticleSystemEntry* CreateAtTag(int nEffect, C3DObjectTag* pTag);
     static int DrawPass(CRenderDevice* pDevice, const COwnedPtrList<CParticleSystemEntry>& list, int nDrawKind);
+    static void BeginAdditivePass(CRenderDevice* pDevice);
+    static void EndAdditivePass(CRenderDevice* pDevice);
+    static void BeginAlphaPass(CRenderDevice* pDevice);
+    static void EndAlphaPass(CRenderDevice* pDevice);
 
     COwnedPtrList<CParticleSystemEntry>* m_pParticles = nullptr;
     const double* m_pGameClock = nullptr;
