@@ -26,8 +26,8 @@ constexpr double kEmitTolerance = 1e-6;
 struct SCorner {
     float fA, fB, u, v;
 };
-const SCorner kCorners[CParticleEmitter::kVerticesPerParticle] = {
-    {1, 0, 0, 0}, {0, 1, 1, 0}, {0, -1, 0, 1}, {0, 1, 1, 0}, {-1, 0, 1, 1}, {0, -1, 0, 1}};
+const SCorner kCorners[CParticleEmitter::kVerticesPerParticle] = {{1, 0, 0, 0}, {0, 1, 1, 0},  {0, -1, 0, 1},
+                                                                  {0, 1, 1, 0}, {-1, 0, 1, 1}, {0, -1, 0, 1}};
 
 void WriteQuad(const CParticle& particle, const CVector3& vA, const CVector3& vB, SVertexPCT2* pOut)
 {
@@ -158,7 +158,8 @@ int CParticleEmitter::Render(CRenderDevice* pDevice, float fWidth, float fHeight
         void* pData = nullptr;
         if (!pBuffer->Lock(0, nBytes, &pData, LOCK_DISCARD) || !pData) return 0;
         SVertexPCT2* pOut = static_cast<SVertexPCT2*>(pData);
-        for (int i = 0; i < nCount; ++i) WriteQuad(m_pParticles[nFirst + i], vA, vB, pOut + i * kVerticesPerParticle);
+        for (int i = 0; i < nCount; ++i)
+            WriteQuad(m_pParticles[nFirst + i], vA, vB, pOut + i * kVerticesPerParticle);
         pBuffer->Unlock();
         if (!pDevice->SetVertexBuffer(0, pBuffer, 0)) return 0;
         if (!pDevice->DrawPrimitive(PT_TRIANGLELIST, 0, nCount * 2)) return 0;

@@ -46,7 +46,10 @@ CParticleSystem* CParticleSystemEntry::GetSystem() const
     return pEmitter ? pEmitter->GetSystem() : nullptr;
 }
 
-void CParticleSystemEntry::AttachLightCone(std::unique_ptr<CLightCone> pCone) { m_pLightCone = std::move(pCone); }
+void CParticleSystemEntry::AttachLightCone(std::unique_ptr<CLightCone> pCone)
+{
+    m_pLightCone = std::move(pCone);
+}
 
 void CParticleSystemEntry::SetEmitterFactory(EmitterFactory pFactory) { s_pFactory = pFactory; }
 

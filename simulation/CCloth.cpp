@@ -40,7 +40,8 @@ int CCloth::Init(const CVector3& vOrigin, int nColumns, int nRows, float fSpacin
             const int k = nColumns * r + s;
             CClothParticle& p = m_pParticles[k];
             const float z = s == 0 ? 0.0f : kDepthStep * static_cast<float>(k);
-            p.vPosition = CVector3(vOrigin.x + fSpacing * s, vOrigin.y + fSpacing * r - fSpacing * (nRows - 1), z);
+            p.vPosition =
+                CVector3(vOrigin.x + fSpacing * s, vOrigin.y + fSpacing * r - fSpacing * (nRows - 1), z);
             p.vNewPosition = p.vPosition;
             p.fMass = kMass;
             p.fInverseMass = 1.0f / kMass;
@@ -122,7 +123,8 @@ void CCloth::ApplySprings()
     for (int k = 0; k < m_nCount; ++k) {
         CClothParticle& p = m_pParticles[k];
         if (p.bPinned) continue;
-        for (int j = 0; j < p.nStructural; ++j) ApplySpring(p, p.aStructural[j], kStructuralStiffness, m_fSpacing);
+        for (int j = 0; j < p.nStructural; ++j)
+            ApplySpring(p, p.aStructural[j], kStructuralStiffness, m_fSpacing);
         for (int j = 0; j < p.nShear; ++j) ApplySpring(p, p.aShear[j], kShearStiffness, m_fShearLength);
         for (int j = 0; j < p.nBend; ++j) ApplySpring(p, p.aBend[j], kBendStiffness, m_fBendLength);
     }
@@ -135,9 +137,12 @@ void CCloth::ApplySpring(CClothParticle& p, int nOther, float fStiffness, float 
     const float fLength = d.Length();
     if (!(fLength > kMinDistance)) return;
     float fExcess = 0.0f;
-    if (fLength > fRest * kBandHigh) fExcess = fLength - fRest * kBandHigh;
-    else if (fLength < fRest * kBandLow) fExcess = fLength - fRest;
-    else return;
+    if (fLength > fRest * kBandHigh)
+        fExcess = fLength - fRest * kBandHigh;
+    else if (fLength < fRest * kBandLow)
+        fExcess = fLength - fRest;
+    else
+        return;
     const CVector3 vUnit = d / fLength;
     if (q.bPinned) {
         p.vNewPosition += vUnit * fExcess;

@@ -107,6 +107,7 @@ private:
     const float* m_pGravity = nullptr;
 };
 
-static_assert(sizeof(CClothParticle) == CCloth::kParticleStride, "the grid drawing steps 120 bytes a particle");
+static_assert(sizeof(CClothParticle) == CCloth::kParticleStride,
+              "the grid drawing steps 120 bytes a particle");
 static_assert(offsetof(CClothParticle, vPosition) == 0, "the grid drawing reads the position first");
 static_assert(sizeof(CVector3) == 3 * sizeof(float), "the grid drawing reads three floats");

@@ -22,11 +22,16 @@
 #include "simulation/CAffectorJitter.h"
 #include "simulation/CAffectorTint.h"
 
-const char* const CGameEffects::kTextureNames[kTextureCount] = {
-    "TEXTURE_SPARKLE",         "TEXTURE_FLAME2",     "TEXTURE_FUZE",
-    "TEXTURE_ROCKET_EFFECT",   "TEXTURE_STEAM_EFFECT", "TEXTURE_EXPLOSION_EFFECT",
-    "TEXTURE_BALLOON_EXPLODE_EFFECT", "TEXTURE_WIND_EFFECT", "TEXTURE_BRICK_EXPL_EFFECT",
-    "TEXTURE_CONTACT"};
+const char* const CGameEffects::kTextureNames[kTextureCount] = {"TEXTURE_SPARKLE",
+                                                                "TEXTURE_FLAME2",
+                                                                "TEXTURE_FUZE",
+                                                                "TEXTURE_ROCKET_EFFECT",
+                                                                "TEXTURE_STEAM_EFFECT",
+                                                                "TEXTURE_EXPLOSION_EFFECT",
+                                                                "TEXTURE_BALLOON_EXPLODE_EFFECT",
+                                                                "TEXTURE_WIND_EFFECT",
+                                                                "TEXTURE_BRICK_EXPL_EFFECT",
+                                                                "TEXTURE_CONTACT"};
 
 namespace {
 
@@ -68,7 +73,7 @@ const SGradientRecipe kGradientRecipes[CGameEffects::kGradientCount - 1] = {
     {0x0000FF00u, 0xFF00FF00u, 0x00000000u, 0.25f, 2.0, 0.2f, 0.4f, 0.5f, 0.5f, 2},   // green vapour
     {0x00FFFFAFu, 0xFFFF0000u, 0x00000000u, 0.7f, 0.3, 0.2f, 0.2f, 0.1f, 0.15f, 1},   // rocket exhaust
     {0xFFFFFFFFu, 0xFFFFFFFFu, 0x00000000u, 0.3f, 2.0, 0.3f, 0.2f, 0.0f, 0.25f, 1},   // rocket burst
-    {0x007F7F7Fu, 0xFFFFFFFFu, 0x007F7F7Fu, 0.5f, 1.0, 0.1f, 0.4f, 0.6f, 0.75f, 2},  // steam
+    {0x007F7F7Fu, 0xFFFFFFFFu, 0x007F7F7Fu, 0.5f, 1.0, 0.1f, 0.4f, 0.6f, 0.75f, 2},   // steam
     {0xFFFFFFFFu, 0xFFFFFFCFu, 0xFFFF0000u, 0.1f, 0.3, 1.0f, 0.1f, 0.0f, 0.5f, 2},    // explosion
     {0xFF7F7F7Fu, 0xFF9F9F9Fu, 0x007F7F7Fu, 0.8f, 0.5, 0.5f, 2.0f, 3.0f, 0.5f, 2},    // explosion smoke
     {0x00FFFFFFu, 0xFF7F7F7Fu, 0x007F7F7Fu, 0.5f, 2.0, 0.1f, 0.05f, 0.0f, 0.5f, 2},   // wind
@@ -91,8 +96,8 @@ constexpr int kFlamePoints = 7;
 const float kFlameInnerX[kFlamePoints] = {-0.1f, -0.05f, -0.01f, 0.0f, 0.01f, 0.05f, 0.1f};
 constexpr float kFlameInnerY = 0.15f;
 constexpr float kFlameInnerZ = 0.05f;
-const float kFlameOuter[kFlamePoints][2] = {{-0.3f, 0.7f}, {-0.2f, 0.8f},  {-0.1f, 0.85f}, {0.0f, 0.86f},
-                                            {0.1f, 0.85f},  {0.2f, 0.8f}, {0.3f, 0.7f}};
+const float kFlameOuter[kFlamePoints][2] = {{-0.3f, 0.7f}, {-0.2f, 0.8f}, {-0.1f, 0.85f}, {0.0f, 0.86f},
+                                            {0.1f, 0.85f}, {0.2f, 0.8f},  {0.3f, 0.7f}};
 constexpr double kFlickerScale = 8123.0;
 constexpr int kFlickerSteps = 100;
 constexpr float kFlickerWeight = 0.002f;
@@ -122,6 +127,8 @@ struct CGameEffects::SRecipe {
     int nEmission; // EEmission
 };
 
+// One row per effect, the fields in the order of SRecipe.
+// clang-format off
 const CGameEffects::SRecipe CGameEffects::kRecipes[kEffectCount] = {
     // Sparkle: the candle's flame, rising.
     {kSpray, kAdd, kTextureSparkle, 100, 100, 0.3, 1.0, 100.0f, 0.1f, 1.0f, 0.5f, 1.0f, kHalfPi, kHalfPi, 0.0f,
@@ -166,6 +173,7 @@ const CGameEffects::SRecipe CGameEffects::kRecipes[kEffectCount] = {
     {kSpray, kAdd, kTextureContact, 1000, 100, 0.2, 1.0, 500.0f, 0.0f, 0.0f, 2.0f, 1.0f, kHalfPi, 0.0f, 0.0f, kPi,
      0u, 0.0f, 0, CVector3(), kGradientContactSparks, kDamping, kOn},
 };
+// clang-format on
 
 CGameEffects::CGameEffects(COwnedPtrList<CParticleSystemEntry>* pParticles, const double* pGameClock,
                            CLogFile* pLog)
@@ -208,7 +216,9 @@ int CGameEffects::LoadEffectTextures(CGfxHandler* pGfx)
         m_apTextures[i] = pTexture ? pTexture->GetTexture2D() : nullptr;
         if (m_apTextures[i]) continue;
         bAll = 0;
-        if (m_pLog) m_pLog->Printf("effect texture %s missing in the gfx script: drawn untextured\n", kTextureNames[i]);
+        if (m_pLog)
+            m_pLog->Printf("effect texture %s missing in the gfx script: drawn untextured\n",
+                           kTextureNames[i]);
     }
     return bAll;
 }
@@ -227,8 +237,8 @@ CAffectorGradient* CGameEffects::GetGradient(int nGradient) const
 
 CParticleSystemEntry* CGameEffects::MakeEntry(const SRecipe& recipe, M3DOMNode* pOwner, int nKey)
 {
-    CParticleSystemEntry* pEntry = pOwner ? pOwner->AddParticleSystem(recipe.nEmitterKind, recipe.nDrawKind, 0, nKey)
-                                          : nullptr;
+    CParticleSystemEntry* pEntry =
+        pOwner ? pOwner->AddParticleSystem(recipe.nEmitterKind, recipe.nDrawKind, 0, nKey) : nullptr;
     if (!pEntry && m_pParticles) {
         pEntry = new CParticleSystemEntry(recipe.nEmitterKind, recipe.nDrawKind, 0);
         m_pParticles->Add(pEntry);
@@ -283,7 +293,8 @@ void CGameEffects::LinkAffectors(CParticleEmitter* pEmitter, const SRecipe& reci
     if (recipe.nExtra == kTint) pEmitter->AddAffector(m_pTint.get());
 }
 
-CParticleSystemEntry* CGameEffects::Create(int nEffect, const CVector3& vPosition, M3DOMNode* pOwner, int nKey)
+CParticleSystemEntry* CGameEffects::Create(int nEffect, const CVector3& vPosition, M3DOMNode* pOwner,
+                                           int nKey)
 {
     const SRecipe& recipe = kRecipes[nEffect];
     CParticleSystemEntry* pEntry = MakeEntry(recipe, pOwner, nKey);
@@ -297,7 +308,8 @@ CParticleSystemEntry* CGameEffects::CreateAtTag(int nEffect, C3DObjectTag* pTag)
 {
     if (!pTag) return nullptr;
     M3DOMNode* pOwner = pTag->pOwner ? pTag->pOwner->GetOwner() : nullptr;
-    CParticleSystemEntry* pEntry = Create(nEffect, pTag->vWorldPosition, pOwner, kTagEffectKey + pTag->nIndex);
+    CParticleSystemEntry* pEntry =
+        Create(nEffect, pTag->vWorldPosition, pOwner, kTagEffectKey + pTag->nIndex);
     if (pEntry) pTag->pSlotA = pEntry;
     return pEntry;
 }
@@ -318,7 +330,10 @@ CParticleSystemEntry* CGameEffects::CreateSparkleEffect(C3DObjectTag* pTag, int 
     return pEntry;
 }
 
-CParticleSystemEntry* CGameEffects::CreateRocketBurst(C3DObjectTag* pTag) { return CreateAtTag(kEffectRocketBurst, pTag); }
+CParticleSystemEntry* CGameEffects::CreateRocketBurst(C3DObjectTag* pTag)
+{
+    return CreateAtTag(kEffectRocketBurst, pTag);
+}
 
 CParticleSystemEntry* CGameEffects::CreateRocketExhaust(C3DObjectTag* pTag)
 {
@@ -356,7 +371,10 @@ CParticleSystemEntry* CGameEffects::AttachFuseFlame(C3DObjectTag* pTag)
     return pEntry;
 }
 
-CParticleSystemEntry* CGameEffects::CreateFlameEffect(C3DObjectTag* pTag) { return CreateAtTag(kEffectFlame, pTag); }
+CParticleSystemEntry* CGameEffects::CreateFlameEffect(C3DObjectTag* pTag)
+{
+    return CreateAtTag(kEffectFlame, pTag);
+}
 
 CParticleSystemEntry* CGameEffects::CreateExplosionEffect(const CVector3& vPosition, M3DOMNode* pOwner)
 {
@@ -365,7 +383,10 @@ CParticleSystemEntry* CGameEffects::CreateExplosionEffect(const CVector3& vPosit
     return pFireball;
 }
 
-CParticleSystemEntry* CGameEffects::CreateWindEffect(C3DObjectTag* pTag) { return CreateAtTag(kEffectWind, pTag); }
+CParticleSystemEntry* CGameEffects::CreateWindEffect(C3DObjectTag* pTag)
+{
+    return CreateAtTag(kEffectWind, pTag);
+}
 
 CParticleSystemEntry* CGameEffects::CreateBalloonBurst(C3DObjectTag* pTag)
 {
@@ -377,7 +398,10 @@ CParticleSystemEntry* CGameEffects::CreateBrickBurst(M3DOMNode* pNode)
     return pNode ? Create(kEffectBrickBurst, pNode->m_vPos, pNode, kNodeEffectKey) : nullptr;
 }
 
-CParticleSystemEntry* CGameEffects::CreateSteamCloud(C3DObjectTag* pTag) { return CreateAtTag(kEffectSteamCloud, pTag); }
+CParticleSystemEntry* CGameEffects::CreateSteamCloud(C3DObjectTag* pTag)
+{
+    return CreateAtTag(kEffectSteamCloud, pTag);
+}
 
 CParticleSystemEntry* CGameEffects::CreateContactSparks(C3DObjectTag* pTag)
 {
@@ -405,7 +429,8 @@ void CGameEffects::BuildCandleFlameOutline(float fSize, const CVector3& vPositio
 
 // --- Drawing --------------------------------------------------------------------
 
-int CGameEffects::DrawPass(CRenderDevice* pDevice, const COwnedPtrList<CParticleSystemEntry>& list, int nDrawKind)
+int CGameEffects::DrawPass(CRenderDevice* pDevice, const COwnedPtrList<CParticleSystemEntry>& list,
+                           int nDrawKind)
 {
     int nDrawn = 0;
     const CTexture2D* pBound = nullptr;

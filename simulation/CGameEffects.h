@@ -206,7 +206,8 @@ private:
     void LinkAffectors(CParticleEmitter* pEmitter, const SRecipe& recipe) const;
     CParticleSystemEntry* Create(int nEffect, const CVector3& vPosition, M3DOMNode* pOwner, int nKey);
     CParticleSystemEntry* CreateAtTag(int nEffect, C3DObjectTag* pTag);
-    static int DrawPass(CRenderDevice* pDevice, const COwnedPtrList<CParticleSystemEntry>& list, int nDrawKind);
+    static int DrawPass(CRenderDevice* pDevice, const COwnedPtrList<CParticleSystemEntry>& list,
+                        int nDrawKind);
     static void BeginAdditivePass(CRenderDevice* pDevice);
     static void EndAdditivePass(CRenderDevice* pDevice);
     static void BeginAlphaPass(CRenderDevice* pDevice);

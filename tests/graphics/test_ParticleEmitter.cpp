@@ -195,7 +195,8 @@ TEST(ParticleEmitter, SpraysLeaveAlongTheirAnglesAndFacing)
         {"faced down (rocket exhaust)", kHalfPi, kPi, 1, CVector3(0, -1, 0), CVector3(0, -1, 0)},
         {"faced up", kHalfPi, kPi, 1, CVector3(0, 3, 0), CVector3(0, 1, 0)},
         {"a zero facing keeps the orientation", kHalfPi, kPi, 1, CVector3(), CVector3(-1, 0, 0)},
-        {"default angles", kPi / 8.0f, 0.0f, 0, CVector3(), CVector3(std::sin(kPi / 8), 0, std::cos(kPi / 8))},
+        {"default angles", kPi / 8.0f, 0.0f, 0, CVector3(),
+         CVector3(std::sin(kPi / 8), 0, std::cos(kPi / 8))},
     };
     for (const auto& c : kCases) {
         CParticleEmitterSpray emitter;

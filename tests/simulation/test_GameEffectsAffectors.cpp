@@ -41,11 +41,17 @@ TEST(GameEffectsGradient, ColourAlphaAndSizeAtStartMiddleAndEnd)
         float aSize[3];
     } const kCases[] = {
         // Alpha kept: the gradient's own colours; size .05 to .05 by t .7, then to 0.
-        {CGameEffects::kGradientSparkle, "sparkle", {0xFFFF3F00u, 0xFFFFFF7Fu, 0x00000000u}, {0.05f, 0.05f, 0.0f}},
+        {CGameEffects::kGradientSparkle,
+         "sparkle",
+         {0xFFFF3F00u, 0xFFFFFF7Fu, 0x00000000u},
+         {0.05f, 0.05f, 0.0f}},
         // Alpha the mean of (1 - t)^3 x 255 and the gradient's: 127, 143, 0.
         {CGameEffects::kGradientSteam, "steam", {0x7F7F7F7Fu, 0x8FFFFFFFu, 0x007F7F7Fu}, {0.1f, 0.3f, 0.6f}},
         // Mid at 0.1: half way lies 4/9 along mid to end (green 141, blue 115).
-        {CGameEffects::kGradientExplosion, "explosion", {0xFFFFFFFFu, 0x8FFF8D73u, 0x7FFF0000u}, {1.0f, 0.1f, 0.0f}},
+        {CGameEffects::kGradientExplosion,
+         "explosion",
+         {0xFFFFFFFFu, 0x8FFF8D73u, 0x7FFF0000u},
+         {1.0f, 0.1f, 0.0f}},
     };
     const double kT[3] = {0.0, 0.5, 1.0};
     for (const auto& c : kCases) {
@@ -113,7 +119,9 @@ TEST(GameEffectsGradient, EdgesAreHeldAndNeverDivideByZero)
         {1.0f, {0x10203040u, 0x48505860u, 0x80808080u}, {1.0f, 1.5f, 2.0f}},
         {-3.0f, {0x10203040u, 0xB8B0A8A0u, 0xF0E0D0C0u}, {1.0f, 2.5f, 3.0f}},
         {7.0f, {0x10203040u, 0x48505860u, 0x80808080u}, {1.0f, 1.5f, 2.0f}},
-        {std::numeric_limits<float>::quiet_NaN(), {0x10203040u, 0x80808080u, 0xF0E0D0C0u}, {1.0f, 2.0f, 3.0f}},
+        {std::numeric_limits<float>::quiet_NaN(),
+         {0x10203040u, 0x80808080u, 0xF0E0D0C0u},
+         {1.0f, 2.0f, 3.0f}},
     };
     const double kT[3] = {0.0, 0.5, 1.0};
     for (const auto& c : kMids) {

@@ -75,8 +75,10 @@ TEST_F(GameEffectsDrawing, AdditiveSystemsFirstThenAlphaBlendedOnes)
         EXPECT_EQ(bAdditive ? &m_fire : &m_smoke, draw.apTextures[0]) << i;
         EXPECT_EQ(1u, draw.aRenderStates[RS_ALPHABLENDENABLE]) << i;
         EXPECT_EQ(0u, draw.aRenderStates[RS_LIGHTING]) << i;
-        EXPECT_EQ(bAdditive ? BLEND_ONE : BLEND_SRCALPHA, static_cast<int>(draw.aRenderStates[RS_SRCBLEND])) << i;
-        EXPECT_EQ(bAdditive ? BLEND_ONE : BLEND_INVSRCALPHA, static_cast<int>(draw.aRenderStates[RS_DESTBLEND]))
+        EXPECT_EQ(bAdditive ? BLEND_ONE : BLEND_SRCALPHA, static_cast<int>(draw.aRenderStates[RS_SRCBLEND]))
+            << i;
+        EXPECT_EQ(bAdditive ? BLEND_ONE : BLEND_INVSRCALPHA,
+                  static_cast<int>(draw.aRenderStates[RS_DESTBLEND]))
             << i;
         EXPECT_EQ(bAdditive ? 0u : 1u, draw.aRenderStates[RS_ZWRITEENABLE]) << i;
         EXPECT_EQ(bAdditive ? 1u : 0u, draw.aRenderStates[RS_ZENABLE]) << i;
@@ -97,11 +99,10 @@ TEST_F(GameEffectsDrawing, ElementBarEffectsShowOnlyWithinItsVisibleStretch)
         CVector3 vAt;
         int bShown;
     } const kCases[] = {
-        {CVector3(3.0f, 5.0f, 0.0f), 1},  // left of the bar: always
-        {CVector3(3.5f, 0.0f, 0.0f), 1},  // in the bar, within its stretch
-        {CVector3(3.5f, -2.0f, 0.0f), 1}, // at its ends
-        {CVector3(3.5f, 3.0f, 0.0f), 1},
-        {CVector3(3.5f, 3.2f, 0.0f), 0}, // scrolled out
+        {CVector3(3.0f, 5.0f, 0.0f), 1},                                   // left of the bar: always
+        {CVector3(3.5f, 0.0f, 0.0f), 1},                                   // in the bar, within its stretch
+        {CVector3(3.5f, -2.0f, 0.0f), 1},                                  // at its ends
+        {CVector3(3.5f, 3.0f, 0.0f), 1},  {CVector3(3.5f, 3.2f, 0.0f), 0}, // scrolled out
         {CVector3(3.5f, -2.5f, 0.0f), 0},
     };
     for (const auto& c : kCases) {
@@ -109,7 +110,8 @@ TEST_F(GameEffectsDrawing, ElementBarEffectsShowOnlyWithinItsVisibleStretch)
         Add(CParticleSystem::kDrawAdditive, &m_fire, c.vAt);
         Add(CParticleSystem::kDrawAlphaBlended, &m_smoke, c.vAt);
         m_device.ClearRecord();
-        EXPECT_EQ(c.bShown ? 2 : 0, CGameEffects::DrawParticleSystems(&m_device, m_list)) << c.vAt.x << " " << c.vAt.y;
+        EXPECT_EQ(c.bShown ? 2 : 0, CGameEffects::DrawParticleSystems(&m_device, m_list))
+            << c.vAt.x << " " << c.vAt.y;
     }
     EXPECT_EQ(0, CGameEffects::DrawParticleSystems(nullptr, m_list));
 }

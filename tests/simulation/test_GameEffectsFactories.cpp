@@ -44,7 +44,7 @@ struct SExpected {
     float fRate, fSize, fSizeVariation, fSpeed, fSpeedVariation;
     float fAngleY, fAngleZ, fSpreadY, fSpreadZ; // sprays
     float fExtent;                              // shapes: the sphere's radius
-    CVector3 vDirection;                        // sprays: where the base direction (-1, 0, 0) is turned; shapes: direction
+    CVector3 vDirection; // sprays: where the base direction (-1, 0, 0) is turned; shapes: direction
     uint32_t nColor;
     int nGradient, nExtra, nEmission;
     CVector3 vPosition;
@@ -54,6 +54,7 @@ struct SExpected {
 // tag 2 "FirePipe" at (2, 2, 0) pointing along +x.
 const CVector3 kTagA(1, 2, -1), kTagFire(2, 2, 0), kPoint(0.5f, -0.25f, 0);
 
+// clang-format off
 const SExpected kEffects[] = {
     {"sparkle", [](CEffectsWorld& w) { return w.Effects().CreateSparkleEffect(w.Tag(0), 0); }, kSpray, kAdd,
      CGameEffects::kTextureSparkle, 100, 100, 0.3, 1, 100, 0.1f, 1, 0.5f, 1, kHalfPi, kHalfPi, 0, 0, 0, kNoFacing,
@@ -99,6 +100,7 @@ const SExpected kEffects[] = {
      CGameEffects::kTextureContact, 1000, 100, 0.2, 1, 500, 0, 0, 2, 1, kHalfPi, 0, 0, kPi, 0, kNoFacing, 0u,
      CGameEffects::kGradientContactSparks, kDamping, kOn, kTagA},
 };
+// clang-format on
 
 void ExpectNear(const CVector3& expected, const CVector3& actual, const std::string& what)
 {
@@ -329,7 +331,8 @@ TEST(GameEffectsFactories, TheCandleFlameOutlineFlickersWithTheClock)
                                 {0.1f, 0.85f}, {0.2f, 0.8f},  {0.3f, 0.7f}};
     for (int i = 0; i < 7; ++i) {
         const CVector3 vInner(kInnerX[i], 0.15f, 0.05f), vOuter(kOuter[i][0], kOuter[i][1], 0);
-        ExpectNear(vInner + (vOuter - vInner) * 0.5f + vAt, outline.GetPoint(i), "point " + std::to_string(i));
+        ExpectNear(vInner + (vOuter - vInner) * 0.5f + vAt, outline.GetPoint(i),
+                   "point " + std::to_string(i));
     }
 
     // At clock 1: u = int(sin 1 x 8123 x cos 1) mod 100 = 3693 mod 100 = 93;

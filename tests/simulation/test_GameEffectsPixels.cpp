@@ -44,7 +44,10 @@ struct SRGB {
     int r, g, b;
 };
 
-SRGB Split(uint32_t n) { return {static_cast<int>((n >> 16) & 255), static_cast<int>((n >> 8) & 255), static_cast<int>(n & 255)}; }
+SRGB Split(uint32_t n)
+{
+    return {static_cast<int>((n >> 16) & 255), static_cast<int>((n >> 8) & 255), static_cast<int>(n & 255)};
+}
 
 class GameEffectsPixels : public ::testing::Test {
 protected:
@@ -122,8 +125,8 @@ protected:
         ASSERT_NE(nullptr, pFile);
         std::fprintf(pFile, "P6\n%d %d\n255\n", kWidth, kHeight);
         for (uint32_t n : argb) {
-            const unsigned char rgb[3] = {static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 8),
-                                          static_cast<unsigned char>(n)};
+            const unsigned char rgb[3] = {static_cast<unsigned char>(n >> 16),
+                                          static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
             std::fwrite(rgb, 1, 3, pFile);
         }
         std::fclose(pFile);
@@ -146,7 +149,8 @@ TEST_F(GameEffectsPixels, TheFireballIsAddedOverTheScene)
     ASSERT_NE(nullptr, pFireball);
     delete m_particles.Detach(m_particles.GetList().GetTail()); // the smoke is the next test's
     Run(4);
-    ASSERT_EQ(100, pFireball->GetSystem()->GetEmitter()->GetParticleCount()) << "more than one batch of the buffer";
+    ASSERT_EQ(100, pFireball->GetSystem()->GetEmitter()->GetParticleCount())
+        << "more than one batch of the buffer";
     DrawFrame();
 
     const SRGB wall = Split(kWall), centre = Split(PixelAt(kExplosionAt));

@@ -353,7 +353,8 @@ SColour FlameTexel(const STexel& t)
 // A number in 0..1 fixed by a seed and two indices (shapes placed per texture).
 float Hash01(uint32_t nSeed, int i, int k)
 {
-    uint32_t n = nSeed * 747796405u + static_cast<uint32_t>(i) * 2891336453u + static_cast<uint32_t>(k) * 277803737u;
+    uint32_t n =
+        nSeed * 747796405u + static_cast<uint32_t>(i) * 2891336453u + static_cast<uint32_t>(k) * 277803737u;
     n ^= n >> 16;
     n *= 2246822519u;
     n ^= n >> 13;
@@ -369,9 +370,11 @@ void Billows(const STexel& t, int nBillows, float* pfDensity, float* pfLight)
     float fClear = 1.0f, fLightSum = 0.0f, fWeight = 0.0f;
     const float fRough = t.noise.Fractal(t.u, t.v, t.r.m_fScale, t.r.m_nOctaves) - 0.5f;
     for (int i = 0; i < nBillows; ++i) {
-        const float fAngle = 2.0f * kPi * (static_cast<float>(i) / nBillows + 0.3f * Hash01(t.r.m_nSeed, i, 0));
+        const float fAngle =
+            2.0f * kPi * (static_cast<float>(i) / nBillows + 0.3f * Hash01(t.r.m_nSeed, i, 0));
         const float fRadius = i == 0 ? 0.26f : 0.13f + 0.08f * Hash01(t.r.m_nSeed, i, 1);
-        const float fOut = i == 0 ? 0.0f : std::min(0.44f - fRadius, 0.16f + 0.1f * Hash01(t.r.m_nSeed, i, 2));
+        const float fOut =
+            i == 0 ? 0.0f : std::min(0.44f - fRadius, 0.16f + 0.1f * Hash01(t.r.m_nSeed, i, 2));
         const float dx = (t.u - 0.5f - std::cos(fAngle) * fOut) / fRadius;
         const float dy = (t.v - 0.52f - std::sin(fAngle) * fOut * 0.8f) / fRadius;
         const float r2 = dx * dx + dy * dy;
@@ -393,7 +396,8 @@ SColour PuffTexel(const STexel& t)
 {
     float fDensity = 0.0f, fLight = 0.0f;
     Billows(t, 7, &fDensity, &fLight);
-    const float fFalloff = std::pow(std::max(0.0f, 1.0f - CentreDistance(t.u, t.v) * 0.9f), t.r.m_fFalloff * 0.3f);
+    const float fFalloff =
+        std::pow(std::max(0.0f, 1.0f - CentreDistance(t.u, t.v) * 0.9f), t.r.m_fFalloff * 0.3f);
     SColour c = Mix(t.b, t.a, fLight);
     c.a = t.a.a * std::clamp(fDensity * fFalloff * 0.92f, 0.0f, 1.0f);
     return c;
@@ -447,7 +451,8 @@ SColour ShredsTexel(const STexel& t)
 SColour WispTexel(const STexel& t)
 {
     const float x = t.u - 0.5f;
-    const float fCurve = 0.12f * std::sin(x * 2.0f * kPi * 0.9f) + (t.noise.Fractal(t.u, 0.5f, t.r.m_fScale, 2) - 0.5f) * 0.1f;
+    const float fCurve =
+        0.12f * std::sin(x * 2.0f * kPi * 0.9f) + (t.noise.Fractal(t.u, 0.5f, t.r.m_fScale, 2) - 0.5f) * 0.1f;
     const float fWidth = 0.05f + 0.1f * (1.0f - std::fabs(x) * 2.0f);
     const float dy = (t.v - 0.5f - fCurve) / fWidth;
     const float fAcross = std::exp(-dy * dy);
@@ -465,7 +470,8 @@ SColour DustTexel(const STexel& t)
     SColour c = PuffTexel(STexel{t.r, t.noise, t.u, t.v, t.du, t.dv, t.b, Shade(t.b, 0.65f)});
     c.a *= 0.8f;
     for (int i = 0; i < 6; ++i) {
-        const float cx = 0.22f + 0.56f * Hash01(t.r.m_nSeed, i, 7), cy = 0.22f + 0.56f * Hash01(t.r.m_nSeed, i, 8);
+        const float cx = 0.22f + 0.56f * Hash01(t.r.m_nSeed, i, 7),
+                    cy = 0.22f + 0.56f * Hash01(t.r.m_nSeed, i, 8);
         const float fSize = 0.04f + 0.035f * Hash01(t.r.m_nSeed, i, 9);
         const float fTurn = kPi * Hash01(t.r.m_nSeed, i, 10);
         const float du = t.u - cx, dv = t.v - cy;
@@ -491,14 +497,17 @@ struct SKind {
 const SKind kKinds[] = {{"solid", SolidTexel}, {"noise", NoiseTexel},     {"wood", WoodTexel},
                         {"metal", MetalTexel}, {"brick", BrickTexel},     {"paper", PaperTexel},
                         {"glow", GlowTexel},   {"checker", CheckerTexel}, {"stripes", StripesTexel},
-                        {"grid", GridTexel},   {"gear", GearTexel},       {"pointer", PointerTexel},
-                        // Effect sprites.
-                        {"softglow", SoftGlowTexel}, {"spark", SparkTexel}, {"flame", FlameTexel}, {"puff", PuffTexel},
-                        {"fireball", FireballTexel}, {"shreds", ShredsTexel}, {"wisp", WispTexel}, {"dust", DustTexel}};
+                        {"grid", GridTexel},   {"gear", GearTexel},       {"pointer", PointerTexel}};
+// The particle effects' sprites.
+const SKind kEffectKinds[] = {
+    {"softglow", SoftGlowTexel}, {"spark", SparkTexel},   {"flame", FlameTexel}, {"puff", PuffTexel},
+    {"fireball", FireballTexel}, {"shreds", ShredsTexel}, {"wisp", WispTexel},   {"dust", DustTexel}};
 
 const SKind* FindKind(const std::string& name)
 {
     for (const SKind& kind : kKinds)
+        if (name == kind.pszName) return &kind;
+    for (const SKind& kind : kEffectKinds)
         if (name == kind.pszName) return &kind;
     return nullptr;
 }
