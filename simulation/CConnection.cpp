@@ -13,10 +13,7 @@
 
 namespace {
 
-bool IsFinite(const CVector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool IsFinite(const CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // v turned by the angle about the z axis (x towards y for a positive angle).
 CVector3 TurnedAboutZ(const CVector3& v, float fAngle)
@@ -58,9 +55,10 @@ int ComputeBeltPath(CPolyline* pPath, const CVector3& vCentreA, float fRadiusA, 
     nStepsA = nStepsA < 1 ? 1 : nStepsA;
     nStepsB = nStepsB < 1 ? 1 : nStepsB;
     pPath->Clear();
-    AppendArc(pPath, vCentreA, TurnedAboutZ(u * fRadiusA, t), (kTwoPi - 2.0f * t) / static_cast<float>(nStepsA),
-              nStepsA);
-    AppendArc(pPath, vCentreB, TurnedAboutZ(u * fRadiusB, -t), 2.0f * t / static_cast<float>(nStepsB), nStepsB);
+    AppendArc(pPath, vCentreA, TurnedAboutZ(u * fRadiusA, t),
+              (kTwoPi - 2.0f * t) / static_cast<float>(nStepsA), nStepsA);
+    AppendArc(pPath, vCentreB, TurnedAboutZ(u * fRadiusB, -t), 2.0f * t / static_cast<float>(nStepsB),
+              nStepsB);
     pPath->SetClosed(1);
     return 1;
 }
@@ -77,10 +75,7 @@ CConnection::CConnection(C3DObjectTag* pTagA, C3DObjectTag* pTagB, CShader* pSha
     if (IsRope()) m_pChain = std::make_unique<CPhysChain>();
 }
 
-CConnection::~CConnection()
-{
-    Cut();
-}
+CConnection::~CConnection() { Cut(); }
 
 float CConnection::RadiusOf(const C3DObjectTag* pTag)
 {
@@ -88,10 +83,7 @@ float CConnection::RadiusOf(const C3DObjectTag* pTag)
     return pElement ? pElement->m_fValF : 0.0f;
 }
 
-int CConnection::GetKind() const
-{
-    return m_pKind ? m_pKind->GetCode() : 0;
-}
+int CConnection::GetKind() const { return m_pKind ? m_pKind->GetCode() : 0; }
 
 void CConnection::Cut()
 {
@@ -113,6 +105,13 @@ void CConnection::SwapEnds()
     std::swap(m_pTagA, m_pTagB);
     std::swap(m_fRadiusA, m_fRadiusB);
     std::swap(m_vLastA, m_vLastB);
+}
+
+CVector3 CConnection::GetMiddle() const
+{
+    if (m_pRope) return m_pRope->GetPointAt(0.5f);
+    const CVector3 vMiddle = (m_vLastA + m_vLastB) * 0.5f;
+    return CVector3(vMiddle.x, vMiddle.y, 0.0f);
 }
 
 // --- Following the tags -------------------------------------------------------------------

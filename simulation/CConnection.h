@@ -89,6 +89,11 @@ public:
     // Tag A and tag B change places, with their radii and stored positions.
     void SwapEnds();
 
+    // Where the connection's marker goes: a cable's point at half the cord's
+    // length, else the midpoint of its two ends (the tags' last seen
+    // positions) with z 0.
+    CVector3 GetMiddle() const;
+
     // Builds the rope's chain in the world from tag B to tag A with the
     // bodies the tags' elements have there (either may be null: the static
     // world). Answers 1; 0 for a connection that is no rope, lacks a tag, or

@@ -10,10 +10,7 @@ CConnectionList::CConnectionList(CRenderDevice* pDevice, CCamera* pCamera, CShad
 {
 }
 
-CConnectionList::~CConnectionList()
-{
-    RemoveAll();
-}
+CConnectionList::~CConnectionList() { RemoveAll(); }
 
 CConnection* CConnectionList::AddConnection(C3DObjectTag* pTagA, C3DObjectTag* pTagB, CShader* pShader)
 {
@@ -82,7 +79,8 @@ void CConnectionList::Step(float fTimeStep, int bRunning)
 int CConnectionList::Draw(float fTime)
 {
     if (!m_pDevice) return 0;
-    if (CMatrixStack* pStack = m_pDevice->GetMatrixStack()) m_pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
+    if (CMatrixStack* pStack = m_pDevice->GetMatrixStack())
+        m_pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
     const CVector3 vViewer = m_pCamera ? m_pCamera->GetPosition() : CVector3();
     int nDrawn = 0;
     for (CConnection* p : *this) nDrawn += p->Draw(m_pDevice, vViewer, fTime) > 0 ? 1 : 0;

@@ -14,10 +14,7 @@ namespace {
 
 IFuseHost* s_pDefaultHost = nullptr;
 
-float Clamp01(float f)
-{
-    return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
-}
+float Clamp01(float f) { return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f); }
 
 float DistanceXY(const CVector3& a, const CVector3& b)
 {
@@ -35,12 +32,8 @@ bool Overlap(const CBurntInterval& a, const CBurntInterval& b)
 
 CFuse::CFuse(CTIMLevel* pLevel, COwnedPtrList<CParticleSystemEntry>* pParticles, M3DOMNode* pElement,
              CShader* pShader)
-    : COwnedPtrList<CBurnFront>(kPreallocated),
-      m_pLevel(pLevel),
-      m_pParticles(pParticles),
-      m_pElement(pElement),
-      m_pShader(pShader),
-      m_pHost(s_pDefaultHost)
+    : COwnedPtrList<CBurnFront>(kPreallocated), m_pLevel(pLevel), m_pParticles(pParticles),
+      m_pElement(pElement), m_pShader(pShader), m_pHost(s_pDefaultHost)
 {
 }
 
@@ -49,15 +42,9 @@ CFuse::~CFuse()
     while (GetCount() > 0) RemoveFront(GetList().GetHead());
 }
 
-void CFuse::SetDefaultHost(IFuseHost* pHost)
-{
-    s_pDefaultHost = pHost;
-}
+void CFuse::SetDefaultHost(IFuseHost* pHost) { s_pDefaultHost = pHost; }
 
-IFuseHost* CFuse::GetDefaultHost()
-{
-    return s_pDefaultHost;
-}
+IFuseHost* CFuse::GetDefaultHost() { return s_pDefaultHost; }
 
 // --- The cord -----------------------------------------------------------------------------
 
@@ -195,14 +182,15 @@ CBurntInterval* CFuse::AddBurnt(float fFrom, float fTo)
 
 void CFuse::Step(float fTimeStep)
 {
-    if (!std::isfinite(fTimeStep)) return;
+    if (!(fTimeStep >= 0.0f) || !std::isfinite(fTimeStep)) return;
     // A copy: fronts are removed on the way.
     std::vector<CBurnFront*> aFronts;
     for (CBurnFront* pFront : *this) aFronts.push_back(pFront);
     for (CBurnFront* pFront : aFronts) {
         if (pFront->fSpeed != 0.0f) Advance(pFront, fTimeStep);
         if (pFront->fSpeed != 0.0f) continue;
-        const int bGlowing = IsLiveFlame(pFront->pFlame) && m_pHost && m_pHost->HasLiveParticles(pFront->pFlame);
+        const int bGlowing =
+            IsLiveFlame(pFront->pFlame) && m_pHost && m_pHost->HasLiveParticles(pFront->pFlame);
         if (!bGlowing) RemoveFront(pFront);
     }
     MergeIntervals();
@@ -297,7 +285,8 @@ CBurntInterval* CFuse::FreeInterval()
 CBurntInterval* CFuse::IntervalHolding(float fPosition, const CBurntInterval* pExcluded)
 {
     for (CBurntInterval& interval : m_aIntervals) {
-        if (interval.bUsed && &interval != pExcluded && interval.fFrom <= fPosition && fPosition < interval.fTo)
+        if (interval.bUsed && &interval != pExcluded && interval.fFrom <= fPosition &&
+            fPosition < interval.fTo)
             return &interval;
     }
     return nullptr;
@@ -330,10 +319,7 @@ CBurntInterval* CFuse::FindOverlap(const CBurntInterval* pInterval)
     return nullptr;
 }
 
-CBurntInterval* CFuse::GetInterval(int i)
-{
-    return i >= 0 && i < kMaxIntervals ? &m_aIntervals[i] : nullptr;
-}
+CBurntInterval* CFuse::GetInterval(int i) { return i >= 0 && i < kMaxIntervals ? &m_aIntervals[i] : nullptr; }
 
 int CFuse::GetUsedIntervalCount() const
 {

@@ -37,16 +37,16 @@ struct CBurntInterval;
 
 // One burn front, owned by its fuse.
 struct CBurnFront {
-    float fPosition = 0.0f; // fraction of the cord's length
-    float fSpeed = 0.0f;    // fraction per second, signed; 0: burnt out
+    float fPosition = 0.0f;                 // fraction of the cord's length
+    float fSpeed = 0.0f;                    // fraction per second, signed; 0: burnt out
     CParticleSystemEntry* pFlame = nullptr; // the spark, an entry of the particle list (or none)
     CBurntInterval* pInterval = nullptr;    // the burnt stretch it extends
 };
 
 // One burnt stretch of the cord.
 struct CBurntInterval {
-    float fFrom = 0.0f; // lower end, fraction
-    float fTo = 0.0f;   // upper end, fraction
+    float fFrom = 0.0f;           // lower end, fraction
+    float fTo = 0.0f;             // upper end, fraction
     CBurnFront* pFront = nullptr; // the front that extends it, or none
     int bUsed = 0;
 };
@@ -130,7 +130,8 @@ public:
     int IgniteNear(const CVector3& vPoint, int bSourceIsFuse);
     // Moves every front by dt seconds (see the source for the steps), removes
     // the fronts whose sparks have died, and merges the burnt stretches that
-    // touch without a front.
+    // touch without a front. Nothing for a step that is negative or not
+    // finite; a step of 0 (a paused game) still lets dead sparks go.
     void Step(float fTimeStep);
     // Deletes a front of this fuse and its spark; its interval stays burnt.
     void RemoveFront(CBurnFront* pFront);

@@ -6,22 +6,13 @@
 
 namespace {
 
-bool IsFinite(const CVector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool IsFinite(const CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-bool IsUsableLength(float fLength)
-{
-    return fLength > 0.0f && std::isfinite(fLength);
-}
+bool IsUsableLength(float fLength) { return fLength > 0.0f && std::isfinite(fLength); }
 
 } // namespace
 
-CRope::CRope()
-{
-    Init(kDefaultLength, kDefaultSegments);
-}
+CRope::CRope() { Init(kDefaultLength, kDefaultSegments); }
 
 CRope::CRope(float fLength, int nSegments)
 {
@@ -135,7 +126,4 @@ void CRope::BuildSpline(CPolyline* pPolyline)
     if (pPolyline) m_spline.ToPolyline(pPolyline, m_nSegments);
 }
 
-CVector3 CRope::GetPointAt(float fFraction)
-{
-    return m_spline.GetPointAt(fFraction);
-}
+CVector3 CRope::GetPointAt(float fFraction) { return m_spline.GetPointAt(fFraction); }

@@ -1097,7 +1097,8 @@ int CTIMLevel::FusesInLevelArea(M3DOMNode* pNode)
     for (M3DOMNode* pElement : *pNode) {
         CVector3 vMin, vMax;
         if (!GetFuseBounds(pElement, &vMin, &vMax)) continue;
-        if (vMin.x < kLevelAreaMinX || vMax.x > kLevelAreaMaxX || vMin.y < kLevelAreaMinY || vMax.y > kLevelAreaMaxY)
+        if (vMin.x < kLevelAreaMinX || vMax.x > kLevelAreaMaxX || vMin.y < kLevelAreaMinY ||
+            vMax.y > kLevelAreaMaxY)
             return 0;
     }
     return 1;

@@ -31,5 +31,6 @@ public:
     virtual int HasLiveParticles(const CParticleSystemEntry* pFlame) = 0;
     // Heat of strength fStrength acts at the point, coming from the source
     // element (the fuse): what burns there catches fire.
-    virtual void HeatAtPoint(CTIMLevel* pLevel, const CVector3& vPoint, float fStrength, M3DOMNode* pSource) = 0;
+    virtual void HeatAtPoint(CTIMLevel* pLevel, const CVector3& vPoint, float fStrength,
+                             M3DOMNode* pSource) = 0;
 };

@@ -22,10 +22,7 @@ using namespace connectiontest;
 
 namespace {
 
-bool IsFinite(const CVector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool IsFinite(const CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool AllFinite(const CPolyline& path)
 {
@@ -104,11 +101,11 @@ TEST(BeltPathTest, EqualWheelsOneApartTakeHalfATurnEach)
     EXPECT_LT((path.GetPoint(31) - CVector3(1, 0.25f, 0)).Length(), 1e-5f);
     // Every step turns by the same angle: pi/10 on A, pi/20 on B.
     for (int i = 0; i < 10; ++i)
-        EXPECT_NEAR(2.0f * 0.25f * std::sin(3.1415927f / 20.0f), (path.GetPoint(i + 1) - path.GetPoint(i)).Length(),
-                    1e-5f);
+        EXPECT_NEAR(2.0f * 0.25f * std::sin(3.1415927f / 20.0f),
+                    (path.GetPoint(i + 1) - path.GetPoint(i)).Length(), 1e-5f);
     for (int i = 11; i < 31; ++i)
-        EXPECT_NEAR(2.0f * 0.25f * std::sin(3.1415927f / 40.0f), (path.GetPoint(i + 1) - path.GetPoint(i)).Length(),
-                    1e-5f);
+        EXPECT_NEAR(2.0f * 0.25f * std::sin(3.1415927f / 40.0f),
+                    (path.GetPoint(i + 1) - path.GetPoint(i)).Length(), 1e-5f);
 }
 
 TEST(BeltPathTest, DegenerateWheelsNeverGiveNaN)
@@ -234,7 +231,8 @@ TEST_F(ConnectionTest, ACableIsClampedAtThreeAndHangsWhileEditing)
     CConnection* pCable = Connect(m_socketA, m_socketB); // the sockets are 5 apart
     CRope* pCord = pCable->GetRope();
     const CVector3 vLift(0, 0, CConnection::kCableLift);
-    for (const CVector3& vB : {CVector3(5, 1, 0), CVector3(-7, 4, 0.5f), CVector3(0.5f, -20, 0), CVector3(2, 1, 0)}) {
+    for (const CVector3& vB :
+         {CVector3(5, 1, 0), CVector3(-7, 4, 0.5f), CVector3(0.5f, -20, 0), CVector3(2, 1, 0)}) {
         m_socketB.MoveTo(vB);
         pCable->Update(0);
         pCable->Update(0);
@@ -281,6 +279,36 @@ TEST_F(ConnectionTest, ARopeIsStraightWhileEditingAndKeepsItsPathInARunWithoutAC
     // After the run it is straight between its hooks again.
     m_list.Update(0);
     EXPECT_EQ(m_hookB.Position(), pRope->GetPath().GetPoint(1));
+}
+
+TEST_F(ConnectionTest, EndsAreReplacedAndSwappedWithTheirRadiiAndMarkersSitInTheMiddle)
+{
+    CEnd bigWheel(&m_kinds.wheel, CVector3(3, 1, 0), 0.75f);
+    CConnection* pBelt = Connect(m_wheelA, m_wheelB);
+    pBelt->Update(0);
+    EXPECT_EQ(CVector3(0.5f, 0, 0), pBelt->GetMiddle());
+    // The player carries the free end away, then plugs it into another wheel.
+    pBelt->SetTagB(nullptr);
+    EXPECT_EQ(CConnection::kLooseEndRadius, pBelt->GetRadiusB());
+    pBelt->SetTagB(bigWheel.Tag());
+    EXPECT_EQ(0.75f, pBelt->GetRadiusB());
+    pBelt->Update(0);
+    CheckBelt(SBelt{"replaced end", m_wheelA.Position(), 0.25f, bigWheel.Position(), 0.75f},
+              pBelt->GetPath());
+    pBelt->SwapEnds();
+    EXPECT_EQ(bigWheel.Tag(), pBelt->GetTagA());
+    EXPECT_EQ(m_wheelA.Tag(), pBelt->GetTagB());
+    EXPECT_EQ(0.75f, pBelt->GetRadiusA());
+    EXPECT_EQ(0.25f, pBelt->GetRadiusB());
+    EXPECT_EQ(bigWheel.Position(), pBelt->GetLastPositionA());
+    // A cable's marker sits on its cord, halfway along.
+    CConnection* pCable = Connect(m_socketA, m_socketB);
+    m_socketB.MoveTo(CVector3(2, 1, 0));
+    for (int i = 0; i < 2; ++i) pCable->Update(0);
+    for (int i = 0; i < 100; ++i) pCable->Step(0.01f, 0);
+    const CVector3 vMiddle = pCable->GetMiddle();
+    EXPECT_NEAR(1.0f, vMiddle.x, 0.05f);
+    EXPECT_LT(vMiddle.y, 0.8f);
 }
 
 TEST_F(ConnectionTest, CuttingMakesBothTagsForgetTheConnection)
@@ -337,7 +365,8 @@ TEST_F(ConnectionTest, RemovingABeltDeletesOnlyTheBelt)
     // Removing the rest cuts them all.
     m_list.RemoveAll();
     EXPECT_EQ(0, m_list.GetCount());
-    for (CEnd* pEnd : {&m_socketA, &m_socketB, &m_hookA, &m_hookB}) EXPECT_EQ(nullptr, pEnd->Tag()->pConnection);
+    for (CEnd* pEnd : {&m_socketA, &m_socketB, &m_hookA, &m_hookB})
+        EXPECT_EQ(nullptr, pEnd->Tag()->pConnection);
 }
 
 TEST(ConnectionLifetimeTest, DeletingTheListMakesTheTagsForgetItsConnections)
@@ -386,7 +415,8 @@ TEST(ConnectionDrawTest, ActiveConnectionsAreDrawnAsRibbonsOncePerPass)
     ASSERT_EQ(1, device.Create(nullptr, 640, 480, 32, 0, 0, 0, 256, 1024, 64, nullptr, 0));
     CShaderHandler shaders;
     shaders.SetDevice(&device);
-    const char kShaders[] = "drive_belt {\r\npass {\r\n}\r\n}\r\nrope {\r\npass {\r\n}\r\npass {\r\n}\r\n}\r\n";
+    const char kShaders[] =
+        "drive_belt {\r\npass {\r\n}\r\n}\r\nrope {\r\npass {\r\n}\r\npass {\r\n}\r\n}\r\n";
     shaders.LoadFromText(kShaders, sizeof(kShaders) - 1, nullptr);
     CCamera camera;
     camera.SetPosition(CVector3(0, 0, -10));

@@ -61,7 +61,8 @@ TEST_F(RopeRunTest, AWeightHangsAtTheRopesLengthBelowItsHook)
     m_pWeight = AddWeight(m_vHook + CVector3(kLength, 0.0f, 0.0f));
     m_pWeight->SetDamping(kDamping);
     m_weightEnd.MoveTo(PositionOf(m_pWeight));
-    CConnection* pRope = m_list.AddConnection(m_hookEnd.Tag(), m_weightEnd.Tag(), static_cast<CShader*>(nullptr));
+    CConnection* pRope =
+        m_list.AddConnection(m_hookEnd.Tag(), m_weightEnd.Tag(), static_cast<CShader*>(nullptr));
     m_list.Update(0);
     ASSERT_EQ(1, pRope->CreateChain(&m_world, nullptr, m_pWeight));
     EXPECT_EQ(CConnection::kChainLinks + 1, pRope->GetChain()->GetLinkCount());
@@ -89,7 +90,8 @@ TEST_F(RopeRunTest, AWeightHangsAtTheRopesLengthBelowItsHook)
     EXPECT_NEAR(vWeight.y, path.GetPoint(0).y, 1e-5f);
     const CVector3 vTop = path.GetPoint(path.GetPointCount() - 1);
     EXPECT_LT((vTop - m_vHook).Length(), 0.2f);
-    for (int i = 0; i < path.GetPointCount(); ++i) EXPECT_NEAR(0.0f, path.GetPoint(i).x - m_vHook.x, 0.15f) << i;
+    for (int i = 0; i < path.GetPointCount(); ++i)
+        EXPECT_NEAR(0.0f, path.GetPoint(i).x - m_vHook.x, 0.15f) << i;
 
     // After the run the rope is straight between its tags on the next update.
     m_list.Update(0);
@@ -107,7 +109,8 @@ TEST_F(RopeRunTest, OnlyARopeWithBothTagsGetsAChain)
     EXPECT_EQ(0, pCable->CreateChain(&m_world, nullptr, nullptr));
     CConnection* pLoose = m_list.AddConnection(m_hookEnd.Tag(), nullptr, static_cast<CShader*>(nullptr));
     EXPECT_EQ(0, pLoose->CreateChain(&m_world, nullptr, nullptr));
-    CConnection* pRope = m_list.AddConnection(m_hookEnd.Tag(), m_weightEnd.Tag(), static_cast<CShader*>(nullptr));
+    CConnection* pRope =
+        m_list.AddConnection(m_hookEnd.Tag(), m_weightEnd.Tag(), static_cast<CShader*>(nullptr));
     EXPECT_EQ(0, pRope->CreateChain(nullptr, nullptr, m_pWeight)); // no world: nothing built
     EXPECT_EQ(0, pRope->GetChain()->GetLinkCount());
     // Removing the rope while its chain hangs in the world releases the chain.

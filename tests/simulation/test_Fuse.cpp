@@ -23,10 +23,7 @@ namespace {
 
 constexpr float kTick = 0.01f;
 
-bool IsFinite(float f)
-{
-    return std::isfinite(f);
-}
+bool IsFinite(float f) { return std::isfinite(f); }
 
 // The game's side of a fuse: sparks as entries of the particle list that
 // glow on for a set number of checks after they stop, and the heat given off.
@@ -102,7 +99,8 @@ protected:
     {
         const CVector3 vTangent(0.5f * fLength, 0.0f, 0.0f);
         for (int i = 0; i < 3; ++i)
-            pFuse->GetSpline().AddPoint(CVector3(0.5f * fLength * static_cast<float>(i), 0.0f, 0.0f), vTangent, vTangent);
+            pFuse->GetSpline().AddPoint(CVector3(0.5f * fLength * static_cast<float>(i), 0.0f, 0.0f),
+                                        vTangent, vTangent);
     }
 
     void StepFor(int nTicks)
@@ -154,6 +152,11 @@ TEST_F(FuseTest, LitAtTheStartItBurnsForwardOnly)
     EXPECT_NEAR(0.3f, m_host.m_heat.back().vPoint.x, 1e-3f);
     EXPECT_EQ(1.0f, m_host.m_heat.back().fStrength);
     EXPECT_EQ(&m_element, m_host.m_heat.back().pSource);
+    // Steps backward in time or not numbers move nothing.
+    m_fuse.Step(-1.0f);
+    m_fuse.Step(std::nanf(""));
+    EXPECT_NEAR(0.1f, Used()[0].fTo, 1e-4f);
+    EXPECT_EQ(100u, m_host.m_heat.size());
 }
 
 TEST_F(FuseTest, LitInTheMiddleItBurnsBothWaysAtTheLevelsSpeed)
@@ -301,7 +304,8 @@ TEST_F(FuseTest, FrontsBurningTowardsEachOtherLeaveOneBurntCord)
 
 TEST_F(FuseTest, TheSeventeenthFrontAndTheTwentyFirstStretchAreRefused)
 {
-    for (int i = 1; i <= 8; ++i) ASSERT_EQ(1, m_fuse.IgniteAtFraction(0.1f * static_cast<float>(i), CVector3()));
+    for (int i = 1; i <= 8; ++i)
+        ASSERT_EQ(1, m_fuse.IgniteAtFraction(0.1f * static_cast<float>(i), CVector3()));
     EXPECT_EQ(16, m_fuse.GetCount());
     EXPECT_EQ(nullptr, m_fuse.Ignite(0.95f, 0.3f, CVector3()));
     EXPECT_EQ(16, m_fuse.GetCount());
@@ -339,7 +343,8 @@ TEST_F(FuseTest, ACordWithoutLengthBurnsAtOnceWithoutDividingByIt)
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pszName);
         CFuse cord(nullptr, &m_particles, &m_element, nullptr);
-        for (int i = 0; i < c.nPoints; ++i) cord.GetSpline().AddPoint(CVector3(1, 1, 0), CVector3(), CVector3());
+        for (int i = 0; i < c.nPoints; ++i)
+            cord.GetSpline().AddPoint(CVector3(1, 1, 0), CVector3(), CVector3());
         ASSERT_EQ(1, cord.IgniteAtFraction(0.0f, CVector3(1, 1, 0)));
         ASSERT_EQ(1, cord.GetCount());
         EXPECT_TRUE(IsFinite(cord.GetList().GetHead()->fSpeed));

@@ -10,10 +10,7 @@
 
 namespace {
 
-bool IsFinite(const CVector3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+bool IsFinite(const CVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void StepFor(CRope* pRope, int nSteps, float fStep = 0.01f)
 {
@@ -61,7 +58,13 @@ TEST(RopeTest, InitAndSetLengthRefuseCordsWithoutSegmentsOrLength)
     const struct {
         float fLength;
         int nSegments;
-    } aRefused[] = {{0.0f, 20}, {-1.0f, 20}, {kNaN, 20}, {kInf, 20}, {2.0f, 0}, {2.0f, -3}, {2.0f, CRope::kMaxSegments + 1}};
+    } aRefused[] = {{0.0f, 20},
+                    {-1.0f, 20},
+                    {kNaN, 20},
+                    {kInf, 20},
+                    {2.0f, 0},
+                    {2.0f, -3},
+                    {2.0f, CRope::kMaxSegments + 1}};
     for (const auto& c : aRefused) {
         CRope rope(2.0f, 8);
         rope.SetEnd(CVector3(1.0f, 0.0f, 0.0f));
@@ -123,7 +126,8 @@ TEST(RopeTest, EndsExactlyTheLengthApartGiveTheStraightLine)
         EXPECT_EQ(a, rope.GetShape().front());
         for (int i = 0; i <= nSegments; ++i) {
             const CVector3 vExpected = a + (b - a) * (static_cast<float>(i) / static_cast<float>(nSegments));
-            EXPECT_LT((rope.GetShape()[static_cast<size_t>(i)] - vExpected).Length(), 1e-5f) << nSegments << " " << i;
+            EXPECT_LT((rope.GetShape()[static_cast<size_t>(i)] - vExpected).Length(), 1e-5f)
+                << nSegments << " " << i;
         }
     }
 }
