@@ -26,9 +26,30 @@ constexpr int kLineEndLength = 2;
 const unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr size_t kUtf8MarkLength = sizeof(kUtf8Mark);
 
+const unsigned char kUtf16Mark[] = {0xFF, 0xFE};
+constexpr size_t kUtf16MarkLength = sizeof(kUtf16Mark);
+
 bool StartsWith(const uint8_t* pData, size_t nSize, const unsigned char* pPrefix, size_t nPrefix)
 {
     return nSize >= nPrefix && std::memcmp(pData, pPrefix, nPrefix) == 0;
+}
+
+// The plain header, also behind the mark of a UTF-8 or UTF-16 text (a plain
+// file saved by another program).
+bool HasPlainHeader(const uint8_t* pData, size_t nSize)
+{
+    const unsigned char* pHeader = reinterpret_cast<const unsigned char*>(CScript::kPlainHeader);
+    if (StartsWith(pData, nSize, pHeader, kPlainHeaderLength)) return true;
+    if (StartsWith(pData, nSize, kUtf8Mark, kUtf8MarkLength))
+        return StartsWith(pData + kUtf8MarkLength, nSize - kUtf8MarkLength, pHeader, kPlainHeaderLength);
+    if (!StartsWith(pData, nSize, kUtf16Mark, kUtf16MarkLength) ||
+        nSize < kUtf16MarkLength + 2 * kPlainHeaderLength)
+        return false;
+    for (size_t i = 0; i < kPlainHeaderLength; ++i) {
+        const uint8_t* pUnit = pData + kUtf16MarkLength + 2 * i;
+        if (pUnit[0] != pHeader[i] || pUnit[1] != 0) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -85,8 +106,7 @@ int CScript::LoadContent(const uint8_t* pData, size_t nSize, const char* pKey, i
         return 0;
     }
     const bool bHasKey = pKey && nKeyLength > 0;
-    const bool bPlain =
-        nSize >= kPlainHeaderLength && std::memcmp(pData, kPlainHeader, kPlainHeaderLength) == 0;
+    const bool bPlain = HasPlainHeader(pData, nSize);
     if (bHasKey && !bPlain) {
         // The content is the scrambled key followed by the text; a file no
         // longer than the key holds no text and cannot pass the key check.
@@ -111,9 +131,9 @@ int CScript::LoadContent(const uint8_t* pData, size_t nSize, const char* pKey, i
 void CScript::SetTextFromContent(const uint8_t* pContent, size_t nSize)
 {
     m_bWide = 0;
-    if (nSize >= 2 && pContent[0] == 0xFF && pContent[1] == 0xFE) {
+    if (StartsWith(pContent, nSize, kUtf16Mark, kUtf16MarkLength)) {
         // UTF-16LE, narrowed by the code page's table; an odd last byte is no character.
-        SetText(Utf16LeToCodePage1252(pContent + 2, (nSize - 2) / 2));
+        SetText(Utf16LeToCodePage1252(pContent + kUtf16MarkLength, (nSize - kUtf16MarkLength) / 2));
         m_bWide = 1;
         return;
     }

@@ -2,9 +2,9 @@
 // Reader and writer of block scripts: the brace-structured text files of the
 // engine (scene and element scripts, the string table and other game scripts).
 //
-// Loading: a file that begins with the plain header "//#MORV_SCRIPT#" is read
-// as it stands; any other file is unscrambled as a whole with the caller's key
-// when one is given. A text (after unscrambling) that begins with the bytes
+// Loading: a file that begins with the plain header "//#MORV_SCRIPT#" (also
+// behind a UTF-8 or UTF-16 mark) is read as it stands; any other file is
+// unscrambled as a whole with the caller's key when one is given. A text (after unscrambling) that begins with the bytes
 // FF FE is UTF-16LE and is narrowed to code page 1252 by its table; one that
 // begins with the UTF-8 mark EF BB BF, or that is recognisably UTF-8 (see
 // IsUtf8Text), is converted from UTF-8 with a log line; else it is 8-bit text.

@@ -4,14 +4,15 @@
 
 int CStringTable::LoadStrings(const char* pszPath)
 {
-    if (!LoadScript(pszPath, nullptr, 0) || !GetText()) return 0;
-    return ParseEntries();
+    // An empty file loads (with no text) and is reported as giving no entry.
+    LoadScript(pszPath, nullptr, 0);
+    return GetText() ? ParseEntries() : 0;
 }
 
 int CStringTable::LoadStringsFromBytes(const uint8_t* pData, size_t nSize)
 {
-    if (!LoadFromBytes(pData, nSize, nullptr, 0) || !GetText()) return 0;
-    return ParseEntries();
+    LoadFromBytes(pData, nSize, nullptr, 0);
+    return GetText() ? ParseEntries() : 0;
 }
 
 namespace {
