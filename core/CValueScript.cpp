@@ -48,7 +48,8 @@ void Notice(const char* pszFormat, ...)
 }
 
 // Walks a text once, answering the positions of the "[" characters that start
-// a section: those with no "=" between them and the preceding line feed.
+// a section: those with no "=" between them and the preceding line end (CR or
+// LF, where the parser ends lines too, so that every line stands alone).
 class CSectionScanner {
 public:
     explicit CSectionScanner(const std::string& text) : m_text(text) {}
@@ -58,7 +59,7 @@ public:
     {
         while (m_nPos < m_text.size()) {
             char c = m_text[m_nPos++];
-            if (c == '\n')
+            if (IsLineEnd(c))
                 m_bEqualsSeen = false;
             else if (c == '=')
                 m_bEqualsSeen = true;
@@ -251,6 +252,41 @@ std::string TextOf(const SFileText& file)
     return ToCodePage(file, file.text);
 }
 
+// The whole stored text as code page 1252, the mark of a UTF-8 text included
+// (as one character), with the stored offset of each character (and the
+// text's length behind the last): sections are found in it as the parser
+// finds them, and edited in the stored text.
+std::string ViewOf(const SFileText& file, std::vector<size_t>* pOffsets)
+{
+    if (file.nEncoding != kCodePage1252) return Utf8ToCodePage1252(file.text.data(), file.text.size(), pOffsets);
+    pOffsets->resize(file.text.size() + 1);
+    for (size_t i = 0; i <= file.text.size(); ++i) (*pOffsets)[i] = i;
+    return file.text;
+}
+
+bool HasHighBytes(const std::string& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+// Makes sure the written text is read in the encoding it was written in. A
+// code page 1252 text whose edit left it looking like UTF-8, or a UTF-8 text
+// (without its mark) whose edit left it looking like none, gets the UTF-8
+// mark (the former converted first).
+void KeepEncodingReadable(SFileText* pFile)
+{
+    std::string& text = pFile->text;
+    if (pFile->nEncoding == kCodePage1252 && IsUtf8Text(text.data(), text.size())) {
+        text = std::string(kUtf8Mark) + CodePage1252ToUtf8(text.data(), text.size());
+        pFile->nEncoding = kUtf8;
+    } else if (pFile->nEncoding == kUtf8 && !StartsWith(text, kUtf8Mark, kUtf8MarkLength) &&
+               HasHighBytes(text) && !IsUtf8Text(text.data(), text.size())) {
+        text.insert(0, kUtf8Mark);
+    }
+}
+
 // The bytes to write: the text in its own encoding.
 std::string BytesOf(const SFileText& file)
 {
@@ -292,17 +328,9 @@ std::vector<SLine> SplitLines(const std::string& text, size_t nFrom, size_t nTo)
     return lines;
 }
 
-// A line the engine does not read: blank after blanks and tabs, or a comment.
-bool IsCommentLine(const std::string& line)
-{
-    size_t nFirst = line.find_first_not_of(" \t");
-    return nFirst != std::string::npos && (line[nFirst] == '#' || line[nFirst] == ';');
-}
-
 // Reads one "key = value" line; false for a line that is no entry.
 bool ParseEntryLine(const std::string& line, std::string* pKey, std::string* pText, int* pbQuoted)
 {
-    if (IsCommentLine(line)) return false;
     size_t nKey = 0;
     while (nKey < line.size() && IsSeparator(line[nKey])) ++nKey;
     size_t nKeyEnd = nKey;
@@ -311,6 +339,8 @@ bool ParseEntryLine(const std::string& line, std::string* pKey, std::string* pTe
     *pKey = line.substr(nKey, nKeyEnd - nKey);
     // Written back as the line's first token, a "[" would start a section.
     if (pKey->find('[') != std::string::npos) return false;
+    // A line whose first word begins with "#" or ";" is a comment.
+    if ((*pKey)[0] == '#' || (*pKey)[0] == ';') return false;
 
     // The quote is looked for behind the key, so that a key holding a double
     // quote reads back as it was written.
@@ -582,24 +612,28 @@ int CValueScript::Save(const char* pszFile)
     // would read back as enciphered, so it gets the header a new file has.
     if (!file.bEnciphered && text.empty()) text = std::string(kValueScriptHeader) + kNewline + kNewline;
 
-    const std::string bracketed = FromCodePage(file, std::string("[") + m_name.GetText() + "]");
-    SSectionExtent extent = FindSection(text, bracketed);
+    // The section is found as Load found it, in the code page 1252 view.
+    const std::string bracketed = std::string("[") + m_name.GetText() + "]";
+    std::vector<size_t> offsets;
+    const SSectionExtent extent = FindSection(ViewOf(file, &offsets), bracketed);
+    const size_t nBodyStart = extent.IsFound() ? offsets[extent.nBodyStart] : 0;
+    const size_t nBodyEnd = extent.IsFound() ? offsets[extent.nEnd] : 0;
     // New lines end as the file's own lines do: the section's, else the first one's.
-    std::string lineEnd = extent.IsFound() ? LineEndFrom(text, extent.nBodyStart) : std::string();
+    std::string lineEnd = extent.IsFound() ? LineEndFrom(text, nBodyStart) : std::string();
     if (lineEnd.empty()) lineEnd = LineEndFrom(text, 0);
     if (lineEnd.empty()) lineEnd = kNewline;
 
     int nBodyLength = 0;
     if (extent.IsFound()) {
-        const std::string body = RewriteBody(file, extent.nBodyStart, extent.nEnd, m_entries, lineEnd);
-        text.replace(extent.nBodyStart, extent.nEnd - extent.nBodyStart, body);
+        const std::string body = RewriteBody(file, nBodyStart, nBodyEnd, m_entries, lineEnd);
+        text.replace(nBodyStart, nBodyEnd - nBodyStart, body);
         nBodyLength = static_cast<int>(body.size());
     } else {
         // A last line without its line end would swallow the section start.
         if (!text.empty() && !IsLineEnd(text.back())) text += lineEnd;
         const std::string section = FromCodePage(file, BuildSectionText(lineEnd));
         text += section;
-        nBodyLength = static_cast<int>(section.size() - bracketed.size());
+        nBodyLength = static_cast<int>(section.size() - FromCodePage(file, bracketed).size());
     }
 
     // A plain file stays plain only while the header occurs in it; the old
@@ -610,6 +644,7 @@ int CValueScript::Save(const char* pszFile)
         text.insert(nAt, std::string(kValueScriptHeader) + lineEnd);
     }
 
+    KeepEncodingReadable(&file);
     std::string bytes = BytesOf(file);
     if (file.bEnciphered && !Encipher(&bytes)) return 0;
     if (!WriteFileSafely(pszFile, bytes.data(), bytes.size())) return 0;

@@ -16,11 +16,11 @@
 // then the text up to the next double quote. Otherwise it is the first token
 // behind the key. Separators are space, tab and "=". A line whose key holds a
 // "[" (possible only behind a leading "=") is skipped: written back, it would
-// start a section. A line whose first character after blanks and tabs is "#"
-// or ";" is a comment, and no entry. Lines end at CR, LF or CR LF.
+// start a section. A line whose first word (its key) begins with "#" or ";"
+// is a comment, and no entry. Lines end at CR, LF or CR LF.
 //
 // A "[" starts a section only when no "=" stands between it and the preceding
-// line feed, so a value beginning with "[" never starts one. A file that lacks
+// line end (CR or LF), so a value beginning with "[" never starts one. A file that lacks
 // the header text anywhere is enciphered as a whole with the process-wide
 // value-script key (see SetScriptKey and CScriptCipher).
 //

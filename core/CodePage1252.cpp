@@ -156,14 +156,17 @@ int IsUtf8Text(const char* pText, size_t nLength)
     return bMultiByte;
 }
 
-std::string Utf8ToCodePage1252(const char* pText, size_t nLength)
+std::string Utf8ToCodePage1252(const char* pText, size_t nLength, std::vector<size_t>* pOffsets)
 {
     std::string out;
-    if (!pText) return out;
+    if (pOffsets) pOffsets->clear();
+    if (!pText) nLength = 0;
     out.reserve(nLength);
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(pText);
+    const unsigned char* pStart = reinterpret_cast<const unsigned char*>(pText);
+    const unsigned char* p = pStart;
     const unsigned char* pEnd = p + nLength;
     while (p < pEnd) {
+        if (pOffsets) pOffsets->push_back(static_cast<size_t>(p - pStart));
         uint32_t nCodePoint = 0;
         int nUsed = DecodeUtf8(p, pEnd, &nCodePoint);
         if (nCodePoint == kInvalidCodePoint) {
@@ -173,6 +176,7 @@ std::string Utf8ToCodePage1252(const char* pText, size_t nLength)
         out += NarrowToCodePage1252(nCodePoint);
         p += nUsed;
     }
+    if (pOffsets) pOffsets->push_back(nLength);
     return out;
 }
 

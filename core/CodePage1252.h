@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What a narrowing writes for a character that code page 1252 lacks.
 constexpr char kCodePage1252Replacement = '?';
@@ -39,8 +40,10 @@ int DecodeUtf8(const unsigned char* p, const unsigned char* pEnd, uint32_t* pCod
 int IsUtf8Text(const char* pText, size_t nLength);
 // UTF-8 to code page 1252: characters the code page lacks become the
 // replacement; a malformed byte is taken as the code page 1252 character it
-// is (a mixed file loses nothing that was already 8-bit).
-std::string Utf8ToCodePage1252(const char* pText, size_t nLength);
+// is (a mixed file loses nothing that was already 8-bit). pOffsets (may be
+// null) receives, for each character of the result, the byte offset of the
+// UTF-8 it came from, and nLength behind the last one.
+std::string Utf8ToCodePage1252(const char* pText, size_t nLength, std::vector<size_t>* pOffsets = nullptr);
 // Code page 1252 to UTF-8.
 std::string CodePage1252ToUtf8(const char* pText, size_t nLength);
 
