@@ -147,7 +147,7 @@ void CScript::SetTextFromContent(const uint8_t* pContent, size_t nSize)
         SetText(Utf8ToCodePage1252(pText, nLength));
         return;
     }
-    SetText(std::string(pText, nLength));
+    SetText(nLength > 0 ? std::string(pText, nLength) : std::string());
 }
 
 void CScript::SetText(const std::string& text)

@@ -25,7 +25,7 @@ CLogFile* s_pLog = nullptr;
 const char kNewline[] = "\r\n";
 const char kUtf8Mark[] = "\xEF\xBB\xBF";
 const char kUtf16Mark[] = "\xFF\xFE";
-constexpr size_t kMarkLength = 2;
+constexpr size_t kUtf16MarkLength = 2;
 constexpr size_t kUtf8MarkLength = 3;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '='; }
@@ -186,9 +186,9 @@ int Decipher(std::string* pBytes)
 // UTF-16 text (marked) that holds the header is a plain file of another program.
 bool TakeUtf16(const std::string& bytes, SFileText* pFile)
 {
-    if (!StartsWith(bytes, kUtf16Mark, kMarkLength)) return false;
-    std::string text = Utf16LeToUtf8(reinterpret_cast<const uint8_t*>(bytes.data()) + kMarkLength,
-                                     (bytes.size() - kMarkLength) / 2);
+    if (!StartsWith(bytes, kUtf16Mark, kUtf16MarkLength)) return false;
+    std::string text = Utf16LeToUtf8(reinterpret_cast<const uint8_t*>(bytes.data()) + kUtf16MarkLength,
+                                     (bytes.size() - kUtf16MarkLength) / 2);
     if (text.find(kValueScriptHeader) == std::string::npos) return false;
     pFile->text.swap(text);
     pFile->nEncoding = kUtf16;
@@ -291,7 +291,7 @@ void KeepEncodingReadable(SFileText* pFile)
 std::string BytesOf(const SFileText& file)
 {
     if (file.nEncoding != kUtf16) return file.text;
-    return std::string(kUtf16Mark, kMarkLength) + Utf8ToUtf16Le(file.text.data(), file.text.size());
+    return std::string(kUtf16Mark, kUtf16MarkLength) + Utf8ToUtf16Le(file.text.data(), file.text.size());
 }
 
 // The line end that ends the first line at or behind nFrom (CR LF, LF or a
