@@ -1,8 +1,8 @@
 #include "core/CScript.h"
 
 #include "core/CLogFile.h"
-#include "core/CodePage1252.h"
 #include "core/CStr.h"
+#include "core/CodePage1252.h"
 #include "core/SafeFileWrite.h"
 #include "core/StrUtil.h"
 #include "core/WholeFileRead.h"
@@ -167,7 +167,8 @@ int CScript::SeparatorAt(const char* p, const char* pEnd, const char* const* ppS
         if (pEnd - p >= nLength && std::memcmp(p, pszSeparator, static_cast<size_t>(nLength)) == 0)
             return nLength;
         // Wherever CR LF ends a line, a lone LF (as other systems save text) does too.
-        if (*p == '\n' && nLength == kLineEndLength && std::memcmp(pszSeparator, kLineEnd, kLineEndLength) == 0)
+        if (*p == '\n' && nLength == kLineEndLength &&
+            std::memcmp(pszSeparator, kLineEnd, kLineEndLength) == 0)
             return 1;
     }
     return 0;

@@ -4,10 +4,11 @@
 //
 // Loading: a file that begins with the plain header "//#MORV_SCRIPT#" (also
 // behind a UTF-8 or UTF-16 mark) is read as it stands; any other file is
-// unscrambled as a whole with the caller's key when one is given. A text (after unscrambling) that begins with the bytes
-// FF FE is UTF-16LE and is narrowed to code page 1252 by its table; one that
-// begins with the UTF-8 mark EF BB BF, or that is recognisably UTF-8 (see
-// IsUtf8Text), is converted from UTF-8 with a log line; else it is 8-bit text.
+// unscrambled as a whole with the caller's key when one is given. A text
+// (after unscrambling) that begins with the bytes FF FE is UTF-16LE and is
+// narrowed to code page 1252 by its table; one that begins with the UTF-8
+// mark EF BB BF, or that is recognisably UTF-8 (see IsUtf8Text), is converted
+// from UTF-8 with a log line; else it is 8-bit text.
 //
 // Tokens: separators are the pair CR LF, a lone LF (files saved by other
 // systems end their lines so), a blank, a tab and a comma (a lone CR is part
@@ -133,7 +134,8 @@ private:
     // Answers the length of the separator at p (0 when none).
     static int SeparatorAt(const char* p, const char* pEnd, const char* const* ppSeparators, int nSeparators);
     // LoadScript and LoadFromBytes; pszSource names the file (null: memory).
-    int LoadContent(const uint8_t* pData, size_t nSize, const char* pKey, int nKeyLength, const char* pszSource);
+    int LoadContent(const uint8_t* pData, size_t nSize, const char* pKey, int nKeyLength,
+                    const char* pszSource);
     // Sets the text from decoded content: UTF-16 narrowed when marked, UTF-8
     // converted when marked or recognised.
     void SetTextFromContent(const uint8_t* pContent, size_t nSize);

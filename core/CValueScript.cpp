@@ -176,8 +176,9 @@ int Decipher(std::string* pBytes)
     const int nKeyLength = StrLength(s_szScriptKey);
     if (static_cast<long long>(pBytes->size()) <= nKeyLength) return 0;
     CScriptCipher cipher;
-    int nLength = cipher.Transform(CScriptCipher::kUnscramble, pBytes->data(), static_cast<int>(pBytes->size()),
-                                   &(*pBytes)[0], s_szScriptKey, nKeyLength);
+    int nLength =
+        cipher.Transform(CScriptCipher::kUnscramble, pBytes->data(), static_cast<int>(pBytes->size()),
+                         &(*pBytes)[0], s_szScriptKey, nKeyLength);
     if (nLength < 0) return 0;
     pBytes->resize(static_cast<size_t>(nLength));
     return 1;
@@ -258,7 +259,8 @@ std::string TextOf(const SFileText& file)
 // finds them, and edited in the stored text.
 std::string ViewOf(const SFileText& file, std::vector<size_t>* pOffsets)
 {
-    if (file.nEncoding != kCodePage1252) return Utf8ToCodePage1252(file.text.data(), file.text.size(), pOffsets);
+    if (file.nEncoding != kCodePage1252)
+        return Utf8ToCodePage1252(file.text.data(), file.text.size(), pOffsets);
     pOffsets->resize(file.text.size() + 1);
     for (size_t i = 0; i <= file.text.size(); ++i) (*pOffsets)[i] = i;
     return file.text;

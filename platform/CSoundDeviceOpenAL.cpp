@@ -281,7 +281,8 @@ int64_t CSoundDeviceOpenAL::FillPiece(SChannel& channel, uint8_t* pPiece, int64_
             nPosition = 0;
             continue;
         }
-        std::memset(pPiece + nFilled, SilenceByte(pSound->GetFormat()), static_cast<size_t>(nPieceSize - nFilled));
+        std::memset(pPiece + nFilled, SilenceByte(pSound->GetFormat()),
+                    static_cast<size_t>(nPieceSize - nFilled));
         *pbEnded = 1;
         break;
     }

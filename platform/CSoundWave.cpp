@@ -169,10 +169,7 @@ int64_t CSoundWave::Read(void* pBuffer, int64_t nPosition, int64_t nCount)
     return static_cast<int64_t>(std::fread(pBuffer, 1, static_cast<size_t>(nCount), m_pFile));
 }
 
-int CSoundWave::GetSilenceByte() const
-{
-    return m_nBitsPerSample == 8 ? kSilence8 : kSilence16;
-}
+int CSoundWave::GetSilenceByte() const { return m_nBitsPerSample == 8 ? kSilence8 : kSilence16; }
 
 void CSoundWave::Rewind()
 {

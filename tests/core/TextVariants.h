@@ -62,7 +62,8 @@ inline std::string ToCodePage1252(const std::string& utf8)
                 out += static_cast<char>(high.nCode);
                 bFound = true;
             }
-        if (!bFound) ADD_FAILURE() << "no code page 1252 code for U+" << std::hex << n << " in the tests' table";
+        if (!bFound)
+            ADD_FAILURE() << "no code page 1252 code for U+" << std::hex << n << " in the tests' table";
     }
     return out;
 }
@@ -97,10 +98,8 @@ inline std::vector<STextVariant> TextVariants(const std::vector<std::string>& ut
     const std::string crlf = JoinLines(utf8Lines, "\r\n");
     const std::string lf = JoinLines(utf8Lines, "\n");
     return {
-        {"CR LF", ToCodePage1252(crlf), false, false},
-        {"LF", ToCodePage1252(lf), false, false},
-        {"BOM + LF", "\xEF\xBB\xBF" + lf, true, false},
-        {"UTF-8", lf, true, false},
+        {"CR LF", ToCodePage1252(crlf), false, false},         {"LF", ToCodePage1252(lf), false, false},
+        {"BOM + LF", "\xEF\xBB\xBF" + lf, true, false},        {"UTF-8", lf, true, false},
         {"UTF-16", "\xFF\xFE" + ToUtf16Le(crlf), false, true},
     };
 }

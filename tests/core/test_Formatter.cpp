@@ -129,7 +129,8 @@ TEST(Formatter, WideToStrNarrowsByTheCodePageTable)
         std::string narrow;
     };
     const Case cases[] = {
-        {"German quotes, euro, dashes", u"\u201EJa\u201C 5\u20AC \u2013 \u2014", "\x84Ja\x93 5\x80 \x96 \x97"},
+        {"German quotes, euro, dashes", u"\u201EJa\u201C 5\u20AC \u2013 \u2014",
+         "\x84Ja\x93 5\x80 \x96 \x97"},
         {"Latin-1 as it stands", u"Gr\u00FC\u00DF\u00E9", "Gr\xFC\xDF\xE9"},
         {"not in the code page", u"\u0100\u4E2D\u2192", "???"},
         {"a surrogate pair is one character", u"a\U0001F600b", "a?b"},
@@ -177,16 +178,28 @@ TEST(CodePage1252, RecognisesUtf8)
         int bUtf8;
     };
     const Case cases[] = {
-        {"umlauts", "Gr\xC3\xBC\xC3\x9F" "e", 1},
+        {"umlauts",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         1},
         {"German quotes and euro", "\xE2\x80\x9EJa\xE2\x80\x9C \xE2\x82\xAC", 1},
         {"four-byte sequence", "\xF0\x9F\x98\x80", 1},
         {"ASCII only", "plain text\r\n", 0},
         {"empty", "", 0},
-        {"code page 1252 umlauts", "Gr\xFC\xDF" "e", 0},
+        {"code page 1252 umlauts",
+         "Gr\xFC\xDF"
+         "e",
+         0},
         {"code page 1252 quotes", "\x84Ja\x93", 0},
-        {"lone continuation byte", "a\x80" "b", 0},
+        {"lone continuation byte",
+         "a\x80"
+         "b",
+         0},
         {"sequence cut by the end", "a\xC3", 0},
-        {"sequence cut by ASCII", "\xE2\x80" "a", 0},
+        {"sequence cut by ASCII",
+         "\xE2\x80"
+         "a",
+         0},
         {"overlong slash", "\xC0\xAF", 0},
         {"surrogate", "\xED\xA0\x80", 0},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0},
@@ -199,13 +212,16 @@ TEST(CodePage1252, RecognisesUtf8)
 
 TEST(CodePage1252, ConversionsBetweenUtf8Utf16AndTheCodePage)
 {
-    const std::string utf8 = "\xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\x93 5\xE2\x82\xAC \xE2\x86\x92!";
-    const std::string narrow = "\x84Gr\xFC\xDF" "e\x93 \x96 5\x80 ?!";
+    const std::string utf8 = "\xE2\x80\x9EGr\xC3\xBC\xC3\x9F"
+                             "e\xE2\x80\x9C \xE2\x80\x93 5\xE2\x82\xAC \xE2\x86\x92!";
+    const std::string narrow = "\x84Gr\xFC\xDF"
+                               "e\x93 \x96 5\x80 ?!";
     EXPECT_EQ(Utf8ToCodePage1252(utf8.data(), utf8.size()), narrow);
     // Bytes that are no UTF-8 stay the code page characters they are.
     EXPECT_EQ(Utf8ToCodePage1252("\xFC\xC3\xBC\xC3", 4), "\xFC\xFC\xC3");
     EXPECT_EQ(CodePage1252ToUtf8(narrow.data(), narrow.size()),
-              "\xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\x93 5\xE2\x82\xAC ?!");
+              "\xE2\x80\x9EGr\xC3\xBC\xC3\x9F"
+              "e\xE2\x80\x9C \xE2\x80\x93 5\xE2\x82\xAC ?!");
     // Every code survives a trip through UTF-8.
     std::string all;
     for (int n = 1; n < 256; ++n) all += static_cast<char>(n);
@@ -213,13 +229,22 @@ TEST(CodePage1252, ConversionsBetweenUtf8Utf16AndTheCodePage)
     EXPECT_EQ(Utf8ToCodePage1252(allUtf8.data(), allUtf8.size()), all);
 
     // UTF-16LE: "„a€" and a pair, to the code page, to UTF-8 and back.
-    const std::string utf16("\x1E\x20" "a\x00" "\xAC\x20" "\x3D\xD8\x00\xDE", 10);
+    const std::string utf16("\x1E\x20"
+                            "a\x00"
+                            "\xAC\x20"
+                            "\x3D\xD8\x00\xDE",
+                            10);
     const uint8_t* pUnits = reinterpret_cast<const uint8_t*>(utf16.data());
-    EXPECT_EQ(Utf16LeToCodePage1252(pUnits, 5), "\x84" "a\x80?");
+    EXPECT_EQ(Utf16LeToCodePage1252(pUnits, 5), "\x84"
+                                                "a\x80?");
     const std::string asUtf8 = Utf16LeToUtf8(pUnits, 5);
-    EXPECT_EQ(asUtf8, "\xE2\x80\x9E" "a\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(asUtf8, "\xE2\x80\x9E"
+                      "a\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(Utf8ToUtf16Le(asUtf8.data(), asUtf8.size()), utf16);
     // A lone surrogate becomes U+FFFD in UTF-8.
-    const std::string lone("\x00\xD8" "b\x00", 4);
-    EXPECT_EQ(Utf16LeToUtf8(reinterpret_cast<const uint8_t*>(lone.data()), 2), "\xEF\xBF\xBD" "b");
+    const std::string lone("\x00\xD8"
+                           "b\x00",
+                           4);
+    EXPECT_EQ(Utf16LeToUtf8(reinterpret_cast<const uint8_t*>(lone.data()), 2), "\xEF\xBF\xBD"
+                                                                               "b");
 }

@@ -336,11 +336,18 @@ TEST(ScriptLoad, LoadTable)
         {"UTF-16 narrowed by the code page's table", std::string("\xFF\xFE\x1E\x20\xAC\x20\x00\x01", 8),
          nullptr, 8, "\x84\x80?", 1, ok + "8 chars read, crypted = 0\n"},
         {"UTF-8 mark skipped", "\xEF\xBB\xBFx\n", nullptr, 5, "x\n", 0,
-         "LoadScript - UTF-8 text converted to code page 1252 in \"<path>\"\n" + ok + "5 chars read, crypted = 0\n"},
+         "LoadScript - UTF-8 text converted to code page 1252 in \"<path>\"\n" + ok +
+             "5 chars read, crypted = 0\n"},
         {"UTF-8 mark only", "\xEF\xBB\xBF", nullptr, 3, "", 0,
-         "LoadScript - UTF-8 text converted to code page 1252 in \"<path>\"\n" + ok + "3 chars read, crypted = 0\n"},
-        {"code page 1252 text stays", "Gr\xFC\xDF" "e\r\n", nullptr, 7, "Gr\xFC\xDF" "e\r\n", 0,
-         ok + "7 chars read, crypted = 0\n"},
+         "LoadScript - UTF-8 text converted to code page 1252 in \"<path>\"\n" + ok +
+             "3 chars read, crypted = 0\n"},
+        {"code page 1252 text stays",
+         "Gr\xFC\xDF"
+         "e\r\n",
+         nullptr, 7,
+         "Gr\xFC\xDF"
+         "e\r\n",
+         0, ok + "7 chars read, crypted = 0\n"},
         {"plain header behind a UTF-8 mark, with a key", "\xEF\xBB\xBF" + kPlain, kKey,
          static_cast<int>(kPlain.size() + 3), kPlain, 0,
          "LoadScript - UTF-8 text converted to code page 1252 in \"<path>\"\n" + ok +
@@ -443,12 +450,32 @@ TEST(ScriptLoad, UnclosedBlockOfAFileNamesTheFile)
 // CR LF file, and text that was UTF-8 is converted with a log line.
 TEST(ScriptLoad, TextVariantsOfOtherProgramsReadAlike)
 {
-    const std::vector<std::string> lines = {
-        "//#MORV_SCRIPT# Szene, von Hand geändert", "Kiste", "{", "\tNAME „Kiste“", "\tPOS 1, 2.5, -3",
-        "\tTEXT Grüße–€", "\t{", "\t\tINNEN ja", "\t}", "}"};
-    const std::vector<std::string> expectedTokens = {
-        "Kiste", "{", "NAME", "\x84Kiste\x93", "POS", "1", "2.5", "-3", "TEXT", "Gr\xFC\xDF" "e\x96\x80",
-        "{", "INNEN", "ja", "}", "}"};
+    const std::vector<std::string> lines = {"//#MORV_SCRIPT# Szene, von Hand geändert",
+                                            "Kiste",
+                                            "{",
+                                            "\tNAME „Kiste“",
+                                            "\tPOS 1, 2.5, -3",
+                                            "\tTEXT Grüße–€",
+                                            "\t{",
+                                            "\t\tINNEN ja",
+                                            "\t}",
+                                            "}"};
+    const std::vector<std::string> expectedTokens = {"Kiste",
+                                                     "{",
+                                                     "NAME",
+                                                     "\x84Kiste\x93",
+                                                     "POS",
+                                                     "1",
+                                                     "2.5",
+                                                     "-3",
+                                                     "TEXT",
+                                                     "Gr\xFC\xDF"
+                                                     "e\x96\x80",
+                                                     "{",
+                                                     "INNEN",
+                                                     "ja",
+                                                     "}",
+                                                     "}"};
     for (const texttest::STextVariant& variant : texttest::TextVariants(lines)) {
         SCOPED_TRACE(variant.name);
         CCapturedLog log("script_variants");
@@ -458,7 +485,8 @@ TEST(ScriptLoad, TextVariantsOfOtherProgramsReadAlike)
             CScript script;
             script.SetLog(log.Get());
             const int nKeyLength = pKey ? static_cast<int>(std::strlen(pKey)) : 0;
-            ASSERT_EQ(script.LoadScript(path.c_str(), pKey, nKeyLength), static_cast<int>(variant.bytes.size()));
+            ASSERT_EQ(script.LoadScript(path.c_str(), pKey, nKeyLength),
+                      static_cast<int>(variant.bytes.size()));
             EXPECT_EQ(script.IsWide(), variant.bUtf16 ? 1 : 0);
             const std::string text(script.GetText(), static_cast<size_t>(script.GetTextLength()));
             EXPECT_EQ(Tokens(text), expectedTokens);
@@ -477,9 +505,8 @@ TEST(ScriptLoad, TextVariantsOfOtherProgramsReadAlike)
             ASSERT_EQ(script.GetNextBlock(&range, &pPos, pEnd), 1);
             EXPECT_EQ(range.pStart, range.pEnd) << "the end";
         }
-        const bool bLogged =
-            log.Text().find("LoadScript - UTF-8 text converted to code page 1252 in \"" + path + "\"\n") !=
-            std::string::npos;
+        const bool bLogged = log.Text().find("LoadScript - UTF-8 text converted to code page 1252 in \"" +
+                                             path + "\"\n") != std::string::npos;
         EXPECT_EQ(bLogged, variant.bUtf8) << log.Text();
         EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << log.Text();
     }

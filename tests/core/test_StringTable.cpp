@@ -59,7 +59,10 @@ TEST(StringTable, FixtureTable)
          Lines({"one", "{", "Eins", "}", "two", "{", "Zwei"}),
          {{"one", "Eins"}},
          "LoadStrings - ERROR: \"}\" missing after \"two\" in \"<path>\"\n"},
-        {"only comments", Lines({"// nothing", "// here"}), {}, "LoadStrings - WARNING: no entry found in \"<path>\"\n"},
+        {"only comments",
+         Lines({"// nothing", "// here"}),
+         {},
+         "LoadStrings - WARNING: no entry found in \"<path>\"\n"},
         {"empty file", "", {}, "LoadStrings - WARNING: no entry found in \"<path>\"\n"},
         {"only a stray name", Lines({"title"}), {}, "LoadStrings - WARNING: no entry found in \"<path>\"\n"},
         {"comments between entries",
@@ -169,22 +172,44 @@ TEST(StringTable, MissingFileAndOverlongNames)
 // sign as 0x80), with CR LF inside multi-line texts.
 TEST(StringTable, TextVariantsOfOtherProgramsGiveTheSameEntries)
 {
-    const std::vector<std::string> lines = {
-        "// Texte für das Labor, von Hand bearbeitet",
-        "title", "{", "Willkommen im Labor!", "}",
-        "quote", "{", "„Grüße“ – sagte Frau Müller.", "Preis: 5 €", "}",
-        "dashes", "{", "Zahnrad — Riemen ‚klein‘", "}",
-        "umlauts", "{", "ÄÖÜäöüß", "}",
-        "indented", "{", "\tEingerückt …", "\t}",
-        "empty", "{", "}",
-        "last", "{", "Ende", "}"};
-    const Entries expected = {
-        {"title", "Willkommen im Labor!"},
-        {"quote", "\x84Gr\xFC\xDF" "e\x93 \x96 sagte Frau M\xFC" "ller.\r\nPreis: 5 \x80"},
-        {"dashes", "Zahnrad \x97 Riemen \x82klein\x91"},
-        {"umlauts", "\xC4\xD6\xDC\xE4\xF6\xFC\xDF"},
-        {"indented", "Einger\xFC" "ckt \x85"},
-        {"last", "Ende"}};
+    const std::vector<std::string> lines = {"// Texte für das Labor, von Hand bearbeitet",
+                                            "title",
+                                            "{",
+                                            "Willkommen im Labor!",
+                                            "}",
+                                            "quote",
+                                            "{",
+                                            "„Grüße“ – sagte Frau Müller.",
+                                            "Preis: 5 €",
+                                            "}",
+                                            "dashes",
+                                            "{",
+                                            "Zahnrad — Riemen ‚klein‘",
+                                            "}",
+                                            "umlauts",
+                                            "{",
+                                            "ÄÖÜäöüß",
+                                            "}",
+                                            "indented",
+                                            "{",
+                                            "\tEingerückt …",
+                                            "\t}",
+                                            "empty",
+                                            "{",
+                                            "}",
+                                            "last",
+                                            "{",
+                                            "Ende",
+                                            "}"};
+    const Entries expected = {{"title", "Willkommen im Labor!"},
+                              {"quote", "\x84Gr\xFC\xDF"
+                                        "e\x93 \x96 sagte Frau M\xFC"
+                                        "ller.\r\nPreis: 5 \x80"},
+                              {"dashes", "Zahnrad \x97 Riemen \x82klein\x91"},
+                              {"umlauts", "\xC4\xD6\xDC\xE4\xF6\xFC\xDF"},
+                              {"indented", "Einger\xFC"
+                                           "ckt \x85"},
+                              {"last", "Ende"}};
     for (const texttest::STextVariant& variant : texttest::TextVariants(lines)) {
         SCOPED_TRACE(variant.name);
         CCapturedLog log("strings_variants");
@@ -195,10 +220,11 @@ TEST(StringTable, TextVariantsOfOtherProgramsGiveTheSameEntries)
         EXPECT_EQ(table.LoadStrings(path.c_str()), static_cast<int>(expected.size()));
         EXPECT_EQ(EntriesOf(table), expected);
         EXPECT_EQ(table.IsWide(), variant.bUtf16 ? 1 : 0);
-        EXPECT_STREQ(table.GetString("quote"), "\x84Gr\xFC\xDF" "e\x93 \x96 sagte Frau M\xFC" "ller.\r\nPreis: 5 \x80");
-        const bool bConverted =
-            log.Text().find("LoadScript - UTF-8 text converted to code page 1252 in \"" + path + "\"\n") !=
-            std::string::npos;
+        EXPECT_STREQ(table.GetString("quote"), "\x84Gr\xFC\xDF"
+                                               "e\x93 \x96 sagte Frau M\xFC"
+                                               "ller.\r\nPreis: 5 \x80");
+        const bool bConverted = log.Text().find("LoadScript - UTF-8 text converted to code page 1252 in \"" +
+                                                path + "\"\n") != std::string::npos;
         EXPECT_EQ(bConverted, variant.bUtf8) << log.Text();
         EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << log.Text();
         EXPECT_EQ(log.Text().find("WARNING"), std::string::npos) << log.Text();

@@ -386,12 +386,15 @@ TEST_F(ValueScript, HandEditedSectionKeepsItsCommentsAndLineEnds)
     std::string path = m_dir.File("3dinit.vsc");
     const std::string before = "# MORV Software Value Script\n# Einstellungen\n\n[3DInit]\n";
     const std::string after = "\n[Other]\r\nKeep = 1\r\n";
-    WriteFileBytes(path, before + "# Fenstergr\xF6\xDF" "e von Hand ge\xE4ndert\n"
-                                  "Width = 800\n"
-                                  "  ; Breite in Pixeln = 800\n"
-                                  "Lonely\n"
-                                  "Height=600   stays\n"
-                                  "Title = \"Labor\"\n" + after);
+    WriteFileBytes(path, before +
+                             "# Fenstergr\xF6\xDF"
+                             "e von Hand ge\xE4ndert\n"
+                             "Width = 800\n"
+                             "  ; Breite in Pixeln = 800\n"
+                             "Lonely\n"
+                             "Height=600   stays\n"
+                             "Title = \"Labor\"\n" +
+                             after);
     CValueScript section;
     ASSERT_EQ(section.Load(path.c_str(), "3DInit"), 1);
     EXPECT_EQ(section.GetCount(), 3) << "comments are no entries";
@@ -400,13 +403,16 @@ TEST_F(ValueScript, HandEditedSectionKeepsItsCommentsAndLineEnds)
     section.SetValue("Width", 1024.0f);
     EXPECT_FLOAT_EQ(section.GetValue("BPP", 32.0f), 32.0f);
     ASSERT_EQ(section.Save(path.c_str()), 1);
-    const std::string expected = before + "# Fenstergr\xF6\xDF" "e von Hand ge\xE4ndert\n"
-                                          "Width = 1024.000000\n"
-                                          "  ; Breite in Pixeln = 800\n"
-                                          "Lonely\n"
-                                          "Height = 600\n"
-                                          "Title = \"Labor\"\n"
-                                          "BPP = 32.000000\n" + after;
+    const std::string expected = before +
+                                 "# Fenstergr\xF6\xDF"
+                                 "e von Hand ge\xE4ndert\n"
+                                 "Width = 1024.000000\n"
+                                 "  ; Breite in Pixeln = 800\n"
+                                 "Lonely\n"
+                                 "Height = 600\n"
+                                 "Title = \"Labor\"\n"
+                                 "BPP = 32.000000\n" +
+                                 after;
     EXPECT_EQ(ReadFileBytes(path), expected);
     // The body runs from behind "[3DInit]" (its LF included) up to "[Other]".
     EXPECT_EQ(section.GetBodyLength(), static_cast<int>(expected.size() - before.size() - after.size() + 2));
@@ -419,10 +425,13 @@ TEST_F(ValueScript, HandEditedSectionKeepsItsCommentsAndLineEnds)
     fewer.RemoveAll();
     fewer.SetString("Title", "Labor");
     ASSERT_EQ(fewer.Save(path.c_str()), 1);
-    EXPECT_EQ(ReadFileBytes(path), before + "# Fenstergr\xF6\xDF" "e von Hand ge\xE4ndert\n"
-                                            "  ; Breite in Pixeln = 800\n"
-                                            "Lonely\n"
-                                            "Title = \"Labor\"\n" + after);
+    EXPECT_EQ(ReadFileBytes(path), before +
+                                       "# Fenstergr\xF6\xDF"
+                                       "e von Hand ge\xE4ndert\n"
+                                       "  ; Breite in Pixeln = 800\n"
+                                       "Lonely\n"
+                                       "Title = \"Labor\"\n" +
+                                       after);
 
     // A new section in an LF file is written with LF, like the rest.
     WriteFileBytes(path, "# MORV Software Value Script\n[A]\nX = 1");
@@ -459,7 +468,8 @@ TEST_F(ValueScript, TextVariantsOfOtherProgramsReadAndSaveAlike)
         CValueScript system;
         ASSERT_EQ(system.Load(path.c_str(), "System"), 1);
         ASSERT_EQ(system.GetCount(), 2);
-        EXPECT_STREQ(system.GetString("AppName", ""), "Gr\xFC\xDF" "e \x96 \x84Labor\x93 5 \x80");
+        EXPECT_STREQ(system.GetString("AppName", ""), "Gr\xFC\xDF"
+                                                      "e \x96 \x84Labor\x93 5 \x80");
         EXPECT_EQ(EntryOf(system, "AppName")->m_bQuoted, 1);
         EXPECT_FLOAT_EQ(system.GetValue("Width", 0.0f), 800.0f);
         CValueScript sound;
@@ -477,11 +487,15 @@ TEST_F(ValueScript, TextVariantsOfOtherProgramsReadAndSaveAlike)
 
     // Characters the code page lacks survive where the engine does not write.
     const std::string path = m_dir.File("arrow.vsc");
-    const std::string head = "# MORV Software Value Script\n[System]\n# Breite \xE2\x86\x92 gr\xC3\xB6\xC3\x9F" "er \xF0\x9F\x98\x80\n";
-    WriteFileBytes(path, head + "Name = \"\xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C\"\nWidth = 800\n");
+    const std::string head =
+        "# MORV Software Value Script\n[System]\n# Breite \xE2\x86\x92 gr\xC3\xB6\xC3\x9F"
+        "er \xF0\x9F\x98\x80\n";
+    WriteFileBytes(path, head + "Name = \"\xE2\x80\x9EGr\xC3\xBC\xC3\x9F"
+                                "e\xE2\x80\x9C\"\nWidth = 800\n");
     CValueScript system;
     ASSERT_EQ(system.Load(path.c_str(), "System"), 1);
-    EXPECT_STREQ(system.GetString("Name", ""), "\x84Gr\xFC\xDF" "e\x93");
+    EXPECT_STREQ(system.GetString("Name", ""), "\x84Gr\xFC\xDF"
+                                               "e\x93");
     system.SetString("Name", "\x84Sch\xF6n\x93 \x80");
     ASSERT_EQ(system.Save(path.c_str()), 1);
     EXPECT_EQ(ReadFileBytes(path),
@@ -506,7 +520,8 @@ TEST_F(ValueScript, DamagedFilesAreLoggedWithTheirName)
          "CValueScript - WARNING: \"<path>\" ends in the middle of a line\n", 1},
         {"cut inside a section name", kHeader + "[System]\r\nWidth = 640\r\n[Sou",
          "CValueScript - WARNING: \"<path>\" ends in the middle of a line\n", 1},
-        {"cut at a zero byte", kHeader + "[System]\r\nWidth = 640\r\n" + std::string(1, '\0') + "Height = 480\r\n",
+        {"cut at a zero byte",
+         kHeader + "[System]\r\nWidth = 640\r\n" + std::string(1, '\0') + "Height = 480\r\n",
          "CValueScript - WARNING: \"<path>\" ends at a zero byte\n", 1},
         {"whole", kHeader + "[System]\r\nWidth = 640\r\n", nullptr, 1},
         {"whole, LF", "# MORV Software Value Script\n[System]\nWidth = 640\n", nullptr, 1},
