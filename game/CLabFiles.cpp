@@ -1,0 +1,416 @@
+#include "game/CLabFiles.h"
+
+#include "core/ByteOrder.h"
+#include "core/CLogFile.h"
+#include "core/CScriptCipher.h"
+#include "core/CStringTable.h"
+#include "core/GameKeys.h"
+#include "core/StrUtil.h"
+#include "gui/CMessageList.h"
+#include "simulation/CWorldChunk.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+constexpr int kKeyLength = sizeof(kScriptKey) - 1;
+constexpr int kMaxBackups = 100;
+constexpr int kMessageSize = 512;
+const uint8_t kWideMark[2] = {0xFE, 0xFF};
+
+int ReadField(const CScriptCipher& cipher, void* pData, int nLength, FILE* pFile)
+{
+    return cipher.ReadDeciphered(static_cast<uint8_t*>(pData), nLength,
+                                 reinterpret_cast<const uint8_t*>(kScriptKey), kKeyLength, pFile) == nLength;
+}
+
+// Reads a 32-bit field of the record at *pnPos; 0 when it does not fit.
+int ReadRecordU32(const uint8_t* pData, int64_t nSize, int64_t* pnPos, uint32_t* pnValue)
+{
+    if (*pnPos + 4 > nSize) return 0;
+    *pnValue = GetU32LE(pData + *pnPos);
+    *pnPos += 4;
+    return 1;
+}
+
+std::unique_ptr<FILE, int (*)(FILE*)> OpenForReading(const std::string& path)
+{
+    return std::unique_ptr<FILE, int (*)(FILE*)>(std::fopen(path.c_str(), "rb"), &std::fclose);
+}
+
+} // namespace
+
+CLabFiles::CLabFiles(CWorldContent* pContent, const CStringTable* pStrings, CMessageList* pMessages,
+                     CLogFile* pLog)
+    : m_pContent(pContent), m_pStrings(pStrings), m_pMessages(pMessages), m_pLog(pLog)
+{
+    CWorldContent::MakeHeader(m_aOwnHeader, kDefaultUserName, kOwnVersion, kOwnTag);
+}
+
+void CLabFiles::SetLabNames(const char* pszGameLab, const char* pszEditorLab)
+{
+    m_gameLab = pszGameLab ? pszGameLab : "";
+    m_editorLab = pszEditorLab ? pszEditorLab : "";
+}
+
+void CLabFiles::SetUserName(const char* pszUserName)
+{
+    char* pField = m_aOwnHeader + CWorldContent::kUserNameOffset;
+    std::memset(pField, 0, CWorldContent::kUserNameSize);
+    const char* pszName = pszUserName && pszUserName[0] ? pszUserName : kDefaultUserName;
+    StrCopyN(pszName, pField, CWorldContent::kUserNameSize - 1);
+}
+
+const char* CLabFiles::GetUserName() const { return m_aOwnHeader + CWorldContent::kUserNameOffset; }
+
+std::string CLabFiles::MakeLabPath(const char* pszLabName) const
+{
+    return std::string(m_pContent->GetDirectory()) + (pszLabName ? pszLabName : "") + m_pContent->GetExtension();
+}
+
+// --- Messages -------------------------------------------------------------------
+
+const char* CLabFiles::Text(const char* pszKey) const
+{
+    const char* pszText = m_pStrings ? m_pStrings->GetString(pszKey) : nullptr;
+    return pszText ? pszText : pszKey;
+}
+
+void CLabFiles::Notice(const char* pszText)
+{
+    if (m_pMessages) m_pMessages->Add(pszText, 0);
+    Log("%s\n", pszText);
+}
+
+void CLabFiles::NoticeF(const char* pszFormat, ...)
+{
+    char szText[kMessageSize];
+    va_list args;
+    va_start(args, pszFormat);
+    FormatString(szText, sizeof(szText), pszFormat, args);
+    va_end(args);
+    Notice(szText);
+}
+
+void CLabFiles::Log(const char* pszFormat, ...) const
+{
+    if (!m_pLog) return;
+    char szLine[kMessageSize];
+    va_list args;
+    va_start(args, pszFormat);
+    FormatString(szLine, sizeof(szLine), pszFormat, args);
+    va_end(args);
+    m_pLog->Write(szLine);
+}
+
+// --- Writing ----------------------------------------------------------------------
+
+int CLabFiles::WriteLabFile()
+{
+    if (m_eHeld != kEditorLab) {
+        Log("The editor lab '%s' is not written: the container does not hold it\n", m_editorLab.c_str());
+        return 0;
+    }
+    return m_pContent->Write(m_editorLab.c_str(), m_aOwnHeader, CWorldContent::kHeaderSize, kScriptKey) > 0;
+}
+
+int CLabFiles::RewriteLabFile()
+{
+    if (m_eHeld != kGameLab) {
+        Log("The game lab '%s' is not written: the container does not hold it\n", m_gameLab.c_str());
+        return 0;
+    }
+    return m_pContent->Write(m_gameLab.c_str(), m_aReadHeader, CWorldContent::kHeaderSize, kScriptKey) > 0;
+}
+
+// --- Reading ----------------------------------------------------------------------
+
+int CLabFiles::IsOwnLabOfMaker() const
+{
+    const std::string author = CWorldContent::GetHeaderText(m_aReadHeader, CWorldContent::kHeaderSize,
+                                                            CWorldContent::kUserNameOffset,
+                                                            CWorldContent::kUserNameSize);
+    return author.find(kMakerWord) == std::string::npos || std::strstr(GetUserName(), kMakerWord) != nullptr;
+}
+
+int CLabFiles::LoadLab()
+{
+    m_eHeld = kNoLab;
+    m_lastBackup.clear();
+    m_nSalvaged = 0;
+    const std::string path = MakeLabPath(m_editorLab.c_str());
+    std::error_code error;
+    const int bExists = std::filesystem::exists(path, error) ? 1 : 0;
+    if (m_pContent->Read(m_editorLab.c_str(), m_aReadHeader, CWorldContent::kHeaderSize, kScriptKey) > 0) {
+        if (CWorldContent::IsLabTagAccepted(m_aReadHeader, CWorldContent::kHeaderSize)) {
+            if (!IsOwnLabOfMaker()) {
+                // Read, but it stays the maker's: nothing may be written to it.
+                Notice(Text("changing_lab_forbidden"));
+                return 0;
+            }
+            m_eHeld = kEditorLab;
+            return 1;
+        }
+        const std::string tag = CWorldContent::GetHeaderText(m_aReadHeader, CWorldContent::kHeaderSize,
+                                                             CWorldContent::kTagOffset, CWorldContent::kTagSize);
+        NoticeF("Laboratory \"%s\" has wrong format: \"%s\" !!!", m_editorLab.c_str(), tag.c_str());
+        ReplaceBrokenEditorLab({}, 0, bExists);
+        return 0;
+    }
+    NoticeF("'%s' %s", m_editorLab.c_str(), Text("could_not_be_load"));
+    std::vector<CWorldChunk*> salvaged;
+    int bWide = 0;
+    if (bExists) {
+        m_nSalvaged = Salvage(m_editorLab.c_str());
+        bWide = m_pContent->IsUnicode();
+        // The container holds the experiments read; they move to the new lab.
+        for (int i = 0; i < m_pContent->GetChunkCount(); ++i) salvaged.push_back(m_pContent->GetChunk(i));
+    }
+    ReplaceBrokenEditorLab(salvaged, bWide, bExists);
+    return 0;
+}
+
+void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged, int bWide, int bFileExists)
+{
+    const std::string path = MakeLabPath(m_editorLab.c_str());
+    if (bFileExists && !MoveAside(path)) {
+        // The old file stays where it is, and so nothing is written over it.
+        m_pContent->Clear();
+        Notice(Text("lab_not_written"));
+        return;
+    }
+    if (!m_lastBackup.empty()) NoticeF("%s %s", Text("lab_kept_as_backup"), m_lastBackup.c_str());
+    if (m_nSalvaged > 0) Notice(Text("lab_partly_read"));
+
+    // Copies of the experiments that could be read, before the container is reset.
+    std::vector<std::unique_ptr<CWorldChunk>> copies;
+    for (CWorldChunk* pChunk : salvaged) {
+        auto pCopy = std::make_unique<CWorldChunk>(&m_pContent->GetCipher(), pChunk->IsWideText());
+        pCopy->SetName(pChunk->GetName());
+        pCopy->SetPassed(pChunk->IsPassed());
+        if (pChunk->GetSize() > 0) pCopy->AppendData(pChunk->GetData(), pChunk->GetSize());
+        copies.push_back(std::move(pCopy));
+    }
+    Notice(Text("new_lab_created"));
+    m_pContent->Reset();
+    m_pContent->SetUnicode(bWide && !copies.empty());
+    for (const auto& pCopy : copies) {
+        CWorldChunk* pChunk = m_pContent->AddChunk(pCopy->GetName());
+        pChunk->SetPassed(pCopy->IsPassed());
+        pChunk->SetWideText(pCopy->IsWideText());
+        if (pCopy->GetSize() > 0) pChunk->AppendData(pCopy->GetData(), pCopy->GetSize());
+    }
+    m_pContent->SetCurrent(nullptr);
+    SetUserName(kDefaultUserName);
+    std::memcpy(m_aReadHeader, m_aOwnHeader, sizeof(m_aReadHeader));
+    m_eHeld = kEditorLab;
+    WriteLabFile();
+}
+
+int CLabFiles::MoveAside(const std::string& path)
+{
+    std::error_code error;
+    for (int i = 0; i < kMaxBackups; ++i) {
+        const std::string backup =
+            path + (i == 0 ? std::string() : "." + std::to_string(i)) + kBackupExtension;
+        if (std::filesystem::exists(backup, error)) continue;
+        std::filesystem::rename(path, backup, error);
+        if (error) break;
+        m_lastBackup = backup;
+        Log("Lab '%s' kept as '%s'\n", path.c_str(), backup.c_str());
+        return 1;
+    }
+    Log("Lab '%s' could not be kept aside: it is left as it is\n", path.c_str());
+    return 0;
+}
+
+int CLabFiles::ReloadLab()
+{
+    m_eHeld = kNoLab;
+    m_nSalvaged = 0;
+    if (m_pContent->Read(m_gameLab.c_str(), m_aReadHeader, CWorldContent::kHeaderSize, kScriptKey) <= 0) {
+        NoticeF("'%s' %s", m_gameLab.c_str(), Text("could_not_be_load"));
+        // What could be read stays playable; the container refuses to write it.
+        m_nSalvaged = Salvage(m_gameLab.c_str());
+        if (m_nSalvaged > 0) Notice(Text("lab_partly_read"));
+        return 0;
+    }
+    if (!CWorldContent::IsLabTagAccepted(m_aReadHeader, CWorldContent::kHeaderSize)) {
+        const std::string tag = CWorldContent::GetHeaderText(m_aReadHeader, CWorldContent::kHeaderSize,
+                                                             CWorldContent::kTagOffset, CWorldContent::kTagSize);
+        NoticeF("Laboratory '%s' has wrong format: \"%s\" !!!", m_gameLab.c_str(), tag.c_str());
+        m_pContent->Clear();
+        return 0;
+    }
+    m_eHeld = kGameLab;
+    return 1;
+}
+
+// --- Salvage ----------------------------------------------------------------------
+
+int CLabFiles::SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pChunks) const
+{
+    const CScriptCipher& cipher = m_pContent->GetCipher();
+    uint8_t aCount[4], aScore[4], aReserved[4];
+    char szName[CWorldContent::kNameSize];
+    char aHeader[CWorldContent::kHeaderSize];
+    if (!ReadField(cipher, aCount, 4, pFile) || !ReadField(cipher, szName, sizeof(szName), pFile) ||
+        !ReadField(cipher, aScore, 4, pFile) || !ReadField(cipher, aHeader, sizeof(aHeader), pFile) ||
+        !ReadField(cipher, aReserved, 4, pFile))
+        return 0;
+    // A damaged header says nothing about the experiments behind it.
+    if (!CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader))) return 0;
+    const uint32_t nCount = GetU32LE(aCount);
+    for (uint32_t i = 0; i < nCount; ++i) {
+        auto pChunk = std::make_unique<CWorldChunk>(&cipher, bWide);
+        if (pChunk->Read(pFile, kScriptKey, bWide) <= 0) break;
+        pChunk->SetWideText(bWide);
+        pChunks->push_back(pChunk.release());
+    }
+    return static_cast<int>(pChunks->size());
+}
+
+int CLabFiles::Salvage(const char* pszLabName)
+{
+    auto pFile = OpenForReading(MakeLabPath(pszLabName));
+    if (!pFile) return 0;
+    std::vector<CWorldChunk*> narrow, wide;
+    uint8_t aMark[2] = {0, 0};
+    const int bMarked = std::fread(aMark, 1, 2, pFile.get()) == 2 && aMark[0] == kWideMark[0] &&
+                        aMark[1] == kWideMark[1];
+    if (bMarked) SalvageBody(pFile.get(), 1, &wide);
+    std::clearerr(pFile.get());
+    std::fseek(pFile.get(), 0, SEEK_SET);
+    // The first scrambled field may begin with FE FF by chance: try both.
+    SalvageBody(pFile.get(), 0, &narrow);
+    const int bUseWide = wide.size() > narrow.size();
+    std::vector<CWorldChunk*>& use = bUseWide ? wide : narrow;
+    m_pContent->Clear();
+    m_pContent->SetUnicode(bUseWide);
+    for (CWorldChunk* pRead : use) {
+        CWorldChunk* pChunk = m_pContent->AddChunk(pRead->GetName());
+        pChunk->SetPassed(pRead->IsPassed());
+        pChunk->SetWideText(bUseWide);
+        if (pRead->GetSize() > 0) pChunk->AppendData(pRead->GetData(), pRead->GetSize());
+    }
+    for (CWorldChunk* p : narrow) delete p;
+    for (CWorldChunk* p : wide) delete p;
+    m_pContent->SetCurrent(nullptr);
+    if (!use.empty()) Log("Lab '%s': %d experiments read before the damage\n", pszLabName, static_cast<int>(use.size()));
+    return m_pContent->GetChunkCount();
+}
+
+// --- Experiments ------------------------------------------------------------------
+
+int CLabFiles::ExportExperiment(const char* pszName, CWorldChunk* pChunk)
+{
+    if (!pChunk || !pszName) return 0;
+    const std::string path = std::string(pszName) + kExperimentExtension;
+    const int bOk =
+        m_pContent->ExportChunk(path.c_str(), pChunk, m_aOwnHeader, CWorldContent::kHeaderSize, kScriptKey) > 0;
+    NoticeF("'%s' %s", pChunk->GetName(), Text(bOk ? "successfully_exported" : "exporting_failed"));
+    return bOk;
+}
+
+int CLabFiles::ProbeRecordWidth(const CWorldChunk& chunk)
+{
+    const uint8_t* pData = chunk.GetData();
+    const int64_t nSize = chunk.GetSize();
+    if (!pData) return -1;
+    int64_t nPos = 0;
+    uint32_t nText = 0, nLinks = 0, nDescription = 0;
+    if (!ReadRecordU32(pData, nSize, &nPos, &nText) || (nPos += nText) > nSize) return -1;
+    if (!ReadRecordU32(pData, nSize, &nPos, &nLinks) || (nPos += nLinks) > nSize) return -1;
+    if (!ReadRecordU32(pData, nSize, &nPos, &nDescription) || nDescription == 0) return -1;
+    // Behind the description stand the time value and the gravity mode; the
+    // two widths never leave the same number of bytes (D is at least 1).
+    const int64_t nRest = nSize - nPos;
+    if (nRest == static_cast<int64_t>(nDescription) + 8) return 0;
+    if (nRest == 2 * static_cast<int64_t>(nDescription) + 8) return 1;
+    return -1;
+}
+
+int CLabFiles::SettleImportedWidth(CWorldChunk* pChunk) const
+{
+    const int nWidth = ProbeRecordWidth(*pChunk);
+    if (nWidth >= 0 && nWidth != pChunk->IsWideText()) {
+        Log("Experiment '%s': its mark and its record disagree; the record's width is used\n", pChunk->GetName());
+        pChunk->SetWideText(nWidth);
+    }
+    if (pChunk->IsWideText() == m_pContent->IsUnicode()) return 1;
+    return pChunk->ConvertWideText(m_pContent->IsUnicode());
+}
+
+int CLabFiles::ImportExperiment(const char* pszName, CWorldChunk** ppChunk)
+{
+    if (ppChunk) *ppChunk = nullptr;
+    if (!pszName) return 0;
+    if (m_eHeld != kEditorLab) {
+        Log("Experiment '%s' is not imported: the editor lab is not open\n", pszName);
+        NoticeF("'%s' %s", pszName, Text("importing_failed"));
+        return 0;
+    }
+    const std::string path = std::string(pszName) + kExperimentExtension;
+    char aHeader[CWorldContent::kHeaderSize];
+    // The file is read into a narrow container of its own first: there the
+    // record is never converted on the strength of the mark alone (a failed
+    // conversion changes nothing), so its width can still be read from the
+    // record before it joins the lab.
+    CWorldContent reading;
+    reading.SetLog(m_pLog);
+    CWorldChunk* pRead = nullptr;
+    const int nRead = reading.ImportChunk(path.c_str(), &pRead, aHeader, sizeof(aHeader), kScriptKey, 0);
+    if (nRead < 0) {
+        const std::string tag =
+            CWorldContent::GetHeaderText(aHeader, sizeof(aHeader), CWorldContent::kTagOffset, CWorldContent::kTagSize);
+        NoticeF("Laboratory '%s' has wrong format: \"%s\" !!!", pszName, tag.c_str());
+    }
+    int bOk = nRead > 0 && pRead;
+    if (bOk && !SettleImportedWidth(pRead)) {
+        Log("Experiment '%s': its description cannot be brought to the lab's width\n", pszName);
+        bOk = 0;
+    }
+    CWorldChunk* pChunk = nullptr;
+    if (bOk) {
+        pChunk = m_pContent->AddChunk(pRead->GetName());
+        pChunk->SetPassed(pRead->IsPassed());
+        pChunk->SetWideText(pRead->IsWideText());
+        pChunk->AppendData(pRead->GetData(), pRead->GetSize());
+        std::memcpy(m_aReadHeader, aHeader, sizeof(aHeader));
+        if (CWorldChunk* pOld = m_pContent->FindChunk(pChunk->GetName(), pChunk)) m_pContent->ReplaceChunk(pOld, pChunk);
+        NoticeF("'%s' %s", pChunk->GetName(), Text("successfully_imported"));
+        WriteLabFile();
+    } else {
+        NoticeF("'%s' %s", pszName, Text("importing_failed"));
+    }
+    m_pContent->SetCurrent(nullptr);
+    if (ppChunk) *ppChunk = pChunk;
+    return bOk;
+}
+
+int CLabFiles::DeleteExperiment(CWorldChunk* pChunk)
+{
+    if (m_eHeld != kEditorLab || !m_pContent->DeleteChunk(pChunk)) return 0;
+    WriteLabFile();
+    Notice(Text("experiment_deleted"));
+    return 1;
+}
+
+int CLabFiles::FillExperimentList(std::vector<SExperimentItem>* pItems) const
+{
+    if (!pItems) return 0;
+    pItems->clear();
+    for (int i = 0; i < m_pContent->GetChunkCount(); ++i) {
+        SExperimentItem item;
+        item.pChunk = m_pContent->GetChunk(i);
+        item.text = std::to_string(i + 1) + ". " + item.pChunk->GetName();
+        pItems->push_back(item);
+    }
+    return static_cast<int>(pItems->size());
+}
+
+int CLabFiles::ListLabs(std::vector<std::string>* pNames) const { return m_pContent->ListLabs(pNames); }

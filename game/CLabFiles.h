@@ -1,0 +1,147 @@
+#pragma once
+// The game's lab operations over the lab container: which lab file the
+// container holds, the two file headers (the game's own and the one last
+// read), the permission rules and the player's notices.
+//
+// Two labs are in use: the game lab (played through) and the editor lab (the
+// player's own). Rules kept here:
+//   - A lab is written back only to the file it was read from (or the new
+//     lab that replaced an unreadable one): WriteLabFile only while the
+//     container holds the editor lab, RewriteLabFile only while it holds the
+//     game lab.
+//   - An editor lab that exists but cannot be read, or carries a tag that is
+//     not accepted, is never overwritten: it is renamed aside to a free
+//     ".bak" name and the player is told; only then is a new lab written.
+//     When the file cannot be renamed, nothing is written at all.
+//   - A lab that fails part way through reading keeps the experiments read
+//     before the failure (they can be played); the file is never written
+//     back (game lab), or kept as ".bak" (editor lab).
+//   - An imported experiment's description width is taken from its record
+//     when the file's FE FF mark disagrees with it; an experiment whose
+//     description cannot be brought to the lab's width is refused.
+//
+// Notices go to the timed message list as string-table texts (the key
+// itself when the table has none).
+#include <string>
+#include <vector>
+
+#include "game/CWorldContent.h"
+
+class CLogFile;
+class CMessageList;
+class CStringTable;
+class CWorldChunk;
+
+class CLabFiles {
+public:
+    static constexpr const char* kOwnVersion = "V1.16dv";
+    static constexpr const char* kOwnTag = "0.02dravinel";
+    static constexpr const char* kDefaultUserName = "USER";
+    // The maker's word: labs whose author contains it are read-only in the
+    // editor unless the player's own name contains it too.
+    static constexpr const char* kMakerWord = "MORV";
+    static constexpr const char* kExperimentExtension = ".cme";
+    static constexpr const char* kBackupExtension = ".bak";
+
+    // Which lab the container holds, for the write rules.
+    enum ELab { kNoLab = 0, kGameLab = 1, kEditorLab = 2 };
+
+    // One line of the experiment list: "%i. " and the name, and its chunk.
+    struct SExperimentItem {
+        std::string text;
+        CWorldChunk* pChunk = nullptr;
+    };
+
+    // None of the pointers is owned; strings, messages and log may be null.
+    CLabFiles(CWorldContent* pContent, const CStringTable* pStrings, CMessageList* pMessages, CLogFile* pLog);
+    virtual ~CLabFiles() = default;
+    CLabFiles(const CLabFiles&) = delete;
+    CLabFiles& operator=(const CLabFiles&) = delete;
+
+    void SetStrings(const CStringTable* pStrings) { m_pStrings = pStrings; }
+    void SetMessages(CMessageList* pMessages) { m_pMessages = pMessages; }
+    void SetLabNames(const char* pszGameLab, const char* pszEditorLab);
+    const char* GetGameLabName() const { return m_gameLab.c_str(); }
+    const char* GetEditorLabName() const { return m_editorLab.c_str(); }
+    // Copies the player's name into the own header's user-name field, cut to
+    // 39 characters and always terminated; null or empty gives "USER".
+    void SetUserName(const char* pszUserName);
+    const char* GetUserName() const;
+
+    // --- Lab files ---------------------------------------------------------------
+    // Writes the container to the editor lab with the own header; 0 when the
+    // container does not hold the editor lab or the write failed.
+    int WriteLabFile();
+    // Writes the container to the game lab with the header last read; 0 when
+    // the container does not hold the game lab or the write failed.
+    int RewriteLabFile();
+    // Reads the editor lab for editing; 1 when it may be edited (see the
+    // class comment for the rest). 0: not opened, or a new lab was made.
+    int LoadLab();
+    // Reads the game lab; 1 when it was read whole with an accepted tag.
+    int ReloadLab();
+
+    // --- Experiments ------------------------------------------------------------
+    // Writes the chunk to "<name>.cme" with the own header; 0 without a chunk.
+    int ExportExperiment(const char* pszName, CWorldChunk* pChunk);
+    // Reads "<name>.cme" into the editor lab (an experiment of the same name
+    // is replaced in place, else it is appended), writes the lab; the new
+    // chunk in *ppChunk. 0 on failure (the container as it was). The current
+    // chunk becomes none either way.
+    int ImportExperiment(const char* pszName, CWorldChunk** ppChunk = nullptr);
+    // Deletes an experiment of the editor lab and writes the lab. 0 when the
+    // container does not hold the editor lab or the chunk is not in it.
+    int DeleteExperiment(CWorldChunk* pChunk);
+    // One item per experiment, in lab order; answers their number.
+    int FillExperimentList(std::vector<SExperimentItem>* pItems) const;
+    // The names of the lab files; answers their number.
+    int ListLabs(std::vector<std::string>* pNames) const;
+
+    // --- State --------------------------------------------------------------------
+    ELab GetHeldLab() const { return m_eHeld; }
+    const char* GetOwnHeader() const { return m_aOwnHeader; }
+    const char* GetReadHeader() const { return m_aReadHeader; }
+    // The path of the last backup made, empty when none.
+    const std::string& GetLastBackup() const { return m_lastBackup; }
+    int GetSalvagedCount() const { return m_nSalvaged; }
+
+    // The width of the description inside a level record: 0 narrow, 1 wide,
+    // -1 when the payload is no well-formed level record.
+    static int ProbeRecordWidth(const CWorldChunk& chunk);
+    // The path of a lab file.
+    std::string MakeLabPath(const char* pszLabName) const;
+
+private:
+    // The text of a string-table key, or the key.
+    const char* Text(const char* pszKey) const;
+    void Notice(const char* pszText);
+    void NoticeF(const char* pszFormat, ...);
+    void Log(const char* pszFormat, ...) const;
+    int IsOwnLabOfMaker() const;
+    // Renames an existing lab file to a free backup name; 1 when done (the
+    // name in m_lastBackup), 0 when the rename failed.
+    int MoveAside(const std::string& path);
+    // After a failed read: reads the lab file's experiments up to the first
+    // damaged one into the container (its text mode from the file). Answers
+    // their number.
+    int Salvage(const char* pszLabName);
+    int SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pChunks) const;
+    // The editor lab could not be used: keep the old file aside, start a new
+    // lab (with the experiments that could be saved) and write it.
+    void ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged, int bWide, int bFileExists);
+    // Brings an imported chunk's text mode to what its record holds and to
+    // the lab's width; 0 when it cannot be.
+    int SettleImportedWidth(CWorldChunk* pChunk) const;
+
+    CWorldContent* m_pContent = nullptr;
+    const CStringTable* m_pStrings = nullptr;
+    CMessageList* m_pMessages = nullptr;
+    CLogFile* m_pLog = nullptr;
+    std::string m_gameLab = "morv";
+    std::string m_editorLab = "Mein Labor";
+    char m_aOwnHeader[CWorldContent::kHeaderSize] = {};
+    char m_aReadHeader[CWorldContent::kHeaderSize] = {};
+    ELab m_eHeld = kNoLab;
+    std::string m_lastBackup;
+    int m_nSalvaged = 0;
+};

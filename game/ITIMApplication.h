@@ -1,0 +1,59 @@
+#pragma once
+// What the game logic (CTIMGame) needs of the application that owns it: the
+// devices and handlers, the configuration values, the loading screen, the
+// camera, the clock and the dialogs. The application class implements it;
+// tests hand the game logic a small fake with headless devices.
+//
+// Every pointer may be null where noted; the game logic then leaves that
+// part out (no sound device: no music; no font: strings are not measured).
+class CBaseGame;
+class CLogFile;
+class CSoundDevice;
+class CSoundHandler;
+class CVector3;
+class CVectorFont;
+class M3DOM;
+
+class ITIMApplication {
+public:
+    virtual ~ITIMApplication() = default;
+
+    // --- Services ---------------------------------------------------------------
+    virtual CLogFile* GetLog() = 0;
+    // The model manager with the game scene, the template scene and the scripter.
+    virtual M3DOM* GetModelManager() = 0;
+    // May be null (no sound).
+    virtual CSoundDevice* GetSoundDevice() = 0;
+    // The sound-effect handler; may be null.
+    virtual CSoundHandler* GetSoundFXHandler() = 0;
+    // The engine object whose sound device refills its streams during long
+    // lab reads; may be null.
+    virtual CBaseGame* GetBaseGame() = 0;
+    // The game font whose glyphs the string table's texts are prepared in; may be null.
+    virtual CVectorFont* GetGameFont() = 0;
+
+    // --- Configuration ("config.vsc" and "labs.vsc") ---------------------------------
+    // "Music": 0 off, 1 to 3 the game's themes, 4 the audio CD.
+    virtual int GetMusic() = 0;
+    // "CommentFrequency": the professor's comments in percent.
+    virtual int GetCommentFrequency() = 0;
+    virtual const char* GetUserName() = 0;
+    virtual const char* GetLabNameGame() = 0;
+    virtual const char* GetLabNameEditor() = 0;
+
+    // --- Frame, camera and clock ------------------------------------------------------
+    virtual void DrawLoadingScreen() = 0;
+    // Asks the program to end with the code.
+    virtual void Quit(int nCode) = 0;
+    // The run's clock in seconds; the pointer stays valid while the game lives.
+    virtual const double* GetClock() = 0;
+    // The next frame repeats the previous time step (after a long load).
+    virtual void SkipFrameTime() = 0;
+    // The accumulated simulation time starts again from 0.
+    virtual void ResetSimulationTime() = 0;
+    virtual void SetCamera(const CVector3& vPosition, const CVector3& vTarget) = 0;
+
+    // --- Dialogs -------------------------------------------------------------------------
+    // Shows and focuses the level-done dialog.
+    virtual void ShowLevelDoneDialog() = 0;
+};

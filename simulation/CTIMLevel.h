@@ -1,0 +1,391 @@
+#pragma once
+// The experiment being played or edited. Its contents live in the live scene
+// as three nodes: "level", the root of everything that belongs to the
+// experiment, and below it "level_elements" (the placed elements) and
+// "level_bar" (the entries of the parts bar). The level turns this tree into
+// a level record, the payload of a lab chunk, and back. The same record is
+// used for the lab file and for the snapshots that start and stop a run.
+//
+// Level record (integers 32-bit little-endian):
+//   T            size of the compressed scene text in bytes
+//   T bytes      LZW code stream of the "level" node's scene text written at
+//                depth 0, with its terminating zero
+//   L            size of the link records in bytes, a multiple of 20
+//   L bytes      link records, 20 bytes each: i32 object number, i32 tag
+//                index in that object's tag table, i32 object number of the
+//                linked tag's object, i32 its tag index, f32 player-made flag
+//                of the connection between them (1.0 or 0.0); every link is
+//                recorded from both sides
+//   D            description length + 1
+//   D or 2D      the description with its zero: D bytes, or D UTF-16LE units
+//                when the chunk's text mode is wide
+//   4            time value
+//   4            gravity mode (index into the gravity table)
+// Object numbers are the "ID" values of the placed objects in the scene text.
+//
+// Restoring never trusts a record: every length is checked against what is
+// there, the text is read into a detached node and swapped in only when the
+// whole record is sound, so a bad record leaves the old level as it was.
+// Link records, target indices (CONNECTED_TO) and plug values that point
+// nowhere are skipped with one log line each kind. The per-kind rules that
+// delete elements tolerate missing children, objects and tags.
+//
+// The level reaches the game only through ILevelHost; it owns the helper
+// objects it makes for its elements (CElementHelpers).
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/CStr.h"
+#include "core/CVector3.h"
+#include "simulation/CElementHelpers.h"
+#include "simulation/CWorldChunk.h"
+
+class C3DObject;
+class CFrustum;
+class CFuse;
+class CLogFile;
+class ILevelConnections;
+class ILevelHost;
+class M3DOM;
+class M3DOMNode;
+class M3DOMScene;
+struct C3DObjectTag;
+
+class CTIMLevel {
+public:
+    static constexpr int kExperimentNameSize = 128;
+    static constexpr uint32_t kNewTimeValue = 100;
+    static constexpr int kLinkRecordSize = 20;
+    static constexpr int kPartsBonusPerPart = 50;
+    static constexpr int kGravityModeCount = 3;
+    // Where the parts bar sits relative to the level (z unchanged).
+    static constexpr float kBarX = 4.0f;
+    static constexpr float kBarY = 2.2f;
+    // Steps that let ropes and cables settle after the connections are rebuilt.
+    static constexpr int kSettleSteps = 100;
+    static constexpr float kSettleStep = 0.01f;
+    // Start distance of the snap-tag search: nothing found.
+    static constexpr float kNoSnap = 99999.0f;
+    // Object class value that the selection's overlap test leaves out.
+    static constexpr float kOverlapExcludedClass = 3.0f;
+
+    // Names of the level's nodes and of the elements the rules know by name.
+    static constexpr const char* kLevelName = "level";
+    static constexpr const char* kElementsName = "level_elements";
+    static constexpr const char* kBarName = "level_bar";
+    static constexpr const char* kBarBoardName = "to_level_bar_board";
+    static constexpr const char* kFuseName = "tmo_fuze";
+    static constexpr const char* kPlugName = "tmo_power_plug";
+    static constexpr const char* kArrowName = "tmo_arrow";
+
+    // Tag kind codes the level's rules use.
+    enum {
+        kTagPipe = 1,
+        kTagLight = 2,
+        kTagHeat = 3,
+        kTagWind = 4,
+        kTagGear = 5,
+        kTagMagnetic = 11,
+        kTagRope = 253,
+        kTagPower = 254,
+        kTagWheel = 255
+    };
+
+    // What CutConnection cut (each 0 or 1).
+    struct SCutFlags {
+        int bBelt = 0;
+        int bCable = 0;
+        int bRope = 0;
+    };
+    // What CutAllConnections cut, per kind.
+    struct SCutCounts {
+        int nBelts = 0;
+        int nCables = 0;
+        int nRopes = 0;
+    };
+    // The result of the snap-tag search: the dragged element's tag and the
+    // free tag of another placed element nearest to it.
+    struct SSnap {
+        float fDistance = kNoSnap;
+        C3DObjectTag* pTag = nullptr; // of the dragged element
+        C3DObject* pObject = nullptr;
+        M3DOMNode* pElement = nullptr;
+        C3DObjectTag* pOtherTag = nullptr; // of the placed element it snaps to
+        C3DObject* pOtherObject = nullptr;
+        M3DOMNode* pOtherElement = nullptr;
+    };
+
+    // The host is not owned and must outlive the level.
+    explicit CTIMLevel(ILevelHost* pHost);
+    // Clears the level (its nodes stay in the scene, empty) and frees the
+    // helper objects. Writing the lab back first is the game's business.
+    virtual ~CTIMLevel();
+    CTIMLevel(const CTIMLevel&) = delete;
+    CTIMLevel& operator=(const CTIMLevel&) = delete;
+
+    // The game hands over the three nodes after it has loaded the element
+    // scene. The level's parent (where a restored "level" goes) is the level
+    // node's parent; SetLevelParent sets it when there is no level yet.
+    void SetNodes(M3DOMNode* pLevel, M3DOMNode* pElements, M3DOMNode* pBar);
+    void SetLevelParent(M3DOMNode* pParent) { m_pLevelParent = pParent; }
+
+    // --- Level record ---------------------------------------------------------
+    // Writes the level record into the chunk from position 0 (the description
+    // wide or narrow by the chunk's text mode). Answers the chunk's position
+    // after writing, or 0 when the text could not be written.
+    int Store(CWorldChunk* pChunk);
+    // Rebuilds the level from the chunk's record. Answers the number of node
+    // blocks read, or 0 when the record is no sound level record; then the
+    // level is exactly as it was before.
+    int Restore(CWorldChunk* pChunk);
+    // Stops all sounds, makes the chunk the lab's current one and restores
+    // from it; on success takes the chunk's name, clears the changed flag and
+    // has the game record the load time. Answers the restore's result.
+    int LoadCurrent(CWorldChunk* pChunk);
+    // Stores the level into the lab's current chunk (a new one named after
+    // the experiment when there is none) and writes the lab file, telling the
+    // player either way. In game mode the level is first restored from the
+    // level-start chunk, so that the lab keeps the experiment as loaded.
+    // Answers the store's result when the lab was written, else 0; the change
+    // flags are cleared only when it was written.
+    int SaveLab();
+    // An empty new experiment: the level cleared, name "new_experiment" (its
+    // text), no current chunk, time value 100, gravity mode 0, no parts bonus,
+    // not changed but edited, no description.
+    void NewExperiment();
+
+    // --- Contents ---------------------------------------------------------------
+    // Drops the selection, cuts every connection of the placed elements and
+    // deletes all placed elements and bar entries; link count 0.
+    void Clear();
+    // Moves the game's selection back under the placed elements and links the
+    // touching tags of the placed elements (added to the link count).
+    void DropSelection();
+    // Cuts the connection at a tag: the tag's connection's first tag and its
+    // partner are unlinked, a power cable's plugs are deleted, the connection
+    // is removed. Without a partner nothing is cut (all flags 0).
+    SCutFlags CutConnection(C3DObjectTag* pTag);
+    // Cuts every connection of the node's elements and of their children.
+    SCutCounts CutAllConnections(M3DOMNode* pNode);
+    // Deletes every element of a list node with everything attached.
+    void DeleteAllElements(M3DOMNode* pList);
+    // Deletes one element with everything attached and its subtree.
+    void DeleteElement(M3DOMNode* pElement);
+    // Makes a connection for every linked connection tag (belt, cable, rope)
+    // that has none yet and lets them settle. Answers the number made.
+    int RebuildConnections();
+    // Every "tmo_power_plug" of the placed elements gets attached to the power
+    // tag whose index (among the placed elements' power tags) is its VALF.
+    void LinkSocketNodes();
+
+    // --- Editor support ------------------------------------------------------------
+    // The free pipe or gear tag of another placed element with TAGSNAP nearest
+    // to any tag of the dragged element (or its descendants).
+    SSnap FindSnapTag(M3DOMNode* pDragged);
+    // Rubber band: every element with a visible object inside the frustum in
+    // the node's subtree goes under the target (unless FIXED, below a node of
+    // BKS 6, or already there). Answers the number moved.
+    int SelectInFrustum(M3DOMNode* pNode, const CFrustum& frustum, M3DOMNode* pTarget);
+    // Every fuse that is not FIXED with a cord sample strictly inside the
+    // rectangle of the two corners (x and y) goes under the target. Answers
+    // the number moved.
+    int SelectFusesInRect(const CVector3& vCornerA, const CVector3& vCornerB, M3DOMNode* pTarget);
+    // 1 when two different nodes of the selection overlap.
+    int SelectionOverlaps() const;
+
+    // --- Parts bar (counting) ----------------------------------------------------------
+    // Removes an entry's last object when it is the bar board.
+    static void RemoveBarBoard(M3DOMNode* pEntry);
+    // Sum of COUNT over the node's children whose name equals the text (or
+    // contains it, with bSubstring); all children for a null text.
+    static int CountByName(const M3DOMNode* pNode, const char* pszName, int bSubstring);
+    // The same over the placed elements and the bar, plus the selection while
+    // it was taken from the placed elements.
+    int CountAllByName(const char* pszName, int bSubstring);
+    // Every part placed or left in the bar except arrows.
+    int CountPlacedParts();
+    // 50 x the sum of COUNT over the bar entries.
+    int ComputePartsBonus() const;
+
+    // --- Element set-up -------------------------------------------------------------------
+    // Sets up every child element of a node (placed elements or bar): the
+    // per-kind helper objects, then every wheel, power and rope tag under the
+    // placed elements gets value 0.
+    void SetupElements(M3DOMNode* pNode);
+    // Lays out the parts bar.
+    void ArrangeLevelBar();
+
+    // --- Fields ---------------------------------------------------------------------------
+    ILevelHost* GetHost() const { return m_pHost; }
+    int IsUnicode() const { return m_bUnicode; }
+    void SetUnicode(int bUnicode) { m_bUnicode = bUnicode ? 1 : 0; }
+    M3DOMNode* GetLevelNode() const { return m_pLevel; }
+    M3DOMNode* GetElements() const { return m_pElements; }
+    M3DOMNode* GetBar() const { return m_pBar; }
+    M3DOMNode* GetLevelParent() const { return m_pLevelParent; }
+    int GetLinkCount() const { return m_nLinkCount; }
+    int IsRunning() const { return m_bRunning; }
+    void SetRunning(int bRunning) { m_bRunning = bRunning ? 1 : 0; }
+    const char* GetExperimentName() const { return m_szExperimentName; }
+    // Held to 127 characters.
+    void SetExperimentName(const char* pszName);
+    CWorldChunk* GetRunSnapshot() { return &m_runSnapshot; }
+    CWorldChunk* GetSolutionSnapshot() { return &m_solutionSnapshot; }
+    CWorldChunk* GetLevelStartChunk() { return &m_levelStartChunk; }
+    const CStr& GetDescription() const { return m_description; }
+    void SetDescription(const char* pszText) { m_description = pszText ? pszText : ""; }
+    double GetTimeCounter() const { return m_dTimeCounter; }
+    void SetTimeCounter(double dSeconds) { m_dTimeCounter = dSeconds; }
+    uint32_t GetTimeValue() const { return m_nTimeValue; }
+    void SetTimeValue(uint32_t nValue) { m_nTimeValue = nValue; }
+    uint32_t GetGravityMode() const { return m_nGravityMode; }
+    // Modes outside the table are refused (0).
+    int SetGravityMode(uint32_t nMode);
+    uint32_t GetGravityInForce() const { return m_nGravityInForce; }
+    void SetGravityInForce(uint32_t nMode) { m_nGravityInForce = nMode < kGravityModeCount ? nMode : 0; }
+    // The y component of the world gravity of a mode (mode 0 for one outside the table).
+    static float GetGravity(uint32_t nMode);
+    int GetPartsBonus() const { return m_nPartsBonus; }
+    void SetPartsBonus(int nBonus) { m_nPartsBonus = nBonus; }
+    int GetTimeCopy() const { return m_nTimeCopy; }
+    void SetTimeCopy(int nValue) { m_nTimeCopy = nValue; }
+    int IsSolved() const { return m_bSolved; }
+    void SetSolved(int bSolved) { m_bSolved = bSolved ? 1 : 0; }
+    int GetSolveCount() const { return m_nSolveCount; }
+    void SetSolveCount(int nCount) { m_nSolveCount = nCount; }
+    int IsChanged() const { return m_bChanged; }
+    void SetChanged(int bChanged) { m_bChanged = bChanged ? 1 : 0; }
+    int IsEdited() const { return m_bEdited; }
+    void SetEdited(int bEdited) { m_bEdited = bEdited ? 1 : 0; }
+    // Goal bookkeeping kept with the level (the goal logic writes them).
+    int GetGoalCount() const { return m_nGoalCount; }
+    void SetGoalCount(int nCount) { m_nGoalCount = nCount; }
+    int GetReachedCount() const { return m_nReachedCount; }
+    void SetReachedCount(int nCount) { m_nReachedCount = nCount; }
+    double GetSolvedTime() const { return m_dSolvedTime; }
+    void SetSolvedTime(double dTime) { m_dSolvedTime = dTime; }
+    // 1: the player's own solution is shown (not the stored one).
+    int IsOwnSolution() const { return m_bOwnSolution; }
+    void SetOwnSolution(int bOwn) { m_bOwnSolution = bOwn ? 1 : 0; }
+    // The helper objects made for the elements (cones, attachments, fuses).
+    CElementHelpers& GetHelpers() { return m_helpers; }
+    // The fuse object of a fuse element, or null.
+    CFuse* GetFuse(const M3DOMNode* pElement) const;
+
+private:
+    // The parts of a record, read and checked before anything changes.
+    struct SLinkRecord {
+        int32_t nObject;
+        int32_t nTag;
+        int32_t nOtherObject;
+        int32_t nOtherTag;
+        float fPlayerMade;
+    };
+    struct SRecord {
+        std::vector<uint8_t> stream;
+        std::vector<SLinkRecord> links;
+        std::string description;
+        uint32_t nTimeValue = 0;
+        uint32_t nGravityMode = 0;
+    };
+
+    M3DOM* Manager() const;
+    M3DOMScene* Scene() const;
+    CLogFile* Log() const;
+    void LogLine(const char* pszFormat, ...) const;
+    // Logs a line the first time its key comes up.
+    void LogOnce(const std::string& key, const char* pszLine) const;
+    static std::string FormatText(const char* pszFormat, ...);
+    ILevelConnections* Connections() const;
+
+    // Storing.
+    void NumberLinkedObjects();
+    void RecordPlugIndices();
+    void RecordTargets();
+    int AppendText(CWorldChunk* pChunk);
+    void AppendLinks(std::vector<uint8_t>* pOut) const;
+    void BuildLinkRecord(C3DObject* pObject, C3DObjectTag* pTag, std::vector<uint8_t>* pOut) const;
+    void AppendDescription(int bWide, std::vector<uint8_t>* pOut) const;
+
+    // Restoring.
+    int ReadRecord(CWorldChunk* pChunk, SRecord* pRecord) const;
+    int ReadDescription(CWorldChunk* pChunk, SRecord* pRecord) const;
+    int ExpandText(const SRecord& record, std::string* pText) const;
+    // The text read under a new node that is linked nowhere; null (logged)
+    // when it yields no block or the read failed.
+    M3DOMNode* ParseDetached(const std::string& text, int* pnBlocks);
+    int FindLevelNodes(M3DOMNode* pHolder, M3DOMNode** ppLevel, M3DOMNode** ppElements,
+                       M3DOMNode** ppBar) const;
+    void SwapInLevel(M3DOMNode* pLevel, M3DOMNode* pElements, M3DOMNode* pBar);
+    void BuildRestoredLevel(const SRecord& record);
+    void PlaceBar();
+    void ResetDirectionDrives();
+    void RelinkTags(const std::vector<SLinkRecord>& links);
+    C3DObjectTag* FindLinkTag(const std::unordered_map<int, C3DObject*>& objects, int32_t nObject,
+                              int32_t nTag) const;
+    int CountLinkedTags() const;
+    void LinkTargets();
+    void MakeFuses();
+    void TakeRecordValues(const SRecord& record);
+
+    // Saving.
+    int ReportSaveFailure();
+
+    // Deleting.
+    void ForgetTargetsOf(const M3DOMNode* pElement);
+    void DeleteTagAttachments(M3DOMNode* pElement);
+    void DeleteKindAttachments(M3DOMNode* pElement);
+    void DeleteWindAttachment(C3DObjectTag* pWind);
+    void CutElementConnections(M3DOMNode* pElement);
+    void DeleteKindParticles(M3DOMNode* pElement);
+    // A named tag or the n-th tag of a kind of an element; a missing one is
+    // logged once per element kind.
+    C3DObjectTag* FindNamedTag(M3DOMNode* pElement, const char* pszName);
+    C3DObjectTag* FindKindTag(M3DOMNode* pElement, int nCode, int n);
+    // Frees the particle entries a tag's slots hold and clears those slots.
+    void DeleteSlotParticles(C3DObjectTag* pTag);
+    // Frees the helper a slot refers to (when the level owns it) and clears the slot.
+    void DeleteSlotObject(void** ppSlot);
+    // 1 when the entry was in the particle list and is freed now.
+    int DeleteParticleEntry(void* pEntry);
+    void DeletePlug(M3DOMNode* pPlug);
+    void FreeElement(M3DOMNode* pElement);
+
+    // Connections and selection.
+    int MakeConnection(C3DObjectTag* pTag);
+    static void CollectInFrustum(M3DOMNode* pNode, const CFrustum& frustum, std::vector<C3DObject*>* pObjects);
+
+    ILevelHost* m_pHost = nullptr;
+    int m_bUnicode = 0;
+    M3DOMNode* m_pLevel = nullptr;
+    M3DOMNode* m_pElements = nullptr;
+    M3DOMNode* m_pBar = nullptr;
+    M3DOMNode* m_pLevelParent = nullptr;
+    int m_nLinkCount = 0;
+    int m_bRunning = 0;
+    char m_szExperimentName[kExperimentNameSize] = {};
+    CWorldChunk m_runSnapshot;
+    CWorldChunk m_solutionSnapshot;
+    CWorldChunk m_levelStartChunk;
+    CStr m_description;
+    double m_dTimeCounter = 0.0;
+    uint32_t m_nTimeValue = kNewTimeValue;
+    uint32_t m_nGravityMode = 0;
+    uint32_t m_nGravityInForce = 0;
+    int m_nPartsBonus = 0;
+    int m_nTimeCopy = 0;
+    int m_bSolved = 0;
+    int m_nSolveCount = 0;
+    int m_bChanged = 0;
+    int m_bEdited = 0;
+    int m_nGoalCount = 0;
+    int m_nReachedCount = 0;
+    double m_dSolvedTime = 0.0;
+    int m_bOwnSolution = 0;
+    CElementHelpers m_helpers;
+    std::vector<M3DOMNode*> m_deleting;             // elements whose deletion is under way
+    mutable std::unordered_set<std::string> m_warned; // keys of the lines logged once
+};

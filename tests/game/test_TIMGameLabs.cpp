@@ -1,0 +1,359 @@
+// The game's lab operations: which file may be written when, the maker's
+// labs, the backups of unreadable editor labs, experiments kept from a lab
+// damaged part way, and imported experiments whose mark and record disagree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "LevelRecordFixture.h"
+#include "TIMGameFixture.h"
+#include "core/CStringTable.h"
+#include "core/GameKeys.h"
+#include "game/CLabFiles.h"
+#include "game/CWorldContent.h"
+#include "gui/CMessageList.h"
+#include "simulation/CTIMLevel.h"
+#include "simulation/CWorldChunk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFileBytes;
+
+class LabFilesTest : public ::testing::Test {
+protected:
+    LabFilesTest() : m_dir("labfiles"), m_cwd(m_dir.Path()), m_messages(10, 5.0f, &m_dClock)
+    {
+        fs::create_directories("data/labs");
+        m_content.SetDirectory("data/labs/");
+        m_content.SetExtension(".cml");
+        m_pLabs = std::make_unique<CLabFiles>(&m_content, nullptr, &m_messages, nullptr);
+        m_pLabs->SetLabNames("morv", "Mein Labor");
+    }
+
+    // Writes a lab file of experiments "e1".."eN" with the author and tag.
+    static void WriteLab(const char* pszName, int nCount, const char* pszAuthor = "USER",
+                         const char* pszTag = "0.02dravinel", int bWide = 0)
+    {
+        CWorldContent content;
+        content.SetDirectory("data/labs/");
+        content.SetExtension(".cml");
+        content.SetUnicode(bWide);
+        for (int i = 1; i <= nCount; ++i) {
+            CWorldChunk* pChunk = content.AddChunk(("e" + std::to_string(i)).c_str());
+            const std::vector<uint8_t> record = gametest::MakeRecord("stream" + std::to_string(i), "Text", bWide);
+            pChunk->AppendData(record.data(), static_cast<int>(record.size()));
+            pChunk->SetWideText(bWide);
+        }
+        gametest::SHeader header(pszTag, pszAuthor);
+        ASSERT_GT(content.Write(pszName, header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+    }
+
+    static std::string LabPath(const char* pszName) { return std::string("data/labs/") + pszName + ".cml"; }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < m_content.GetChunkCount(); ++i) names.push_back(m_content.GetChunk(i)->GetName());
+        return names;
+    }
+
+    int HasMessage(const std::string& text) const
+    {
+        for (int i = 0; i < m_messages.GetCount(); ++i)
+            if (m_messages.GetMessage(i)->m_text.GetText() == text) return 1;
+        return 0;
+    }
+
+    testsupport::CScratchDir m_dir;
+    testsupport::CWorkingDir m_cwd;
+    double m_dClock = 0.0;
+    CMessageList m_messages;
+    CWorldContent m_content;
+    std::unique_ptr<CLabFiles> m_pLabs;
+};
+
+} // namespace
+
+TEST_F(LabFilesTest, EachLabIsWrittenOnlyToTheFileItCameFrom)
+{
+    WriteLab("morv", 2);
+    WriteLab("Mein Labor", 1);
+    const std::string game = ReadFileBytes(LabPath("morv"));
+
+    // Nothing held yet: neither write goes anywhere.
+    EXPECT_EQ(0, m_pLabs->WriteLabFile());
+    EXPECT_EQ(0, m_pLabs->RewriteLabFile());
+
+    ASSERT_EQ(1, m_pLabs->ReloadLab());
+    EXPECT_EQ(CLabFiles::kGameLab, m_pLabs->GetHeldLab());
+    // The game lab never lands in the editor lab, nor is an experiment of it
+    // deleted or imported into it.
+    EXPECT_EQ(0, m_pLabs->WriteLabFile());
+    EXPECT_EQ(0, m_pLabs->DeleteExperiment(m_content.GetChunk(0)));
+    EXPECT_EQ(2, m_content.GetChunkCount());
+    EXPECT_EQ(0, m_pLabs->ImportExperiment("whatever"));
+    // It is written back to itself with the header it was read with.
+    m_content.GetChunk(0)->SetPassed(1);
+    EXPECT_EQ(1, m_pLabs->RewriteLabFile());
+    EXPECT_NE(game, ReadFileBytes(LabPath("morv")));
+
+    ASSERT_EQ(1, m_pLabs->LoadLab());
+    EXPECT_EQ(CLabFiles::kEditorLab, m_pLabs->GetHeldLab());
+    EXPECT_EQ(0, m_pLabs->RewriteLabFile());
+    EXPECT_EQ(1, m_pLabs->WriteLabFile());
+}
+
+TEST_F(LabFilesTest, MakersLabOpensInTheEditorOnlyUnderTheMakersName)
+{
+    WriteLab("Mein Labor", 1, "MORV team");
+    const std::string before = ReadFileBytes(LabPath("Mein Labor"));
+    m_pLabs->SetUserName("Anna");
+    EXPECT_EQ(0, m_pLabs->LoadLab());
+    EXPECT_TRUE(HasMessage("changing_lab_forbidden"));
+    EXPECT_EQ(0, m_pLabs->WriteLabFile());
+    EXPECT_EQ(before, ReadFileBytes(LabPath("Mein Labor")));
+
+    m_pLabs->SetUserName("MORV-Anna");
+    EXPECT_EQ(1, m_pLabs->LoadLab());
+    // A lab of anyone else opens for everyone.
+    WriteLab("Mein Labor", 1, "Ben");
+    m_pLabs->SetUserName("Anna");
+    EXPECT_EQ(1, m_pLabs->LoadLab());
+}
+
+TEST_F(LabFilesTest, UnreadableEditorLabIsKeptAsBackupBeforeANewOneIsWritten)
+{
+    // A file that is no lab, then one with a tag that is not accepted: each
+    // is moved aside under its own free backup name, never overwritten.
+    testsupport::WriteFileBytes(LabPath("Mein Labor"), std::string("not a lab at all"));
+    EXPECT_EQ(0, m_pLabs->LoadLab());
+    EXPECT_EQ(LabPath("Mein Labor") + ".bak", m_pLabs->GetLastBackup());
+    EXPECT_EQ("not a lab at all", ReadFileBytes(LabPath("Mein Labor") + ".bak"));
+    EXPECT_TRUE(HasMessage("'Mein Labor' could_not_be_load"));
+    EXPECT_TRUE(HasMessage("new_lab_created"));
+    EXPECT_TRUE(HasMessage("lab_kept_as_backup " + LabPath("Mein Labor") + ".bak"));
+    // The new lab is written and opens next time.
+    EXPECT_STREQ("USER", m_pLabs->GetUserName());
+    EXPECT_EQ(1, m_pLabs->LoadLab());
+
+    WriteLab("Mein Labor", 1, "USER", "9.99other");
+    const std::string tagged = ReadFileBytes(LabPath("Mein Labor"));
+    EXPECT_EQ(0, m_pLabs->LoadLab());
+    EXPECT_TRUE(HasMessage("Laboratory \"Mein Labor\" has wrong format: \"9.99other\" !!!"));
+    EXPECT_EQ(LabPath("Mein Labor") + ".1.bak", m_pLabs->GetLastBackup());
+    EXPECT_EQ(tagged, ReadFileBytes(LabPath("Mein Labor") + ".1.bak"));
+    EXPECT_EQ("not a lab at all", ReadFileBytes(LabPath("Mein Labor") + ".bak"));
+    EXPECT_EQ(1, m_pLabs->LoadLab());
+    EXPECT_EQ(0, m_content.GetChunkCount());
+}
+
+TEST_F(LabFilesTest, MissingEditorLabIsCreatedWithoutBackup)
+{
+    EXPECT_EQ(0, m_pLabs->LoadLab());
+    EXPECT_TRUE(m_pLabs->GetLastBackup().empty());
+    EXPECT_TRUE(fs::exists(LabPath("Mein Labor")));
+    EXPECT_EQ(1, m_pLabs->LoadLab());
+}
+
+TEST_F(LabFilesTest, EditorLabThatCannotBeMovedAsideIsNotOverwritten)
+{
+    testsupport::WriteFileBytes(LabPath("Mein Labor"), std::string("broken"));
+    // Every backup name is taken by a folder, so the file cannot be moved.
+    fs::create_directory(LabPath("Mein Labor") + ".bak");
+    for (int i = 1; i < 100; ++i) fs::create_directory(LabPath("Mein Labor") + "." + std::to_string(i) + ".bak");
+    EXPECT_EQ(0, m_pLabs->LoadLab());
+    EXPECT_EQ("broken", ReadFileBytes(LabPath("Mein Labor")));
+    EXPECT_TRUE(HasMessage("lab_not_written"));
+    EXPECT_EQ(0, m_pLabs->WriteLabFile());
+    EXPECT_EQ("broken", ReadFileBytes(LabPath("Mein Labor")));
+}
+
+TEST_F(LabFilesTest, DamagedLabKeepsTheExperimentsBeforeTheDamage)
+{
+    for (int bWide : {0, 1}) {
+        SCOPED_TRACE(bWide ? "wide lab" : "narrow lab");
+        WriteLab("morv", 3, "USER", "0.02dravinel", bWide);
+        std::string bytes = ReadFileBytes(LabPath("morv"));
+        bytes.resize(bytes.size() - 10); // into the last experiment's payload
+        testsupport::WriteFileBytes(LabPath("morv"), bytes);
+
+        // The game lab: two experiments can be played, the file stays as it is.
+        EXPECT_EQ(0, m_pLabs->ReloadLab());
+        EXPECT_EQ((std::vector<std::string>{"e1", "e2"}), Names());
+        EXPECT_EQ(bWide, m_content.IsUnicode());
+        EXPECT_EQ(bWide, m_content.GetChunk(1)->IsWideText());
+        EXPECT_EQ(gametest::MakeRecord("stream2", "Text", bWide), gametest::Payload(*m_content.GetChunk(1)));
+        EXPECT_TRUE(HasMessage("lab_partly_read"));
+        EXPECT_EQ(0, m_pLabs->RewriteLabFile());
+        EXPECT_EQ(bytes, ReadFileBytes(LabPath("morv")));
+
+        // The same damage in the editor lab: the original goes aside, the new
+        // lab holds what could be read.
+        fs::remove_all("data/labs");
+        fs::create_directories("data/labs");
+        testsupport::WriteFileBytes(LabPath("Mein Labor"), bytes);
+        EXPECT_EQ(0, m_pLabs->LoadLab());
+        EXPECT_EQ(bytes, ReadFileBytes(LabPath("Mein Labor") + ".bak"));
+        ASSERT_EQ(1, m_pLabs->LoadLab());
+        EXPECT_EQ((std::vector<std::string>{"e1", "e2"}), Names());
+        EXPECT_EQ(gametest::MakeRecord("stream1", "Text", bWide), gametest::Payload(*m_content.GetChunk(0)));
+    }
+}
+
+TEST_F(LabFilesTest, ImportTakesTheDescriptionWidthFromTheRecord)
+{
+    // Experiment files whose FE FF mark says the opposite of their record,
+    // imported into a narrow and into a wide editor lab.
+    for (int bLabWide : {0, 1}) {
+        for (int bRecordWide : {0, 1}) {
+            SCOPED_TRACE(std::string(bLabWide ? "wide lab, " : "narrow lab, ") +
+                         (bRecordWide ? "wide record" : "narrow record"));
+            fs::remove_all("data/labs");
+            fs::create_directories("data/labs");
+            WriteLab("Mein Labor", 1, "USER", "0.02dravinel", bLabWide);
+            ASSERT_EQ(1, m_pLabs->LoadLab());
+            CWorldContent other;
+            CWorldChunk* pChunk = other.AddChunk("imported");
+            const std::vector<uint8_t> record = gametest::MakeRecord("s", "Öl", bRecordWide);
+            pChunk->AppendData(record.data(), static_cast<int>(record.size()));
+            pChunk->SetWideText(!bRecordWide); // the mark will disagree
+            gametest::SHeader header;
+            ASSERT_GT(other.ExportChunk("exp.cme", pChunk, header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+
+            CWorldChunk* pNew = nullptr;
+            ASSERT_EQ(1, m_pLabs->ImportExperiment("exp", &pNew));
+            ASSERT_NE(nullptr, pNew);
+            EXPECT_EQ(bLabWide, pNew->IsWideText());
+            EXPECT_EQ(gametest::MakeRecord("s", "Öl", bLabWide), gametest::Payload(*pNew));
+            EXPECT_EQ(nullptr, m_content.GetCurrent());
+        }
+    }
+}
+
+TEST_F(LabFilesTest, ImportRefusesARecordThatCannotTakeTheLabsWidth)
+{
+    WriteLab("Mein Labor", 1);
+    ASSERT_EQ(1, m_pLabs->LoadLab());
+    CWorldContent other;
+    CWorldChunk* pChunk = other.AddChunk("odd");
+    const uint8_t aJunk[] = {1, 2, 3, 4, 5, 6, 7};
+    pChunk->AppendData(aJunk, sizeof(aJunk));
+    pChunk->SetWideText(1);
+    gametest::SHeader header;
+    ASSERT_GT(other.ExportChunk("odd.cme", pChunk, header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+    const std::string lab = ReadFileBytes(LabPath("Mein Labor"));
+    EXPECT_EQ(0, m_pLabs->ImportExperiment("odd"));
+    EXPECT_EQ((std::vector<std::string>{"e1"}), Names());
+    EXPECT_TRUE(HasMessage("'odd' importing_failed"));
+    EXPECT_EQ(lab, ReadFileBytes(LabPath("Mein Labor")));
+}
+
+TEST_F(LabFilesTest, ImportReplacesInPlaceAppendsNewAndRefusesOtherTags)
+{
+    WriteLab("Mein Labor", 3);
+    ASSERT_EQ(1, m_pLabs->LoadLab());
+    CWorldContent other;
+    gametest::SHeader header;
+    auto exportNamed = [&](const char* pszName, const char* pszFile, const gametest::SHeader& h) {
+        CWorldChunk* pChunk = other.AddChunk(pszName);
+        const std::vector<uint8_t> record = gametest::MakeRecord("new", "Neu", 0);
+        pChunk->AppendData(record.data(), static_cast<int>(record.size()));
+        ASSERT_GT(other.ExportChunk(pszFile, pChunk, h.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+    };
+    exportNamed("e2", "same.cme", header);
+    exportNamed("e9", "fresh.cme", header);
+    exportNamed("e1", "old.cme", gametest::SHeader("0.02rk"));
+
+    EXPECT_EQ(1, m_pLabs->ImportExperiment("same"));
+    EXPECT_EQ((std::vector<std::string>{"e1", "e2", "e3"}), Names());
+    EXPECT_EQ(gametest::MakeRecord("new", "Neu", 0), gametest::Payload(*m_content.GetChunk(1)));
+    EXPECT_TRUE(HasMessage("'e2' successfully_imported"));
+    EXPECT_EQ(1, m_pLabs->ImportExperiment("fresh"));
+    EXPECT_EQ((std::vector<std::string>{"e1", "e2", "e3", "e9"}), Names());
+    // The editor lab on disk has the new experiments.
+    ASSERT_EQ(1, m_pLabs->LoadLab());
+    EXPECT_EQ(4, m_content.GetChunkCount());
+
+    EXPECT_EQ(0, m_pLabs->ImportExperiment("old"));
+    EXPECT_TRUE(HasMessage("Laboratory 'old' has wrong format: \"0.02rk\" !!!"));
+    EXPECT_EQ(gametest::MakeRecord("stream1", "Text", 0), gametest::Payload(*m_content.GetChunk(0)));
+    EXPECT_EQ(0, m_pLabs->ImportExperiment("missing"));
+    EXPECT_TRUE(HasMessage("'missing' importing_failed"));
+    EXPECT_EQ(4, m_content.GetChunkCount());
+}
+
+TEST_F(LabFilesTest, ExportListsAndDelete)
+{
+    WriteLab("Mein Labor", 2);
+    ASSERT_EQ(1, m_pLabs->LoadLab());
+    EXPECT_EQ(0, m_pLabs->ExportExperiment("nothing", nullptr));
+    EXPECT_EQ(1, m_pLabs->ExportExperiment("out", m_content.GetChunk(1)));
+    EXPECT_TRUE(HasMessage("'e2' successfully_exported"));
+    EXPECT_TRUE(fs::exists("out.cme"));
+
+    std::vector<CLabFiles::SExperimentItem> items;
+    ASSERT_EQ(2, m_pLabs->FillExperimentList(&items));
+    EXPECT_EQ("1. e1", items[0].text);
+    EXPECT_EQ("2. e2", items[1].text);
+    EXPECT_EQ(m_content.GetChunk(1), items[1].pChunk);
+
+    EXPECT_EQ(1, m_pLabs->DeleteExperiment(m_content.GetChunk(0)));
+    EXPECT_TRUE(HasMessage("experiment_deleted"));
+    ASSERT_EQ(1, m_pLabs->LoadLab());
+    EXPECT_EQ((std::vector<std::string>{"e2"}), Names());
+
+    WriteLab("zeta", 1);
+    std::vector<std::string> labs;
+    EXPECT_EQ(2, m_pLabs->ListLabs(&labs));
+    EXPECT_EQ((std::vector<std::string>{"Mein Labor", "zeta"}), labs);
+}
+
+TEST_F(LabFilesTest, RecordWidthIsReadFromTheRecord)
+{
+    const struct {
+        std::vector<uint8_t> payload;
+        int nWidth;
+    } aCases[] = {
+        {gametest::MakeRecord("abc", "hello", 0), 0},
+        {gametest::MakeRecord("abc", "hello", 1), 1},
+        {gametest::MakeRecord("", "", 1), 1},
+        {std::vector<uint8_t>{1, 2, 3}, -1},
+        {std::vector<uint8_t>(40, 0xFF), -1},
+    };
+    for (const auto& c : aCases) {
+        CWorldChunk chunk;
+        chunk.AppendData(c.payload.data(), static_cast<int>(c.payload.size()));
+        EXPECT_EQ(c.nWidth, CLabFiles::ProbeRecordWidth(chunk));
+    }
+    EXPECT_EQ(-1, CLabFiles::ProbeRecordWidth(CWorldChunk()));
+}
+
+// Through the game logic: deleting the experiment in the level clears the
+// level, and reading a lab gives the level the lab's width.
+TEST(TIMGameLabs, DeletingTheCurrentExperimentClearsTheLevel)
+{
+    gametest::CGameWorld world("timgame_labs");
+    CTIMGame* pGame = world.StartGame();
+    ASSERT_NE(nullptr, pGame);
+    ASSERT_EQ(0, pGame->LoadLab()); // a new, empty editor lab
+    ASSERT_EQ(1, pGame->LoadLab());
+    ASSERT_EQ(1, pGame->EnterLabMode());
+    CTIMLevel* pLevel = pGame->GetLevel();
+    M3DOMNode* pElement = new M3DOMNode(world.Manager()->GetScene(), "tmo_test_element");
+    pLevel->GetElements()->AddChild(pElement);
+    CWorldChunk* pChunk = pGame->GetContent()->AddChunk("mine");
+    ASSERT_GT(pLevel->Store(pChunk), 0);
+    pGame->GetElementReferences().pHovered = pElement;
+    ASSERT_EQ(pChunk, pGame->GetContent()->GetCurrent());
+
+    EXPECT_EQ(1, pGame->DeleteExperiment(pChunk));
+    EXPECT_EQ(0, pLevel->GetElements() ? pLevel->GetElements()->GetChildCount() : 0);
+    EXPECT_EQ(nullptr, pGame->GetElementReferences().pHovered);
+    EXPECT_EQ(0, pGame->GetContent()->GetChunkCount());
+    // Not an experiment of the lab: nothing happens.
+    CWorldChunk stray;
+    EXPECT_EQ(0, pGame->DeleteExperiment(&stray));
+}
