@@ -62,14 +62,14 @@ public:
     {
         m_log.Open("elements.log");
         m_gfx.Init(pDevice);
-        int bOk = m_gfx.Load("scripts/gfx/gfx.vsc");
+        int bOk = m_gfx.Load("scripts/gfx/gfx.vsc") != 0;
         m_shaders.SetDevice(pDevice);
-        bOk &= m_shaders.Load("scripts/shaders/shaders.shd", &m_gfx);
+        bOk = m_shaders.Load("scripts/shaders/shaders.shd", &m_gfx) != 0 && bOk;
         m_pManager = std::make_unique<M3DOM>(&m_log, pDevice, &m_gfx, &m_shaders);
         m_pManager->SetSharedValues(&m_dTimeStep, &m_dClock);
         for (const STagKindSpec& kind : kGameTagKinds) m_pManager->AddTagKind(kind.pszName, kind.nCode, 0);
-        bOk &= m_pManager->GetScripter()->LoadMOs(nullptr, kElementsFile, kScriptKey,
-                                                  static_cast<int>(sizeof(kScriptKey) - 1));
+        bOk = m_pManager->GetScripter()->LoadMOs(nullptr, kElementsFile, kScriptKey,
+                                                 static_cast<int>(sizeof(kScriptKey) - 1)) != 0 && bOk;
         m_bLoaded = bOk;
     }
     ~CElementScene()
