@@ -227,6 +227,8 @@ public:
     M3DOMNode* GetBar() const { return m_pBar; }
     M3DOMNode* GetLevelParent() const { return m_pLevelParent; }
     int GetLinkCount() const { return m_nLinkCount; }
+    // The editor links and unlinks tags itself: +2 per link made, -2 per link cut.
+    void ChangeLinkCount(int nDelta) { m_nLinkCount += nDelta; }
     int IsRunning() const { return m_bRunning; }
     void SetRunning(int bRunning) { m_bRunning = bRunning ? 1 : 0; }
     const char* GetExperimentName() const { return m_szExperimentName; }

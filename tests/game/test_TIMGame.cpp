@@ -10,6 +10,7 @@
 #include "core/MathUtil.h"
 #include "game/CFlipCounter.h"
 #include "gui/CMessageList.h"
+#include "platform/CSoundOggWriter.h"
 #include "scene/C3DObject.h"
 #include "scene/CPhysWorld.h"
 #include "scene/M3DOMNode.h"
@@ -57,7 +58,9 @@ TEST(TIMGameInit, ShippedScenesHoldEveryNodeTheGameLooksUp)
                             pManager->GetTemplateScene()->FindByName(name.c_str()) ||
                             pManager->GetTemplateScene()->GetObjectList()->FindByName(name.c_str());
         ASSERT_TRUE(bFound) << "the shipped scenes have no '" << name << "'";
-        if (name != CTIMLevel::kBarBoardName) EXPECT_NE(nullptr, pGame->GetNode(name.c_str())) << name;
+        if (name != CTIMLevel::kBarBoardName) {
+            EXPECT_NE(nullptr, pGame->GetNode(name.c_str())) << name;
+        }
     }
     // The level knows its three nodes and every counter loaded its digits.
     EXPECT_EQ(pGame->GetNode("level"), pGame->GetLevel()->GetLevelNode());
@@ -153,6 +156,18 @@ TEST(TIMGameInit, MusicFollowsTheSetting)
             EXPECT_EQ(std::string::npos, world.LogText().find("theme")) << c.nMusic;
         }
     }
+}
+
+TEST(TIMGameInit, MusicThemeOfTheSettingPlays)
+{
+    CGameWorld world("timgame_theme");
+    std::filesystem::create_directories("data/music");
+    const std::vector<int16_t> silence(2 * 2205, 0);
+    ASSERT_EQ(1, CSoundOggWriter::WriteFile("data/music/theme01.ogg", silence.data(), 2205, 2, 22050, 0.3f));
+    world.App().m_nMusic = 2;
+    CTIMGame* pGame = world.StartGame();
+    ASSERT_NE(nullptr, pGame);
+    EXPECT_EQ(1, pGame->GetMusicTheme());
 }
 
 TEST(TIMGameInit, ContextButtonsLieOnTheRing)
