@@ -69,7 +69,8 @@ public:
         m_pManager->SetSharedValues(&m_dTimeStep, &m_dClock);
         for (const STagKindSpec& kind : kGameTagKinds) m_pManager->AddTagKind(kind.pszName, kind.nCode, 0);
         bOk = m_pManager->GetScripter()->LoadMOs(nullptr, kElementsFile, kScriptKey,
-                                                 static_cast<int>(sizeof(kScriptKey) - 1)) != 0 && bOk;
+                                                 static_cast<int>(sizeof(kScriptKey) - 1)) != 0 &&
+              bOk;
         m_bLoaded = bOk;
     }
     ~CElementScene()

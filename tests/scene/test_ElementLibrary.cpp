@@ -29,8 +29,8 @@ using elementlibrary::CRunFolder;
 
 namespace {
 
-constexpr int kPipe = 1, kLight = 2, kHeat = 3, kWind = 4, kGear = 5, kMechanic = 10, kMagnetic = 11, kForce = 12,
-              kRope = 253, kPower = 254, kWheel = 255;
+constexpr int kPipe = 1, kLight = 2, kHeat = 3, kWind = 4, kGear = 5, kMechanic = 10, kMagnetic = 11,
+              kForce = 12, kRope = 253, kPower = 254, kWheel = 255;
 constexpr int kNoKind = 0;
 
 // A tag a rule looks up: on the part reached by a path from the element
@@ -77,8 +77,12 @@ const std::vector<SKindRow>& KindTable()
         {81, nullptr, {}, {}, {}, {{"", 0, kDynamic}}},
         {82, nullptr, {}, {}, {}, {{"", 0, kDynamic}}},
         {83, nullptr, {}, {}, {}, {{"", 0, kDynamic}}},
-        {3, "tmo_catapult", {"tmo_catapult_sling"},
-         {{"", "Button", kNoKind}, {"", "Mechanic01", kMechanic}, {"0", "Ammo", kNoKind}}, {}, {}},
+        {3,
+         "tmo_catapult",
+         {"tmo_catapult_sling"},
+         {{"", "Button", kNoKind}, {"", "Mechanic01", kMechanic}, {"0", "Ammo", kNoKind}},
+         {},
+         {}},
         {4, nullptr, {}, {}, {}, {{"", 0, kAnimated}}},
         {5, "tmo_board", {"tmo_board_end", "tmo_board_end"}, {}, {}, {{"", 0, kDynamic}}},
         {6, nullptr, {}, {}, {}, {{"", 0, kDynamic}}},
@@ -90,9 +94,17 @@ const std::vector<SKindRow>& KindTable()
         {10, nullptr, {}, {}, {}, {{"", 0, kDynamic}}},
         {26, nullptr, {}, {}, {}, {{"", 0, kDynamic}, {"", 1, kExists}}},
         {72, nullptr, {}, {}, {}, {{"", 0, kDynamic}}},
-        {11, "tmo_trap_door", {"tmo_trap_door_board", "tmo_trap_door_lever"},
-         {{"", "Mechanic01", kMechanic}, {"", "Mechanic02", kMechanic}}, {}, {}},
-        {12, "tmo_robot", {"tmo_robot_wheel", "tmo_robot_wheel", "tmo_robot_wheel"}, {{"", "Button", kNoKind}}, {},
+        {11,
+         "tmo_trap_door",
+         {"tmo_trap_door_board", "tmo_trap_door_lever"},
+         {{"", "Mechanic01", kMechanic}, {"", "Mechanic02", kMechanic}},
+         {},
+         {}},
+        {12,
+         "tmo_robot",
+         {"tmo_robot_wheel", "tmo_robot_wheel", "tmo_robot_wheel"},
+         {{"", "Button", kNoKind}},
+         {},
          {{"0", 0, kDynamic}, {"1", 0, kDynamic}, {"2", 0, kDynamic}, {"", 0, kExists}}},
         {13, "tmo_ball_", {}, {}, {}, {{"", 0, kDynamic}}},
         {14, "tmo_ball_", {}, {}, {}, {{"", 0, kDynamic}}},
@@ -103,13 +115,27 @@ const std::vector<SKindRow>& KindTable()
         {79, "tmo_ball_", {}, {}, {}, {{"", 0, kDynamic}}},
         {19, "tmo_boiler", {}, {{"", "Heat", kHeat}, {"", "Pipe", kPipe}}, {}, {{"", 2, kExists}}},
         {20, "tmo_pipe", {}, {}, {{kPipe, 2}}, {}},
-        {23, "tmo_pipe_ventil", {"tmo_pipe_ventil_wheel"}, {{"0", "Mechanic01", kMechanic}}, {{kPipe, 2}},
+        {23,
+         "tmo_pipe_ventil",
+         {"tmo_pipe_ventil_wheel"},
+         {{"0", "Mechanic01", kMechanic}},
+         {{kPipe, 2}},
          {{"0", 0, kDynamic}}},
-        {24, "tmo_steam_engine", {"tmo_steam_wheel", "tmo_steam_piston", "tmo_steam_pleul"},
-         {{"", "Pipe", kPipe}, {"0", "Wheel", kWheel}}, {}, {{"0", 0, kDynamic}}},
-        {25, "tmo_pipe_whistle", {"tmo_pipe_whistle_lever"}, {{"0", "Mechanic01", kMechanic}}, {{kPipe, 2}},
+        {24,
+         "tmo_steam_engine",
+         {"tmo_steam_wheel", "tmo_steam_piston", "tmo_steam_pleul"},
+         {{"", "Pipe", kPipe}, {"0", "Wheel", kWheel}},
+         {},
          {{"0", 0, kDynamic}}},
-        {27, "tmo_hammer", {"tmo_hammer_head", "tmo_hammer_nail"},
+        {25,
+         "tmo_pipe_whistle",
+         {"tmo_pipe_whistle_lever"},
+         {{"0", "Mechanic01", kMechanic}},
+         {{kPipe, 2}},
+         {{"0", 0, kDynamic}}},
+        {27,
+         "tmo_hammer",
+         {"tmo_hammer_head", "tmo_hammer_nail"},
          {{"", "Wheel", kWheel},
           {"0", "Mechanic02", kMechanic},
           {"0", "Nail", kNoKind},
@@ -117,67 +143,132 @@ const std::vector<SKindRow>& KindTable()
           {"1", "Pike", kNoKind}},
          {},
          {{"1", 0, kDynamic}}},
-        {30, nullptr, {}, {{"0", "Wheel", kWheel}}, {}, {{"", 0, kDynamic}, {"0", 0, kDynamic}, {"1", 0, kDynamic}}},
+        {30,
+         nullptr,
+         {},
+         {{"0", "Wheel", kWheel}},
+         {},
+         {{"", 0, kDynamic}, {"0", 0, kDynamic}, {"1", 0, kDynamic}}},
         {32, "tmo_power_battery", {}, {{"", "Power", kPower}}, {}, {}},
-        {33, "tmo_power_switch", {"tmo_power_switch_lever"}, {{"", "Spark01", kNoKind}, {"", "Spark02", kNoKind}},
-         {{kPower, 2}}, {}},
+        {33,
+         "tmo_power_switch",
+         {"tmo_power_switch_lever"},
+         {{"", "Spark01", kNoKind}, {"", "Spark02", kNoKind}},
+         {{kPower, 2}},
+         {}},
         {35, nullptr, {"tmo_power_motor_rotor"}, {{"", "Power", kPower}, {"0", "Wheel", kWheel}}, {}, {}},
         {36, nullptr, {}, {{"", "Power", kPower}, {"0", "Wheel", kWheel}}, {}, {}},
-        {37, nullptr, {}, {{"", "Power", kPower}, {"", "Light", kLight}}, {}, {{"0", 0, kExists}, {"0", 1, kExists}}},
+        {37,
+         nullptr,
+         {},
+         {{"", "Power", kPower}, {"", "Light", kLight}},
+         {},
+         {{"0", 0, kExists}, {"0", 1, kExists}}},
         {38, nullptr, {"tmo_power_bell_clapper"}, {{"", "Power", kPower}}, {}, {}},
         {39, nullptr, {"tmo_power_plug"}, {{"", "Power", kPower}, {"", "Explode", kNoKind}}, {}, {}},
         {40, nullptr, {}, {}, {{kPower, 2}}, {{"0", 0, kExists}}},
         {41, nullptr, {}, {{"", "Power", kPower}, {"", "Light", kLight}}, {}, {}},
         {42, nullptr, {}, {{"", "Power", kPower}}, {}, {}},
-        {43, "tmo_power_disrupter", {}, {{"", "Spark01", kNoKind}, {"", "Spark02", kNoKind}}, {{kPower, 2}},
+        {43,
+         "tmo_power_disrupter",
+         {},
+         {{"", "Spark01", kNoKind}, {"", "Spark02", kNoKind}},
+         {{kPower, 2}},
          {{"0", 0, kExists}}},
-        {44, nullptr, {}, {{"", "Power", kPower}}, {}, {{"", 1, kExists}, {"", 2, kExists}, {"", 3, kBillboard}}},
-        {45, nullptr, {"tmo_power_pushbutton_lever"},
+        {44,
+         nullptr,
+         {},
+         {{"", "Power", kPower}},
+         {},
+         {{"", 1, kExists}, {"", 2, kExists}, {"", 3, kBillboard}}},
+        {45,
+         nullptr,
+         {"tmo_power_pushbutton_lever"},
          {{"", "Mechanic01", kMechanic}, {"0", "Push", kNoKind}},
          {{kPower, 2}},
          {{"0", 0, kDynamic}}},
         {46, nullptr, {}, {{"", "Heat", kHeat}}, {}, {kGlow}},
         {47, nullptr, {}, {{"", "Heat", kHeat}}, {}, {{"", 0, kDynamic}}},
         {48, nullptr, {}, {{"", "Heat", kHeat}, {"", "Explode", kNoKind}}, {}, {kGlow}},
-        {49, "tmo_heat_cannon", {"tmo_heat_cannon_barrel", "tmo_heat_cannon_ball"},
+        {49,
+         "tmo_heat_cannon",
+         {"tmo_heat_cannon_barrel", "tmo_heat_cannon_ball"},
          {{"", "Heat", kHeat}, {"0", "Direction", kNoKind}, {"0", "Smoke", kNoKind}},
          {},
          {kGlow, {"1", 0, kDynamic}}},
         {50, nullptr, {}, {{"0", "Wheel", kWheel}, {"1", "Heat", kHeat}}, {}, {{"1", 0, kExists}}},
-        {51, "tmo_heat_rocket", {"tmo_heat_rocket_rocket"},
-         {{"", "Heat", kHeat}, {"", "Direction", kNoKind}, {"0", "Engine", kNoKind}, {"0", "Explode", kNoKind}},
+        {51,
+         "tmo_heat_rocket",
+         {"tmo_heat_rocket_rocket"},
+         {{"", "Heat", kHeat},
+          {"", "Direction", kNoKind},
+          {"0", "Engine", kNoKind},
+          {"0", "Explode", kNoKind}},
          {},
          {kGlow, {"0", 0, kDynamic}}},
         {52, nullptr, {"tmo_heat_blowtorch_pump"}, {{"", "Heat", kHeat}}, {}, {kGlow}},
         {53, nullptr, {"tmo_flask_acid"}, {{"", "Heat", kHeat}, {"", "Gas", kNoKind}}, {}, {}},
-        {55, "tmo_wall", {"tmo_wall_segment", "tmo_wall_segment", "tmo_wall_segment"}, {}, {},
+        {55,
+         "tmo_wall",
+         {"tmo_wall_segment", "tmo_wall_segment", "tmo_wall_segment"},
+         {},
+         {},
          {{"0", 0, kDynamic}}},
         {56, nullptr, {}, {{"", "Explode", kNoKind}}, {}, {}},
         {57, nullptr, {}, {{"", "Heat", kHeat}}, {}, {}},
-        {58, nullptr, {"tmo_windmill_wings", "tmo_windmill_wheel"}, {{"", "Wind", kWind}, {"1", "Wheel", kWheel}},
+        {58,
+         nullptr,
+         {"tmo_windmill_wings", "tmo_windmill_wheel"},
+         {{"", "Wind", kWind}, {"1", "Wheel", kWheel}},
          {},
          {}},
         {59, nullptr, {"tmo_wind_bellows_lever"}, {{"", "Wind", kWind}}, {}, {{"", 0, kAnimated}}},
-        {60, nullptr, {}, {{"", "Flag", kNoKind}, {"", "Wind", kWind}, {"1", "Wheel", kWheel}}, {},
+        {60,
+         nullptr,
+         {},
+         {{"", "Flag", kNoKind}, {"", "Wind", kWind}, {"1", "Wheel", kWheel}},
+         {},
          {{"0/0", 0, kExists}, {"0/0/0", 0, kExists}}},
         {61, nullptr, {}, {{"", "Power", kPower}}, {{kWind, 2}}, {{"0", 0, kExists}}},
-        {62, nullptr, {}, {{"", "Mechanic", kMechanic}, {"", "Force", kForce}, {"0", "Direction", kNoKind}}, {},
+        {62,
+         nullptr,
+         {},
+         {{"", "Mechanic", kMechanic}, {"", "Force", kForce}, {"0", "Direction", kNoKind}},
+         {},
          {{"", 0, kDynamic}}},
-        {65, nullptr, {"tmo_rope_scissors_blade_1", "tmo_rope_scissors_blade_2"},
+        {65,
+         nullptr,
+         {"tmo_rope_scissors_blade_1", "tmo_rope_scissors_blade_2"},
          {{"0", "Mechanic01", kMechanic}, {"0", "Cut01", kNoKind}, {"0", "Cut02", kNoKind}},
          {},
          {{"0", 0, kDynamic}, {"1", 0, kDynamic}}},
-        {66, "tmo_rope_seesaw", {"tmo_rope_seesaw_lever"}, {{"", "MountBar", kNoKind}}, {}, {{"0", 0, kDynamic}}},
-        {67, nullptr, {"tmo_rope_crossbow_arrow"}, {{"", "Direction", kNoKind}, {"0", "Cut", kNoKind}, {"1", "Mechanic01", kMechanic}},
+        {66,
+         "tmo_rope_seesaw",
+         {"tmo_rope_seesaw_lever"},
+         {{"", "MountBar", kNoKind}},
+         {},
+         {{"0", 0, kDynamic}}},
+        {67,
+         nullptr,
+         {"tmo_rope_crossbow_arrow"},
+         {{"", "Direction", kNoKind}, {"0", "Cut", kNoKind}, {"1", "Mechanic01", kMechanic}},
          {},
          {{"0", 0, kDynamic}, {"1", 0, kDynamic}}},
         {68, nullptr, {}, {{"", "Catch", kNoKind}}, {}, {{"", 0, kDynamic}, {"", 1, kExists}}},
         {69, nullptr, {}, {}, {}, {{"", 0, kDynamic}, {"", 1, kExists}}},
         {70, nullptr, {}, {{"", "Test", kNoKind}}, {}, {{"", 0, kDynamic}, {"", 1, kExists}}},
-        {71, nullptr, {}, {{"", "Wind", kWind}, {"", "Explode", kNoKind}, {"", "Rope", kRope}}, {},
+        {71,
+         nullptr,
+         {},
+         {{"", "Wind", kWind}, {"", "Explode", kNoKind}, {"", "Rope", kRope}},
+         {},
          {{"", 0, kDynamic}}},
         {73, nullptr, {}, {{"", "Light", kLight}}, {}, {{"", 2, kBillboard}, {"", 3, kBillboard}}},
-        {74, nullptr, {"tmo_light_pocketlamp_glass"}, {{"", "Button", kNoKind}, {"", "Light", kLight}}, {},
+        {74,
+         nullptr,
+         {"tmo_light_pocketlamp_glass"},
+         {{"", "Button", kNoKind}, {"", "Light", kLight}},
+         {},
          {{"", 1, kBillboard}}},
         {75, nullptr, {}, {{"", "Light", kLight}}, {}, {{"", 0, kAnimated}}},
         {76, nullptr, {}, {{"", "Heat", kHeat}, {"", "Explode", kNoKind}}, {}, {kGlow}},
@@ -208,12 +299,13 @@ const std::vector<SKindRow>& KindTable()
 }
 
 // The parts the contact rules recognise by name or by a text in their name.
-const char* const kPartsByName[] = {"tmo_rope_seesaw_lever", "tmo_power_switch_lever", "tmo_heat_blowtorch_pump",
-                                    "tmo_wind_bellows_lever", "tmo_rope_crossbow_arrow", "tmo_hammer_nail",
-                                    "tmo_steam_wheel",        "tmo_steam_piston",        "tmo_steam_pleul",
-                                    "tmo_windmill_wings",     "tmo_windmill_wheel",      "tmo_power_motor_rotor",
-                                    "tmo_power_bell_clapper", "tmo_power_pushbutton_lever", "tmo_light_pocketlamp_glass",
-                                    "tmo_heat_cannon_ball",   "tmo_heat_rocket_rocket",  "tmo_flask_acid"};
+const char* const kPartsByName[] = {
+    "tmo_rope_seesaw_lever",  "tmo_power_switch_lever",     "tmo_heat_blowtorch_pump",
+    "tmo_wind_bellows_lever", "tmo_rope_crossbow_arrow",    "tmo_hammer_nail",
+    "tmo_steam_wheel",        "tmo_steam_piston",           "tmo_steam_pleul",
+    "tmo_windmill_wings",     "tmo_windmill_wheel",         "tmo_power_motor_rotor",
+    "tmo_power_bell_clapper", "tmo_power_pushbutton_lever", "tmo_light_pocketlamp_glass",
+    "tmo_heat_cannon_ball",   "tmo_heat_rocket_rocket",     "tmo_flask_acid"};
 
 // The part of an element reached by a path of child indices ("" = itself).
 M3DOMNode* PartAt(M3DOMNode* pElement, const std::string& path)
@@ -227,7 +319,8 @@ M3DOMNode* PartAt(M3DOMNode* pElement, const std::string& path)
 
 std::string Describe(const SKindRow& row)
 {
-    return "kind " + std::to_string(row.nCode) + (row.pszName ? std::string(" ") + row.pszName : std::string());
+    return "kind " + std::to_string(row.nCode) +
+           (row.pszName ? std::string(" ") + row.pszName : std::string());
 }
 
 class ElementLibrary : public ::testing::Test {
@@ -259,7 +352,8 @@ protected:
             if (pFound || (row.nCode != 0 && pNode->m_nID != row.nCode)) return;
             const std::string own = pNode->GetName();
             const bool bPrefix = !name.empty() && name.back() == '_';
-            if (name.empty() || own == name || (bPrefix && own.compare(0, name.size(), name) == 0)) pFound = pNode;
+            if (name.empty() || own == name || (bPrefix && own.compare(0, name.size(), name) == 0))
+                pFound = pNode;
         });
         return pFound;
     }
@@ -430,18 +524,21 @@ TEST_F(ElementLibrary, CollisionVolumesAreFiniteNonEmptyAndInsideTheModel)
                 for (int s = 0; s < pModel->GetSphereCount(); ++s) {
                     const CModelSphere* pSphere = pModel->GetSphere(s);
                     ASSERT_TRUE(std::isfinite(pSphere->fRadius) && pSphere->fRadius > 0.0f);
-                    EXPECT_LE((pSphere->vCentre - vCentre).Length() + pSphere->fRadius, fRadius) << "sphere " << s;
+                    EXPECT_LE((pSphere->vCentre - vCentre).Length() + pSphere->fRadius, fRadius)
+                        << "sphere " << s;
                 }
                 for (int b = 0; b < pModel->GetBoxCount(); ++b) {
                     const COrientedBox* pBox = pModel->GetBox(b);
                     for (int k = 0; k < 3; ++k) {
-                        ASSERT_TRUE(std::isfinite(pBox->vHalfExtents.At(k)) && pBox->vHalfExtents.At(k) > 0.0f);
+                        ASSERT_TRUE(std::isfinite(pBox->vHalfExtents.At(k)) &&
+                                    pBox->vHalfExtents.At(k) > 0.0f);
                         ASSERT_TRUE(std::isfinite(pBox->vCentre.At(k)));
                     }
                     for (int c = 0; c < 8; ++c) {
                         CVector3 vCorner = pBox->vCentre;
                         for (int k = 0; k < 3; ++k)
-                            vCorner += pBox->aAxes[k] * (pBox->vHalfExtents.At(k) * ((c >> k) & 1 ? 1.0f : -1.0f));
+                            vCorner +=
+                                pBox->aAxes[k] * (pBox->vHalfExtents.At(k) * ((c >> k) & 1 ? 1.0f : -1.0f));
                         EXPECT_LE((vCorner - vCentre).Length(), fRadius) << "box " << b << " corner " << c;
                     }
                 }
@@ -457,21 +554,24 @@ TEST_F(ElementLibrary, EveryLibraryModelIsClosed)
 {
     namespace fs = std::filesystem;
     int nChecked = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GAME_RUN_DIR) / "data" / "models")) {
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(GAME_RUN_DIR) / "data" / "models")) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("el_", 0) != 0) continue;
         SCOPED_TRACE(name);
         const std::string bytes = testsupport::ReadFileBytes(entry.path().string());
         CModelFileData data;
         std::string error;
-        ASSERT_TRUE(ParseModelFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &data, &error))
+        ASSERT_TRUE(
+            ParseModelFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &data, &error))
             << error;
         std::map<std::tuple<float, float, float>, int> positions;
         std::vector<int> welded(data.nVerticesPerFrame);
         for (uint32_t v = 0; v < data.nVerticesPerFrame; ++v) {
             const SVertexPNT1& p = data.aVertices[v];
-            welded[v] = positions.emplace(std::make_tuple(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f),
-                                          static_cast<int>(positions.size()))
+            welded[v] = positions
+                            .emplace(std::make_tuple(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f),
+                                     static_cast<int>(positions.size()))
                             .first->second;
         }
         std::map<std::pair<int, int>, int> balance;

@@ -73,7 +73,8 @@ protected:
         CMatrix turn, move;
         turn.SetRotationZ(fDegrees * kDegrees);
         move.SetTranslation(CVector3(x, y, 0.0f));
-        CPhysBody* pBody = m_world.AddBody(CPhysVolumes::FromModel(*pModel), nullptr, bStatic, turn * move, -1, 0);
+        CPhysBody* pBody =
+            m_world.AddBody(CPhysVolumes::FromModel(*pModel), nullptr, bStatic, turn * move, -1, 0);
         if (pBody) {
             pBody->SetBounce(fBounce);
             pBody->SetFriction(fFriction);
@@ -106,7 +107,8 @@ TEST_F(ElementLibraryPhysics, ABallRollsOffATiltedBoard)
     ASSERT_NE(nullptr, Body("tmo_board", 1, 0.0f, 0.0f, -15.0f));
     const float s = std::sin(15.0f * kDegrees), c = std::cos(15.0f * kDegrees);
     const float fLift = 0.03f + 0.08f + 0.002f;
-    CPhysBody* pBall = Body("tmo_ball_billard", 0, -0.3f * c + fLift * s, 0.3f * s + fLift * c, 0.0f, 0.2f, 0.2f, 0.7f);
+    CPhysBody* pBall =
+        Body("tmo_ball_billard", 0, -0.3f * c + fLift * s, 0.3f * s + fLift * c, 0.0f, 0.2f, 0.2f, 0.7f);
     ASSERT_NE(nullptr, pBall);
     Run(0.3f);
     CVector3 vEarly;
@@ -130,10 +132,12 @@ TEST_F(ElementLibraryPhysics, ARowOfDominoesToppleToItsEnd)
         ASSERT_NE(nullptr, apDominoes[i]);
     }
     Run(0.2f);
-    for (CPhysBody* pDomino : apDominoes) EXPECT_NEAR(0.0f, pDomino->GetAngleZ(), 0.02f) << "standing dominoes stand";
+    for (CPhysBody* pDomino : apDominoes)
+        EXPECT_NEAR(0.0f, pDomino->GetAngleZ(), 0.02f) << "standing dominoes stand";
     apDominoes[0]->SetAngularVelocityZ(-6.0f); // a flick to the right
     Run(3.0f);
-    for (int i = 0; i < 5; ++i) EXPECT_LT(apDominoes[i]->GetAngleZ(), -0.4f) << "domino " << i << " has fallen";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_LT(apDominoes[i]->GetAngleZ(), -0.4f) << "domino " << i << " has fallen";
 }
 
 TEST_F(ElementLibraryPhysics, ASeesawTipsUnderAWeight)

@@ -33,8 +33,9 @@ constexpr int kLeastShadowPixels = 8;
 constexpr int kColourStep = 6; // a pixel counts as changed beyond this channel distance
 
 // The game board under paper, its face at z = 0.55, not scaled.
-constexpr char kBackdrop[] = "pixel_backdrop\r\n{\r\n\tPOS 0, 0, -0.05\r\n\t3DO pixel_backdrop_paper\r\n\t{\r\n"
-                             "\t\tMODEL MODEL_GAME_BOARD\r\n\t\tSHADER paper\r\n\t\tNO_SHADOW\r\n\t}\r\n}\r\n";
+constexpr char kBackdrop[] =
+    "pixel_backdrop\r\n{\r\n\tPOS 0, 0, -0.05\r\n\t3DO pixel_backdrop_paper\r\n\t{\r\n"
+    "\t\tMODEL MODEL_GAME_BOARD\r\n\t\tSHADER paper\r\n\t\tNO_SHADOW\r\n\t}\r\n}\r\n";
 
 struct SBox {
     CVector3 vMin = CVector3(1e9f, 1e9f, 1e9f);
@@ -54,7 +55,8 @@ void IncludeSubtree(const M3DOMNode* pNode, SBox* pBox)
     for (int i = 0; i < pNode->GetObjectCount(); ++i) {
         const C3DObject* pObject = pNode->GetObjectAt(i);
         CVector3 a, b;
-        if (!pObject->m_bVisible || !pObject->GetModel() || !pObject->GetModel()->GetBoundingBox(&a, &b, 0)) continue;
+        if (!pObject->m_bVisible || !pObject->GetModel() || !pObject->GetModel()->GetBoundingBox(&a, &b, 0))
+            continue;
         for (int c = 0; c < 8; ++c)
             pBox->Include(pObject->GetWorldMatrix().TransformPoint(
                 CVector3(c & 1 ? b.x : a.x, c & 2 ? b.y : a.y, c & 4 ? b.z : a.z)));
@@ -62,7 +64,10 @@ void IncludeSubtree(const M3DOMNode* pNode, SBox* pBox)
     for (int i = 0; i < pNode->GetChildCount(); ++i) IncludeSubtree(pNode->GetChild(i), pBox);
 }
 
-int Changed(uint32_t a, uint32_t b) { return testsupport::ColourDistance(a & 0xFFFFFF, b & 0xFFFFFF) > kColourStep; }
+int Changed(uint32_t a, uint32_t b)
+{
+    return testsupport::ColourDistance(a & 0xFFFFFF, b & 0xFFFFFF) > kColourStep;
+}
 
 class ElementLibraryPixels : public ::testing::Test {
 protected:
@@ -102,7 +107,8 @@ protected:
     {
         CRenderDeviceGL* pDevice = s_pWindow->Device();
         const CVector3 vCentre = (box.vMin + box.vMax) * 0.5f;
-        const float fHalf = std::max(0.12f, 0.5f * std::max(box.vMax.x - box.vMin.x, box.vMax.y - box.vMin.y));
+        const float fHalf =
+            std::max(0.12f, 0.5f * std::max(box.vMax.x - box.vMin.x, box.vMax.y - box.vMin.y));
         m_camera = CCamera(0, 0, 0, 0, 0, 0, 1, 0.1f, 100.0f, 0, kFieldOfView, 1.0f, 0);
         m_camera.SetPosition(
             CVector3(vCentre.x, vCentre.y, box.vMin.z - fHalf * 1.2f / std::tan(0.5f * kFieldOfView)));

@@ -24,9 +24,9 @@ namespace {
 
 constexpr const char* kElementsFile = "scripts/elements/elements.fsc";
 constexpr float kFieldOfView = 0.5235988f; // 30 degrees: little perspective
-constexpr float kMargin = 1.2f;             // the element fills 1 / 1.2 of the picture
-constexpr float kSmallestHalfSize = 0.12f;  // tiny parts are not blown up beyond this
-constexpr float kShadowRoom = 0.06f;        // board units of shadow kept in the picture
+constexpr float kMargin = 1.2f;            // the element fills 1 / 1.2 of the picture
+constexpr float kSmallestHalfSize = 0.12f; // tiny parts are not blown up beyond this
+constexpr float kShadowRoom = 0.06f;       // board units of shadow kept in the picture
 constexpr uint32_t kClearColour = 0xFF6E7E8Cu;
 constexpr uint32_t kShadowShade = 0x5A000000u;
 
@@ -51,7 +51,8 @@ constexpr char kBackdrop[] = "studio_backdrop\r\n{\r\n\tPOS 0, 0, -0.05\r\n"
 // checker cannot read; every library loaded so far stays until exit.
 int PinLibrary(struct dl_phdr_info* pInfo, size_t, void*)
 {
-    if (pInfo->dlpi_name && *pInfo->dlpi_name) dlopen(pInfo->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (pInfo->dlpi_name && *pInfo->dlpi_name)
+        dlopen(pInfo->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
 }
 
@@ -61,7 +62,8 @@ template <typename F> void VisitSubtree(M3DOMNode* pNode, F&& visit)
     for (int i = 0; i < pNode->GetChildCount(); ++i) VisitSubtree(pNode->GetChild(i), visit);
 }
 
-void CollectTemplates(M3DOMNode* pNode, const std::string& category, std::vector<CElementStudio::SEntry>* pList)
+void CollectTemplates(M3DOMNode* pNode, const std::string& category,
+                      std::vector<CElementStudio::SEntry>* pList)
 {
     for (int i = 0; i < pNode->GetChildCount(); ++i) {
         M3DOMNode* pChild = pNode->GetChild(i);
@@ -97,7 +99,8 @@ int CElementStudio::Open(int bUseGL, int nPictureSize, std::string* pError)
         m_pViewport = std::make_unique<CViewportSDL>();
         m_pDeviceGL = std::make_unique<CRenderDeviceGL>();
         if (!m_pViewport->Create(nullptr, m_nSize, m_nSize, 0) ||
-            !m_pDeviceGL->Create(m_pViewport.get(), m_nSize, m_nSize, 32, 0, 0, 0, 256, 256, 256, nullptr, 0)) {
+            !m_pDeviceGL->Create(m_pViewport.get(), m_nSize, m_nSize, 32, 0, 0, 0, 256, 256, 256, nullptr,
+                                 0)) {
             *pError = "no OpenGL window could be opened";
             return 0;
         }
@@ -156,7 +159,8 @@ void CElementStudio::FrameElement(M3DOMNode* pElement)
         for (int i = 0; i < pNode->GetObjectCount(); ++i) {
             const C3DObject* pObject = pNode->GetObjectAt(i);
             CVector3 a, b;
-            if (!pObject->m_bVisible || !pObject->GetModel() || !pObject->GetModel()->GetBoundingBox(&a, &b, 0))
+            if (!pObject->m_bVisible || !pObject->GetModel() ||
+                !pObject->GetModel()->GetBoundingBox(&a, &b, 0))
                 continue;
             for (int c = 0; c < 8; ++c)
                 include(pObject->GetWorldMatrix().TransformPoint(

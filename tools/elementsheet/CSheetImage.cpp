@@ -63,7 +63,8 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw)
         out.push_back(static_cast<uint8_t>(n >> 8));
         out.push_back(static_cast<uint8_t>(~n & 0xFF));
         out.push_back(static_cast<uint8_t>((~n >> 8) & 0xFF));
-        out.insert(out.end(), raw.begin() + static_cast<long>(nDone), raw.begin() + static_cast<long>(nDone + n));
+        out.insert(out.end(), raw.begin() + static_cast<long>(nDone),
+                   raw.begin() + static_cast<long>(nDone + n));
         nDone += n;
     } while (nDone < raw.size());
     uint32_t a = 1, b = 0;
@@ -117,7 +118,8 @@ void CSheetImage::CellOrigin(int nCell, int* pnX, int* pnY) const
 void CSheetImage::BlendPixel(int x, int y, uint32_t nRgb, int nCoverage)
 {
     if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight) return;
-    uint8_t* p = &m_aRgb[(static_cast<size_t>(y) * static_cast<size_t>(m_nWidth) + static_cast<size_t>(x)) * 3];
+    uint8_t* p =
+        &m_aRgb[(static_cast<size_t>(y) * static_cast<size_t>(m_nWidth) + static_cast<size_t>(x)) * 3];
     for (int k = 0; k < 3; ++k) {
         const int nInk = static_cast<int>((nRgb >> (16 - 8 * k)) & 0xFF);
         p[k] = static_cast<uint8_t>((p[k] * (255 - nCoverage) + nInk * nCoverage) / 255);
@@ -131,8 +133,8 @@ void CSheetImage::PutPicture(int nCell, const std::vector<uint32_t>& argb)
     CellOrigin(nCell, &x0, &y0);
     for (int y = 0; y < m_nCellSize; ++y)
         for (int x = 0; x < m_nCellSize; ++x)
-            BlendPixel(x0 + x, y0 + y, argb[static_cast<size_t>(y) * static_cast<size_t>(m_nCellSize) + x] & 0xFFFFFFu,
-                       255);
+            BlendPixel(x0 + x, y0 + y,
+                       argb[static_cast<size_t>(y) * static_cast<size_t>(m_nCellSize) + x] & 0xFFFFFFu, 255);
 }
 
 void CSheetImage::FillCell(int nCell, uint32_t nRgb)

@@ -77,8 +77,9 @@ int main(int argc, char** argv)
         sheet.PutCaption(nCell, pszName);
     }
     if (!bUseGL) {
-        std::printf("elementsheet: no display: %zu templates drawn on the recording device, no sheet written\n",
-                    templates.size());
+        std::printf(
+            "elementsheet: no display: %zu templates drawn on the recording device, no sheet written\n",
+            templates.size());
         return nFailed ? 1 : 0;
     }
     if (!sheet.WritePng(sheetPath.string().c_str())) {

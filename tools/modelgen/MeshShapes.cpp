@@ -250,7 +250,8 @@ SMesh MakeLathe(const std::vector<float>& aProfile, int nSegments)
     for (size_t k = 0; k + 1 < nPoints; ++k) {
         SegmentNormal(aProfile[2 * k], aProfile[2 * k + 1], aProfile[2 * k + 2], aProfile[2 * k + 3],
                       &aNormalR[k], &aNormalY[k]);
-        const float dr = aProfile[2 * k + 2] - aProfile[2 * k], dy = aProfile[2 * k + 3] - aProfile[2 * k + 1];
+        const float dr = aProfile[2 * k + 2] - aProfile[2 * k],
+                    dy = aProfile[2 * k + 3] - aProfile[2 * k + 1];
         fTotal += FloatSqrt(dr * dr + dy * dy);
         aV[k + 1] = fTotal;
     }
@@ -315,8 +316,7 @@ SMesh MakePrism(const std::vector<float>& aPoints, float fDepth)
     for (const CVector3& p : aProfile) fExtent = std::max(fExtent, (p - vCentre).Length());
     for (float z : {-0.5f * fDepth, 0.5f * fDepth}) {
         const CVector3 vNormal(0.0f, 0.0f, z > 0.0f ? 1.0f : -1.0f);
-        const uint32_t nCentre =
-            mesh.AddVertex(CVector3(vCentre.x, vCentre.y, z), vNormal, 0.5f, 0.5f);
+        const uint32_t nCentre = mesh.AddVertex(CVector3(vCentre.x, vCentre.y, z), vNormal, 0.5f, 0.5f);
         const uint32_t nFirst = static_cast<uint32_t>(mesh.aVertices.size());
         for (const CVector3& p : aProfile)
             mesh.AddVertex(CVector3(p.x, p.y, z), vNormal, 0.5f + 0.5f * (p.x - vCentre.x) / fExtent,

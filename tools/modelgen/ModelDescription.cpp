@@ -45,11 +45,27 @@ int IsNumberToken(const std::string& token)
 // The number of values each option takes.
 int OptionArity(const std::string& name)
 {
-    static const std::map<std::string, int> arity = {
-        {"size", 3},  {"radius", 1},  {"length", 1},   {"segments", 1},  {"rings", 1}, {"tube", 1},
-        {"sides", 1}, {"teeth", 1},   {"depth", 1},    {"thickness", 1}, {"at", 3},    {"rot", 3},
-        {"scale", 3}, {"uvscale", 2}, {"uvoffset", 2}, {"planar", 1},    {"half", 3},  {"rotz", 1},
-        {"arc", 1},   {"profile", kVariableArity}, {"points", kVariableArity}};
+    static const std::map<std::string, int> arity = {{"size", 3},
+                                                     {"radius", 1},
+                                                     {"length", 1},
+                                                     {"segments", 1},
+                                                     {"rings", 1},
+                                                     {"tube", 1},
+                                                     {"sides", 1},
+                                                     {"teeth", 1},
+                                                     {"depth", 1},
+                                                     {"thickness", 1},
+                                                     {"at", 3},
+                                                     {"rot", 3},
+                                                     {"scale", 3},
+                                                     {"uvscale", 2},
+                                                     {"uvoffset", 2},
+                                                     {"planar", 1},
+                                                     {"half", 3},
+                                                     {"rotz", 1},
+                                                     {"arc", 1},
+                                                     {"profile", kVariableArity},
+                                                     {"points", kVariableArity}};
     auto it = arity.find(name);
     return it == arity.end() ? 0 : it->second;
 }
@@ -297,11 +313,13 @@ private:
     {
         if (!options.Has("profile")) return Fail("lathe needs a profile");
         const std::vector<float>& p = options.values.at("profile");
-        if (p.size() < 4 || p.size() % 2 != 0) return Fail("a profile is at least two pairs of radius and height");
+        if (p.size() < 4 || p.size() % 2 != 0)
+            return Fail("a profile is at least two pairs of radius and height");
         for (size_t k = 0; k < p.size(); k += 2) {
             if (p[k] < 0.0f) return Fail("profile radii must not be negative");
             if (k >= 2 && p[k] == p[k - 2] && p[k + 1] == p[k - 1]) return Fail("profile points repeat");
-            if (k >= 2 && k + 2 < p.size() && p[k] == 0.0f) return Fail("only the ends of a profile may touch the axis");
+            if (k >= 2 && k + 2 < p.size() && p[k] == 0.0f)
+                return Fail("only the ends of a profile may touch the axis");
         }
         return 1;
     }
