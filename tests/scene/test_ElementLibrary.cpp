@@ -420,14 +420,20 @@ TEST_F(ElementLibrary, EveryKindHasATemplateWithTheTagsAndPartsItsRulesUse)
             ASSERT_NE(nullptr, pPart) << "no part at '" << need.pszPath << "'";
             const C3DObject* pObject = pPart->GetObjectAt(need.nObject);
             ASSERT_NE(nullptr, pObject) << "no object " << need.nObject << " on '" << need.pszPath << "'";
-            if (need.need == kBillboard) EXPECT_TRUE(pObject->m_bBillboard) << pObject->GetName();
+            if (need.need == kBillboard) {
+                EXPECT_TRUE(pObject->m_bBillboard) << pObject->GetName();
+            }
             if (need.need == kAnimated) {
                 ASSERT_NE(nullptr, pObject->GetModel()) << pObject->GetName();
                 EXPECT_GE(pObject->GetModel()->GetFrameCount(), 2) << pObject->GetName();
+                // Blended frames pass through the device's shared PNT1 buffer
+                // (8192 vertices by default in the game's 3D settings).
+                EXPECT_LE(pObject->GetModel()->GetVerticesPerFrame(), 8192) << pObject->GetName();
             }
-            if (need.need == kDynamic)
+            if (need.need == kDynamic) {
                 EXPECT_TRUE(pObject->m_fValue == 0.0f || pObject->m_fValue == 1.0f)
                     << pObject->GetName() << " makes no body (VALUE " << pObject->m_fValue << ")";
+            }
         }
     }
 }
@@ -492,8 +498,9 @@ TEST_F(ElementLibrary, EveryTemplateCarriesItsCapabilitiesAndGearsTheirTeeth)
                 C3DObject* pObject = pNode->GetObjectAt(i);
                 for (int t = 0; t < pObject->GetTagCount(); ++t) {
                     const C3DObjectTag* pTag = pObject->GetTag(t);
-                    if (pTag->pKind && pTag->pKind->GetCode() == kWheel)
+                    if (pTag->pKind && pTag->pKind->GetCode() == kWheel) {
                         EXPECT_GT(pNode->m_fValF, 0.0f) << pElement->GetName() << "/" << pNode->GetName();
+                    }
                 }
             }
         }

@@ -29,6 +29,11 @@ constexpr float kSmallestHalfSize = 0.12f; // tiny parts are not blown up beyond
 constexpr float kShadowRoom = 0.06f;       // board units of shadow kept in the picture
 constexpr uint32_t kClearColour = 0xFF6E7E8Cu;
 constexpr uint32_t kShadowShade = 0x5A000000u;
+// The shared vertex buffers as large as the game makes them by default:
+// models drawn between two frames are blended through the PNT1 buffer.
+constexpr int kPNT1Count = 8192;
+constexpr int kPCT2Count = 2048;
+constexpr int kPRC2T1Count = 8192;
 
 // The tag kinds in the order the game registers them.
 struct STagKindSpec {
@@ -99,8 +104,8 @@ int CElementStudio::Open(int bUseGL, int nPictureSize, std::string* pError)
         m_pViewport = std::make_unique<CViewportSDL>();
         m_pDeviceGL = std::make_unique<CRenderDeviceGL>();
         if (!m_pViewport->Create(nullptr, m_nSize, m_nSize, 0) ||
-            !m_pDeviceGL->Create(m_pViewport.get(), m_nSize, m_nSize, 32, 0, 0, 0, 256, 256, 256, nullptr,
-                                 0)) {
+            !m_pDeviceGL->Create(m_pViewport.get(), m_nSize, m_nSize, 32, 0, 0, 0, kPNT1Count, kPCT2Count,
+                                 kPRC2T1Count, nullptr, 0)) {
             *pError = "no OpenGL window could be opened";
             return 0;
         }
