@@ -390,6 +390,9 @@ TEST_F(ElementLibrary, TheElementSceneLoadsWithEveryModelAndShader)
         }
     });
     EXPECT_GT(nObjects, 200);
+    // The scripter read every key and value of the element script.
+    const std::string log = testsupport::ReadFileBytes(s_pFolder->File("elements.log"));
+    EXPECT_EQ(std::string::npos, log.find("ERROR")) << log;
 }
 
 TEST_F(ElementLibrary, EveryKindHasATemplateWithTheTagsAndPartsItsRulesUse)
