@@ -79,12 +79,14 @@ M3DOMNode* CTIMGame::CopyElement(M3DOMNode* pTemplate, M3DOMNode* pSource)
     if (pSource == m_pLevel->GetBar()) CTIMLevel::RemoveBarBoard(pClone);
     pClone->SetVisible(1);
     pClone->m_nCount = 1;
-    pClone->m_bRelativePosition = 1;
-    pClone->m_vPosRel = vTemplatePos - GetCursorPosition();
+    // The clone stays where the entry is and rides with the cursor from
+    // there; the dummies ride at their fixed offset.
+    pClone->m_bRelativePosition = 0;
+    pClone->m_vPos = vTemplatePos;
     for (const SDummyOffset& dummy : kDummyOffsets) {
-        if (std::strcmp(pClone->GetName(), dummy.pszName) == 0) pClone->m_vPosRel = dummy.vOffset;
+        if (std::strcmp(pClone->GetName(), dummy.pszName) == 0) pClone->m_vPos = GetCursorPosition() + dummy.vOffset;
     }
-    pClone->m_vTargetPosRel = pClone->m_vPosRel;
+    pClone->SetTargetToPosition();
     m_pSelection->m_bRelativePosition = 0;
     m_pSelection->m_vPos = GetCursorPosition();
     m_pSelection->SetTargetToPosition();
