@@ -303,7 +303,10 @@ void CTIMGame::PressOnBoard(M3DOMNode* pHovered)
 {
     M3DOMNode* pElement = pHovered ? TopBelow(pHovered, m_pLevel->GetElements()) : nullptr;
     M3DOMNode* pSelected = pHovered ? TopBelow(pHovered, m_pSelection) : nullptr;
+    // A bar entry group: a BKS-6 node, or a tab of the element bar.
     M3DOMNode* pBarGroup = pHovered ? pHovered->FindAncestorByBks(kBksBarGroup) : nullptr;
+    if (!pBarGroup && pHovered) pBarGroup = TopBelow(pHovered, m_pElementBars);
+    if (pBarGroup == pHovered) pBarGroup = nullptr;
     const int bCtrl = IsKeyHeld(kKeyLeftCtrl);
     if (pSelected && m_pSource == m_pLevel->GetElements()) {
         if (bCtrl) {

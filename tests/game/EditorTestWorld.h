@@ -56,11 +56,17 @@ public:
         const std::string text = Templates();
         Scripter()->AddMOsFromText(nullptr, text.c_str(), static_cast<int>(text.size()), M3DOMScripter::kModeAdd);
         M3DOMNode* pTab = m_world.Manager()->GetScene()->FindByName("element_bar_00");
-        const std::string entries = leveltest::Crlf(
-            "tmo_ball\n{\nCOUNT 2\nPOSREL 0, 0, 0\n}\ntmo_plank\n{\nCOUNT 99\nPOSREL 0, -1, 0\n}\n"
-            "tmo_arrow\n{\nCOUNT 99\n}\ntmo_zone\n{\nCOUNT 99\n}\ntmo_wall\n{\nCOUNT 99\n}\n"
-            "tmo_heat_rocket\n{\nCOUNT 99\n}\ntmo_hook\n{\nCOUNT 99\n}\ntmo_socket\n{\nCOUNT 99\n}\n"
-            "tmo_rope_dummy\n{\nCOUNT 99\n}\ntmo_power_plug_dummy\n{\nCOUNT 99\n}\n");
+        // One entry every 0.5 down the tab.
+        std::string entries;
+        const char* aEntries[] = {"tmo_ball 2",       "tmo_plank 99", "tmo_arrow 99",  "tmo_zone 99",
+                                  "tmo_wall 99",      "tmo_heat_rocket 99", "tmo_hook 99", "tmo_socket 99",
+                                  "tmo_rope_dummy 99", "tmo_power_plug_dummy 99"};
+        for (int i = 0; i < 10; ++i) {
+            const std::string entry = aEntries[i];
+            entries += entry.substr(0, entry.find(' ')) + "\n{\nCOUNT " + entry.substr(entry.find(' ') + 1) +
+                       "\nPOSREL 0, " + std::to_string(-0.5 * i) + ", 0\n}\n";
+        }
+        entries = leveltest::Crlf(entries);
         Scripter()->AddMOsFromText(pTab, entries.c_str(), static_cast<int>(entries.size()), M3DOMScripter::kModeAdd);
         m_world.Manager()->GetScene()->Refresh();
         m_pGame->EnterLabMode();
