@@ -47,7 +47,7 @@ inline std::string Templates()
 
 class CEditorWorld {
 public:
-    explicit CEditorWorld(const std::string& name) : m_world(name)
+    explicit CEditorWorld(const std::string& name) : m_connections(), m_world(name)
     {
         WriteModels();
         m_pGame = m_world.StartGame();
@@ -157,8 +157,8 @@ private:
         m_world.Gfx()->Load(path.c_str());
     }
 
+    leveltest::CFakeConnections m_connections; // outlives the game and its level
     gametest::CGameWorld m_world;
-    leveltest::CFakeConnections m_connections;
     CTIMGame* m_pGame = nullptr;
 };
 
