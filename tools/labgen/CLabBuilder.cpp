@@ -310,13 +310,19 @@ private:
         M3DOMNode* pB = Placed(spec.labelB);
         C3DObjectTag* pTagA = FindEnd(pA, spec.tagA, nCode);
         C3DObjectTag* pTagB = FindEnd(pB, spec.tagB, nCode);
-        if (!pTagA || !pTagB) return Fail(spec.nLine, "no free " + spec.kind + " tag at one of the ends");
+        if (!pTagA || !pTagB) {
+            M3DOMNode* pMissing = pTagA ? pB : pA;
+            return Fail(spec.nLine, "no free " + spec.kind + " tag at '" + (pTagA ? spec.labelB : spec.labelA) + "' (" +
+                                        std::to_string(pMissing->CountTagsOfKind(nCode)) + " of that kind)");
+        }
         const CVector3 d = pTagB->vWorldPosition - pTagA->vWorldPosition;
         if (std::hypot(d.x, d.y) > kMaxConnectionLength)
             return Fail(spec.nLine, "the " + spec.kind + " is longer than the editor allows");
         m_pGame->ConnectParts(pA, pTagA);
         m_pGame->SetCursorPosition(pTagB->vWorldPosition);
-        if (!m_pGame->PlugCable(pB) || pTagA->pLinked != pTagB) {
+        // The editor plugs into the tag of that kind nearest to the pointer,
+        // which may be one of the element's own parts (a detonator's plug).
+        if (!m_pGame->PlugCable(pB) || !pTagA->pLinked) {
             if (m_pGame->IsCarryingCableEnd()) m_pGame->DropCarriedCableEnd();
             return Fail(spec.nLine, "the editor does not plug the " + spec.kind + " there");
         }

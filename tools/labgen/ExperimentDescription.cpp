@@ -107,7 +107,7 @@ public:
 private:
     bool Fail(const std::string& message)
     {
-        m_error = m_file + ":" + std::to_string(m_nLine) + ": " + message;
+        m_error = m_file + (m_nLine ? ":" + std::to_string(m_nLine) : std::string()) + ": " + message;
         return false;
     }
 
