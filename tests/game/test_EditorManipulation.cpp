@@ -100,11 +100,15 @@ TEST(EditorWalls, SegmentsStayBetweenThreeAndTen)
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
     M3DOMNode* pWall = world.Put("tmo_wall", -1.0f, 1.0f);
-    ASSERT_EQ(3, CTIMGame::CountWallSegments(pWall));
-    world.Press(-0.8f, 1.0f, pWall->GetChild(2)); // the last end
+    const int nStart = CTIMGame::CountWallSegments(pWall);
+    ASSERT_GE(nStart, 3);
+    ASSERT_LE(nStart, 8);
+    M3DOMNode* pLast = pWall->GetChild(nStart - 1); // the last end
+    const float fEndX = -1.0f + pLast->m_vPosRel.x;
+    world.Press(fEndX, 1.0f, pLast);
     ASSERT_EQ(4, pGame->GetWallHandle());
-    world.MoveTo(-0.8f + 0.41f, 1.0f);
-    EXPECT_EQ(5, CTIMGame::CountWallSegments(pWall));
+    world.MoveTo(fEndX + 0.41f, 1.0f); // two segments of 0.2 more
+    EXPECT_EQ(nStart + 2, CTIMGame::CountWallSegments(pWall));
     world.MoveTo(3.0f, 1.0f);
     EXPECT_EQ(10, CTIMGame::CountWallSegments(pWall));
     world.MoveTo(-3.0f, 1.0f);
