@@ -122,7 +122,7 @@ const std::vector<SKindRow>& KindTable()
          {{kPipe, 2}},
          {{"0", 0, kDynamic}}},
         {24,
-         "tmo_steam_engine",
+         "tmo_steam_machine",
          {"tmo_steam_wheel", "tmo_steam_piston", "tmo_steam_pleul"},
          {{"", "Pipe", kPipe}, {"0", "Wheel", kWheel}},
          {},
