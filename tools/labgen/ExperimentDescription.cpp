@@ -87,6 +87,12 @@ public:
         int nGoals = 0;
         for (const SElementSpec& e : m_pOut->elements) {
             if (e.bGoal || !e.target.empty()) ++nGoals;
+            if (e.bSolution && (e.bGoal || !e.target.empty())) {
+                // The editor clears a goal when it unlocks a part, and the
+                // other way round: the player's parts carry no goals.
+                m_nLine = e.nLine;
+                return Fail("a part the player places cannot carry a goal or a target");
+            }
             if (!e.target.empty() && !m_pOut->Find(e.target)) {
                 m_nLine = e.nLine;
                 return Fail("unknown target '" + e.target + "'");
