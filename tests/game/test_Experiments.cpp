@@ -214,3 +214,74 @@ INSTANTIATE_TEST_SUITE_P(GameLab, CExperiment,
                          });
 
 } // namespace
+
+namespace {
+
+// Faults of a description are refused with the file and line that hold them.
+TEST(ExperimentDescription, RefusesFaultsNamingTheirLine)
+{
+    struct SCase {
+        const char* pszText;
+        const char* pszError;
+    };
+    const std::string head = "name N\ntext T.\n";
+    const SCase cases[] = {
+        {"name N\npart z tmo_zone 0 0 goal\n", "t.txt: the experiment has no text"},
+        {"text T.\npart z tmo_zone 0 0 goal\n", "t.txt: the experiment has no name"},
+        {"name N\ntext T.\npart b tmo_ball_tennis 0 0\n", "t.txt: the experiment has no goal"},
+        {"name N\ntext T.\nwobble 3\n", "t.txt:3: unknown keyword 'wobble'"},
+        {"name N\ntext T.\ntime 0\n", "t.txt:3: time wants seconds, 1 to 3600"},
+        {"name N\ntext T.\ngravity mars\n", "t.txt:3: gravity is earth, moon or none"},
+        {"name N\ntext T.\npart a tmo_zone 0 0 goal\npart a tmo_zone 1 0\n", "t.txt:4: the label 'a' is used twice"},
+        {"name N\ntext T.\npart a tmo_zone x 0 goal\n", "t.txt:3: bad position"},
+        {"name N\ntext T.\npart a tmo_zone 0 0 spin 3\n", "t.txt:3: unknown option 'spin'"},
+        {"name N\ntext T.\nsolution a tmo_zone 0 0 goal\n", "t.txt:3: a part the player places cannot carry a goal or a target"},
+        {"name N\ntext T.\npart a tmo_zone 0 0 goal\nrope a b\n", "t.txt:4: a connection names an unknown element"},
+        {"name N\ntext T.\npart a tmo_ball_tennis 0 0 target c\n", "t.txt:3: unknown target 'c'"},
+        {"name N\ntext T.\npart f tmo_fuze 0 0 goal points 1 2 3\n", "t.txt:3: points wants 2 to 10 x y pairs"},
+        {"name N\ntext T.\npart a tmo_zone 0 0 goal\nbar tmo_board 100\n", "t.txt:4: bar wants a template and a count of 1 to 99"},
+    };
+    for (const SCase& c : cases) {
+        SExperiment e;
+        std::string error;
+        EXPECT_FALSE(ParseExperiment(c.pszText, "t.txt", &e, &error)) << c.pszText;
+        EXPECT_EQ(error, c.pszError) << c.pszText;
+    }
+}
+
+TEST(ExperimentDescription, ReadsEveryKeyword)
+{
+    const char* pszText = "# a comment\r\nname Über die Brücke\r\ntext Erster Satz.\r\ntext Zweiter Satz.\r\n"
+                          "time 45\r\ngravity moon\r\n"
+                          "part b tmo_board -1.5 2 turn -3 flip state 1\r\n"
+                          "part z tmo_zone 1 -1 size 0.5 0.7 goal\r\n"
+                          "part w tmo_wall 0 0 segments 4\r\n"
+                          "part f tmo_fuze 0 0 points 0 0 1 1 2 0\r\n"
+                          "solution r tmo_rope_nail 1 1\r\n"
+                          "part g tmo_ball_tennis 0 1 target z\r\n"
+                          "bar tmo_board 2\r\nrope r.Rope01 b solution\r\n";
+    SExperiment e;
+    std::string error;
+    ASSERT_TRUE(ParseExperiment(pszText, "t.txt", &e, &error)) << error;
+    EXPECT_EQ(e.name, "Über die Brücke");
+    EXPECT_EQ(e.Description(), "Erster Satz. Zweiter Satz.");
+    EXPECT_EQ(e.nTime, 45u);
+    EXPECT_EQ(e.nGravity, 1u);
+    ASSERT_EQ(e.elements.size(), 6u);
+    EXPECT_EQ(e.elements[0].nTurns, -3);
+    EXPECT_EQ(e.elements[0].bFlip, 1);
+    EXPECT_EQ(e.elements[0].fState, 1.0f);
+    EXPECT_EQ(e.elements[1].fScaleY, 0.7f);
+    EXPECT_EQ(e.elements[2].nSegments, 4);
+    EXPECT_EQ(e.elements[3].points.size(), 6u);
+    EXPECT_EQ(e.elements[4].bSolution, 1);
+    EXPECT_EQ(e.elements[5].target, "z");
+    ASSERT_EQ(e.bar.size(), 1u);
+    EXPECT_EQ(e.bar[0].nCount, 2);
+    ASSERT_EQ(e.connections.size(), 1u);
+    EXPECT_EQ(e.connections[0].tagA, "Rope01");
+    EXPECT_EQ(e.connections[0].labelB, "b");
+    EXPECT_EQ(e.connections[0].bSolution, 1);
+}
+
+} // namespace
