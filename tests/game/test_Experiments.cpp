@@ -132,7 +132,9 @@ TEST(GameLab, EveryExperimentHasItsSpokenIntroduction)
         char szName[16];
         std::snprintf(szName, sizeof(szName), "%02d.ogg", i);
         EXPECT_EQ(fs::exists(folder / szName), i < nCount) << szName;
-        if (i < nCount) EXPECT_GT(fs::file_size(folder / szName), 1000u) << szName;
+        if (i < nCount) {
+            EXPECT_GT(fs::file_size(folder / szName), 1000u) << szName;
+        }
     }
 }
 
@@ -199,8 +201,9 @@ TEST_P(CExperiment, StartingItReturnsTheSolutionPartsToTheBar)
     EXPECT_EQ(pLevel->GetElements()->GetChildCount(),
               static_cast<int>(m_e.elements.size()) - CountSolutionParts());
     for (const SElementSpec& spec : m_e.elements) {
-        if (spec.bSolution)
+        if (spec.bSolution) {
             EXPECT_GE(CTIMLevel::CountByName(pLevel->GetBar(), spec.templ.c_str(), 0), 1) << spec.templ;
+        }
     }
     for (const SBarSpec& entry : m_e.bar)
         EXPECT_GE(CTIMLevel::CountByName(pLevel->GetBar(), entry.templ.c_str(), 0), entry.nCount) << entry.templ;
