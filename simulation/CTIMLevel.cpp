@@ -28,6 +28,7 @@ namespace {
 
 constexpr float kGravityTable[CTIMLevel::kGravityModeCount] = {-9.81f, -1.7f, 0.0f};
 constexpr const char* kRestoreHolderName = "#level_restore";
+constexpr const char* kTemplatesBlock = "TEMPLATES";
 constexpr int kDirectionDriveKind = 62;
 
 int KindCode(const C3DObjectTag* pTag) { return pTag && pTag->pKind ? pTag->pKind->GetCode() : -1; }
@@ -98,6 +99,14 @@ C3DObjectTag* FirstLinkedTagIn(const M3DOMNode* pNode, int nCode)
         if (!pFound && pTag->pLinked && KindCode(pTag) == nCode) pFound = pTag;
     });
     return pFound;
+}
+
+M3DOMNode* FindChildByName(const M3DOMNode* pNode, const char* pszName)
+{
+    for (M3DOMNode* pChild : *pNode) {
+        if (std::strcmp(pChild->GetName(), pszName) == 0) return pChild;
+    }
+    return nullptr;
 }
 
 std::vector<M3DOMNode*> Children(const M3DOMNode* pNode)
@@ -319,7 +328,8 @@ void CTIMLevel::BuildLinkRecord(C3DObject* pObject, C3DObjectTag* pTag, std::vec
     // A link that leaves the placed elements could not be found again.
     if (!pOther || pOther->m_nId == -1) return;
     ILevelConnections* pConnections = Connections();
-    const int bPlayerMade = pTag->pConnection && pConnections && pConnections->IsPlayerMade(pTag->pConnection);
+    const int bPlayerMade =
+        pTag->pConnection && pConnections && pConnections->IsPlayerMade(pTag->pConnection);
     PutU32(pOut, static_cast<uint32_t>(pObject->m_nId));
     PutU32(pOut, static_cast<uint32_t>(pTag->nIndex));
     PutU32(pOut, static_cast<uint32_t>(pOther->m_nId));
@@ -389,19 +399,39 @@ void CTIMLevel::BuildRestoredLevel(const SRecord& record)
 int CTIMLevel::ReadRecord(CWorldChunk* pChunk, SRecord* pRecord) const
 {
     pChunk->Seek(0);
-    uint32_t nText = 0, nLinks = 0;
+    if (!ReadStream(pChunk, pRecord) || !ReadLinks(pChunk, pRecord) || !ReadDescription(pChunk, pRecord))
+        return 0;
+    if (!ReadU32(pChunk, &pRecord->nTimeValue) || !ReadU32(pChunk, &pRecord->nGravityMode)) {
+        LogLine("CTIMLevel::Restore - ERROR: the record ends before its time value\n");
+        return 0;
+    }
+    if (pRecord->nGravityMode >= static_cast<uint32_t>(kGravityModeCount)) {
+        LogLine("CTIMLevel::Restore - ERROR: unknown gravity mode %u\n", pRecord->nGravityMode);
+        return 0;
+    }
+    return 1;
+}
+
+int CTIMLevel::ReadStream(CWorldChunk* pChunk, SRecord* pRecord) const
+{
+    uint32_t nText = 0;
     if (!ReadU32(pChunk, &nText) || nText == 0 || nText > BytesLeft(pChunk)) {
         LogLine("CTIMLevel::Restore - ERROR: no level text in the record\n");
         return 0;
     }
     pRecord->stream.resize(nText);
-    pChunk->ReadData(pRecord->stream.data(), static_cast<int>(nText));
+    return pChunk->ReadData(pRecord->stream.data(), static_cast<int>(nText));
+}
+
+int CTIMLevel::ReadLinks(CWorldChunk* pChunk, SRecord* pRecord) const
+{
+    uint32_t nLinks = 0;
     if (!ReadU32(pChunk, &nLinks) || nLinks % kLinkRecordSize != 0 || nLinks > BytesLeft(pChunk)) {
         LogLine("CTIMLevel::Restore - ERROR: bad size of the link records: %u\n", nLinks);
         return 0;
     }
     std::vector<uint8_t> links(nLinks);
-    pChunk->ReadData(links.data(), static_cast<int>(nLinks));
+    if (!pChunk->ReadData(links.data(), static_cast<int>(nLinks))) return 0;
     for (uint32_t i = 0; i < nLinks; i += kLinkRecordSize) {
         const uint8_t* p = links.data() + i;
         SLinkRecord link;
@@ -412,15 +442,6 @@ int CTIMLevel::ReadRecord(CWorldChunk* pChunk, SRecord* pRecord) const
         const uint32_t nFlag = GetU32LE(p + 16);
         std::memcpy(&link.fPlayerMade, &nFlag, sizeof(nFlag));
         pRecord->links.push_back(link);
-    }
-    if (!ReadDescription(pChunk, pRecord)) return 0;
-    if (!ReadU32(pChunk, &pRecord->nTimeValue) || !ReadU32(pChunk, &pRecord->nGravityMode)) {
-        LogLine("CTIMLevel::Restore - ERROR: the record ends before its time value\n");
-        return 0;
-    }
-    if (pRecord->nGravityMode >= static_cast<uint32_t>(kGravityModeCount)) {
-        LogLine("CTIMLevel::Restore - ERROR: unknown gravity mode %u\n", pRecord->nGravityMode);
-        return 0;
     }
     return 1;
 }
@@ -462,6 +483,12 @@ int CTIMLevel::ExpandText(const SRecord& record, std::string* pText) const
 
 M3DOMNode* CTIMLevel::ParseDetached(const std::string& text, int* pnBlocks)
 {
+    // A level text never defines templates; one that did would change the
+    // game's templates for good, even when the record is refused.
+    if (text.find(kTemplatesBlock) != std::string::npos) {
+        LogLine("CTIMLevel::Restore - ERROR: the level text defines templates\n");
+        return nullptr;
+    }
     // The record's objects are found by their numbers: only the new ones may have one.
     Scene()->GetObjectList()->ResetIds();
     M3DOMNode* pHolder = Scene()->CreateNode(kRestoreHolderName);
@@ -474,15 +501,18 @@ M3DOMNode* CTIMLevel::ParseDetached(const std::string& text, int* pnBlocks)
     return nullptr;
 }
 
+// Only as the level is stored: "level" at the top with the placed elements
+// and the bar as its children. A bar nested inside an element (or the other
+// way round) would be deleted with it.
 int CTIMLevel::FindLevelNodes(M3DOMNode* pHolder, M3DOMNode** ppLevel, M3DOMNode** ppElements,
                               M3DOMNode** ppBar) const
 {
-    *ppLevel = pHolder->FindByName(kLevelName);
-    *ppElements = *ppLevel ? (*ppLevel)->FindByName(kElementsName) : nullptr;
-    *ppBar = *ppLevel ? (*ppLevel)->FindByName(kBarName) : nullptr;
+    *ppLevel = FindChildByName(pHolder, kLevelName);
+    *ppElements = *ppLevel ? FindChildByName(*ppLevel, kElementsName) : nullptr;
+    *ppBar = *ppLevel ? FindChildByName(*ppLevel, kBarName) : nullptr;
     if (*ppElements && *ppBar) return 1;
-    LogLine("CTIMLevel::Restore - ERROR: the level text lacks \"%s\", \"%s\" or \"%s\"\n", kLevelName,
-            kElementsName, kBarName);
+    LogLine("CTIMLevel::Restore - ERROR: the level text lacks \"%s\" with \"%s\" and \"%s\" in it\n",
+            kLevelName, kElementsName, kBarName);
     return 0;
 }
 
@@ -691,41 +721,50 @@ void CTIMLevel::DropSelection()
 CTIMLevel::SCutFlags CTIMLevel::CutConnection(C3DObjectTag* pTag)
 {
     SCutFlags flags;
-    if (!pTag) return flags;
-    ILevelConnections* pConnections = Connections();
-    // Tag A is the connection's first tag when that is this tag or its
-    // partner; B is A's partner. Either way the given tag is cut.
-    C3DObjectTag* pFirst = pTag->pConnection && pConnections ? pConnections->GetFirstTag(pTag->pConnection) : nullptr;
-    C3DObjectTag* pA = pFirst && (pFirst == pTag || pFirst == pTag->pLinked) ? pFirst : pTag;
-    C3DObjectTag* pB = pA->pLinked;
+    C3DObjectTag* pA = ConnectionStart(pTag);
+    C3DObjectTag* pB = pA ? pA->pLinked : nullptr;
     if (!pB) return flags;
     const int nKind = KindCode(pA);
-    // The plugs go last, when nothing more is read from the tags (a plug may hold one).
-    M3DOMNode* apPlugs[2] = {nullptr, nullptr};
-    if (nKind == kTagPower) {
-        apPlugs[0] = pA->pAttached;
-        apPlugs[1] = pB->pAttached != pA->pAttached ? pB->pAttached : nullptr;
-    }
+    // The plugs go last, when nothing more is read from the tags (a plug may
+    // hold one); a plug inside the other goes with it.
+    M3DOMNode* pPlugA = nKind == kTagPower ? pA->pAttached : nullptr;
+    M3DOMNode* pPlugB = nKind == kTagPower ? pB->pAttached : nullptr;
+    if (pPlugB && pPlugA && IsInSubtree(pPlugB, pPlugA)) pPlugB = nullptr;
+    if (pPlugA && pPlugB && IsInSubtree(pPlugA, pPlugB)) pPlugA = nullptr;
     void* pConnection = pA->pConnection ? pA->pConnection : pB->pConnection;
     C3DObject::UnlinkTag(pA);
     pA->pConnection = nullptr;
     pB->pConnection = nullptr;
+    ILevelConnections* pConnections = Connections();
     if (pConnection && pConnections) pConnections->RemoveConnection(pConnection);
     m_nLinkCount -= 2;
     flags.bBelt = nKind == kTagWheel;
     flags.bCable = nKind == kTagPower;
     flags.bRope = nKind == kTagRope;
-    for (M3DOMNode* pPlug : apPlugs) DeletePlug(pPlug);
+    DeletePlug(pPlugA);
+    DeletePlug(pPlugB);
     return flags;
+}
+
+C3DObjectTag* CTIMLevel::ConnectionStart(C3DObjectTag* pTag) const
+{
+    if (!pTag) return nullptr;
+    // The connection's first tag when that is this tag or its partner;
+    // otherwise this tag, so that the given tag is always the one cut.
+    ILevelConnections* pConnections = Connections();
+    C3DObjectTag* pFirst =
+        pTag->pConnection && pConnections ? pConnections->GetFirstTag(pTag->pConnection) : nullptr;
+    return pFirst && (pFirst == pTag || pFirst == pTag->pLinked) ? pFirst : pTag;
 }
 
 void CTIMLevel::DeletePlug(M3DOMNode* pPlug)
 {
     if (!pPlug) return;
-    // An element being deleted goes as a whole: a plug that is it, or holds
-    // it, is left to that deletion.
-    for (M3DOMNode* pDying : m_deleting) {
-        if (IsInSubtree(pDying, pPlug)) return;
+    // A node the level is working through (an element being deleted, a node
+    // whose connections are being cut) stays: a plug that is it, or holds it,
+    // is left to that work.
+    for (M3DOMNode* pBusy : m_busy) {
+        if (IsInSubtree(pBusy, pPlug)) return;
     }
     m_helpers.DeleteOwnedBy(SubtreeSet(pPlug));
     if (M3DOMNode* pParent = pPlug->GetParent()) {
@@ -739,6 +778,7 @@ CTIMLevel::SCutCounts CTIMLevel::CutAllConnections(M3DOMNode* pNode)
 {
     SCutCounts counts;
     if (!pNode) return counts;
+    CBusy busy(&m_busy, pNode);
     // Searched afresh after every cut: a cut may delete a power plug among
     // the node's elements.
     const int aKinds[3] = {kTagWheel, kTagPower, kTagRope};
@@ -757,6 +797,7 @@ CTIMLevel::SCutCounts CTIMLevel::CutAllConnections(M3DOMNode* pNode)
 void CTIMLevel::DeleteAllElements(M3DOMNode* pList)
 {
     if (!pList) return;
+    CBusy busy(&m_busy, pList);
     // One element at a time: deleting one may delete a power plug that is
     // another element of the list.
     while (pList->GetChildCount() > 0) {
@@ -769,13 +810,14 @@ void CTIMLevel::DeleteAllElements(M3DOMNode* pList)
 void CTIMLevel::DeleteElement(M3DOMNode* pElement)
 {
     if (!pElement) return;
-    m_deleting.push_back(pElement);
-    ForgetTargetsOf(pElement);
-    DeleteTagAttachments(pElement);
-    DeleteKindAttachments(pElement);
-    CutElementConnections(pElement);
-    DeleteKindParticles(pElement);
-    m_deleting.pop_back();
+    {
+        CBusy busy(&m_busy, pElement);
+        ForgetTargetsOf(pElement);
+        DeleteTagAttachments(pElement);
+        DeleteKindAttachments(pElement);
+        CutElementConnections(pElement);
+        DeleteKindParticles(pElement);
+    }
     FreeElement(pElement);
 }
 
@@ -799,7 +841,8 @@ void CTIMLevel::DeleteTagAttachments(M3DOMNode* pElement)
     }
     if (C3DObjectTag* pLight = pElement->GetTagOfKind(kTagLight, 0)) DeleteSlotObject(&pLight->pSlotB);
     for (int i = 0; i < 2; ++i) {
-        if (C3DObjectTag* pMagnet = pElement->GetTagOfKind(kTagMagnetic, i)) DeleteSlotObject(&pMagnet->pSlotB);
+        if (C3DObjectTag* pMagnet = pElement->GetTagOfKind(kTagMagnetic, i))
+            DeleteSlotObject(&pMagnet->pSlotB);
     }
 }
 
@@ -868,9 +911,10 @@ C3DObjectTag* CTIMLevel::FindNamedTag(M3DOMNode* pElement, const char* pszName)
     C3DObjectTag* pTag = pElement->FindTag(pszName);
     if (!pTag) {
         const std::string key = std::to_string(pElement->m_nID) + " " + pszName;
-        const std::string line = FormatText("CTIMLevel::DeleteElement - WARNING: element \"%s\" (kind %d) has no "
-                                            "tag \"%s\"\n",
-                                            pElement->GetName(), pElement->m_nID, pszName);
+        const std::string line =
+            FormatText("CTIMLevel::DeleteElement - WARNING: element \"%s\" (kind %d) has no "
+                       "tag \"%s\"\n",
+                       pElement->GetName(), pElement->m_nID, pszName);
         LogOnce(key, line.c_str());
     }
     return pTag;
@@ -881,9 +925,10 @@ C3DObjectTag* CTIMLevel::FindKindTag(M3DOMNode* pElement, int nCode, int n)
     C3DObjectTag* pTag = pElement->GetTagOfKind(nCode, n);
     if (!pTag) {
         const std::string key = std::to_string(pElement->m_nID) + " kind " + std::to_string(nCode);
-        const std::string line = FormatText("CTIMLevel::DeleteElement - WARNING: element \"%s\" (kind %d) lacks "
-                                            "tag %d of kind %d\n",
-                                            pElement->GetName(), pElement->m_nID, n, nCode);
+        const std::string line =
+            FormatText("CTIMLevel::DeleteElement - WARNING: element \"%s\" (kind %d) lacks "
+                       "tag %d of kind %d\n",
+                       pElement->GetName(), pElement->m_nID, n, nCode);
         LogOnce(key, line.c_str());
     }
     return pTag;
@@ -1081,8 +1126,8 @@ int CTIMLevel::CountByName(const M3DOMNode* pNode, const char* pszName, int bSub
     int64_t n = 0;
     for (M3DOMNode* pChild : *pNode) {
         const char* pszChild = pChild->GetName();
-        const int bMatch =
-            !pszName || (bSubstring ? std::strstr(pszChild, pszName) != nullptr : std::strcmp(pszChild, pszName) == 0);
+        const int bMatch = !pszName || (bSubstring ? std::strstr(pszChild, pszName) != nullptr
+                                                   : std::strcmp(pszChild, pszName) == 0);
         if (bMatch) n += pChild->m_nCount;
     }
     return ClampToInt(n);

@@ -25,10 +25,15 @@
 //
 // Restoring never trusts a record: every length is checked against what is
 // there, the text is read into a detached node and swapped in only when the
-// whole record is sound, so a bad record leaves the old level as it was.
-// Link records, target indices (CONNECTED_TO) and plug values that point
-// nowhere are skipped with one log line each kind. The per-kind rules that
-// delete elements tolerate missing children, objects and tags.
+// whole record is sound, so a bad record leaves the old level as it was. A
+// record is sound when its lengths fit, its gravity mode is in the table, and
+// its text expands to "level" at the top with "level_elements" and
+// "level_bar" as its children and defines no templates. Within a sound
+// record, link records that name no tag of a placed element (or join tags of
+// different kinds), target indices (CONNECTED_TO) outside the placed
+// elements and plug values that name no power tag are skipped and logged;
+// the link count is the number of link ends actually made. The per-kind
+// rules tolerate missing children, objects and tags, logging once per kind.
 //
 // The level reaches the game only through ILevelHost; it owns the helper
 // objects it makes for its elements (CElementHelpers).
@@ -121,7 +126,8 @@ public:
     // The host is not owned and must outlive the level.
     explicit CTIMLevel(ILevelHost* pHost);
     // Clears the level (its nodes stay in the scene, empty) and frees the
-    // helper objects. Writing the lab back first is the game's business.
+    // helper objects; the model manager must still exist. Writing the lab
+    // back first is the game's business.
     virtual ~CTIMLevel();
     CTIMLevel(const CTIMLevel&) = delete;
     CTIMLevel& operator=(const CTIMLevel&) = delete;
@@ -313,7 +319,10 @@ private:
     void AppendDescription(int bWide, std::vector<uint8_t>* pOut) const;
 
     // Restoring.
+    // Each part checked against what the chunk holds; 0 (logged) when one does not fit.
     int ReadRecord(CWorldChunk* pChunk, SRecord* pRecord) const;
+    int ReadStream(CWorldChunk* pChunk, SRecord* pRecord) const;
+    int ReadLinks(CWorldChunk* pChunk, SRecord* pRecord) const;
     int ReadDescription(CWorldChunk* pChunk, SRecord* pRecord) const;
     int ExpandText(const SRecord& record, std::string* pText) const;
     // The text read under a new node that is linked nowhere; null (logged)
@@ -354,11 +363,24 @@ private:
     // 1 when the entry was in the particle list and is freed now.
     int DeleteParticleEntry(void* pEntry);
     void DeletePlug(M3DOMNode* pPlug);
+    C3DObjectTag* ConnectionStart(C3DObjectTag* pTag) const;
+    // Marks a node as being worked through for the length of a scope.
+    class CBusy {
+    public:
+        CBusy(std::vector<M3DOMNode*>* pBusy, M3DOMNode* pNode) : m_pBusy(pBusy) { pBusy->push_back(pNode); }
+        ~CBusy() { m_pBusy->pop_back(); }
+        CBusy(const CBusy&) = delete;
+        CBusy& operator=(const CBusy&) = delete;
+
+    private:
+        std::vector<M3DOMNode*>* m_pBusy;
+    };
     void FreeElement(M3DOMNode* pElement);
 
     // Connections and selection.
     int MakeConnection(C3DObjectTag* pTag);
-    static void CollectInFrustum(M3DOMNode* pNode, const CFrustum& frustum, std::vector<C3DObject*>* pObjects);
+    static void CollectInFrustum(M3DOMNode* pNode, const CFrustum& frustum,
+                                 std::vector<C3DObject*>* pObjects);
 
     ILevelHost* m_pHost = nullptr;
     int m_bUnicode = 0;
@@ -388,6 +410,6 @@ private:
     double m_dSolvedTime = 0.0;
     int m_bOwnSolution = 0;
     CElementHelpers m_helpers;
-    std::vector<M3DOMNode*> m_deleting;             // elements whose deletion is under way
+    std::vector<M3DOMNode*> m_busy;                   // nodes the level is working through (see DeletePlug)
     mutable std::unordered_set<std::string> m_warned; // keys of the lines logged once
 };

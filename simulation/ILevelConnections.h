@@ -8,7 +8,7 @@
 // tags keep in C3DObjectTag::pConnection. The list owns its connections:
 // RemoveConnection deletes one (with its path and its simulation object).
 // The level clears the tags' pointers itself.
-class C3DObjectTag;
+struct C3DObjectTag;
 
 class ILevelConnections {
 public:

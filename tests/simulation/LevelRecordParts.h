@@ -102,7 +102,9 @@ inline std::string ExpandStream(const std::vector<uint8_t>& stream)
     uint8_t* pOut = nullptr;
     CLZW lzw;
     const int n = lzw.Expand(&pOut, stream.data(), static_cast<int>(stream.size()));
-    std::string text = n > 0 ? std::string(reinterpret_cast<const char*>(pOut), strnlen(reinterpret_cast<const char*>(pOut), n)) : "";
+    std::string text = n > 0 ? std::string(reinterpret_cast<const char*>(pOut),
+                                           strnlen(reinterpret_cast<const char*>(pOut), n))
+                             : "";
     std::free(pOut);
     return text;
 }
@@ -111,8 +113,8 @@ inline std::vector<uint8_t> CompressText(const std::string& text)
 {
     uint8_t* pStream = nullptr;
     CLZW lzw;
-    const int n =
-        lzw.Compress(&pStream, reinterpret_cast<const uint8_t*>(text.c_str()), static_cast<int>(text.size()) + 1);
+    const int n = lzw.Compress(&pStream, reinterpret_cast<const uint8_t*>(text.c_str()),
+                               static_cast<int>(text.size()) + 1);
     std::vector<uint8_t> stream(pStream, pStream + (n > 0 ? n : 0));
     std::free(pStream);
     return stream;

@@ -75,9 +75,10 @@ public:
     }
     void RemoveConnection(void* pConnection) override
     {
-        m_list.erase(std::remove_if(m_list.begin(), m_list.end(),
-                                    [&](const std::unique_ptr<SConnection>& p) { return p.get() == pConnection; }),
-                     m_list.end());
+        m_list.erase(
+            std::remove_if(m_list.begin(), m_list.end(),
+                           [&](const std::unique_ptr<SConnection>& p) { return p.get() == pConnection; }),
+            m_list.end());
         ++m_nRemoved;
     }
     void Update(int) override { ++m_nUpdates; }
@@ -255,7 +256,9 @@ inline CModelFileData MakeModel(const std::vector<STag>& aTags, float fRadius)
     data.nTriangles = 4;
     data.nVerticesPerFrame = 4;
     const float s = fRadius;
-    data.aVertices = {{-s, -s, -s, 0, 0, 1, 0, 0}, {s, -s, -s, 0, 0, 1, 0, 0}, {0, s, -s, 0, 0, 1, 0, 0},
+    data.aVertices = {{-s, -s, -s, 0, 0, 1, 0, 0},
+                      {s, -s, -s, 0, 0, 1, 0, 0},
+                      {0, s, -s, 0, 0, 1, 0, 0},
                       {0, 0, s, 0, 0, 1, 0, 0}};
     data.nTags = static_cast<uint32_t>(aTags.size());
     for (const STag& tag : aTags) {
@@ -285,21 +288,22 @@ inline std::string Crlf(const std::string& text)
 // The element templates and the game board, as an element script would hold them.
 inline std::string BoardScript()
 {
-    return Crlf("TEMPLATES\n{\n"
-                "3DO to_all\n{\nMODEL MDL_ALL\n}\n"
-                "3DO to_ball\n{\nMODEL MDL_BALL\n}\n"
-                "3DO to_level_bar_board\n{\nMODEL MDL_BALL\n}\n"
-                "tmo_part\n{\nBKS 1\nID 6\n3DO to_all\n{\n}\n}\n"
-                "tmo_ball\n{\nBKS 1\nID 13\nVELOCITY 2.5\n3DO to_ball\n{\n}\n}\n"
-                "tmo_arrow\n{\nBKS 1\nID 5\n3DO to_ball\n{\n}\n}\n"
-                "tmo_zeppelin\n{\nBKS 1\nID 62\n3DO to_ball\n{\n}\ntmo_zeppelin_screw\n{\nROT xyz 0.5, 0, 0\n}\n}\n"
-                "tmo_nested\n{\nBKS 1\nID 49\n3DO to_all\n{\n}\ntmo_barrel\n{\nPOSREL 0 1 0\n3DO to_all\n{\n}\n}\n}\n"
-                "tmo_fuze\n{\nBKS 1\n}\n"
-                "tmo_fuze_point\n{\n}\n"
-                "tmo_power_plug\n{\nBKS 1\nID 34\n3DO to_ball\n{\n}\n}\n"
-                "}\n"
-                "mo_game\n{\nlevel\n{\nlevel_elements\n{\n}\nlevel_bar\n{\nPOSREL 4, 2.2, 0\n}\n}\n}\n"
-                "selection\n{\n}\n");
+    return Crlf(
+        "TEMPLATES\n{\n"
+        "3DO to_all\n{\nMODEL MDL_ALL\n}\n"
+        "3DO to_ball\n{\nMODEL MDL_BALL\n}\n"
+        "3DO to_level_bar_board\n{\nMODEL MDL_BALL\n}\n"
+        "tmo_part\n{\nBKS 1\nID 6\n3DO to_all\n{\n}\n}\n"
+        "tmo_ball\n{\nBKS 1\nID 13\nVELOCITY 2.5\n3DO to_ball\n{\n}\n}\n"
+        "tmo_arrow\n{\nBKS 1\nID 5\n3DO to_ball\n{\n}\n}\n"
+        "tmo_zeppelin\n{\nBKS 1\nID 62\n3DO to_ball\n{\n}\ntmo_zeppelin_screw\n{\nROT xyz 0.5, 0, 0\n}\n}\n"
+        "tmo_nested\n{\nBKS 1\nID 49\n3DO to_all\n{\n}\ntmo_barrel\n{\nPOSREL 0 1 0\n3DO to_all\n{\n}\n}\n}\n"
+        "tmo_fuze\n{\nBKS 1\n}\n"
+        "tmo_fuze_point\n{\n}\n"
+        "tmo_power_plug\n{\nBKS 1\nID 34\n3DO to_ball\n{\n}\n}\n"
+        "}\n"
+        "mo_game\n{\nlevel\n{\nlevel_elements\n{\n}\nlevel_bar\n{\nPOSREL 4, 2.2, 0\n}\n}\n}\n"
+        "selection\n{\n}\n");
 }
 
 // --- The world ------------------------------------------------------------------------
@@ -406,20 +410,29 @@ private:
     {
         const CVector3 vX(1, 0, 0), vY(0, 1, 0), vZ(0, 0, 1);
         // Names are sorted without regard to case in the tag table.
-        const std::vector<STag> aTags = {
-            {"Engine", CVector3(0, 0.2f, 0), vY},      {"Explode", CVector3(0, 0.3f, 0), vY},
-            {"Flag", CVector3(0, 0.4f, 0), vY},        {"Gas", CVector3(0, 0.5f, 0), vY},
-            {"Gear_a", CVector3(-0.5f, 0, 0), vX * -1}, {"Heat_a", CVector3(0, 0.6f, 0), vY},
-            {"Light_a", CVector3(0.1f, 0, 0), vX},     {"Magnetic_a", CVector3(0.2f, 0, 0), vX},
-            {"Magnetic_b", CVector3(-0.2f, 0, 0), vX * -1}, {"Pipe_a", CVector3(0.5f, 0, 0), vX},
-            {"Power_a", CVector3(0, -0.5f, 0), vY * -1}, {"Rope_a", CVector3(0, 0.5f, 0), vY},
-            {"Smoke", CVector3(0, 0.7f, 0), vY},       {"Spark01", CVector3(0, 0.8f, 0), vY},
-            {"Spark02", CVector3(0, 0.9f, 0), vY},     {"Wheel_a", CVector3(0, 0, 0.5f), vZ},
-            {"Wind_a", CVector3(0.3f, 0, 0), vX},      {"Wind_b", CVector3(-0.3f, 0, 0), vX * -1}};
+        const std::vector<STag> aTags = {{"Engine", CVector3(0, 0.2f, 0), vY},
+                                         {"Explode", CVector3(0, 0.3f, 0), vY},
+                                         {"Flag", CVector3(0, 0.4f, 0), vY},
+                                         {"Gas", CVector3(0, 0.5f, 0), vY},
+                                         {"Gear_a", CVector3(-0.5f, 0, 0), vX * -1},
+                                         {"Heat_a", CVector3(0, 0.6f, 0), vY},
+                                         {"Light_a", CVector3(0.1f, 0, 0), vX},
+                                         {"Magnetic_a", CVector3(0.2f, 0, 0), vX},
+                                         {"Magnetic_b", CVector3(-0.2f, 0, 0), vX * -1},
+                                         {"Pipe_a", CVector3(0.5f, 0, 0), vX},
+                                         {"Power_a", CVector3(0, -0.5f, 0), vY * -1},
+                                         {"Rope_a", CVector3(0, 0.5f, 0), vY},
+                                         {"Smoke", CVector3(0, 0.7f, 0), vY},
+                                         {"Spark01", CVector3(0, 0.8f, 0), vY},
+                                         {"Spark02", CVector3(0, 0.9f, 0), vY},
+                                         {"Wheel_a", CVector3(0, 0, 0.5f), vZ},
+                                         {"Wind_a", CVector3(0.3f, 0, 0), vX},
+                                         {"Wind_b", CVector3(-0.3f, 0, 0), vX * -1}};
         std::string error;
         WriteModelFile((folder + "/all.ucm").c_str(), MakeModel(aTags, 0.5f), &error);
         WriteModelFile((folder + "/ball.ucm").c_str(), MakeModel({}, 0.25f), &error);
-        const std::string script = "# MORV Software Value Script\r\n" + Section("MDL_ALL", folder + "/all.ucm") +
+        const std::string script = "# MORV Software Value Script\r\n" +
+                                   Section("MDL_ALL", folder + "/all.ucm") +
                                    Section("MDL_BALL", folder + "/ball.ucm");
         if (FILE* pFile = std::fopen((folder + "/gfx.vsc").c_str(), "wb")) {
             std::fwrite(script.data(), 1, script.size(), pFile);
@@ -438,7 +451,7 @@ private:
         const struct {
             const char* pszName;
             int nCode;
-        } aKinds[] = {{"Pipe", 1},   {"Gear", 5},   {"Mechanic", 10}, {"Magnetic", 11},
+        } aKinds[] = {{"Pipe", 1},   {"Gear", 5},    {"Mechanic", 10}, {"Magnetic", 11},
                       {"Fire", 253}, {"Power", 254}, {"Rope", 253},    {"Wheel", 255},
                       {"Light", 2},  {"Heat", 3},    {"Wind", 4},      {"Force", 12}};
         for (const auto& kind : aKinds) m_pDom->AddTagKind(kind.pszName, kind.nCode, 0);

@@ -3,8 +3,10 @@
 // object freed twice or left behind a pointer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scene/CLightCone.h"
 #include "scene/CPhysVolumes.h"
@@ -15,6 +17,15 @@
 using namespace leveltest;
 
 namespace {
+
+// What the element set-up puts into a tag slot: particles of the scene's
+// list, a light cone (or cone attachment) owned by the level, a cloth of the
+// game's effect list.
+enum EWhat { kParticlesA, kParticlesB, kConeA, kConeB, kCloth };
+struct SSlot {
+    const char* pszTag;
+    EWhat what;
+};
 
 class LevelDeleteTest : public ::testing::Test {
 public:
@@ -49,6 +60,23 @@ public:
         pElement->SetBody(m_world.Physics().AddBody(volumes, pElement, 0, place, -1, 0));
     }
 
+    void Fill(M3DOMNode* pElement, const SSlot& slot)
+    {
+        switch (slot.what) {
+        case kParticlesA:
+        case kParticlesB:
+            Particles(pElement, slot.pszTag, slot.what == kParticlesB);
+            break;
+        case kConeA:
+        case kConeB:
+            Cone(pElement, slot.pszTag, slot.what == kConeB);
+            break;
+        case kCloth:
+            Tag(pElement, slot.pszTag)->pSlotA = m_world.Host().AddCloth();
+            break;
+        }
+    }
+
     // An element of a kind equipped as the element set-up equips it.
     M3DOMNode* Equipped(const char* pszTemplate, int nKind, const char* pszName,
                         const std::function<void(M3DOMNode*)>& equip)
@@ -78,42 +106,54 @@ TEST_F(LevelDeleteTest, EveryAttachmentBearingKindLeavesNothingBehind)
 {
     const struct {
         int nKind;
-        const char* pszName;
+        const char* pszName; // when the rules know it by name
         const char* pszTemplate;
-        std::function<void(LevelDeleteTest*, M3DOMNode*)> equip;
+        std::vector<SSlot> slots;
     } aCases[] = {
-        {0, "tmo_candle_red", "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Heat"); t->Cone(e, "Heat"); }},
-        {48, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Heat"); }},
-        {49, nullptr, "tmo_nested", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Heat"); t->Particles(e->GetChild(0), "Smoke"); }},
-        {51, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Heat"); t->Particles(e, "Explode"); t->Particles(e, "Engine"); }},
-        {52, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Heat"); }},
-        {76, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Heat"); t->Particles(e, "Explode"); t->Particles(e, "Explode", 1); }},
-        {77, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Explode"); t->Particles(e, "Explode", 1); }},
-        {78, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Explode"); t->Particles(e, "Explode", 1); }},
-        {39, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Explode"); t->Particles(e, "Explode", 1); }},
-        {56, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Explode"); t->Particles(e, "Explode", 1); }},
-        {0, "tmo_heat_dynamite", "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Explode"); t->Particles(e, "Explode", 1); }},
-        {71, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Explode"); }},
-        {74, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Cone(e, "Light"); }},
-        {73, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Cone(e, "Light", 0); t->Cone(e, "Light", 1); }},
-        {7, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Cone(e, "Magnetic_a"); t->Cone(e, "Magnetic_b"); }},
-        {58, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Cone(e, "Wind_a"); t->Particles(e, "Wind_a"); }},
-        {59, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Cone(e, "Wind_a"); }},
-        {61, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Cone(e, "Wind_a"); t->Particles(e, "Wind_a"); t->Cone(e, "Wind_b"); t->Particles(e, "Wind_b"); }},
-        {60, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { Tag(e, "Flag")->pSlotA = t->m_world.Host().AddCloth(); }},
-        {53, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Gas"); }},
-        {43, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Spark01"); t->Particles(e, "Spark02"); }},
-        {33, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) { t->Particles(e, "Spark01"); t->Particles(e, "Spark02"); }},
-        {55, nullptr, "tmo_part", [](LevelDeleteTest* t, M3DOMNode* e) {
-             for (int i = 0; i < 3; ++i) t->m_world.Place("tmo_ball", 0.0f, 0.3f * i, e)->SetBehaviour(t->m_world.NewParticles());
-         }},
-        {0, CTIMLevel::kFuseName, "tmo_fuze", [](LevelDeleteTest* t, M3DOMNode* e) {
-             e->SetBehaviour(t->Level()->GetHelpers().Adopt(std::make_unique<CFuse>(t->Level(), nullptr, e, nullptr), e));
-         }},
+        {0, "tmo_candle_red", "tmo_part", {{"Heat", kParticlesA}, {"Heat", kConeB}}},
+        {48, nullptr, "tmo_part", {{"Heat", kParticlesA}}},
+        {49, nullptr, "tmo_nested", {{"Heat", kParticlesA}}}, // and its child's smoke, below
+        {51, nullptr, "tmo_part", {{"Heat", kParticlesA}, {"Explode", kParticlesA}, {"Engine", kParticlesA}}},
+        {52, nullptr, "tmo_part", {{"Heat", kParticlesA}}},
+        {76,
+         nullptr,
+         "tmo_part",
+         {{"Heat", kParticlesA}, {"Explode", kParticlesA}, {"Explode", kParticlesB}}},
+        {77, nullptr, "tmo_part", {{"Explode", kParticlesA}, {"Explode", kParticlesB}}},
+        {78, nullptr, "tmo_part", {{"Explode", kParticlesA}, {"Explode", kParticlesB}}},
+        {39, nullptr, "tmo_part", {{"Explode", kParticlesA}, {"Explode", kParticlesB}}},
+        {56, nullptr, "tmo_part", {{"Explode", kParticlesA}, {"Explode", kParticlesB}}},
+        {0, "tmo_heat_dynamite", "tmo_part", {{"Explode", kParticlesA}, {"Explode", kParticlesB}}},
+        {71, nullptr, "tmo_part", {{"Explode", kParticlesA}}},
+        {74, nullptr, "tmo_part", {{"Light", kConeB}}},
+        {73, nullptr, "tmo_part", {{"Light", kConeA}, {"Light", kConeB}}},
+        {7, nullptr, "tmo_part", {{"Magnetic_a", kConeB}, {"Magnetic_b", kConeB}}},
+        {58, nullptr, "tmo_part", {{"Wind_a", kConeB}, {"Wind_a", kParticlesA}}},
+        {59, nullptr, "tmo_part", {{"Wind_a", kConeB}}},
+        {61,
+         nullptr,
+         "tmo_part",
+         {{"Wind_a", kConeB}, {"Wind_a", kParticlesA}, {"Wind_b", kConeB}, {"Wind_b", kParticlesA}}},
+        {60, nullptr, "tmo_part", {{"Flag", kCloth}}},
+        {53, nullptr, "tmo_part", {{"Gas", kParticlesA}}},
+        {43, nullptr, "tmo_part", {{"Spark01", kParticlesA}, {"Spark02", kParticlesA}}},
+        {33, nullptr, "tmo_part", {{"Spark01", kParticlesA}, {"Spark02", kParticlesA}}},
+        {55, nullptr, "tmo_part", {}},             // its bricks' particles, below
+        {0, CTIMLevel::kFuseName, "tmo_fuze", {}}, // its cord, below
     };
     for (const auto& c : aCases) {
         const std::string what = std::to_string(c.nKind) + " " + (c.pszName ? c.pszName : "");
-        M3DOMNode* pElement = Equipped(c.pszTemplate, c.nKind, c.pszName, [&](M3DOMNode* e) { c.equip(this, e); });
+        M3DOMNode* pElement = Equipped(c.pszTemplate, c.nKind, c.pszName, [&](M3DOMNode* e) {
+            for (const SSlot& slot : c.slots) Fill(e, slot);
+            if (c.nKind == 49) Particles(e->GetChild(0), "Smoke");
+            if (c.nKind == 55) {
+                for (int i = 0; i < 3; ++i)
+                    m_world.Place("tmo_ball", 0.0f, 0.3f * i, e)->SetBehaviour(m_world.NewParticles());
+            }
+            if (c.pszName && std::strcmp(c.pszName, CTIMLevel::kFuseName) == 0)
+                e->SetBehaviour(
+                    Level()->GetHelpers().Adopt(std::make_unique<CFuse>(Level(), nullptr, e, nullptr), e));
+        });
         ASSERT_GT(m_world.Particles().GetCount() + Level()->GetHelpers().GetCount() +
                       static_cast<int>(m_world.Host().m_effects.size()),
                   0)
@@ -230,6 +270,29 @@ TEST_F(LevelDeleteTest, APlugBeingDeletedIsNotDeletedAgainByItsCable)
     Tag(pBattery, "Power")->pAttached = pPlugB;
     Level()->Clear();
     EXPECT_EQ(0, Elements()->GetChildCount());
+    EXPECT_EQ(0, m_world.Connections().GetCount());
+}
+
+TEST_F(LevelDeleteTest, PlugsInsideEachOtherOrInsideTheCutNodeAreDeletedOnce)
+{
+    M3DOMNode* pMotor = m_world.Place("tmo_part", -1.0f, 0.0f);
+    M3DOMNode* pBattery = m_world.Place("tmo_part", 1.0f, 0.0f);
+    M3DOMNode* pOuter = m_world.Place("tmo_power_plug", 0.0f, -1.0f);
+    M3DOMNode* pInner = m_world.Place("tmo_power_plug", 0.0f, -1.5f, pOuter);
+    m_world.Connections().Connect(Tag(pMotor, "Power"), Tag(pBattery, "Power"), "power_cable", 0);
+    Tag(pMotor, "Power")->pAttached = pInner;
+    Tag(pBattery, "Power")->pAttached = pOuter;
+    EXPECT_EQ(1, Level()->CutConnection(Tag(pMotor, "Power")).bCable);
+    EXPECT_EQ(2, Elements()->GetChildCount());
+
+    // The node whose connections are cut is itself the plug of one of them:
+    // it stays until its cutting is done.
+    M3DOMNode* pGroup = m_world.Place("tmo_fuze_point", 3.0f, 0.0f);
+    M3DOMNode* pInside = m_world.Place("tmo_part", 3.0f, 0.0f, pGroup);
+    m_world.Connections().Connect(Tag(pInside, "Power"), Tag(pBattery, "Power"), "power_cable", 0);
+    Tag(pBattery, "Power")->pAttached = pGroup;
+    EXPECT_EQ(1, Level()->CutAllConnections(pGroup).nCables);
+    EXPECT_EQ(pGroup, Elements()->GetChild(Elements()->GetChildCount() - 1));
     EXPECT_EQ(0, m_world.Connections().GetCount());
 }
 

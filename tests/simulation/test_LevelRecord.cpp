@@ -41,7 +41,8 @@ protected:
         pBall->m_fVelocity = 7.0f; // not stored: comes back from the template
         m_world.AddToBar("tmo_ball", 2);
         m_world.AddToBar("tmo_part", 3);
-        Level()->SetDescription("Baue eine Br\xfc" "cke.");
+        Level()->SetDescription("Baue eine Br\xfc"
+                                "cke.");
         Level()->SetTimeValue(250);
         Level()->SetGravityMode(1);
         m_world.Scene()->Refresh();
@@ -126,7 +127,9 @@ TEST_F(LevelRecordTest, ElementValuesSurviveStoreAndRestore)
     EXPECT_FLOAT_EQ(2.5f, pBall->m_fVelocity);
     EXPECT_FLOAT_EQ(0.5f, Elements()->GetChild(1)->m_vPos.y);
 
-    EXPECT_STREQ("Baue eine Br\xfc" "cke.", Level()->GetDescription().GetText());
+    EXPECT_STREQ("Baue eine Br\xfc"
+                 "cke.",
+                 Level()->GetDescription().GetText());
     EXPECT_EQ(250u, Level()->GetTimeValue());
     EXPECT_EQ(250.0, Level()->GetTimeCounter());
     EXPECT_EQ(250, Level()->GetTimeCopy());
@@ -199,17 +202,18 @@ TEST_F(LevelRecordTest, RestoreBuildsFusesAndResetsDirectionDrives)
 // --- Golden bytes -------------------------------------------------------------------------
 
 // The text of an empty level (the bar in its place), as the scene writer lays it out.
-const char kEmptyLevelText[] =
-    "level\r\n{\r\n\tlevel_elements\r\n\t{\r\n\t}\r\n\tlevel_bar\r\n\t{\r\n\t\tPOSREL 4, 2.20000, 0\r\n\t}\r\n}\r\n";
+const char kEmptyLevelText[] = "level\r\n{\r\n\tlevel_elements\r\n\t{\r\n\t}\r\n\tlevel_bar\r\n\t{"
+                               "\r\n\t\tPOSREL 4, 2.20000, 0\r\n\t}\r\n}\r\n";
 
 // Its code stream: 12-bit codes, most significant bit first ("l" 0x06C, "e"
 // 0x065, ...), ending with 4095 and the 0 that pushes it out.
 const uint8_t kEmptyLevelStream[] = {
-    0x06, 0xc0, 0x65, 0x07, 0x60, 0x65, 0x06, 0xc0, 0x0d, 0x00, 0xa0, 0x7b, 0x10, 0x50, 0x09, 0x10, 0x01, 0x02, 0x06,
-    0xc0, 0x5f, 0x10, 0x30, 0x65, 0x06, 0xd0, 0x65, 0x06, 0xe0, 0x74, 0x07, 0x31, 0x08, 0x10, 0x70, 0x0a, 0x00, 0x90,
-    0x7d, 0x10, 0x81, 0x0a, 0x10, 0x30, 0x5f, 0x06, 0x20, 0x61, 0x07, 0x21, 0x15, 0x10, 0x80, 0x09, 0x05, 0x00, 0x4f,
-    0x05, 0x30, 0x52, 0x04, 0x50, 0x4c, 0x02, 0x00, 0x34, 0x02, 0xc0, 0x20, 0x03, 0x20, 0x2e, 0x03, 0x20, 0x30, 0x13,
-    0x10, 0x30, 0x12, 0xc0, 0x30, 0x10, 0x81, 0x19, 0x00, 0xa1, 0x37, 0x00, 0x0f, 0xff, 0x00};
+    0x06, 0xc0, 0x65, 0x07, 0x60, 0x65, 0x06, 0xc0, 0x0d, 0x00, 0xa0, 0x7b, 0x10, 0x50, 0x09, 0x10,
+    0x01, 0x02, 0x06, 0xc0, 0x5f, 0x10, 0x30, 0x65, 0x06, 0xd0, 0x65, 0x06, 0xe0, 0x74, 0x07, 0x31,
+    0x08, 0x10, 0x70, 0x0a, 0x00, 0x90, 0x7d, 0x10, 0x81, 0x0a, 0x10, 0x30, 0x5f, 0x06, 0x20, 0x61,
+    0x07, 0x21, 0x15, 0x10, 0x80, 0x09, 0x05, 0x00, 0x4f, 0x05, 0x30, 0x52, 0x04, 0x50, 0x4c, 0x02,
+    0x00, 0x34, 0x02, 0xc0, 0x20, 0x03, 0x20, 0x2e, 0x03, 0x20, 0x30, 0x13, 0x10, 0x30, 0x12, 0xc0,
+    0x30, 0x10, 0x81, 0x19, 0x00, 0xa1, 0x37, 0x00, 0x0f, 0xff, 0x00};
 
 TEST_F(LevelRecordTest, TinyRecordHasTheStoredLayoutNarrowAndWide)
 {
@@ -225,8 +229,7 @@ TEST_F(LevelRecordTest, TinyRecordHasTheStoredLayoutNarrowAndWide)
     const struct {
         int bWide;
         std::vector<uint8_t> description;
-    } aCases[] = {{0, {0x04, 0, 0, 0, 'a', 'b', 'c', 0}},
-                  {1, {0x04, 0, 0, 0, 'a', 0, 'b', 0, 'c', 0, 0, 0}}};
+    } aCases[] = {{0, {0x04, 0, 0, 0, 'a', 'b', 'c', 0}}, {1, {0x04, 0, 0, 0, 'a', 0, 'b', 0, 'c', 0, 0, 0}}};
     for (const auto& c : aCases) {
         std::vector<uint8_t> expected = {sizeof(kEmptyLevelStream), 0, 0, 0};
         expected.insert(expected.end(), kEmptyLevelStream, kEmptyLevelStream + sizeof(kEmptyLevelStream));
@@ -281,9 +284,22 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
         {"no text", Patch(0, 0), 0},
         {"text longer than the record", Patch(0, static_cast<uint32_t>(good.size())), 0},
         {"text size at the limit", Patch(0, 0xffffffffu), 0},
-        {"stream that does not expand", [&] { auto b = good; b[4] = 0xff; b[5] = 0xff; return b; }(), 0},
+        {"stream that does not expand",
+         [&] {
+             auto b = good;
+             b[4] = 0xff;
+             b[5] = 0xff;
+             return b;
+         }(),
+         0},
         {"text without a level", WithText("other\r\n{\r\n}\r\n"), 0},
         {"level without a bar", WithText("level\r\n{\r\n\tlevel_elements\r\n\t{\r\n\t}\r\n}\r\n"), 0},
+        {"text defining templates",
+         WithText("TEMPLATES\r\n{\r\nlevel\r\n{\r\n}\r\n}\r\n" + ExpandStream(parts.stream)), 0},
+        {"bar inside an element",
+         WithText(
+             "level\r\n{\r\nlevel_elements\r\n{\r\ntmo_ball\r\n{\r\nlevel_bar\r\n{\r\n}\r\n}\r\n}\r\n}\r\n"),
+         0},
         {"link size not a multiple of 20", Patch(nLinksAt, 39), 0},
         {"link size past the end", Patch(nLinksAt, 0x7ffffff0u), 0},
         {"description past the end", Patch(nDescriptionAt, 0x80000000u), 0},
@@ -293,8 +309,11 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
         {"unknown gravity mode", Patch(nTimeAt + 4, 3), 0},
         {"narrow record read as wide", good, 1},
     };
+    M3DOMNode* pTemplates = m_world.Dom()->GetTemplateScene()->GetRoot();
+    const int nTemplateNodes = pTemplates->CountDescendants();
     for (const auto& c : aCases) {
         EXPECT_EQ(0, RestoreBytes(c.bytes, c.bWide)) << c.pszName;
+        EXPECT_EQ(nTemplateNodes, pTemplates->CountDescendants()) << c.pszName;
         // Exactly the old level: it stores the very same record again.
         EXPECT_EQ(good, StoreBytes()) << c.pszName;
         EXPECT_EQ(1, m_world.Connections().GetCount()) << c.pszName;
@@ -319,11 +338,11 @@ TEST_F(LevelRecordTest, LinkRecordsThatPointNowhereAreSkipped)
         return link;
     };
     const int32_t nPipe = Tag(Elements()->GetChild(0), "Pipe_a")->nIndex;
-    parts.links.push_back(With(7, good.nTag, good.nOtherObject, good.nOtherTag));            // no object 7
-    parts.links.push_back(With(good.nObject, -1, good.nOtherObject, good.nOtherTag));       // negative index
-    parts.links.push_back(With(good.nObject, nTags, good.nOtherObject, good.nOtherTag));    // past the table
-    parts.links.push_back(With(good.nObject, good.nTag, good.nObject, good.nTag));          // onto itself
-    parts.links.push_back(With(good.nObject, nPipe, good.nOtherObject, good.nOtherTag));    // kinds differ
+    parts.links.push_back(With(7, good.nTag, good.nOtherObject, good.nOtherTag));        // no object 7
+    parts.links.push_back(With(good.nObject, -1, good.nOtherObject, good.nOtherTag));    // negative index
+    parts.links.push_back(With(good.nObject, nTags, good.nOtherObject, good.nOtherTag)); // past the table
+    parts.links.push_back(With(good.nObject, good.nTag, good.nObject, good.nTag));       // onto itself
+    parts.links.push_back(With(good.nObject, nPipe, good.nOtherObject, good.nOtherTag)); // kinds differ
     ASSERT_GT(RestoreBytes(JoinRecord(parts, 0)), 0);
     EXPECT_EQ(2, Level()->GetLinkCount()); // the links actually made
     EXPECT_EQ(1, m_world.Connections().GetCount());
