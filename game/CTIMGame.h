@@ -27,6 +27,7 @@
 #include "core/CVector3.h"
 #include "game/CLabFiles.h"
 #include "simulation/ILevelHost.h"
+#include "simulation/ISimulationHost.h"
 
 class CFlipCounter;
 class CMessageList;
@@ -39,7 +40,7 @@ class ITIMApplication;
 class M3DOMNode;
 class C3DObject;
 
-class CTIMGame : public ILevelHost {
+class CTIMGame : public ILevelHost, public ISimulationHost {
 public:
     static constexpr const char* kBuildTag = "kel040714";
     static constexpr float kEarthGravity = -9.81f;
@@ -90,6 +91,12 @@ public:
     // Starts or stops the run (key S or the start/stop switch).
     void StartStopSimulation();
 
+    // --- Element looks (the element rules', for the game's own switching) -------------
+    void UpdateRobot(M3DOMNode* pRobot);
+    void UpdateDirectionDrive(M3DOMNode* pZeppelin);
+    void SetGravitySwitchTexture(M3DOMNode* pSwitch, int nMode);
+    void UpdatePocketLampLight(M3DOMNode* pLamp);
+
     int IsStartMenu() const { return m_bStartMenu; }
     int IsLabMode() const { return m_bLabMode; }
     int IsLevelMode() const { return m_bLevelMode; }
@@ -121,7 +128,6 @@ public:
     CLabFiles* GetLabFiles() const { return m_pLabs.get(); }
     const CStringTable& GetStrings() const { return m_strings; }
     CMessageList* GetMessages() const { return m_pMessages.get(); }
-    CPhysWorld* GetPhysWorld() const { return m_pPhysWorld.get(); }
     CFlipCounter* GetCounter(int nCounter) const;
     ITIMApplication* GetApplication() const { return m_pApp; }
     const char* GetBuildTag() const { return m_szBuildTag; }
@@ -179,6 +185,16 @@ public:
     void RemoveEffect(void* pEffect) override { (void)pEffect; }
     CShader* GetFuseShader() override { return nullptr; }
 
+    // --- ISimulationHost ---------------------------------------------------------------------
+    CPhysWorld* GetPhysWorld() override { return m_pPhysWorld.get(); }
+    IElementEffects* GetEffects() override { return nullptr; }
+    double GetRunClock() override { return Now(); }
+    // Empties the world, makes static bodies of the element bar's board and
+    // of the bar's signal, builds the level's elements with their gravity.
+    void BuildPhysics() override;
+    int PlayLoopingSound(const char* pszName, int nChannel) override;
+    void StopSoundChannel(int nChannel) override;
+
 private:
     struct SNodeEntry;
     struct SNoteRest {
@@ -214,6 +230,8 @@ private:
     // The start of a run or its stop, the game's half (see StartStopSimulation).
     void OnRunStart();
     void OnRunStop();
+    // A start that the level refused: the board shows editing again.
+    void OnRunRefused();
     void PlayComment(const char* pszBase, int nCount);
     void ClearLevel();
     M3DOMNode* CounterNode(int nCounter) const;
