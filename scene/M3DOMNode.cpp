@@ -245,6 +245,7 @@ CParticleSystemEntry* M3DOMNode::AddParticleSystem(int nKind, int nValue, uint8_
     COwnedPtrList<CParticleSystemEntry>* pList = m_pScene ? m_pScene->GetParticles() : nullptr;
     if (!pList) return nullptr;
     CParticleSystemEntry* pEntry = new CParticleSystemEntry(nKind, nValue, nFlag);
+    pEntry->SetOwner(this);
     pList->Add(pEntry);
     m_particles.AddTail(M3DOMParticleRef{pEntry, nKey, 0});
     return pEntry;
@@ -264,7 +265,39 @@ void M3DOMNode::DeleteParticleSystems()
     while (!m_particles.IsEmpty()) {
         CParticleSystemEntry* pEntry = m_particles.GetHead().pEntry;
         m_particles.RemoveHead();
-        if (pList && pList->Detach(pEntry)) delete pEntry;
+        if (!pEntry) continue;
+        // A deleted entry makes this node forget it (ForgetParticleSystem);
+        // one that stays (no list to reach) no longer points here either.
+        if (pList && pList->Detach(pEntry)) {
+            delete pEntry;
+        } else if (pEntry->GetOwner() == this) {
+            pEntry->SetOwner(nullptr);
+            ClearTagSlots(pEntry);
+        }
+    }
+}
+
+void M3DOMNode::ForgetParticleSystem(const CParticleSystemEntry* pEntry)
+{
+    CListPos<M3DOMParticleRef> pos = m_particles.Begin();
+    while (pos.IsValid()) {
+        CListPos<M3DOMParticleRef> next = pos;
+        next.Next();
+        if (pos.Get().pEntry == pEntry) m_particles.RemoveAt(pos);
+        pos = next;
+    }
+    ClearTagSlots(pEntry);
+}
+
+void M3DOMNode::ClearTagSlots(const CParticleSystemEntry* pEntry)
+{
+    const void* pCone = pEntry->GetLightCone();
+    for (C3DObject* pObject : m_objects) {
+        for (int i = 0; i < pObject->GetTagCount(); ++i) {
+            C3DObjectTag* pTag = pObject->GetTag(i);
+            if (pTag->pSlotA == pEntry) pTag->pSlotA = nullptr;
+            if (pCone && pTag->pSlotB == pCone) pTag->pSlotB = nullptr;
+        }
     }
 }
 

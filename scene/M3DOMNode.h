@@ -140,9 +140,15 @@ public:
     const CList<C3DObject*>& GetObjects() const { return m_objects; }
 
     // --- Particle systems --------------------------------------------------------
+    // A new entry of the scene's particle list, recorded under the key, with
+    // this node as its owner; null without a scene or particle list.
     CParticleSystemEntry* AddParticleSystem(int nKind, int nValue, uint8_t nFlag, int nKey);
     M3DOMParticleRef* FindParticleSystem(int nKey);
     void DeleteParticleSystems();
+    // Called by an entry of this node that is deleted elsewhere (a finished
+    // effect): drops its reference and clears the tag slots of the node's
+    // objects that hold the entry or its light cone.
+    void ForgetParticleSystem(const CParticleSystemEntry* pEntry);
     int GetParticleSystemCount() const { return m_particles.GetCount(); }
 
     // --- Searches ----------------------------------------------------------------
@@ -201,6 +207,8 @@ private:
     static int ConnectTouchingTags(M3DOMNode* pA, M3DOMNode* pB, CNodePairSet* pVisited);
     // One step of VELOCITY toward the target of the position in force.
     void MoveTowardTarget(float fStep);
+    // Clears the slots of the node's own tags that hold the entry or its light cone.
+    void ClearTagSlots(const CParticleSystemEntry* pEntry);
     void SetSceneOfSubtree(M3DOMScene* pScene);
 
     std::string m_name;

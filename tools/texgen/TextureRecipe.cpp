@@ -273,6 +273,223 @@ SColour GridTexel(const STexel& t)
     return bLine ? t.b : Shade(t.a, 0.95f + 0.05f * t.noise.Fractal(t.u, t.v, 8.0f, 3));
 }
 
+// --- Effect sprites (particles): transparent around, premultiplied -----------
+//
+// Particles are drawn either added to the scene (fire, sparks, glows: only the
+// colour counts, so it must fade to black where the sprite ends) or blended by
+// alpha (smoke, steam, shreds). Every sprite here fades both colour and alpha
+// to zero before the edge, so it works either way, and is white or pale: the
+// effect's own colour comes from the particle (the texture is modulated).
+
+float Smoothstep(float e0, float e1, float x)
+{
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// Distance from the centre, 0 there and 1 at the middle of an edge.
+float CentreDistance(float u, float v)
+{
+    const float du = u - 0.5f, dv = v - 0.5f;
+    return std::sqrt(du * du + dv * dv) * 2.0f;
+}
+
+// A colour at an intensity, premultiplied: both colour and alpha scale with it.
+SColour Premultiplied(const SColour& c, float fIntensity)
+{
+    const float i = std::clamp(fIntensity, 0.0f, 1.0f);
+    return {c.r * i, c.g * i, c.b * i, i};
+}
+
+// A soft round glow with a white-hot core: the candle's sparkle, rocket fire, lamp glow.
+SColour SoftGlowTexel(const STexel& t)
+{
+    const float d = CentreDistance(t.u, t.v);
+    const float fGlow = std::pow(std::max(0.0f, 1.0f - d), t.r.m_fFalloff);
+    const float fCore = std::exp(-(d * d) / (0.18f * 0.18f));
+    const SColour c = Mix(t.a, SColour{1.0f, 1.0f, 1.0f, 1.0f}, fCore);
+    return Premultiplied(c, std::min(1.0f, fGlow * 0.85f + fCore * 0.6f));
+}
+
+// A star of thin rays (cells of them) round a small glow: sparks of fuses and contacts.
+SColour SparkTexel(const STexel& t)
+{
+    const float du = t.u - 0.5f, dv = t.v - 0.5f;
+    const float d = CentreDistance(t.u, t.v);
+    const float fAngle = std::atan2(dv, du);
+    const float fRays = static_cast<float>(t.r.m_nCells);
+    // Each ray's own length, from the noise, so that the star is not too regular.
+    const int nRay = static_cast<int>(std::floor((fAngle / (2.0f * kPi) + 0.5f) * fRays + 0.5f)) %
+                     std::max(1, t.r.m_nCells);
+    const float fLength = 0.55f + 0.45f * t.noise.At(static_cast<float>(nRay) + 0.5f, 0.5f, 97, 1);
+    const float fAlong = std::pow(std::fabs(std::cos(fAngle * fRays * 0.5f)), 1.0f / t.r.m_fWidth);
+    const float fRay = fAlong * std::pow(std::max(0.0f, 1.0f - d / fLength), 1.5f);
+    const float fGlow = std::pow(std::max(0.0f, 1.0f - d), t.r.m_fFalloff);
+    const float fCore = std::exp(-(d * d) / (0.1f * 0.1f));
+    const SColour c = Mix(t.a, SColour{1.0f, 1.0f, 1.0f, 1.0f}, fCore + fRay * 0.5f);
+    return Premultiplied(c, fRay * 0.9f + fGlow * 0.45f + fCore);
+}
+
+// A licking flame tongue: round at the base, narrowing to a tip at the top,
+// its edges torn by noise that grows toward the tip; a hot core (color) in a
+// cooler rim (color2).
+SColour FlameTexel(const STexel& t)
+{
+    const float y = 1.0f - t.v; // 0 at the bottom, 1 at the top
+    const float fTurb = t.noise.Stretched(t.u, t.v, t.r.m_fScale, t.r.m_fScale * 0.5f, 3) - 0.5f;
+    const float x = (t.u - 0.5f) + fTurb * 0.28f * y * y + 0.04f * std::sin(y * 7.0f) * y;
+    // Half width: a round base below y 0.3, then tapering to the tip at 0.95.
+    const float fBase = std::sqrt(std::max(0.0f, 1.0f - std::pow((0.3f - y) / 0.26f, 2.0f))) * 0.34f;
+    const float fTaper = 0.34f * std::pow(std::max(0.0f, (0.95f - y) / 0.65f), 0.8f);
+    const float fHalf = y < 0.3f ? fBase : fTaper;
+    if (fHalf <= 0.0f) return {0.0f, 0.0f, 0.0f, 0.0f};
+    const float fAcross = std::fabs(x) / fHalf;
+    const float fBody = 1.0f - Smoothstep(0.55f, 1.0f, fAcross + fTurb * 0.4f);
+    const float fCore = (1.0f - Smoothstep(0.0f, 0.6f, fAcross)) * (1.0f - Smoothstep(0.25f, 0.75f, y));
+    const float fFade = 1.0f - Smoothstep(0.55f, 0.95f, y) * 0.6f;
+    const SColour c = Mix(t.b, t.a, fCore * 0.8f + (1.0f - fAcross) * 0.3f);
+    return Premultiplied(c, std::pow(fBody, t.r.m_fFalloff) * fFade);
+}
+
+// A number in 0..1 fixed by a seed and two indices (shapes placed per texture).
+float Hash01(uint32_t nSeed, int i, int k)
+{
+    uint32_t n =
+        nSeed * 747796405u + static_cast<uint32_t>(i) * 2891336453u + static_cast<uint32_t>(k) * 277803737u;
+    n ^= n >> 16;
+    n *= 2246822519u;
+    n ^= n >> 13;
+    n *= 3266489917u;
+    n ^= n >> 16;
+    return static_cast<float>(n & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
+}
+
+// A cloud of round billows (cells of them) about the centre, each lit from
+// the upper left: its density (0..1) and its light (0..1, density-weighted).
+void Billows(const STexel& t, int nBillows, float* pfDensity, float* pfLight)
+{
+    float fClear = 1.0f, fLightSum = 0.0f, fWeight = 0.0f;
+    const float fRough = t.noise.Fractal(t.u, t.v, t.r.m_fScale, t.r.m_nOctaves) - 0.5f;
+    for (int i = 0; i < nBillows; ++i) {
+        const float fAngle =
+            2.0f * kPi * (static_cast<float>(i) / nBillows + 0.3f * Hash01(t.r.m_nSeed, i, 0));
+        const float fRadius = i == 0 ? 0.26f : 0.13f + 0.08f * Hash01(t.r.m_nSeed, i, 1);
+        const float fOut =
+            i == 0 ? 0.0f : std::min(0.44f - fRadius, 0.16f + 0.1f * Hash01(t.r.m_nSeed, i, 2));
+        const float dx = (t.u - 0.5f - std::cos(fAngle) * fOut) / fRadius;
+        const float dy = (t.v - 0.52f - std::sin(fAngle) * fOut * 0.8f) / fRadius;
+        const float r2 = dx * dx + dy * dy;
+        const float fDensity = 1.0f - Smoothstep(0.55f, 1.0f, std::sqrt(r2) + fRough * 0.35f);
+        fClear *= 1.0f - fDensity;
+        // A ball's light from the upper left and in front: (-0.5, -0.5, 0.7), normalised.
+        const float nz = std::sqrt(std::max(0.0f, 1.0f - std::min(r2, 1.0f)));
+        const float fLambert = std::clamp((-dx * 0.5f - dy * 0.5f + nz * 0.7f) / 1.0247f, 0.0f, 1.0f);
+        fLightSum += fDensity * fDensity * fLambert;
+        fWeight += fDensity * fDensity;
+    }
+    *pfDensity = 1.0f - fClear;
+    *pfLight = std::clamp((fWeight > 0.0f ? fLightSum / fWeight : 0.5f) + fRough * 0.5f, 0.0f, 1.0f);
+}
+
+// A puff of smoke or steam: a billowy cloud lit from the upper left (color)
+// and shaded below (color2), soft at its rim.
+SColour PuffTexel(const STexel& t)
+{
+    float fDensity = 0.0f, fLight = 0.0f;
+    Billows(t, 7, &fDensity, &fLight);
+    const float fFalloff =
+        std::pow(std::max(0.0f, 1.0f - CentreDistance(t.u, t.v) * 0.9f), t.r.m_fFalloff * 0.3f);
+    SColour c = Mix(t.b, t.a, fLight);
+    c.a = t.a.a * std::clamp(fDensity * fFalloff * 0.92f, 0.0f, 1.0f);
+    return c;
+}
+
+// A fireball: a turbulent ball, white-hot (color) inside, cooler (color2) at
+// its ragged rim, premultiplied.
+SColour FireballTexel(const STexel& t)
+{
+    const float fTurb = t.noise.Fractal(t.u, t.v, t.r.m_fScale, t.r.m_nOctaves);
+    const float d = CentreDistance(t.u, t.v) * (0.8f + (1.0f - fTurb) * 0.45f);
+    const float fHeat = std::pow(std::max(0.0f, 1.0f - d), t.r.m_fFalloff) * (0.6f + fTurb * 0.7f);
+    const SColour c = Mix(t.b, t.a, Smoothstep(0.15f, 0.8f, fHeat));
+    return Premultiplied(c, fHeat);
+}
+
+constexpr float kHalfTurn = kPi * 0.5f;
+
+// Torn shreds (cells of them) of thin rubber scattered over the sprite: each
+// a curved strip at its own angle, cut ragged by noise and shaded across.
+SColour ShredsTexel(const STexel& t)
+{
+    float fBest = 0.0f, fShade = 1.0f;
+    const float fTorn = t.noise.Fractal(t.u, t.v, t.r.m_fScale, 3) - 0.5f;
+    for (int i = 0; i < t.r.m_nCells; ++i) {
+        // Spread round the centre, each at its own distance and angle.
+        const float fAround = 2.0f * kPi * (static_cast<float>(i) + 0.6f * Hash01(t.r.m_nSeed, i, 0)) /
+                              static_cast<float>(t.r.m_nCells);
+        const float fOut = i == 0 ? 0.0f : 0.16f + 0.12f * Hash01(t.r.m_nSeed, i, 1);
+        const float cx = 0.5f + std::cos(fAround) * fOut, cy = 0.5f + std::sin(fAround) * fOut;
+        const float fTurn = fAround + kHalfTurn * (Hash01(t.r.m_nSeed, i, 2) - 0.5f);
+        const float fLength = 0.1f + 0.07f * Hash01(t.r.m_nSeed, i, 3);
+        const float fBend = (Hash01(t.r.m_nSeed, i, 4) - 0.5f) * 2.0f;
+        const float du = t.u - cx, dv = t.v - cy;
+        const float a = du * std::cos(fTurn) + dv * std::sin(fTurn);
+        const float b = -du * std::sin(fTurn) + dv * std::cos(fTurn) - fBend * a * a;
+        const float fWidth = 0.06f * (1.0f - 0.4f * std::fabs(a) / fLength);
+        const float fEdge = std::max(std::fabs(a) / fLength, std::fabs(b) / fWidth) + fTorn * 0.6f;
+        const float fInside = 1.0f - Smoothstep(0.8f, 1.0f, fEdge);
+        if (fInside > fBest) {
+            fBest = fInside;
+            fShade = 0.7f + 0.3f * (1.0f - std::fabs(b) / fWidth);
+        }
+    }
+    SColour c = Shade(t.a, std::clamp(fShade, 0.0f, 1.0f));
+    c.a = fBest * t.a.a;
+    return c;
+}
+
+// A wisp of air: a soft streak along u, gently curved, thin at both ends.
+SColour WispTexel(const STexel& t)
+{
+    const float x = t.u - 0.5f;
+    const float fCurve =
+        0.12f * std::sin(x * 2.0f * kPi * 0.9f) + (t.noise.Fractal(t.u, 0.5f, t.r.m_fScale, 2) - 0.5f) * 0.1f;
+    const float fWidth = 0.05f + 0.1f * (1.0f - std::fabs(x) * 2.0f);
+    const float dy = (t.v - 0.5f - fCurve) / fWidth;
+    const float fAcross = std::exp(-dy * dy);
+    const float fAlong = 1.0f - Smoothstep(0.25f, 0.48f, std::fabs(x));
+    const float fStreaks = 0.7f + 0.3f * t.noise.At(t.u * 4.0f, t.v * 32.0f, 4, 32);
+    SColour c = t.a;
+    c.a = t.a.a * std::clamp(fAcross * fAlong * fStreaks, 0.0f, 1.0f);
+    return c;
+}
+
+// Brick dust: a billowy puff of color2 with a few chips of color (small
+// angular fragments) flying in it.
+SColour DustTexel(const STexel& t)
+{
+    SColour c = PuffTexel(STexel{t.r, t.noise, t.u, t.v, t.du, t.dv, t.b, Shade(t.b, 0.65f)});
+    c.a *= 0.8f;
+    for (int i = 0; i < 6; ++i) {
+        const float cx = 0.22f + 0.56f * Hash01(t.r.m_nSeed, i, 7),
+                    cy = 0.22f + 0.56f * Hash01(t.r.m_nSeed, i, 8);
+        const float fSize = 0.04f + 0.035f * Hash01(t.r.m_nSeed, i, 9);
+        const float fTurn = kPi * Hash01(t.r.m_nSeed, i, 10);
+        const float du = t.u - cx, dv = t.v - cy;
+        const float a = du * std::cos(fTurn) + dv * std::sin(fTurn);
+        const float b = -du * std::sin(fTurn) + dv * std::cos(fTurn);
+        // A rough quadrilateral: the larger of the two axis distances, tilted.
+        const float fChip = std::fabs(a) / fSize + std::fabs(b) / (fSize * 0.7f);
+        if (fChip < 1.0f) {
+            const float fLit = 0.75f + 0.25f * (a - b) / fSize;
+            const SColour chip = Shade(t.a, std::clamp(fLit, 0.5f, 1.1f));
+            const float fCover = 1.0f - Smoothstep(0.8f, 1.0f, fChip);
+            c = Mix(c, SColour{chip.r, chip.g, chip.b, 1.0f}, fCover);
+        }
+    }
+    return c;
+}
+
 // The kinds of texture and how each paints a texel.
 struct SKind {
     const char* pszName;
@@ -282,10 +499,16 @@ const SKind kKinds[] = {{"solid", SolidTexel}, {"noise", NoiseTexel},     {"wood
                         {"metal", MetalTexel}, {"brick", BrickTexel},     {"paper", PaperTexel},
                         {"glow", GlowTexel},   {"checker", CheckerTexel}, {"stripes", StripesTexel},
                         {"grid", GridTexel},   {"gear", GearTexel},       {"pointer", PointerTexel}};
+// The particle effects' sprites.
+const SKind kEffectKinds[] = {
+    {"softglow", SoftGlowTexel}, {"spark", SparkTexel},   {"flame", FlameTexel}, {"puff", PuffTexel},
+    {"fireball", FireballTexel}, {"shreds", ShredsTexel}, {"wisp", WispTexel},   {"dust", DustTexel}};
 
 const SKind* FindKind(const std::string& name)
 {
     for (const SKind& kind : kKinds)
+        if (name == kind.pszName) return &kind;
+    for (const SKind& kind : kEffectKinds)
         if (name == kind.pszName) return &kind;
     return nullptr;
 }

@@ -24,6 +24,17 @@
 // Besides these, the shaped kinds of the user interface (GuiTextureKinds.h):
 // frame strips and corners, caption plate, buttons, edit rim, blue field and
 // memo moulding, drawn over wood, metal or noise in the recipe's colours.
+// Effect sprites for particles: transparent around, colour faded with alpha
+// (premultiplied), so that they look right added or alpha blended:
+//
+//   softglow color falloff                  round glow with a white-hot core
+//   spark    color cells width falloff      a star of "cells" thin rays (thinner for smaller width)
+//   flame    color color2 scale falloff     a licking flame tongue, core color, rim color2
+//   puff     color color2 scale octaves falloff  a billowy smoke puff lit from the upper left
+//   fireball color color2 scale octaves falloff  a turbulent ball, hot color inside, color2 at the rim
+//   shreds   color cells scale              "cells" ragged scraps of rubber
+//   wisp     color scale                    a curved soft streak of air along u
+//   dust     color color2 scale octaves falloff  a puff of color2 with chips of color
 //
 // Noise is value noise over a lattice that wraps, so every texture tiles.
 // Each texture seeds the engine's random generator with its own seed, so the

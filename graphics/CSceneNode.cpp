@@ -1,0 +1,3 @@
+#include "graphics/CSceneNode.h"
+
+CSceneNode::~CSceneNode() = default;
