@@ -187,7 +187,9 @@ public:
 
     // --- ISimulationHost ---------------------------------------------------------------------
     CPhysWorld* GetPhysWorld() override { return m_pPhysWorld.get(); }
-    IElementEffects* GetEffects() override { return nullptr; }
+    CGameEffects* GetEffects() override { return nullptr; }
+    CEffectList* GetEffectList() override { return nullptr; }
+    CConnectionList* GetConnectionList() override { return nullptr; }
     double GetRunClock() override { return Now(); }
     // Empties the world, makes static bodies of the element bar's board and
     // of the bar's signal, builds the level's elements with their gravity.

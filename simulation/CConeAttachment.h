@@ -3,18 +3,19 @@
 // light cone that shapes its wind (and its force field during a run) and the
 // collide affector that bends candle flames along that cone. The level owns
 // it (CElementHelpers) and the tag refers to it through its slot B.
-#include <memory>
-
+//
+// The affector goes first when the attachment goes: it unlinks itself from
+// every flame it was added to, so no emitter keeps a pointer at it.
 #include "scene/CLightCone.h"
-
-class CAffectorCollide;
+#include "simulation/CAffectorCollide.h"
 
 class CConeAttachment {
 public:
     static constexpr float kStrength = 0.3f;
     static constexpr float kConeAngle = 15.0f; // degrees
 
-    // A cone of the attachment's strength and opening angle.
+    // A cone of the attachment's strength and opening angle; the affector
+    // pushes nothing until it is given the cone (a run's preparation).
     CConeAttachment();
     virtual ~CConeAttachment();
     CConeAttachment(const CConeAttachment&) = delete;
@@ -22,11 +23,9 @@ public:
 
     CLightCone& GetCone() { return m_cone; }
     const CLightCone& GetCone() const { return m_cone; }
-    // The affector (may be null: no effects).
-    CAffectorCollide* GetAffector() const { return m_pAffector.get(); }
-    void SetAffector(std::shared_ptr<CAffectorCollide> pAffector) { m_pAffector = std::move(pAffector); }
+    CAffectorCollide* GetAffector() { return &m_affector; }
 
 private:
     CLightCone m_cone;
-    std::shared_ptr<CAffectorCollide> m_pAffector;
+    CAffectorCollide m_affector; // after the cone: it goes first
 };

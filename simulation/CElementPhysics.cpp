@@ -8,11 +8,15 @@
 #include "graphics/CModel.h"
 #include "scene/C3DObject.h"
 #include "scene/CPhysBody.h"
+#include "scene/C3DObjectList.h"
 #include "scene/CPhysVolumes.h"
 #include "scene/CPhysWorld.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CConnection.h"
+#include "simulation/CConnectionList.h"
+#include "simulation/CFuse.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelHost.h"
 #include "simulation/ISimulationHost.h"
@@ -40,6 +44,32 @@ int AppendVolumesIn(const C3DObject* pObject, const CMatrix& toFrame, CPhysVolum
     for (const CModelSphere& sphere : own.aSpheres) pVolumes->aSpheres.push_back(sphere.Transformed(placement));
     for (const COrientedBox& box : own.aBoxes) pVolumes->aBoxes.push_back(box.Transformed(placement));
     return own.GetCount();
+}
+
+// Cutting: the segment is walked in steps of this; a cord sample this near
+// to a step point is cut, with a gap of this much cord each way; a path
+// closer than this (squared) to a step point is cut.
+constexpr float kCutStep = 0.01f;
+constexpr float kFuseCutDistance = 0.05f;
+constexpr float kFuseGap = 0.05f;
+constexpr float kPathCutSquared = 0.0001f;
+
+// The points of the segment every kCutStep, both ends included.
+std::vector<CVector3> SegmentPoints(const CVector3& vFrom, const CVector3& vTo)
+{
+    std::vector<CVector3> aPoints;
+    const CVector3 d = vTo - vFrom;
+    const float fLength = d.Length();
+    if (!std::isfinite(fLength)) return aPoints;
+    const int nSteps = std::min(static_cast<int>(fLength / kCutStep) + 1, CFuse::kMaxSamples);
+    for (int i = 0; i <= nSteps; ++i) aPoints.push_back(vFrom + d * (static_cast<float>(i) / nSteps));
+    return aPoints;
+}
+
+float DistanceSquaredXY(const CVector3& a, const CVector3& b)
+{
+    const float x = a.x - b.x, y = a.y - b.y;
+    return x * x + y * y;
 }
 
 } // namespace
@@ -232,4 +262,114 @@ int CElementPhysics::PoseCopy(M3DOMNode* pNode)
     pNode->m_vRot.z = fTurn - pose.fTurn;
     pNode->m_vTargetPos = pNode->m_vPos;
     return 1;
+}
+
+// --- Ropes and cutting ---------------------------------------------------------------------------
+
+CPhysBody* CElementPhysics::BodyOfTag(const C3DObjectTag* pTag)
+{
+    for (M3DOMNode* pNode = CElementContext::TagNode(pTag); pNode; pNode = pNode->GetParent()) {
+        if (pNode->GetBody()) return pNode->GetBody();
+        if (pNode->m_nBks == 1) break;
+    }
+    return nullptr;
+}
+
+int CElementPhysics::CreateRopeChains()
+{
+    ISimulationHost* pSim = m_level.GetSimulationHost();
+    CConnectionList* pList = pSim ? pSim->GetConnectionList() : nullptr;
+    CPhysWorld* pWorld = World();
+    if (!pList || !pWorld) return 0;
+    int nBuilt = 0;
+    for (CConnection* pConnection : *pList) {
+        if (!pConnection->IsRope()) continue;
+        CPhysBody* pBodyA = BodyOfTag(pConnection->GetTagA());
+        CPhysBody* pBodyB = BodyOfTag(pConnection->GetTagB());
+        if (pBodyA && pBodyB) nBuilt += pConnection->CreateChain(pWorld, pBodyA, pBodyB);
+    }
+    return nBuilt;
+}
+
+int CElementPhysics::CutFusesAlong(const CVector3& vFrom, const CVector3& vTo)
+{
+    M3DOMNode* pElements = m_level.GetElements();
+    if (!pElements) return 0;
+    const std::vector<CVector3> aSegment = SegmentPoints(vFrom, vTo);
+    int nCut = 0;
+    for (M3DOMNode* pElement : ChildrenOf(pElements)) {
+        CFuse* pFuse = m_level.GetFuse(pElement);
+        if (pFuse && CutFuseAlong(pFuse, aSegment)) {
+            m_level.OnGoalReached(pElement, 0, 0);
+            ++nCut;
+        }
+    }
+    return nCut;
+}
+
+int CElementPhysics::CutFuseAlong(CFuse* pFuse, const std::vector<CVector3>& aSegment)
+{
+    std::vector<CVector3> aSamples;
+    std::vector<float> aFractions;
+    pFuse->SampleWithFractions(CFuse::kSampleStep, &aSamples, &aFractions);
+    // The gap as a fraction of the cord (a cord shorter than a sample step
+    // burns through whole).
+    const float fGap = aFractions.size() > 1 && aFractions[1] > 0.0f ? kFuseGap * aFractions[1] / CFuse::kSampleStep
+                                                                     : 1.0f;
+    const float fNear = kFuseCutDistance * kFuseCutDistance;
+    for (size_t i = 0; i < aSamples.size(); ++i) {
+        const int bNear = std::any_of(aSegment.begin(), aSegment.end(), [&](const CVector3& v) {
+            return DistanceSquaredXY(v, aSamples[i]) < fNear;
+        });
+        if (!bNear) continue;
+        const float fFrom = aFractions[i] - fGap, fTo = aFractions[i] + fGap;
+        if (pFuse->FindBurnt(std::max(fFrom, 0.0f)) || pFuse->FindBurnt(std::min(fTo, 1.0f))) continue;
+        return pFuse->AddBurnt(fFrom, fTo) != nullptr;
+    }
+    return 0;
+}
+
+int CElementPhysics::CutConnectionsAlong(const CVector3& vFrom, const CVector3& vTo)
+{
+    ISimulationHost* pSim = m_level.GetSimulationHost();
+    CConnectionList* pList = pSim ? pSim->GetConnectionList() : nullptr;
+    if (!pList) return 0;
+    const std::vector<CVector3> aSegment = SegmentPoints(vFrom, vTo);
+    std::vector<CConnection*> aConnections;
+    for (CConnection* pConnection : *pList) aConnections.push_back(pConnection);
+    int nCut = 0;
+    for (CConnection* pConnection : aConnections) {
+        // A cut cable takes its plugs along, never another connection; still
+        // each record is looked at only while the list holds it.
+        if (!pList->Find(pConnection) || !pConnection->IsActive() || pConnection->IsBelt()) continue;
+        CPolyline& path = pConnection->GetPath();
+        path.UpdateBounds();
+        if (!path.OverlapsRect(vFrom, vTo)) continue;
+        const int bCrossed = std::any_of(aSegment.begin(), aSegment.end(), [&](const CVector3& v) {
+            return path.DistanceTo(v.x, v.y) < kPathCutSquared;
+        });
+        if (!bCrossed) continue;
+        if (pConnection->IsCable()) {
+            CutCable(pConnection);
+        } else {
+            pList->RemoveConnection(pConnection);
+        }
+        ++nCut;
+    }
+    return nCut;
+}
+
+// Nothing passes a cut cable any more; the level then cuts it with its plugs.
+void CElementPhysics::CutCable(CConnection* pCable)
+{
+    C3DObjectTag* pTagA = pCable->GetTagA();
+    C3DObjectTag* pTagB = pCable->GetTagB();
+    for (C3DObjectTag* pTag : {pTagA, pTagB}) {
+        if (!pTag) continue;
+        pTag->bCut = 1;
+        pTag->fValue = 0.0f;
+    }
+    pCable->SetActive(0);
+    for (M3DOMNode* pElement : ChildrenOf(m_level.GetElements())) pElement->m_nDriveMark = 0;
+    if (pTagA) m_level.CutConnection(pTagA);
 }

@@ -27,10 +27,13 @@
 #include "core/CVector3.h"
 
 class C3DObject;
+class CConnection;
+class CFuse;
 class CPhysBody;
 class CPhysWorld;
 class CTIMLevel;
 class M3DOMNode;
+struct C3DObjectTag;
 
 class CElementPhysics {
 public:
@@ -45,6 +48,22 @@ public:
     void SyncElements();
     // Forgets what the last build recorded (the world was cleared).
     void Forget() { m_poses.clear(); }
+    // Every rope whose two ends lie on bodies gets its physics chain.
+    // Answers the number of chains built.
+    int CreateRopeChains();
+
+    // Cutting along a segment (scissors, crossbow bolt). A fuse gets one
+    // burnt gap at the first cord sample near the segment where no gap is
+    // yet, and its goal is reached; answers the fuses cut.
+    int CutFusesAlong(const CVector3& vFrom, const CVector3& vTo);
+    // Every active rope and power cable whose path the segment touches is
+    // cut: a rope leaves the connection list, a cable is marked cut on both
+    // tags, goes inactive, carries nothing, and is cut by the level (with its
+    // plugs). Answers the connections cut.
+    int CutConnectionsAlong(const CVector3& vFrom, const CVector3& vTo);
+    // The body that carries a tag: that of the tag's node or of the nearest
+    // node above it within the element; null when none has one.
+    static CPhysBody* BodyOfTag(const C3DObjectTag* pTag);
 
     // Bodies for the node's objects (its children's first, recursively,
     // unless bOwnOnly); appends each body made to pMade. Answers the node's
@@ -82,6 +101,8 @@ private:
     CPhysBody* AddBody(M3DOMNode* pNode, const std::vector<C3DObject*>& aObjects, int bStatic, int nCategory);
     void RecordPose(CPhysBody* pBody, const M3DOMNode* pNode);
     static int BodyClass(const C3DObject* pObject);
+    int CutFuseAlong(CFuse* pFuse, const std::vector<CVector3>& aSegment);
+    void CutCable(CConnection* pCable);
 
     CTIMLevel& m_level;
     std::unordered_map<const CPhysBody*, SPoseOffset> m_poses;

@@ -6,7 +6,8 @@
 #include "scene/CTagKind.h"
 #include "scene/M3DOMNode.h"
 #include "simulation/CTIMLevel.h"
-#include "simulation/IElementEffects.h"
+#include "graphics/CParticleEmitter.h"
+#include "simulation/CAffectorCollide.h"
 #include "simulation/ISimulationHost.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
@@ -86,12 +87,11 @@ void CElementSetup::PrepareSimulation()
 
 void CElementSetup::AddFlameAffectors(CAffectorCollide* pAffector)
 {
+    if (!pAffector) return;
     CElementContext context(m_level);
-    IElementEffects* pEffects = context.Effects();
-    if (!pEffects || !pAffector) return;
     for (M3DOMNode* pElement : ChildrenOf(m_level.GetElements())) {
         if (!CElementRules::IsCandle(pElement)) continue;
-        CParticleSystemEntry* pFlame = context.SlotEffect(pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0));
-        if (pFlame) pEffects->AddAffector(pFlame, pAffector);
+        CParticleEmitter* pFlame = context.SlotEmitter(pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0));
+        if (pFlame) pFlame->AddAffector(pAffector);
     }
 }

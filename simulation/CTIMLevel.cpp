@@ -1244,6 +1244,7 @@ void CTIMLevel::BuildPhysicsWorld(const std::vector<C3DObject*>& aBoardObjects)
     CreateElementPhysics();
     pWorld->SetGravity(GetGravity(m_nGravityMode));
     SetGravityInForce(m_nGravityMode);
+    m_pElementPhysics->CreateRopeChains();
 }
 
 void CTIMLevel::CreateElementPhysics() { m_pElementPhysics->CreateElementPhysics(); }
@@ -1344,14 +1345,10 @@ int CTIMLevel::NextBackground() { return CPartsBar(*this).NextBackground(); }
 
 int CTIMLevel::CutFusesAlong(const CVector3& vFrom, const CVector3& vTo)
 {
-    (void)vFrom;
-    (void)vTo;
-    return 0;
+    return m_pElementPhysics->CutFusesAlong(vFrom, vTo);
 }
 
 int CTIMLevel::CutConnectionsAlong(const CVector3& vFrom, const CVector3& vTo)
 {
-    (void)vFrom;
-    (void)vTo;
-    return 0;
+    return m_pElementPhysics->CutConnectionsAlong(vFrom, vTo);
 }

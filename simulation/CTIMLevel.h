@@ -263,7 +263,8 @@ public:
     CElementPhysics& GetElementPhysics() { return *m_pElementPhysics; }
     // The level's half of the game's physics build: empties the world, makes
     // static bodies of the board objects given, builds the elements, sets
-    // the gravity of the level's mode and records that mode as in force.
+    // the gravity of the level's mode, records that mode as in force and
+    // gives every rope between two bodies its chain.
     void BuildPhysicsWorld(const std::vector<C3DObject*>& aBoardObjects);
     // Bodies, joints and force fields of every placed element by its kind.
     void CreateElementPhysics();

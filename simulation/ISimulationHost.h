@@ -1,12 +1,15 @@
 #pragma once
 // What the running simulation needs of the game logic beyond ILevelHost: the
-// physics world, the particle effects, the run clock, the physics build of a
-// run start and the looping sounds of the elements. The game logic
+// physics world, the particle effects and cloth flags, the connection list,
+// the run clock, the physics build of a run start and the looping sounds of
+// the elements. The game logic
 // implements it and hands it to the level (CTIMLevel::SetSimulationHost);
 // tests give the level a small fake. Without a simulation host the level
 // edits and stores as before, but no run starts.
+class CConnectionList;
+class CEffectList;
+class CGameEffects;
 class CPhysWorld;
-class IElementEffects;
 
 class ISimulationHost {
 public:
@@ -14,9 +17,15 @@ public:
 
     // The game's physics world (never null while the host lives).
     virtual CPhysWorld* GetPhysWorld() = 0;
-    // The game's particle effects and cloth flags; may be null (no effects
-    // are made then).
-    virtual IElementEffects* GetEffects() = 0;
+    // The game's particle effects; may be null (no effects are made then).
+    virtual CGameEffects* GetEffects() = 0;
+    // The game's cloth flags; may be null (no flag gets a cloth then). A
+    // cloth is taken back through ILevelHost::RemoveEffect.
+    virtual CEffectList* GetEffectList() = 0;
+    // The game's connections (the same list as ILevelHost::GetConnections);
+    // may be null: then no rope gets its chain and nothing is cut along a
+    // segment.
+    virtual CConnectionList* GetConnectionList() = 0;
     // The run clock in seconds ("now" of the element rules).
     virtual double GetRunClock() = 0;
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "graphics/CParticleEmitter.h"
+#include "graphics/CParticleSystem.h"
 #include "graphics/CShader.h"
 #include "graphics/CShaderPass.h"
 #include "scene/C3DObject.h"
@@ -17,7 +19,6 @@
 #include "simulation/CConeAttachment.h"
 #include "simulation/CElementHelpers.h"
 #include "simulation/CTIMLevel.h"
-#include "simulation/IElementEffects.h"
 #include "simulation/ILevelHost.h"
 #include "simulation/ISimulationHost.h"
 
@@ -31,10 +32,16 @@ CPhysWorld* CElementContext::World()
     return pSim ? pSim->GetPhysWorld() : nullptr;
 }
 
-IElementEffects* CElementContext::Effects()
+CGameEffects* CElementContext::Effects()
 {
     ISimulationHost* pSim = Sim();
     return pSim ? pSim->GetEffects() : nullptr;
+}
+
+CEffectList* CElementContext::EffectList()
+{
+    ISimulationHost* pSim = Sim();
+    return pSim ? pSim->GetEffectList() : nullptr;
 }
 
 CElementHelpers& CElementContext::Helpers() { return m_level.GetHelpers(); }
@@ -127,11 +134,16 @@ CParticleSystemEntry* CElementContext::SlotEffect(const C3DObjectTag* pTag)
     return pScene->GetParticles()->GetList().Find(pEntry).IsValid() ? pEntry : nullptr;
 }
 
+CParticleEmitter* CElementContext::SlotEmitter(const C3DObjectTag* pTag)
+{
+    CParticleSystemEntry* pEffect = SlotEffect(pTag);
+    CParticleSystem* pSystem = pEffect ? pEffect->GetSystem() : nullptr;
+    return pSystem ? pSystem->GetEmitter() : nullptr;
+}
+
 void CElementContext::SetSlotEmitting(const C3DObjectTag* pTag, int bEmitting)
 {
-    IElementEffects* pEffects = Effects();
-    CParticleSystemEntry* pEffect = SlotEffect(pTag);
-    if (pEffects && pEffect) pEffects->SetEmitting(pEffect, bEmitting);
+    if (CParticleEmitter* pEmitter = SlotEmitter(pTag)) pEmitter->SetEmitting(bEmitting);
 }
 
 float CElementContext::FlipSign(const M3DOMNode* pPart)
@@ -164,8 +176,6 @@ CConeAttachment* CElementContext::MakeConeAttachment(M3DOMNode* pElement, float 
     auto pAttachment = std::make_unique<CConeAttachment>();
     pAttachment->GetCone().SetLength(fLength);
     pAttachment->GetCone().SetRange(fRange);
-    if (IElementEffects* pEffects = Effects())
-        pAttachment->SetAffector(pEffects->CreateCollideAffector(&pAttachment->GetCone()));
     return Helpers().Adopt(std::move(pAttachment), pElement);
 }
 
@@ -181,12 +191,18 @@ void CElementContext::AimConeAtTag(CLightCone* pCone, const C3DObjectTag* pTag, 
     if (pTag) AimCone(pCone, pTag->vWorldPosition, pTag->vWorldDirection * fDirectionSign);
 }
 
-CLightCone* CElementContext::SlotCone(void* pSlot)
+CLightCone* CElementContext::SlotCone(const C3DObjectTag* pTag)
 {
+    void* pSlot = pTag ? pTag->pSlotB : nullptr;
+    if (!pSlot) return nullptr;
     if (CLightCone* pCone = Helpers().Find<CLightCone>(pSlot)) return pCone;
-    CConeAttachment* pAttachment = SlotAttachment(pSlot);
-    return pAttachment ? &pAttachment->GetCone() : nullptr;
+    if (CConeAttachment* pAttachment = SlotAttachment(pSlot)) return &pAttachment->GetCone();
+    // A candle's light belongs to its flame.
+    CParticleSystemEntry* pEffect = SlotEffect(pTag);
+    return pEffect && pEffect->GetLightCone() == pSlot ? pEffect->GetLightCone() : nullptr;
 }
+
+CLightCone* CElementContext::OwnedCone(void* pSlot) { return Helpers().Find<CLightCone>(pSlot); }
 
 CConeAttachment* CElementContext::SlotAttachment(void* pSlot) { return Helpers().Find<CConeAttachment>(pSlot); }
 

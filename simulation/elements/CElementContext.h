@@ -15,14 +15,16 @@
 
 class C3DObject;
 class CConeAttachment;
+class CEffectList;
 class CElementHelpers;
 class CElementPhysics;
+class CGameEffects;
 class CLightCone;
+class CParticleEmitter;
 class CParticleSystemEntry;
 class CPhysWorld;
 class CShader;
 class CTIMLevel;
-class IElementEffects;
 class ILevelHost;
 class ISimulationHost;
 class M3DOMNode;
@@ -40,7 +42,9 @@ public:
     // Null without a simulation host.
     CPhysWorld* World();
     // Null without effects.
-    IElementEffects* Effects();
+    CGameEffects* Effects();
+    // Null without cloth flags.
+    CEffectList* EffectList();
     CElementHelpers& Helpers();
     CElementPhysics& Physics();
     // Null without a model manager.
@@ -67,6 +71,8 @@ public:
     // The particle effect a tag's slot A holds (only an entry of the scene's
     // particle list counts), or null.
     CParticleSystemEntry* SlotEffect(const C3DObjectTag* pTag);
+    // The emitter of the effect in slot A, or null.
+    CParticleEmitter* SlotEmitter(const C3DObjectTag* pTag);
     // Emission on or off of the effect in slot A.
     void SetSlotEmitting(const C3DObjectTag* pTag, int bEmitting);
 
@@ -79,15 +85,16 @@ public:
     // --- Helper objects (owned by the level for the element) --------------------
     // A light cone of the strength, opening angle (degrees), aperture and range.
     CLightCone* MakeCone(M3DOMNode* pElement, float fStrength, float fAngle, float fLength, float fRange);
-    // A cone attachment of that aperture and range, with a collide affector
-    // when there are effects.
+    // A cone attachment of that aperture and range.
     CConeAttachment* MakeConeAttachment(M3DOMNode* pElement, float fLength, float fRange);
     // The cone's origin at the point and its axis along the direction.
     static void AimCone(CLightCone* pCone, const CVector3& vOrigin, const CVector3& vDirection);
     static void AimConeAtTag(CLightCone* pCone, const C3DObjectTag* pTag, float fDirectionSign = 1.0f);
-    // The light cone a tag's slot holds when the level owns one (a cone or the
-    // cone of a cone attachment), else null.
-    CLightCone* SlotCone(void* pSlot);
+    // The light cone a tag's slot B holds: one the level owns (a cone or the
+    // cone of a cone attachment) or the light of the tag's effect; else null.
+    CLightCone* SlotCone(const C3DObjectTag* pTag);
+    // A cone the level owns in any slot, or null.
+    CLightCone* OwnedCone(void* pSlot);
     CConeAttachment* SlotAttachment(void* pSlot);
 
     // --- Looks ----------------------------------------------------------------------

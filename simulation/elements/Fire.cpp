@@ -8,7 +8,7 @@
 #include "scene/M3DOMNode.h"
 #include "simulation/CElementPhysics.h"
 #include "simulation/CTIMLevel.h"
-#include "simulation/IElementEffects.h"
+#include "simulation/CGameEffects.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
 #include "simulation/elements/CommonRules.h"
@@ -62,7 +62,7 @@ int Burns(const C3DObjectTag* pTag)
 void SetupCandle(CElementContext& context, M3DOMNode* pElement)
 {
     C3DObjectTag* pHeat = context.KindTag(pElement, CTIMLevel::kTagHeat, 0);
-    IElementEffects* pEffects = context.Effects();
+    CGameEffects* pEffects = context.Effects();
     if (pHeat && pEffects && !pHeat->pSlotA) {
         pEffects->CreateSparkleEffect(pHeat, 1);
         context.SetSlotEmitting(pHeat, Burns(pHeat));
@@ -75,7 +75,7 @@ void SetupCandle(CElementContext& context, M3DOMNode* pElement)
 void SetupFlame(CElementContext& context, M3DOMNode* pElement)
 {
     C3DObjectTag* pHeat = context.KindTag(pElement, CTIMLevel::kTagHeat, 0);
-    IElementEffects* pEffects = context.Effects();
+    CGameEffects* pEffects = context.Effects();
     if (!pHeat || !pEffects || pHeat->pSlotA) return;
     if (pElement->m_nID == kBlowtorch) {
         pEffects->CreateFlameEffect(pHeat);
@@ -149,7 +149,7 @@ void SyncMovingFlame(CElementContext& context, M3DOMNode* pElement)
             context.SetSlotEmitting(pHeat, 0);
         }
     }
-    if (pHeat) CElementContext::AimConeAtTag(context.SlotCone(pHeat->pSlotB), pHeat);
+    if (pHeat) CElementContext::AimConeAtTag(context.SlotCone(pHeat), pHeat);
 }
 
 void SyncCannon(CElementContext& context, M3DOMNode* pElement)

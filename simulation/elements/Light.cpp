@@ -63,15 +63,15 @@ void SetupLens(CElementContext& context, M3DOMNode* pElement)
 void PrepareLamp(CElementContext& context, M3DOMNode* pElement)
 {
     C3DObjectTag* pLight = pElement->GetTagOfKind(CTIMLevel::kTagLight, 0);
-    if (pLight) CElementContext::AimConeAtTag(context.SlotCone(pLight->pSlotB), pLight);
+    if (pLight) CElementContext::AimConeAtTag(context.SlotCone(pLight), pLight);
 }
 
 void PrepareLens(CElementContext& context, M3DOMNode* pElement)
 {
     C3DObjectTag* pLight = pElement->GetTagOfKind(CTIMLevel::kTagLight, 0);
     if (!pLight) return;
-    CElementContext::AimConeAtTag(context.SlotCone(pLight->pSlotA), pLight, -1.0f);
-    CElementContext::AimConeAtTag(context.SlotCone(pLight->pSlotB), pLight);
+    CElementContext::AimConeAtTag(context.OwnedCone(pLight->pSlotA), pLight, -1.0f);
+    CElementContext::AimConeAtTag(context.SlotCone(pLight), pLight);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ void BuildMagnet(CElementContext& context, M3DOMNode* pElement)
     BuildBodies(context, pElement);
     for (int i = 0; i < kMagneticTags; ++i) {
         C3DObjectTag* pTag = pElement->GetTagOfKind(CTIMLevel::kTagMagnetic, i);
-        CLightCone* pCone = pTag ? context.SlotCone(pTag->pSlotB) : nullptr;
+        CLightCone* pCone = pTag ? context.SlotCone(pTag) : nullptr;
         if (!pCone || !context.World()) continue;
         CElementContext::AimConeAtTag(pCone, pTag);
         context.World()->AddForceField(pCone, kMagnetPull, kMagnetMask);

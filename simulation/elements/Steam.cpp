@@ -7,7 +7,7 @@
 #include "scene/M3DOMNode.h"
 #include "simulation/CElementPhysics.h"
 #include "simulation/CTIMLevel.h"
-#include "simulation/IElementEffects.h"
+#include "simulation/CGameEffects.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
 #include "simulation/elements/CommonRules.h"
@@ -37,7 +37,7 @@ void SetupBoiler(CElementContext& context, M3DOMNode* pElement)
 void SetupFlask(CElementContext& context, M3DOMNode* pElement)
 {
     C3DObjectTag* pGas = context.NamedTag(pElement, "Gas");
-    IElementEffects* pEffects = context.Effects();
+    CGameEffects* pEffects = context.Effects();
     if (pGas && pEffects && !pGas->pSlotA) pEffects->CreateSteamEffect(pGas);
 }
 

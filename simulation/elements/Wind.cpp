@@ -7,7 +7,11 @@
 #include "simulation/CConeAttachment.h"
 #include "simulation/CElementPhysics.h"
 #include "simulation/CTIMLevel.h"
-#include "simulation/IElementEffects.h"
+#include "graphics/CParticleEmitter.h"
+#include "scene/C3DObjectList.h"
+#include "scene/M3DOMScene.h"
+#include "simulation/CEffectList.h"
+#include "simulation/CGameEffects.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
 #include "simulation/elements/CommonRules.h"
@@ -54,10 +58,11 @@ void AttachCone(CElementContext& context, M3DOMNode* pElement, C3DObjectTag* pTa
 // A wind effect on the tag (when it has none), lifted by the offset.
 void AttachWindEffect(CElementContext& context, C3DObjectTag* pTag, float fLift)
 {
-    IElementEffects* pEffects = context.Effects();
+    CGameEffects* pEffects = context.Effects();
     if (!pTag || !pEffects || pTag->pSlotA) return;
-    CParticleSystemEntry* pEffect = pEffects->CreateWindEffect(pTag);
-    if (pEffect && fLift != 0.0f) pEffects->SetEffectPosition(pEffect, pTag->vWorldPosition + CVector3(0.0f, fLift, 0.0f));
+    pEffects->CreateWindEffect(pTag);
+    CParticleEmitter* pEmitter = context.SlotEmitter(pTag);
+    if (pEmitter && fLift != 0.0f) pEmitter->SetPosition(pTag->vWorldPosition + CVector3(0.0f, fLift, 0.0f));
 }
 
 void SetupBellows(CElementContext& context, M3DOMNode* pElement)
@@ -86,10 +91,14 @@ void SetupWindmill(CElementContext& context, M3DOMNode* pElement)
 void SetupWindFlag(CElementContext& context, M3DOMNode* pElement)
 {
     C3DObjectTag* pFlag = context.NamedTag(pElement, "Flag");
-    IElementEffects* pEffects = context.Effects();
-    if (!pFlag || !pEffects || pFlag->pSlotA) return;
-    pFlag->pSlotA = pEffects->AddCloth(pFlag->vWorldPosition, kFlagShader);
-    for (int i = 0; i < kFlagSettleSteps && pFlag->pSlotA; ++i) pEffects->StepCloth(pFlag->pSlotA, kFlagSettleStep);
+    CEffectList* pList = context.EffectList();
+    CPhysWorld* pWorld = context.World();
+    M3DOMScene* pScene = context.Scene();
+    if (!pFlag || !pList || !pWorld || !pScene || pFlag->pSlotA) return;
+    CShader* pShader = pScene->GetObjectList()->FindShader(kFlagShader);
+    CEffectListEntry* pEntry = pList->AddCloth(pFlag->vWorldPosition, pShader, pWorld->GetGravityValue());
+    pFlag->pSlotA = pEntry;
+    for (int i = 0; i < kFlagSettleSteps; ++i) pEntry->pCloth->Step(kFlagSettleStep);
 }
 
 void SetupZeppelin(CElementContext& context, M3DOMNode* pElement) { UpdateDirectionDrive(context, pElement); }
@@ -106,8 +115,7 @@ void PrepareWindMaker(CElementContext& context, M3DOMNode* pElement)
     if (!pAttachment) return;
     CElementContext::AimConeAtTag(&pAttachment->GetCone(), pFirst);
     pAttachment->GetCone().SetStrength(kWindStrength);
-    if (IElementEffects* pEffects = context.Effects())
-        pEffects->SetAffectorCone(pAttachment->GetAffector(), &pAttachment->GetCone());
+    pAttachment->GetAffector()->SetLightCone(&pAttachment->GetCone());
     context.Level().AddFlameAffectors(pAttachment->GetAffector());
     if (pElement->m_nID != kFan) return;
     C3DObjectTag* pSecond = WindTag(pElement, 1);
@@ -125,7 +133,7 @@ void PrepareWindMaker(CElementContext& context, M3DOMNode* pElement)
 // element blows).
 void AddWindField(CElementContext& context, C3DObjectTag* pTag)
 {
-    CLightCone* pCone = pTag ? context.SlotCone(pTag->pSlotB) : nullptr;
+    CLightCone* pCone = pTag ? context.SlotCone(pTag) : nullptr;
     if (pCone && context.World()) context.World()->AddForceField(pCone, 0.0f, kWindMask);
 }
 
