@@ -36,11 +36,11 @@ std::vector<M3DOMNode*> ChildrenOf(const M3DOMNode* pNode)
     return aChildren;
 }
 
-// The volumes of an object in the frame of another object's world matrix.
-int AppendVolumesIn(const C3DObject* pObject, const CMatrix& toFrame, CPhysVolumes* pVolumes)
+// The volumes of an object placed by a matrix (from its model's frame into
+// the frame of the body it joins).
+int AppendVolumes(const C3DObject* pObject, const CMatrix& placement, CPhysVolumes* pVolumes)
 {
     const CPhysVolumes own = CPhysVolumes::FromModel(*pObject->GetModel());
-    const CMatrix placement = pObject->GetWorldMatrix() * toFrame;
     for (const CModelSphere& sphere : own.aSpheres) pVolumes->aSpheres.push_back(sphere.Transformed(placement));
     for (const COrientedBox& box : own.aBoxes) pVolumes->aBoxes.push_back(box.Transformed(placement));
     return own.GetCount();
@@ -162,13 +162,14 @@ CPhysBody* CElementPhysics::AddBody(M3DOMNode* pNode, const std::vector<C3DObjec
 {
     CPhysWorld* pWorld = World();
     if (!pWorld || aObjects.empty()) return nullptr;
+    // The body is placed by its first object; the others' volumes join it in
+    // that object's model frame.
     CMatrix toFrame = aObjects[0]->GetWorldMatrix();
     const int bInvertible = toFrame.Inverse();
     CPhysVolumes volumes;
-    for (C3DObject* pObject : aObjects) {
-        if (pObject != aObjects[0] && !bInvertible) break; // a flat first object takes no others
-        AppendVolumesIn(pObject, pObject == aObjects[0] ? CMatrix::Identity() : toFrame, &volumes);
-    }
+    AppendVolumes(aObjects[0], CMatrix::Identity(), &volumes);
+    for (size_t i = 1; i < aObjects.size() && bInvertible; ++i)
+        AppendVolumes(aObjects[i], aObjects[i]->GetWorldMatrix() * toFrame, &volumes);
     CElementContext context(m_level);
     if (aObjects.size() > 1 && !bInvertible) context.Warn(pNode, "a first body object of full rank");
     if (volumes.GetCount() == 0) {
