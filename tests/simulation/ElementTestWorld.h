@@ -206,6 +206,16 @@ VALUE 1
 }
 }
 }
+tmo_Zed
+{
+ID 34
+BKS 1
+3DO to_zed
+{
+MODEL MDL_BALL
+VALUE 0
+}
+}
 tmo_plain_part
 {
 ID 34
