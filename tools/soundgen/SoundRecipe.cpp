@@ -3,6 +3,7 @@
 #include "core/CRandom.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -19,6 +20,17 @@ std::vector<std::string> SplitWords(const std::string& line)
     std::string word;
     while (stream >> word) words.push_back(word);
     return words;
+}
+
+// A comment starts with a '#' at the start of a word, so that sharp notes
+// ("C#4") stay part of their sequence.
+std::string StripComment(const std::string& line)
+{
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
+            return line.substr(0, i);
+    }
+    return line;
 }
 
 bool ParseNumber(const std::string& text, double& value)
@@ -89,6 +101,8 @@ public:
             recipe.m_nSeed = static_cast<uint32_t>(d);
         else if (key == "peak" && d > 0 && d <= 1)
             recipe.m_dPeak = d;
+        else if (key == "loop" && (d == 0 || d == 1))
+            recipe.m_bLoop = static_cast<int>(d);
         else
             return Fail(nLine, key, "unknown key or value out of range");
         return true;
@@ -163,7 +177,7 @@ public:
         SSoundRecipe* pOpen = nullptr;
         while (std::getline(stream, line)) {
             ++nLine;
-            line = line.substr(0, line.find('#'));
+            line = StripComment(line);
             std::vector<std::string> words = SplitWords(line);
             if (words.empty()) continue;
             const std::string& keyword = words[0];
@@ -303,11 +317,14 @@ bool ParseRecipes(const std::string& text, const std::string& fileName, std::vec
 std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
 {
     const int64_t nTotal = static_cast<int64_t>(recipe.m_dSeconds * recipe.m_nRate);
+    // A loop is rendered twice as long; the second half (the tails) is folded
+    // onto the first below.
+    const int64_t nRendered = recipe.m_bLoop ? 2 * nTotal : nTotal;
     CRandom::Seed(recipe.m_nSeed);
-    std::vector<double> left(static_cast<size_t>(nTotal), 0.0), right(static_cast<size_t>(nTotal), 0.0);
+    std::vector<double> left(static_cast<size_t>(nRendered), 0.0), right(static_cast<size_t>(nRendered), 0.0);
     for (const SSoundLayer& layer : recipe.m_layers) {
         // Each layer alone, then panned into the two channels with equal power.
-        std::vector<double> mono(static_cast<size_t>(nTotal), 0.0);
+        std::vector<double> mono(static_cast<size_t>(nRendered), 0.0);
         for (int nRepeat = 0; nRepeat < static_cast<int>(layer.m_dRepeat); ++nRepeat) {
             int64_t nFirst =
                 static_cast<int64_t>((layer.m_dStart + nRepeat * layer.m_dEvery) * recipe.m_nRate);
@@ -336,6 +353,14 @@ std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
             left[i] += dLeft * mono[i];
             right[i] += dRight * mono[i];
         }
+    }
+    if (recipe.m_bLoop) {
+        for (int64_t i = nTotal; i < nRendered; ++i) {
+            left[static_cast<size_t>(i - nTotal)] += left[static_cast<size_t>(i)];
+            right[static_cast<size_t>(i - nTotal)] += right[static_cast<size_t>(i)];
+        }
+        left.resize(static_cast<size_t>(nTotal));
+        right.resize(static_cast<size_t>(nTotal));
     }
     double dScale = 1.0;
     if (recipe.m_dPeak > 0) {
