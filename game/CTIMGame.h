@@ -99,9 +99,9 @@ public:
     void StartStopSimulation();
 
     // --- Element looks (the element rules', for the game's own switching) -------------
+    // (SetGravitySwitchTexture is with the element bar's looks below.)
     void UpdateRobot(M3DOMNode* pRobot);
     void UpdateDirectionDrive(M3DOMNode* pZeppelin);
-    void SetGravitySwitchTexture(M3DOMNode* pSwitch, int nMode);
     void UpdatePocketLampLight(M3DOMNode* pLamp);
 
     int IsStartMenu() const { return m_bStartMenu; }
