@@ -21,6 +21,7 @@
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 #include "scene/M3DOMScripter.h"
+#include "simulation/CConnectionList.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
 #include "simulation/elements/CElementContext.h"
@@ -681,6 +682,8 @@ void CTIMGame::BuildPhysics()
     if (m_pSignal) aBoard.push_back(m_pSignal->GetObjectAt(1));
     m_pLevel->BuildPhysicsWorld(aBoard);
 }
+
+CConnectionList* CTIMGame::GetConnectionList() { return dynamic_cast<CConnectionList*>(m_pConnections); }
 
 int CTIMGame::PlayLoopingSound(const char* pszName, int nChannel)
 {

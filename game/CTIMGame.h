@@ -407,7 +407,9 @@ public:
     CPhysWorld* GetPhysWorld() override { return m_pPhysWorld.get(); }
     CGameEffects* GetEffects() override { return nullptr; }
     CEffectList* GetEffectList() override { return nullptr; }
-    CConnectionList* GetConnectionList() override { return nullptr; }
+    // The connection list the editor connects through, when it is the game's
+    // own list of connections (ropes get their chains from it).
+    CConnectionList* GetConnectionList() override;
     double GetRunClock() override { return Now(); }
     // Empties the world, makes static bodies of the element bar's board and
     // of the bar's signal, builds the level's elements with their gravity.
