@@ -144,6 +144,9 @@ void CPhysWorld::Clear()
     m_aRetired.clear();
     m_bDynamic = 0;
     m_aForceFields.clear();
+    // The game keeps one world for all its runs: a cleared world starts its
+    // random numbers afresh too, as a new one does.
+    dRandSetSeed(kRandomSeed);
 }
 
 void CPhysWorld::UpdateDynamicFlag()

@@ -35,6 +35,8 @@ struct SWorld {
         pWorld->AddToBar("tmo_ball", 2);
         pWorld->Level()->Store(&known);
         pWorld->Level()->Restore(&known);
+        // Stored as a restore leaves it: with the bar arranged.
+        pWorld->Level()->Store(&known);
         knownBytes = Bytes(known);
     }
 
