@@ -202,7 +202,9 @@ TEST_P(CExperiment, StartingItReturnsTheSolutionPartsToTheBar)
               static_cast<int>(m_e.elements.size()) - CountSolutionParts());
     for (const SElementSpec& spec : m_e.elements) {
         if (spec.bSolution) {
-            EXPECT_GE(CTIMLevel::CountByName(pLevel->GetBar(), spec.templ.c_str(), 0), 1) << spec.templ;
+            // A fuse goes back to the bar as the fuse stock (its placeholder).
+            const std::string inBar = spec.templ == CTIMLevel::kFuseName ? "tmo_fuze_dummy" : spec.templ;
+            EXPECT_GE(CTIMLevel::CountByName(pLevel->GetBar(), inBar.c_str(), 0), 1) << spec.templ;
         }
     }
     for (const SBarSpec& entry : m_e.bar)

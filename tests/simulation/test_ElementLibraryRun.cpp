@@ -89,10 +89,15 @@ TEST_F(ElementLibraryRunTest, EveryTemplateBuildsItsBodiesAndStaysFiniteAloneFor
         ASSERT_TRUE(world.Start()) << pszName;
         const SElementRules* pRules = CElementRules::Get().Find(pTemplate);
         const int nBodies = world.Physics().GetBodyCount();
-        if (pRules && pRules->pfnBuild && HasBodyObject(pTemplate)) EXPECT_GT(nBodies, 0) << pszName;
-        if (!pRules || !pRules->pfnBuild) EXPECT_EQ(0, nBodies) << pszName;
-        if (pRules && pRules->bFree && !CElementRules::IsCandle(pTemplate))
+        if (pRules && pRules->pfnBuild && HasBodyObject(pTemplate)) {
+            EXPECT_GT(nBodies, 0) << pszName;
+        }
+        if (!pRules || !pRules->pfnBuild) {
+            EXPECT_EQ(0, nBodies) << pszName;
+        }
+        if (pRules && pRules->bFree && !CElementRules::IsCandle(pTemplate)) {
             EXPECT_EQ(1, nBodies) << pszName << " is a free element";
+        }
         world.Ticks(500);
         EXPECT_TRUE(SubtreeIsFinite(world.Elements())) << pszName;
         for (int i = 0; i < world.Physics().GetBodyCount(); ++i) {

@@ -70,7 +70,9 @@ TEST_F(PhysicalTruthsTest, ABallDroppedOnATiltedBoardRollsOffItsLowerEnd)
         const float fAlong = pBall->m_vPos.Dot(vAlong);
         const float fAbove = pBall->m_vPos.Dot(vNormal);
         // Over the board the ball never sinks into it.
-        if (std::fabs(fAlong) < 0.5f) EXPECT_GT(fAbove, kBoardHalf + kBallRadius - 0.01f) << "tick " << i;
+        if (std::fabs(fAlong) < 0.5f) {
+            EXPECT_GT(fAbove, kBoardHalf + kBallRadius - 0.01f) << "tick " << i;
+        }
         if (std::fabs(fAlong) < 0.5f && fAbove < kBoardHalf + kBallRadius + 0.01f) ++nTicksOnBoard;
     }
     EXPECT_GT(nTicksOnBoard, 10) << "it rolled down the board";
@@ -118,7 +120,9 @@ TEST_F(PhysicalTruthsTest, AHingesStopsHold)
         const float fTurn = pKey->m_vRot.z - pButton->m_vRot.z;
         fLowest = std::min(fLowest, fTurn);
         fHighest = std::max(fHighest, fTurn);
-        if (i == 149) EXPECT_GT(fTurn, 0.12f) << "pushed up, it stands at its upper stop";
+        if (i == 149) {
+            EXPECT_GT(fTurn, 0.12f) << "pushed up, it stands at its upper stop";
+        }
     }
     EXPECT_LT(fHighest, 0.15707964f + 0.03f) << "the upper stop held";
     EXPECT_GT(fLowest, -0.03f) << "the lower stop held";
