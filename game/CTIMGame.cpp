@@ -10,6 +10,7 @@
 #include "game/ITIMApplication.h"
 #include "graphics/CVectorFont.h"
 #include "gui/CMessageList.h"
+#include "gui/CToolTip.h"
 #include "platform/CScriptSound.h"
 #include "platform/CSoundDevice.h"
 #include "platform/CSoundHandler.h"
@@ -188,7 +189,9 @@ CTIMGame::CTIMGame(ITIMApplication* pApp) : m_pApp(pApp)
     m_pContent = std::make_unique<CWorldContent>();
     m_pContent->SetOwner(pApp ? pApp->GetBaseGame() : nullptr);
     m_pContent->SetLog(pApp ? pApp->GetLog() : nullptr);
-    m_pMessages = std::make_unique<CMessageList>(kMessageCount, kMessageTimeout, pApp ? pApp->GetClock() : nullptr);
+    m_pMessages =
+        std::make_unique<CMessageListView>(kMessageCount, kMessageTimeout, pApp ? pApp->GetClock() : nullptr);
+    m_pToolTip = std::make_unique<CToolTip>(&m_strings);
     m_pLabs = std::make_unique<CLabFiles>(m_pContent.get(), &m_strings, m_pMessages.get(),
                                           pApp ? pApp->GetLog() : nullptr);
     m_pSpeech = std::make_unique<CSoundOgg>();
@@ -771,6 +774,13 @@ void CTIMGame::SetCurrentChunk(CWorldChunk* pChunk) { m_pContent->SetCurrent(pCh
 
 CWorldChunk* CTIMGame::AddChunk(const char* pszName) { return m_pContent->AddChunk(pszName); }
 
-void CTIMGame::ForgetElementReferences() { m_refs = SElementReferences(); }
+void CTIMGame::ForgetElementReferences()
+{
+    m_refs = SElementReferences();
+    // The frame's pick results may point into the level as well.
+    m_frame.pPicked = nullptr;
+    m_frame.pHoveredConnection = nullptr;
+    m_frame.pContextConnection = nullptr;
+}
 
 void CTIMGame::RecordLoadTime() { m_dLoadTime = Now(); }

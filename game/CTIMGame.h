@@ -25,13 +25,20 @@
 
 #include "core/CStringTable.h"
 #include "core/CVector3.h"
+#include "game/CCameraZoom.h"
 #include "game/CLabFiles.h"
+#include "game/CMouseButtons.h"
+#include "game/CShortcutLatch.h"
+#include "gui/CMessageList.h"
 #include "simulation/ILevelHost.h"
 
 class CFlipCounter;
 class CMessageList;
+class CMessageListView;
 class CPhysWorld;
+class CShader;
 class CSoundOgg;
+class CToolTip;
 class CTIMLevel;
 class CWorldChunk;
 class CWorldContent;
@@ -39,7 +46,7 @@ class ITIMApplication;
 class M3DOMNode;
 class C3DObject;
 
-class CTIMGame : public ILevelHost {
+class CTIMGame : public ILevelHost, private CMouseButtons::IActions {
 public:
     static constexpr const char* kBuildTag = "kel040714";
     static constexpr float kEarthGravity = -9.81f;
@@ -143,6 +150,90 @@ public:
     // The node names Init looks up, the game scene's first, then the menu's.
     static std::vector<std::string> GetNodeNames();
 
+    // --- Per frame and tick (CTIMGameFrame.cpp) -----------------------------------------
+    // Board regions of the cursor: the element bar right of x, the parts bar below y.
+    static constexpr float kElementBarX = 3.15f;
+    static constexpr float kPartsBarY = -2.2f;
+    // A rectangle of window pixels.
+    struct SRect {
+        int nLeft = 0;
+        int nTop = 0;
+        int nRight = 0;
+        int nBottom = 0;
+    };
+    // Once per drawn frame, after the ticks; dt is 0 while the game is paused
+    // or its window inactive. Reads the input device directly (while the
+    // desktop has the focus), moves the cursor, runs the shortcuts, picks,
+    // hands the mouse buttons to the element interaction and animates.
+    void Update(double fDt);
+    // Once per fixed tick (the application's step, 0.01 or 0): elements,
+    // start-screen machinery, counters, camera zoom and the physics steps.
+    void Tick();
+    // Shows element-bar tab 0..11 (-1: none).
+    void SelectElementBarTab(int nTab);
+    // The rectangle with left <= right and top <= bottom.
+    static void NormalizeRect(SRect* pOut, const SRect& in);
+    // Draws the node's and its descendants' objects once per pass of the
+    // shader at the game time; the context target is left out unless the
+    // shader is "selection_invalid".
+    void ApplyHighlight(M3DOMNode* pNode, CShader* pShader);
+    // Chooses the selection's highlight and draws the selection with it.
+    void UpdateSelectionHighlight();
+    // The 3D cursor in the plane z = 0 and the pick results of this frame.
+    const CVector3& GetCursorPosition() const { return m_frame.vCursor; }
+    const CVector3& GetPickOrigin() const { return m_vPickOrigin; }
+    const CVector3& GetPickDirection() const { return m_vPickDirection; }
+    M3DOMNode* GetPickedNode() const { return m_frame.pPicked; }
+    M3DOMNode* GetHoveredElement() const { return m_refs.pHovered; }
+    int IsCameraFollowing() const { return m_frame.bCameraFollow; }
+    const CShortcutLatch& GetShortcutLatch() const { return m_latch; }
+    const CMouseButtons& GetMouseButtons() const { return m_buttons; }
+    const CCameraZoom& GetCameraZoom() const { return m_zoom; }
+    CToolTip* GetToolTip() const { return m_pToolTip.get(); }
+    // The selection's current highlight shader (null before the first frame).
+    CShader* GetSelectionShader() const { return m_frame.pSelectionShader; }
+    // The music and speech streams and the speech channel (-1: none).
+    CSoundOgg* GetMusicSound() const { return m_pMusic.get(); }
+    CSoundOgg* GetSpeechSound() const { return m_pSpeech.get(); }
+    int GetSpeechChannel() const { return m_nSpeechChannel; }
+
+    // --- Drawing (CTIMGameDraw.cpp), in the order the application calls them ---------
+    void PrepareDraw();
+    void DrawFusesAndConnections();
+    void DrawFuseShadows();
+    void DrawHud();
+    void DrawElementToolTip();
+    // The fuse cords of the node's "tmo_fuze" children, drawn with the shader.
+    void UpdateFuseSplines(M3DOMNode* pNode, CShader* pShader);
+    // A target line from the element to the point; nothing when either end
+    // lies outside |x| <= 5, |y| <= 4. Answers 1 when drawn.
+    int DrawTargetLine(M3DOMNode* pElement, const CVector3& vOther);
+    void DrawGoalMarkers(M3DOMNode* pNode);
+    void DrawCertificate(const char* pszKey);
+    // What the last frame's drawing drew (tests look at it).
+    struct SDrawCounts {
+        int nDigits = 0;
+        int nTargetLines = 0;
+        int nMarkers = 0;
+        int nCertificateLines = 0;
+    };
+    const SDrawCounts& GetDrawCounts() const { return m_frame.counts; }
+    // The title above the board: the lab's name on the start menu, else the
+    // experiment's name with its place in the lab.
+    std::string GetTitleText() const;
+
+    // --- Element interaction (CTIMGameEditing.cpp) -------------------------------------------
+    // The start-menu notes by their node names.
+    void OnStartScreenNote(const char* pszNote);
+    // The scene's buttons (board buttons, switches, tabs), every frame while
+    // the desktop has the focus.
+    void OnGuiButton();
+    // The board's button group turns to its side; the bars slide.
+    void UpdateModeButtons(double fDt);
+    // Selection actions (1 turn, 2 flip, 3 switch, 4 unlock, 5 goal) on the
+    // selected elements; 0 when nothing was done.
+    int DoSelectionAction(int nAction, int nArgument);
+
     // --- Element references (see the class comment) ---------------------------------
     struct SElementReferences {
         M3DOMNode* pHovered = nullptr;
@@ -181,6 +272,45 @@ public:
 
 private:
     struct SNodeEntry;
+    // Notes of the start menu that swing when pointed at.
+    static constexpr int kMaxSwingingNotes = 16;
+    // What the per-frame logic keeps between frames.
+    struct SFrameState {
+        CVector3 vCursor;
+        M3DOMNode* pPicked = nullptr;
+        M3DOMNode* pPressed = nullptr;
+        void* pHoveredConnection = nullptr;
+        void* pContextConnection = nullptr;
+        int nContextCount = 0;
+        int nContextStock = 0;
+        int nLastMouseX = 0;
+        int nLastMouseY = 0;
+        double dLastMouseMove = 0.0;
+        double dLastInput = 0.0;
+        double dLastMenuComment = 0.0;
+        int nWheelSteps = 0;
+        int bCameraFollow = 0;
+        int bCameraMoved = 0;
+        int bTargetLinkTool = 0;
+        int bRubberBand = 0;
+        SRect rubberBand;
+        int bButtonLatch = 0;
+        CShader* pSelectionShader = nullptr;
+        double dLastBorderTest = -1.0;
+        int bBorderOverlap = 0;
+        int bRestsKnown = 0;
+        float fProfessorRestX = 0.0f;
+        float fTabsRestY = 0.0f;
+        float fBarsRestY = 0.0f;
+        int bSteamOn = 0;
+        float fSignalVelocity = 0.0f;
+        float fSignalGlow = 0.0f;
+        float fZeppelinAmplitude = 0.0f;
+        float afNoteAmplitude[kMaxSwingingNotes] = {};
+        int nZeppelinState = 0;
+        SDrawCounts counts;
+    };
+
     struct SNoteRest {
         M3DOMNode* pNode = nullptr;
         CVector3 vRestPosition;
@@ -202,7 +332,6 @@ private:
     void PrepareStartNotes();
     // Stops the sound effects and empties the physics world (each screen's start).
     void LeaveScreen();
-    void SelectElementBarTab(int nTab);
     void TurnButtonBoard(float fTarget, float fSpeed);
     void ShowButtonGroup(int bGameSide);
     void SetStartStopShown(const char* pszName);
@@ -217,6 +346,56 @@ private:
     void PlayComment(const char* pszBase, int nCount);
     void ClearLevel();
     M3DOMNode* CounterNode(int nCounter) const;
+
+    // Frame (CTIMGameFrame.cpp).
+    void OnPress(int nButton) override;
+    void OnDrag(int nButton) override;
+    void OnRelease(int bLeftHeld, int bRightHeld) override;
+    void CaptureRests();
+    int TogglePauseByKey();
+    void MoveProfessor(double fDt);
+    int PlaySpeechFile(const char* pszFolder, int nNumber);
+    void PlayMenuComment();
+    void UpdateCursor();
+    void AnimateBars(double fDt);
+    void ConsiderIdleComment();
+    void RunShortcuts();
+    int ShortcutActs(int nScanCode, int bDown);
+    void RunEditShortcuts();
+    void RunWheel();
+    void StartStopByKey();
+    void Pick();
+    void UpdateContextTarget();
+    void UpdateToolTipKey();
+    void RunMouseButtons(int bFocused);
+    void TurnEditorSwitch(double fDt);
+    void TickStartMenu(double fDt);
+    void SwingNotes(double fDt);
+    void FlyZeppelin(double fDt);
+    void TickBoard(double fDt);
+    void TickCamera();
+    void StepPhysics(double fStep);
+    int IsKeyDown(int nScanCode) const;
+    int IsEditView() const { return m_bLabMode && !m_bGameSide; }
+    double TickLength() const;
+
+    // Element interaction (CTIMGameEditing.cpp).
+    void PressStartMenuMachine(M3DOMNode* pNode);
+    M3DOMNode* FindSceneButton(M3DOMNode* pNode) const;
+    void PressSceneButton(M3DOMNode* pButton);
+    void UpdateBarEntries();
+    int EnterEditor();
+
+    // Drawing (CTIMGameDraw.cpp).
+    void DrawPartsBarDigits();
+    void DrawMessages();
+    void DrawParticles();
+    void DrawTargetLines();
+    void DrawTitle();
+    void DrawSelectionFrame();
+    void DrawMarkers();
+    void DrawMarker(M3DOMNode* pElement, const CVector3& vAt, CShader* pShader);
+    CShader* FindShader(const char* pszName) const;
 
     ITIMApplication* m_pApp = nullptr;
     char m_szBuildTag[16] = {};
@@ -272,7 +451,8 @@ private:
     std::unique_ptr<CWorldContent> m_pContent;
     std::unique_ptr<CLabFiles> m_pLabs;
     CStringTable m_strings;
-    std::unique_ptr<CMessageList> m_pMessages;
+    std::unique_ptr<CMessageListView> m_pMessages;
+    std::unique_ptr<CToolTip> m_pToolTip;
     std::unique_ptr<CPhysWorld> m_pPhysWorld;
     std::unique_ptr<CSoundOgg> m_pSpeech;
     std::unique_ptr<CSoundOgg> m_pMusic;
@@ -306,4 +486,10 @@ private:
     std::vector<CVector3> m_aLevelCounterHome;
     float m_fHammerLength = 0.0f;
     int m_bInitialised = 0;
+
+    // Per-frame state (CTIMGameFrame.cpp).
+    CShortcutLatch m_latch;
+    CMouseButtons m_buttons;
+    CCameraZoom m_zoom;
+    SFrameState m_frame;
 };

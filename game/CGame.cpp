@@ -1,0 +1,599 @@
+#include "game/CGame.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "core/CLogFile.h"
+#include "core/CRandom.h"
+#include "game/CCDNoticeListener.h"
+#include "game/CGameDevices.h"
+#include "game/CTIMGame.h"
+#include "graphics/CCamera.h"
+#include "graphics/CGfx.h"
+#include "graphics/CGfxHandler.h"
+#include "graphics/CRenderDevice.h"
+#include "graphics/CShaderHandler.h"
+#include "graphics/CTexture.h"
+#include "graphics/CVectorFont.h"
+#include "gui/CDlg.h"
+#include "gui/CMemoField.h"
+#include "gui/CWndDesktop.h"
+#include "platform/CCDAudio.h"
+#include "platform/CCDNotice.h"
+#include "platform/CInputDevice.h"
+#include "platform/CSoundDevice.h"
+#include "platform/CSoundHandler.h"
+#include "platform/CViewport.h"
+#include "scene/M3DOM.h"
+#include "scene/M3DOMScripter.h"
+
+IMPLEMENT_CLASS(CGame, CBaseGame)
+
+CGame* CGame::s_pGame = nullptr;
+
+namespace {
+
+volatile std::sig_atomic_t s_bTerminate = 0;
+
+constexpr const char* kGuiGfxScript = "scripts/gfx/gui.vsc";
+constexpr const char* kGameGfxScript = "scripts/gfx/gfx.vsc";
+constexpr const char* kLoadingGfxScript = "scripts/gfx/loading.vsc";
+constexpr const char* kShaderScript = "scripts/shaders/shaders.shd";
+constexpr const char* kSoundScript = "scripts/sound/soundfx.vsc";
+constexpr const char* kGfxHandlerLog = "gfxhandler.log";
+
+// The script-built dialogs in the order their scripts are read, with the
+// log line of a failing read.
+struct SDialogSpec {
+    int nId;
+    const char* pszClass;
+    const char* pszScript;
+    const char* pszFailure;
+};
+
+const SDialogSpec kDialogs[] = {
+    {CGame::kDialogOptions, "CDlgOptionMenu", "scripts/gui/optionmenu.vsc", "\tFAILED (OptionMenu)\n"},
+    {CGame::kDialogCredits, "CDlgCreditsMenu", "scripts/gui/creditsmenu.vsc", "\tFAILED (Credits)\n"},
+    {CGame::kDialogChooseLevel, "CDlgChooseLevel", "scripts/gui/chooselevel.vsc", "\tFAILED (ChooseLevel)\n"},
+    {CGame::kDialogLabChoose, "CDlgLabChoose", "scripts/gui/labchoose.vsc", "\tFAILED (LabChoose)\n"},
+    {CGame::kDialogFileOpen, "CDlgFileOpen", "scripts/gui/fileopen.vsc", "\tFAILED (FileOpen\n)"},
+    {CGame::kDialogMemoBox, "CDlgMemoBox", "scripts/gui/memobox.vsc", "\tFAILED (Memobox)\n"},
+    {CGame::kDialogLevelProperty, "CDlgLevelProperty", "scripts/gui/levelproperty.vsc",
+     "\tFAILED (LevelProperty)\n"},
+    {CGame::kDialogLevelDone, "CDlgLevelDone", "scripts/gui/leveldone.vsc", "\tFAILED (LevelDone)\n"},
+    {CGame::kDialogStartLevel, "CDlgStartLevel", "scripts/gui/startlevel.vsc", "\tFAILED (StartLevel)\n"},
+};
+
+// Memo fields of the memo box and the level properties.
+constexpr int kMemoLineHeight = 20;
+constexpr float kMemoTextSize = 0.5f;
+
+// The camera as the game makes it, then where it looks from.
+constexpr float kCameraNear = 0.1f;
+constexpr float kCameraFar = 1000.0f;
+constexpr float kCameraDistance = 40.0f;
+constexpr float kCameraFieldOfView = 0.5235988f;
+constexpr float kCameraAspect = 4.0f / 3.0f;
+constexpr float kCameraRestZ = -12.8f;
+
+CTexture2D* TextureOf(const CGfxHandler* pHandler, const char* pszName)
+{
+    const CGfx* pGfx = pHandler ? pHandler->FindByName(pszName) : nullptr;
+    const CTexture* pTexture = pGfx ? pGfx->GetTexture() : nullptr;
+    return pTexture ? pTexture->GetTexture2D() : nullptr;
+}
+
+CColorValue Grey(float f) { return CColorValue{f, f, f, 1.0f}; }
+
+} // namespace
+
+CGame::CGame()
+{
+    s_pGame = this;
+    m_pCDListener = std::make_unique<CCDNoticeListener>([this](int nCode) { OnCDNotice(nCode); });
+}
+
+CGame::~CGame()
+{
+    if (m_pCDListener) m_pCDListener->Detach();
+    m_pCDAudio.reset();
+    m_pGameLogic.reset();
+    m_pModelManager.reset();
+    m_pCamera.reset();
+    if (s_pGame == this) s_pGame = nullptr;
+}
+
+void CGame::RequestTermination() { s_bTerminate = 1; }
+
+int CGame::IsTerminationRequested() { return s_bTerminate != 0; }
+
+void CGame::LogLine(const char* pszText)
+{
+    if (CLogFile* pLog = CBaseGame::GetLog()) pLog->Write(pszText);
+}
+
+int CGame::LogOutcome(int bOk, const char* pszOk, const char* pszFailed)
+{
+    LogLine(bOk ? pszOk : pszFailed);
+    return bOk ? 1 : 0;
+}
+
+// --- Devices --------------------------------------------------------------------------
+
+int CGame::CreateViewport()
+{
+    SetViewport(CGameDevices::CreateViewport(CBaseGame::GetLog(), m_bHeadless));
+    return 1;
+}
+
+int CGame::CreateDevices()
+{
+    CGameDevices::SDevices devices =
+        CGameDevices::CreateDevices(GetViewport(), Get3DSection(), CBaseGame::GetLog(), m_bHeadless);
+    SetViewport(devices.pViewport);
+    SetRenderDevice(devices.pRender);
+    SetSoundDevice(devices.pSound);
+    SetInputDevice(devices.pInput);
+    m_bHeadlessRun = devices.bHeadless;
+    return devices.pRender && devices.pSound ? 1 : 0;
+}
+
+// --- Run, start and stop ---------------------------------------------------------------
+
+int CGame::Run(void* hInstance, const char* pszKey, const char* pszCommandLine)
+{
+    (void)hInstance;
+    (void)pszCommandLine;
+    SetScriptKey(pszKey);
+    if (!CBaseGame::Init()) return 0;
+    CGameDevices::ReportSound(CBaseGame::GetSoundDevice(), CBaseGame::GetLog());
+    Start();
+    MainLoop();
+    Stop();
+    return m_bExitResult;
+}
+
+void CGame::Start()
+{
+    if (!Init()) Quit(0);
+}
+
+void CGame::Stop()
+{
+    const int bGame = Exit();
+    if (!bGame) Quit(0);
+    const int bEngine = CBaseGame::Exit();
+    m_bExitResult = bGame && bEngine ? 1 : 0;
+}
+
+void CGame::Quit(int nCode) { CBaseGame::Quit(nCode); }
+
+// --- Game::Init ------------------------------------------------------------------------------
+
+int CGame::Init()
+{
+    m_bGameStarted = 1;
+    LogLine("Game::Init -------- Start\n");
+    if (!CreateHandlers() || !InitLoadingGfx()) return 0;
+    m_loadingScreen.SetMinimum(m_fLoadingMinimum);
+    DrawLoadingScreen();
+    if (GetViewport()) GetViewport()->SetIcon(kAppIcon);
+    if (!LoadConfiguration()) return 0;
+    LogLine("\tInit Gfx\n");
+    if (!LogOutcome(InitGfx(), "\tOK\n", "\tFAILED\n")) return 0;
+    LogLine("\tInit Sound\n");
+    if (!LogOutcome(InitSoundFX(), "\tOK\n", "\tFAILED\n")) return 0;
+    ListDisplayModes();
+    LogLine("\tInit GameGUI\n");
+    if (!InitDialogs()) return 0;
+    InitDesktop();
+    LogLine("\tOK\n");
+    LogLine("Game::Init -------- End\n");
+    if (!InitGameLogic()) return 0;
+    WaitForLoadingScreen();
+    StartCD();
+    m_pLoadingGfx->Clear();
+    m_loadingScreen.Release();
+    if (GetTimer()) GetTimer()->Reset();
+    return 1;
+}
+
+int CGame::CreateHandlers()
+{
+    m_pGuiGfx = std::make_unique<CGfxHandler>();
+    m_pGameGfx = std::make_unique<CGfxHandler>();
+    m_pLoadingGfx = std::make_unique<CGfxHandler>();
+    m_pShaders = std::make_unique<CShaderHandler>();
+    m_pSoundFX = std::make_unique<CSoundHandler>();
+    m_pModelManager =
+        std::make_unique<M3DOM>(CBaseGame::GetLog(), GetRenderDevice(), m_pGameGfx.get(), m_pShaders.get());
+    m_pModelManager->SetSharedValues(&m_dTickStep, &m_dGameTime);
+    m_pModelManager->GetScripter()->SetViewport(GetViewport());
+    m_pGameLogic = std::make_unique<CTIMGame>(this);
+    return 1;
+}
+
+int CGame::InitLoadingGfx()
+{
+    LogLine("\t\tInit loading gfx handler");
+    if (!LogOutcome(m_pLoadingGfx->Init(GetRenderDevice()), "\t\tOK\n", "\t\tFAILED\n")) return 0;
+    LogLine("\t\tLoading loading gfx script");
+    if (!LogOutcome(m_pLoadingGfx->Load(kLoadingGfxScript), "\t\tOK\n", "\t\tFAILED\n")) return 0;
+    m_loadingScreen.SetDevice(GetRenderDevice(), m_pLoadingGfx.get());
+    return 1;
+}
+
+int CGame::LoadConfiguration()
+{
+    if (!m_settings.LoadConfig()) return 0;
+    UpdateCursor();
+    return m_settings.LoadLabs();
+}
+
+int CGame::LoadGfxScript(CGfxHandler* pHandler, const char* pszInitLine, const char* pszLoadLine,
+                         const char* pszScript)
+{
+    LogLine(pszInitLine);
+    if (!LogOutcome(pHandler->Init(GetRenderDevice()), "\t\tOK\n", "\t\tFAILED\n")) return 0;
+    pHandler->SetProgressCallback(&CGame::LoadingCallback, this);
+    LogLine(pszLoadLine);
+    const int bLoaded = pHandler->Load(pszScript);
+    pHandler->SetProgressCallback(nullptr, nullptr);
+    return LogOutcome(bLoaded, "\t\tOK\n", "\t\tFAILED\n");
+}
+
+int CGame::InitGfx()
+{
+    std::remove(kGfxHandlerLog);
+    if (!LoadGfxScript(m_pGuiGfx.get(), "\t\tInit GUI Gfx Handler", "\t\tLoading GUI Gfx Script", kGuiGfxScript))
+        return 0;
+    if (!LoadGfxScript(m_pGameGfx.get(), "\t\tInit Gfx Handler", "\t\tLoading Gfx Script", kGameGfxScript))
+        return 0;
+    LogLine("\t\tInit Shader Handler");
+    m_pShaders->SetDevice(GetRenderDevice());
+    LogLine("\t\tOK\n");
+    LogLine("\t\tLoading Shader Script");
+    if (!LogOutcome(m_pShaders->Load(kShaderScript, m_pGameGfx.get()), "\t\tOK\n", "\t\tFAILED\n")) return 0;
+    CreateCamera();
+    ApplyRenderSettings();
+    LookUpGuiGfx();
+    // The effect textures come with the game's particle effects (LoadEffectTextures).
+    return 1;
+}
+
+void CGame::CreateCamera()
+{
+    m_pCamera = std::make_unique<CCamera>(10.0f, 10.0f, -100.0f, 0.0f, 0.0f, 0.0f, 1.0f, kCameraNear, kCameraFar,
+                                          kCameraDistance, kCameraFieldOfView, kCameraAspect, 0);
+    m_pCamera->SetPosition(CVector3(0.0f, 0.0f, kCameraRestZ));
+    m_pCamera->SetTarget(CVector3(0.0f, 0.0f, 0.0f));
+    GetRenderDevice()->SetCamera(m_pCamera.get());
+}
+
+void CGame::LookUpGuiGfx()
+{
+    const CGfx* pFont = m_pGuiGfx->FindByName("FONT_MENU_FONT");
+    m_pMenuFont = pFont ? pFont->GetFont() : nullptr;
+    m_pMenuFontTexture = TextureOf(m_pGuiGfx.get(), "FONT_MENU_TEXTURE");
+    m_pMousePointer = TextureOf(m_pGuiGfx.get(), "MOUSE_POINTER_TEXTURE");
+    if (!m_pMenuFont) LogLine("\t\tthe GUI gfx has no FONT_MENU_FONT\n");
+}
+
+void CGame::ApplyRenderSettings()
+{
+    CRenderDevice* pDevice = GetRenderDevice();
+    if (!pDevice) return;
+    if (m_pCamera) m_pCamera->Apply(pDevice);
+    CRenderLight light = {};
+    light.nType = LIGHT_DIRECTIONAL;
+    light.Diffuse = light.Specular = light.Ambient = Grey(1.0f);
+    light.Direction = CVector3(0.4f, -0.5f, 1.0f);
+    light.Attenuation0 = 1.0f;
+    pDevice->SetLight(0, &light);
+    pDevice->LightEnable(0, 1);
+    CRenderMaterial material = {};
+    material.Diffuse = material.Specular = Grey(1.0f);
+    material.Ambient = Grey(128.0f / 255.0f);
+    material.Emissive = CColorValue{0.0f, 0.0f, 0.0f, 1.0f};
+    material.Power = 32.0f;
+    pDevice->SetMaterial(&material);
+    pDevice->SetRenderState(RS_SPECULARENABLE, 1);
+    pDevice->SetTextureLOD(m_settings.Get(CGameSettings::kTextureQuality));
+    // Minification, magnification and mip filters by "TextureFilter".
+    static const uint32_t kFilters[3][3] = {{FILTER_LINEAR, FILTER_LINEAR, FILTER_POINT},
+                                            {FILTER_LINEAR, FILTER_LINEAR, FILTER_LINEAR},
+                                            {FILTER_ANISOTROPIC, FILTER_ANISOTROPIC, FILTER_LINEAR}};
+    const int nFilter = m_settings.Get(CGameSettings::kTextureFilter);
+    for (int nStage = 0; nStage < MAX_TEXTURE_STAGES; ++nStage) {
+        if (nFilter >= 0 && nFilter <= 2) {
+            pDevice->SetTextureState(nStage, TS_MINFILTER, kFilters[nFilter][0]);
+            pDevice->SetTextureState(nStage, TS_MAGFILTER, kFilters[nFilter][1]);
+            pDevice->SetTextureState(nStage, TS_MIPFILTER, kFilters[nFilter][2]);
+            pDevice->SetTextureState(nStage, TS_TEXCOORDINDEX, 0);
+        }
+        pDevice->SetTextureState(nStage, TS_MAXANISOTROPY, 4);
+    }
+}
+
+int CGame::InitSoundFX()
+{
+    LogLine("\t\tInit Sound FX Handler");
+    if (!LogOutcome(m_pSoundFX->Init(CBaseGame::GetSoundDevice()), "\t\tOK\n", "\t\tFAILED\n")) return 0;
+    LogLine("\t\tInit Sound FX Script");
+    return LogOutcome(m_pSoundFX->Load(kSoundScript), "\t\tOK\n", "\t\tFAILED\n");
+}
+
+void CGame::ListDisplayModes()
+{
+    m_displayModes.clear();
+    const CArray<CDisplayMode>* pModes = GetRenderDevice()->GetModeList();
+    if (!pModes) return;
+    for (const CDisplayMode& mode : *pModes) {
+        const std::pair<int, int> size(static_cast<int>(mode.nWidth), static_cast<int>(mode.nHeight));
+        bool bListed = false;
+        for (const std::pair<int, int>& known : m_displayModes) bListed = bListed || known == size;
+        if (!bListed) m_displayModes.push_back(size);
+    }
+}
+
+int CGame::InitDialogs()
+{
+    for (const SDialogSpec& spec : kDialogs) {
+        CClass* pClass = CClass::FindClass(spec.pszClass);
+        CObject* pObject = pClass ? pClass->CreateObject() : nullptr;
+        CDlg* pDialog = dynamic_cast<CDlg*>(pObject);
+        if (!pDialog) {
+            delete pObject;
+            if (CLogFile* pLog = CBaseGame::GetLog())
+                pLog->Printf("\t\tno dialog class %s in this program: the game starts without it\n", spec.pszClass);
+            continue;
+        }
+        pDialog->SetClass(pClass);
+        pDialog->SetOwner(this);
+        if (!pDialog->LoadScript(spec.pszScript)) {
+            delete pDialog;
+            LogLine(spec.pszFailure);
+            return 0;
+        }
+        if (spec.nId == kDialogMemoBox) ApplyMemoSettings(pDialog, 0);
+        if (spec.nId == kDialogLevelProperty) ApplyMemoSettings(pDialog, 1);
+        m_dialogs.emplace_back(spec.nId, pDialog);
+    }
+    return 1;
+}
+
+void CGame::ApplyMemoSettings(CWnd* pDialog, int bEditable)
+{
+    for (CWnd* pChild : pDialog->GetChildren()) {
+        CMemoField* pMemo = dynamic_cast<CMemoField*>(pChild);
+        if (!pMemo) continue;
+        pMemo->SetFont(m_pMenuFont);
+        pMemo->SetDevice(GetRenderDevice());
+        pMemo->SetBaseLineHeight(kMemoLineHeight);
+        pMemo->SetBaseTextSize(kMemoTextSize, kMemoTextSize);
+        pMemo->SetSpacing(0);
+        if (bEditable) pMemo->SetEditable(1);
+    }
+}
+
+void CGame::InitDesktop()
+{
+    m_pDesktop = new CWndDesktop();
+    m_pDesktop->SetClass(CWndDesktop::GetClass());
+    m_pDesktop->SetName("Desktop");
+    m_pDesktop->SetScreenRect(0, 0, static_cast<int>(kDesktopWidth), static_cast<int>(kDesktopHeight));
+    m_pDesktop->SetBaseRect(0.0f, 0.0f, kDesktopWidth, kDesktopHeight);
+    m_pDesktop->SetOwner(this);
+    m_pDesktop->Show();
+    CWnd* pRoot = GetRootWindow();
+    pRoot->AddChild(m_pDesktop, 0);
+    CWnd::SetFocusWindow(m_pDesktop);
+    pRoot->SetOwner(this);
+    for (const std::pair<int, CWnd*>& dialog : m_dialogs) m_pDesktop->AddChild(dialog.second, dialog.first);
+    CScreenScale scale;
+    CBaseGame::GetScreenScale(&scale);
+    pRoot->SetScale(scale.fScaleX, scale.fScaleY);
+}
+
+int CGame::InitGameLogic()
+{
+    M3DOMScripter* pScripter = m_pModelManager->GetScripter();
+    pScripter->SetProgressCallback(&CGame::LoadingCallback, this);
+    const int bOk = m_pGameLogic->Init();
+    pScripter->SetProgressCallback(nullptr, nullptr);
+    if (!bOk) LogLine("Game::Init - the game logic could not start\n");
+    return bOk;
+}
+
+// --- Loading screen -----------------------------------------------------------------------
+
+void CGame::LoadingCallback(void* pGame)
+{
+    if (pGame) static_cast<CGame*>(pGame)->DrawLoadingScreen();
+}
+
+void CGame::DrawLoadingScreen()
+{
+    const double fNow = GetTimer() ? GetTimer()->GetElapsed() : 0.0;
+    // Loads call this for every entry they read: one picture per redraw
+    // interval is enough, and the window's messages are taken meanwhile.
+    if (m_loadingScreen.IsStarted() && fNow - m_fLastLoadingDraw < kLoadingRedrawSeconds) return;
+    PumpMessages();
+    m_fLastLoadingDraw = fNow;
+    CScreenScale scale;
+    CBaseGame::GetScreenScale(&scale);
+    m_loadingScreen.Draw(fNow, scale);
+}
+
+int CGame::PumpMessages()
+{
+    CViewport* pViewport = GetViewport();
+    if (!pViewport) return 1;
+    while (!pViewport->IsQuitRequested() && pViewport->ProcessMessage()) {
+    }
+    if (IsTerminationRequested()) Quit(0);
+    return pViewport->IsQuitRequested() ? 1 : 0;
+}
+
+void CGame::WaitForLoadingScreen()
+{
+    // The splash stays its whole minimum time; closing the window ends the wait.
+    while (m_loadingScreen.IsStarted() && !m_loadingScreen.IsMinimumTimeOver()) {
+        if (PumpMessages()) return;
+        DrawLoadingScreen();
+        if (!m_bHeadlessRun) std::this_thread::sleep_for(std::chrono::duration<double>(kLoadingFrameSeconds));
+    }
+}
+
+// --- CD ----------------------------------------------------------------------------------------
+
+void CGame::StartCD()
+{
+    m_pCDAudio = std::make_unique<CCDAudio>(m_settings.GetCDDrive(), CBaseGame::GetSoundDevice(),
+                                            CBaseGame::GetLog());
+    m_pCDAudio->SetNotifyWindow(GetViewport());
+    m_pCDListener->Attach(GetViewport());
+    m_nSavedCDVolume = m_pCDAudio->GetVolume();
+    ApplySound();
+    if (m_settings.Get(CGameSettings::kMusic) == CTIMGame::kMusicCD) {
+        m_nCDTrack = 1;
+        m_pCDAudio->Play(m_nCDTrack, 1);
+    }
+}
+
+void CGame::ApplySound()
+{
+    m_pSoundFX->SetEnabled(m_settings.Get(CGameSettings::kSoundFX));
+    m_pSoundFX->SetVolume(m_settings.Get(CGameSettings::kSoundFXVol));
+    const double fCDVolume = (m_settings.Get(CGameSettings::kMusicCDVol) + 10000.0) * kCDVolumeScale;
+    m_pCDAudio->SetVolume(fCDVolume < 0.0 ? 0 : fCDVolume > 65535.0 ? 65535 : static_cast<int>(fCDVolume));
+}
+
+void CGame::OnCDNotice(int nCode)
+{
+    if (!m_pCDAudio || m_settings.Get(CGameSettings::kMusic) != CTIMGame::kMusicCD) return;
+    if (nCode != CCDNotice::kSuccessful) {
+        LogLine("CD: the disc could not be read on; the CD music stops\n");
+        return;
+    }
+    // The next track, in order or at random; after the last the first again.
+    const int nTracks = m_pCDAudio->GetTrackCount();
+    if (nTracks <= 0) return;
+    if (m_settings.Get(CGameSettings::kMusicCDOrder))
+        m_nCDTrack = 1 + static_cast<int>(CRandom::Next() % static_cast<uint32_t>(nTracks));
+    else
+        m_nCDTrack = m_nCDTrack >= nTracks ? 1 : m_nCDTrack + 1;
+    m_pCDAudio->Play(m_nCDTrack, 1);
+}
+
+void CGame::StopCD()
+{
+    if (m_pCDListener) m_pCDListener->Detach();
+    if (!m_pCDAudio) return;
+    m_pCDAudio->Stop();
+    m_pCDAudio->SetVolume(m_nSavedCDVolume);
+    // The player plays through the sound device, which goes before the destructor.
+    m_pCDAudio.reset();
+}
+
+// --- Cursor, camera, dialogs -----------------------------------------------------------------
+
+int CGame::UpdateCursor()
+{
+    CViewport* pViewport = GetViewport();
+    CRenderDevice* pDevice = GetRenderDevice();
+    int nX = 0, nY = 0;
+    if (CInputDevice* pInput = CBaseGame::GetInputDevice()) pInput->GetMousePos(&nX, &nY);
+    const CRenderMode& mode = pDevice ? pDevice->GetMode() : CRenderMode{};
+    const int bInside = nX >= 0 && nY >= 0 && nX < mode.nWidth && nY < mode.nHeight;
+    const int bHide = m_settings.Get(CGameSettings::kSoftwareCursor) && bInside;
+    if (pViewport) pViewport->ShowSystemCursor(!bHide);
+    return bHide;
+}
+
+void CGame::SetCamera(const CVector3& vPosition, const CVector3& vTarget)
+{
+    if (!m_pCamera) return;
+    m_pCamera->SetPosition(vPosition);
+    m_pCamera->SetTarget(vTarget);
+}
+
+CWnd* CGame::GetDialog(int nId) const
+{
+    for (const std::pair<int, CWnd*>& dialog : m_dialogs) {
+        if (dialog.first == nId) return dialog.second;
+    }
+    return nullptr;
+}
+
+int CGame::ShowDialog(int nId)
+{
+    CWnd* pDialog = GetDialog(nId);
+    if (!pDialog) return 0;
+    pDialog->Show();
+    pDialog->RaiseToTop();
+    CWnd::SetFocusWindow(pDialog);
+    return 1;
+}
+
+void CGame::ShowLevelDoneDialog()
+{
+    if (!ShowDialog(kDialogLevelDone)) LogLine("Game: no level-done dialog to show\n");
+}
+
+int CGame::IsDesktopFocused() { return m_pDesktop && m_pDesktop->HasFocus(); }
+
+void CGame::GetPointer(int* pX, int* pY)
+{
+    if (pX) *pX = m_nMouseX;
+    if (pY) *pY = m_nMouseY;
+}
+
+const CStringTable* CGame::GetStringTable() const { return m_pGameLogic ? &m_pGameLogic->GetStrings() : nullptr; }
+
+// --- Exit ----------------------------------------------------------------------------------------
+
+int CGame::Exit()
+{
+    if (!m_bGameStarted) return 1;
+    m_bGameStarted = 0;
+    StopCD();
+    DeleteGameObjects();
+    return SaveSettings();
+}
+
+void CGame::DeleteGameObjects()
+{
+    // The game logic stops its speech and music itself; what points into the
+    // graphics goes before the graphics.
+    m_pGameLogic.reset();
+    m_pModelManager.reset();
+    m_pSoundFX.reset();
+    if (CSoundDevice* pSound = CBaseGame::GetSoundDevice()) pSound->Shutdown();
+    if (CRenderDevice* pDevice = GetRenderDevice()) pDevice->SetCamera(nullptr);
+    m_pMenuFont = nullptr;
+    m_pMenuFontTexture = nullptr;
+    m_pMousePointer = nullptr;
+    m_pGuiGfx.reset();
+    m_pGameGfx.reset();
+    m_pLoadingGfx.reset();
+    m_pShaders.reset();
+}
+
+int CGame::SaveSettings()
+{
+    int bOk = 1;
+    if (!m_settings.IsConfigLoaded()) LogLine("Game::Exit - config.vsc was not loaded: not written back\n");
+    if (!m_settings.SaveConfig()) {
+        LogLine("Game::Exit - writing scripts/config/config.vsc failed\n");
+        bOk = 0;
+    }
+    if (!m_settings.IsLabsLoaded()) LogLine("Game::Exit - labs.vsc was not loaded: not written back\n");
+    if (!m_settings.SaveLabs()) {
+        LogLine("Game::Exit - writing scripts/config/labs.vsc failed\n");
+        bOk = 0;
+    }
+    return bOk;
+}
