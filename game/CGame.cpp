@@ -197,6 +197,8 @@ int CGame::Init()
     m_pLoadingGfx->Clear();
     m_loadingScreen.Release();
     if (GetTimer()) GetTimer()->Reset();
+    // Closing the window during the loading screen ends the start here.
+    if (!GetViewport() || !GetViewport()->IsQuitRequested()) LogLine("Game: the start menu is shown\n");
     return 1;
 }
 

@@ -47,7 +47,8 @@ constexpr const char* kShaderTargetLine = "target_line";
 constexpr const char* kShaderGoal = "symbol_goal";
 constexpr const char* kShaderUnlock = "symbol_unlock";
 
-// Parts-bar digits: entries between these heights are shown.
+// Parts-bar digits: the stamps, and the entries between these heights are shown.
+constexpr const char* kDigitStamps = "mo_number_small";
 constexpr float kEntryLowest = -2.5f;
 constexpr float kEntryHighest = 3.0f;
 constexpr float kDigitBelow = 0.28f;
@@ -152,9 +153,12 @@ void CTIMGame::PrepareDraw()
     m_frame.counts = SDrawCounts();
     // The element bar's gravity sign joins here with the gravity modes.
     // The marker symbol is drawn by the markers only, not by the scene passes.
-    VisitTree(m_pElementSymbol, [](M3DOMNode* p) {
+    const auto HideObjects = [](M3DOMNode* p) {
         for (C3DObject* pObject : p->GetObjects()) pObject->m_bVisible = 0;
-    });
+    };
+    VisitTree(m_pElementSymbol, HideObjects);
+    // So are the digit stamps of the parts bar.
+    VisitTree(GetModelManager()->GetScene()->FindByName(kDigitStamps), HideObjects);
 }
 
 // --- Fuses and connections ---------------------------------------------------------------------
@@ -291,7 +295,7 @@ void CTIMGame::DrawHud()
 
 void CTIMGame::DrawPartsBarDigits()
 {
-    M3DOMNode* pStamps = GetModelManager()->GetScene()->FindByName("mo_number_small");
+    M3DOMNode* pStamps = GetModelManager()->GetScene()->FindByName(kDigitStamps);
     C3DObject* apStamps[2] = {pStamps ? pStamps->GetObjectAt(0) : nullptr, pStamps ? pStamps->GetObjectAt(1) : nullptr};
     const int bPlankOpen = m_pLevelBarPlank->m_vRot.y != 0.0f;
     const float fTime = static_cast<float>(m_pApp->GetRunClock());
