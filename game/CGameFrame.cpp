@@ -178,7 +178,7 @@ int CGame::Render()
     CScreenScale scale;
     CBaseGame::GetScreenScale(&scale);
     pDevice->BeginScene();
-    const unsigned int nClear = CLEAR_TARGET | CLEAR_ZBUFFER | (HasStencil() ? CLEAR_STENCIL : 0u);
+    const unsigned int nClear = CLEAR_TARGET | CLEAR_ZBUFFER | (HasStencil() ? static_cast<unsigned int>(CLEAR_STENCIL) : 0u);
     pDevice->Clear(nClear, kBlack, 1.0f, 0);
     DrawScene(scale);
     CWnd* pRoot = GetRootWindow();

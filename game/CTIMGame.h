@@ -28,7 +28,7 @@
 #include "game/CCameraZoom.h"
 #include "game/CLabFiles.h"
 #include "game/CMouseButtons.h"
-#include "game/CShortcutLatch.h"
+#include "game/CShortcutKeys.h"
 #include "gui/CMessageList.h"
 #include "simulation/ILevelHost.h"
 
@@ -186,7 +186,7 @@ public:
     M3DOMNode* GetPickedNode() const { return m_frame.pPicked; }
     M3DOMNode* GetHoveredElement() const { return m_refs.pHovered; }
     int IsCameraFollowing() const { return m_frame.bCameraFollow; }
-    const CShortcutLatch& GetShortcutLatch() const { return m_latch; }
+    const CShortcutKeys& GetShortcuts() const { return m_shortcuts; }
     const CMouseButtons& GetMouseButtons() const { return m_buttons; }
     const CCameraZoom& GetCameraZoom() const { return m_zoom; }
     CToolTip* GetToolTip() const { return m_pToolTip.get(); }
@@ -360,8 +360,7 @@ private:
     void AnimateBars(double fDt);
     void ConsiderIdleComment();
     void RunShortcuts();
-    int ShortcutActs(int nScanCode, int bDown);
-    void RunEditShortcuts();
+    void RunShortcut(int nAction, int nArgument);
     void RunWheel();
     void StartStopByKey();
     void Pick();
@@ -488,7 +487,7 @@ private:
     int m_bInitialised = 0;
 
     // Per-frame state (CTIMGameFrame.cpp).
-    CShortcutLatch m_latch;
+    CShortcutKeys m_shortcuts;
     CMouseButtons m_buttons;
     CCameraZoom m_zoom;
     SFrameState m_frame;

@@ -35,37 +35,10 @@
 
 namespace {
 
-// Scan codes of the shortcuts.
-enum {
-    kKeyEscape = 1,
-    kKeyFirstTab = 2, // 1 .. 0, -, = are tabs 0 .. 11
-    kKeyLastTab = 13,
-    kKeyT = 20,
-    kKeyY = 21,
-    kKeyU = 22,
-    kKeyO = 24,
-    kKeyP = 25,
-    kKeyLeftCtrl = 29,
-    kKeyS = 31,
-    kKeyG = 34,
-    kKeyLeftShift = 42,
-    kKeyX = 45,
-    kKeyV = 47,
-    kKeyB = 48,
-    kKeyM = 50,
-    kKeyUp = 200,
-    kKeyLeft = 203,
-    kKeyRight = 205,
-    kKeyDown = 208,
-    kKeyDelete = 211,
-};
-
-// The hidden combination of the start menu: all three held together.
-const int kCheatKeys[] = {kKeyLeftCtrl, kKeyLeftShift, kKeyM};
-constexpr const char* kCheatMessage = "Cheat: All experiments set to 'already passed'.";
-
 // Selection actions (DoSelectionAction).
 enum { kActionTurn = 1, kActionFlip = 2, kActionSwitch = 3, kActionUnlock = 4, kActionGoal = 5 };
+
+constexpr const char* kCheatMessage = "Cheat: All experiments set to 'already passed'.";
 
 // A ray this close to parallel with the board never meets it.
 constexpr float kParallelLimit = 1e-6f;
@@ -187,7 +160,7 @@ void CTIMGame::Update(double fDt)
     // Outside the start menu the level's element effects, its level-done
     // watch and the element display update join here.
     TurnEditorSwitch(fDt);
-    m_latch.EndFrame(IsKeyDown(m_latch.GetLastKey()));
+    m_shortcuts.EndFrame([this](int nScanCode) { return IsKeyDown(nScanCode); });
 }
 
 void CTIMGame::CaptureRests()
@@ -205,7 +178,7 @@ int CTIMGame::TogglePauseByKey()
     CInputDevice* pInput = m_pApp->GetInputDevice();
     if (pInput && !m_bLabMode && m_pApp->IsDesktopFocused()) {
         for (const CInputEvent& event : pInput->GetEvents()) {
-            if (event.m_nType != kInputKeyUp || event.m_nParam != kKeyP) continue;
+            if (event.m_nType != kInputKeyUp || event.m_nParam != CShortcutKeys::kKeyP) continue;
             const int bPaused = !m_pApp->IsPaused();
             m_pApp->SetPaused(bPaused);
             if (CSoundHandler* pHandler = m_pApp->GetSoundFXHandler())
@@ -333,28 +306,44 @@ void CTIMGame::ConsiderIdleComment()
 
 // --- Shortcuts ----------------------------------------------------------------------------------
 
-int CTIMGame::ShortcutActs(int nScanCode, int bDown) { return m_latch.Acts(nScanCode, bDown); }
-
 void CTIMGame::RunShortcuts()
 {
-    if (ShortcutActs(kKeyV, IsKeyDown(kKeyV)))
+    CShortcutKeys::SModes modes;
+    modes.bStartMenu = m_bStartMenu;
+    modes.bLevelMode = m_bLevelMode;
+    modes.bEditView = IsEditView();
+    modes.bRunning = m_pLevel->IsRunning();
+    modes.bSolved = m_pLevel->GetSolveCount() > 0;
+    const std::vector<CShortcutKeys::SAction> actions =
+        m_shortcuts.Run(modes, [this](int nScanCode) { return IsKeyDown(nScanCode); });
+    for (const CShortcutKeys::SAction& action : actions) RunShortcut(action.nAction, action.nArgument);
+    if (!m_bStartMenu) RunWheel();
+}
+
+void CTIMGame::RunShortcut(int nAction, int nArgument)
+{
+    switch (nAction) {
+    case CShortcutKeys::kToggleShadows:
         m_pApp->SetSetting(CGameSettings::kShadows, !m_pApp->GetSetting(CGameSettings::kShadows));
-    if (m_bStartMenu) {
-        int bAll = 1;
-        for (int nKey : kCheatKeys) bAll = bAll && IsKeyDown(nKey);
-        if (bAll && ShortcutActs(kKeyM, 1)) {
-            m_pContent->SetAllPassed(1);
-            m_pMessages->Add(kCheatMessage, 1);
-        }
-        return;
+        break;
+    case CShortcutKeys::kCheat:
+        m_pContent->SetAllPassed(1);
+        m_pMessages->Add(kCheatMessage, 1);
+        break;
+    case CShortcutKeys::kCameraFollow: m_frame.bCameraFollow = !m_frame.bCameraFollow; break;
+    case CShortcutKeys::kEscapePress: OnPress(CMouseButtons::kRight); break;
+    case CShortcutKeys::kStartStop: StartStopByKey(); break;
+    case CShortcutKeys::kSwitchView: SwitchEditorGame(); break;
+    case CShortcutKeys::kFlip: DoSelectionAction(kActionFlip, 0); break;
+    case CShortcutKeys::kTurn: DoSelectionAction(kActionTurn, nArgument); break;
+    case CShortcutKeys::kToggleUnlock: DoSelectionAction(kActionUnlock, 0); break;
+    case CShortcutKeys::kToggleGoal: DoSelectionAction(kActionGoal, 0); break;
+    case CShortcutKeys::kToggleSwitch: DoSelectionAction(kActionSwitch, 0); break;
+    case CShortcutKeys::kSelectTab: SelectElementBarTab(nArgument); break;
+    default:
+        // The next background and deleting a parts-bar entry join here with the parts bar.
+        break;
     }
-    if (ShortcutActs(kKeyX, IsKeyDown(kKeyX))) m_frame.bCameraFollow = !m_frame.bCameraFollow;
-    // Escape acts in every frame while it is held: the right button's press.
-    if (IsKeyDown(kKeyEscape)) OnPress(CMouseButtons::kRight);
-    if (ShortcutActs(kKeyS, IsKeyDown(kKeyS)) && !(m_bLevelMode && m_pLevel->GetSolveCount() > 0)) StartStopByKey();
-    if (!m_bLevelMode && ShortcutActs(kKeyT, IsKeyDown(kKeyT))) SwitchEditorGame();
-    if (!m_pLevel->IsRunning()) RunEditShortcuts();
-    RunWheel();
 }
 
 void CTIMGame::StartStopByKey()
@@ -364,23 +353,6 @@ void CTIMGame::StartStopByKey()
     m_buttons.SuppressNextRelease();
     // Cancelling a connection being placed joins here with the editor.
     StartStopSimulation();
-}
-
-void CTIMGame::RunEditShortcuts()
-{
-    if (ShortcutActs(kKeyUp, IsKeyDown(kKeyUp)) || ShortcutActs(kKeyDown, IsKeyDown(kKeyDown)))
-        DoSelectionAction(kActionFlip, 0);
-    if (ShortcutActs(kKeyRight, IsKeyDown(kKeyRight))) DoSelectionAction(kActionTurn, -1);
-    if (ShortcutActs(kKeyLeft, IsKeyDown(kKeyLeft))) DoSelectionAction(kActionTurn, 1);
-    if (!IsEditView()) return;
-    // The next background (B) joins here with the parts bar and backgrounds.
-    if (ShortcutActs(kKeyU, IsKeyDown(kKeyU))) DoSelectionAction(kActionUnlock, 0);
-    if (ShortcutActs(kKeyG, IsKeyDown(kKeyG))) DoSelectionAction(kActionGoal, 0);
-    if (ShortcutActs(kKeyO, IsKeyDown(kKeyO))) DoSelectionAction(kActionSwitch, 0);
-    for (int nKey = kKeyFirstTab; nKey <= kKeyLastTab; ++nKey) {
-        if (ShortcutActs(nKey, IsKeyDown(nKey))) SelectElementBarTab(nKey - kKeyFirstTab);
-    }
-    // Delete over a parts-bar entry joins here with the parts bar.
 }
 
 void CTIMGame::RunWheel()
@@ -611,7 +583,7 @@ void CTIMGame::TickBoard(double fDt)
 void CTIMGame::TickCamera()
 {
     const int bWanted = m_pApp->IsDesktopFocused() &&
-                        (IsKeyDown(kKeyY) || ButtonDown(m_pApp->GetInputDevice(), CMouseButtons::kMiddle) ||
+                        (IsKeyDown(CShortcutKeys::kKeyY) || ButtonDown(m_pApp->GetInputDevice(), CMouseButtons::kMiddle) ||
                          m_frame.bCameraFollow);
     const CCameraZoom::SJourney journey =
         m_zoom.Update(bWanted, m_pCameraLookAt->m_bAtTarget, m_pCameraLookAt->m_vPos, m_frame.vCursor);
