@@ -582,7 +582,9 @@ int CTIMGame::EnterLabMode()
 int CTIMGame::CountGoals() const
 {
     int nGoals = 0;
-    for (int i = 0; i < m_pLevelElements->GetChildCount(); ++i) nGoals += m_pLevelElements->GetChild(i)->m_nGoal != 0;
+    // The level's own node: a restored level has new ones.
+    const M3DOMNode* pElements = m_pLevel->GetElements();
+    for (int i = 0; pElements && i < pElements->GetChildCount(); ++i) nGoals += pElements->GetChild(i)->m_nGoal != 0;
     return nGoals;
 }
 

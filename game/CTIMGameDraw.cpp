@@ -183,7 +183,7 @@ void CTIMGame::DrawFusesAndConnections()
     if (!m_bInitialised || !pDevice) return;
     pDevice->SetRenderState(RS_ZFUNC, CMP_ALWAYS);
     CShader* pFuse = FindShader(kShaderFuse);
-    UpdateFuseSplines(m_pLevelElements, pFuse);
+    UpdateFuseSplines(m_pLevel->GetElements(), pFuse);
     UpdateFuseSplines(m_pSelection, pFuse);
     if (m_frame.pSelectionShader) UpdateFuseSplines(m_pSelection, m_frame.pSelectionShader);
     pDevice->SetRenderState(RS_ZFUNC, CMP_LESSEQUAL);
@@ -213,7 +213,7 @@ void CTIMGame::DrawFuseShadows()
         pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
     }
     CShader* pFuse = FindShader(kShaderFuse);
-    UpdateFuseSplines(m_pLevelElements, pFuse);
+    UpdateFuseSplines(m_pLevel->GetElements(), pFuse);
     UpdateFuseSplines(m_pSelection, pFuse);
     // The connection list's shadows join here with the connections.
     if (pStack) {
@@ -251,7 +251,7 @@ void CTIMGame::UpdateSelectionHighlight()
     CShader* pInvalid = FindShader(kShaderInvalid);
     if (!m_frame.pSelectionShader) m_frame.pSelectionShader = pValid;
     if (bHeld || m_refs.pSelectionSource) {
-        if (pScene->SubtreesOverlap(m_pSelection, m_pLevelElements, CTIMLevel::kOverlapExcludedClass)) {
+        if (pScene->SubtreesOverlap(m_pSelection, m_pLevel->GetElements(), CTIMLevel::kOverlapExcludedClass)) {
             m_frame.pSelectionShader = pInvalid;
         } else if (Now() - m_frame.dLastBorderTest >= kBorderTestInterval) {
             m_frame.dLastBorderTest = Now();
@@ -299,8 +299,9 @@ void CTIMGame::DrawPartsBarDigits()
     C3DObject* apStamps[2] = {pStamps ? pStamps->GetObjectAt(0) : nullptr, pStamps ? pStamps->GetObjectAt(1) : nullptr};
     const int bPlankOpen = m_pLevelBarPlank->m_vRot.y != 0.0f;
     const float fTime = static_cast<float>(m_pApp->GetRunClock());
-    for (int i = 0; i < m_pLevelBar->GetChildCount(); ++i) {
-        M3DOMNode* pEntry = m_pLevelBar->GetChild(i);
+    M3DOMNode* pBar = m_pLevel->GetBar();
+    for (int i = 0; pBar && i < pBar->GetChildCount(); ++i) {
+        M3DOMNode* pEntry = pBar->GetChild(i);
         const CVector3& vAt = pEntry->m_vPos;
         const int bShown = bPlankOpen && vAt.y >= kEntryLowest && vAt.y <= kEntryHighest;
         pEntry->SetVisible(bShown);
@@ -406,7 +407,7 @@ void CTIMGame::DrawTargetLines()
     if (m_frame.bTargetLinkTool) {
         for (int i = 0; i < m_pSelection->GetChildCount(); ++i) DrawTargetLine(m_pSelection->GetChild(i), m_frame.vCursor);
     }
-    for (M3DOMNode* pList : {m_pLevelElements, m_pSelection}) {
+    for (M3DOMNode* pList : {m_pLevel->GetElements(), m_pSelection}) {
         for (int i = 0; i < pList->GetChildCount(); ++i) {
             M3DOMNode* pElement = pList->GetChild(i);
             if (pElement->m_pLinkedNode) DrawTargetLine(pElement, pElement->m_pLinkedNode->m_vPos);
@@ -509,7 +510,7 @@ void CTIMGame::DrawGoalMarkers(M3DOMNode* pNode)
 
 void CTIMGame::DrawMarkers()
 {
-    DrawGoalMarkers(m_pLevelElements);
+    DrawGoalMarkers(m_pLevel->GetElements());
     DrawGoalMarkers(m_pSelection);
     // The unlock markers of connections join here with the connections.
 }

@@ -281,8 +281,8 @@ void CTIMGame::AnimateBars(double fDt)
     // The parts bar's plank opens in the game view while the level stands.
     const int bLevelBarOpen = m_bGameSide && !m_pLevel->IsRunning();
     if (TurnToward(&m_pLevelBarPlank->m_vRot.y, bLevelBarOpen ? kPlankOpenAngle : 0.0f, kLevelPlankTurnSpeed, fDt) &&
-        bLevelBarOpen)
-        m_pLevelBar->SetVisible(1);
+        bLevelBarOpen && m_pLevel->GetBar())
+        m_pLevel->GetBar()->SetVisible(1);
     if (IsEditView() && !m_pLevel->IsRunning()) m_apCounters[kElementCount]->SetVisible(1);
 }
 
