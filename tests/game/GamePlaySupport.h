@@ -314,6 +314,12 @@ public:
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("LP_NUM_THREADS", "0", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // In a sanitizer build the game's own leaks are the headless tests'
+        // business; here the GL driver, unloaded with the window, would leave
+        // allocations that no suppression can name.
+        const char* pszAsan = std::getenv("ASAN_OPTIONS");
+        const std::string asan = std::string(pszAsan ? pszAsan : "") + (pszAsan && *pszAsan ? ":" : "") + "detect_leaks=0";
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
