@@ -83,7 +83,7 @@ void CDlgFileOpen::Open(const char* pszCaption, const char* pszLabel, const char
                         const char* pszDefaultName)
 {
     SetLiteralName(pszCaption ? pszCaption : "");
-    if (CWnd* pLabel = GetChild(kIdLabel)) pLabel->SetLiteralName(pszLabel ? pszLabel : "");
+    if (CWnd* pLabel = GetChild(kIdOk)) pLabel->SetLiteralName(pszLabel ? pszLabel : "");
     const std::string start = pszStartFolder ? pszStartFolder : "";
     m_current = IsFolder(start) ? Normalise(start) : "";
     m_chosen.clear();

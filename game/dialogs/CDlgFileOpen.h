@@ -17,7 +17,7 @@
 // With SetAskBeforeOverwrite (export) a name whose file exists is reported
 // only after the player answered Yes to a question.
 //
-// Controls by id: 1 label, 2 cancel, 3 OK, 5 path display, 6 and 7 scroll,
+// Controls by id: 1 OK (its label: import or export), 2 cancel, 5 path display, 6 and 7 scroll,
 // 8 the list (CListBoxLevelChoose), 10 the file name (CEditString).
 #include <string>
 #include <vector>
@@ -33,7 +33,7 @@ class CDlgFileOpen : public CDlgSkinWood, public IFileChooser {
 public:
     static constexpr int kDesktopId = 9;
     static constexpr const char* kScript = "scripts/gui/fileopen.vsc";
-    enum { kIdLabel = 1, kIdCancel = 2, kIdOk = 3, kIdPath = 5, kIdScrollUp = 6, kIdScrollDown = 7, kIdList = 8, kIdName = 10 };
+    enum { kIdOk = 1, kIdCancel = 2, kIdPath = 5, kIdScrollUp = 6, kIdScrollDown = 7, kIdList = 8, kIdName = 10 };
     // List entries: a place to start from, a folder, a file.
     enum EKind { kPlace = 0, kFolder = 1, kFile = 2 };
     enum { kNotifyChosen = 1 };
