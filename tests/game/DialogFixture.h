@@ -101,7 +101,7 @@ public:
     void SetTextureLevelOfDetail(int nLevel) override { m_nLevelOfDetail = nLevel; }
     void SetTextureFilter(int nFilter) override { m_nFilter = nFilter; }
     void UpdateCursor() override { ++m_nCursorUpdates; }
-    CSoundDevice* GetSoundDevice() override { return m_pWorld->App().m_pSoundDevice; }
+    CSoundDevice* GetSoundDevice() override { return m_pSound ? m_pSound : m_pWorld->App().m_pSoundDevice; }
     CSoundHandler* GetSoundFXHandler() override { return m_pWorld->App().m_pSoundHandler; }
     void SetCDVolume(int nVolume) override { m_nCDVolume = nVolume; }
     int IsCDPlaying() override { return m_bCDPlaying; }
@@ -142,6 +142,7 @@ public:
     CRenderDeviceRecording m_device;
     CVectorFont m_font;
     CWndDesktop* m_pDesktop = nullptr;
+    CSoundDevice* m_pSound = nullptr; // in place of the world's silent device
     int m_aSettings[kSettingCount] = {};
     std::vector<std::pair<int, int>> m_modes;
     SDisplayMode m_current;
