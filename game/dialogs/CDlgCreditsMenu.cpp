@@ -14,6 +14,8 @@ namespace {
 constexpr float kTitleSize = 0.8f;
 constexpr float kHeadingSize = 0.6f;
 constexpr float kEntrySize = 0.5f;
+// The notes on the free sources at the bottom of the page.
+constexpr float kNoteSize = 0.42f;
 constexpr float kTitleY = 40.0f;
 constexpr float kColumnsY = 80.0f;
 constexpr float kEntryIndent = 10.0f;
@@ -92,9 +94,9 @@ float CDlgCreditsMenu::DrawColumn(CSkinPainter& painter, const SHeading* pHeadin
         fY += heading.fGapAbove;
         painter.Text(Text(pApplication, heading.pszKey), fX, fY, kHeadingSize, kHeadingSize, kTextColour);
         fY += kHeadingStep;
+        fY = DrawLines(painter, Text(pApplication, heading.pszEntries), fX + kEntryIndent, fY, kEntrySize, kEntryStep);
         if (heading.pszNote)
             fY = DrawLines(painter, Text(pApplication, heading.pszNote), fX + kEntryIndent, fY, kEntrySize, kEntryStep);
-        fY = DrawLines(painter, Text(pApplication, heading.pszEntries), fX + kEntryIndent, fY, kEntrySize, kEntryStep);
     }
     return fY;
 }
@@ -111,9 +113,9 @@ int CDlgCreditsMenu::Draw(IWndApplication* pApplication)
     DrawColumn(painter, kColumn1, 3, L + kColumnX[0], T + kColumnsY);
     DrawColumn(painter, kColumn2, 3, L + kColumnX[1], T + kColumnsY);
     DrawColumn(painter, kColumn3, 3, L + kColumnX[2], T + kColumnsY);
-    DrawCentred(painter, Text(pApplication, "product_uses_ogg_vorbis_technology"), T + kNotesY, kEntrySize);
-    DrawCentred(painter, Text(pApplication, "credits_free_sources"), T + kNotesY + kEntryStep, kEntrySize);
-    DrawCentred(painter, Text(pApplication, "credits_voice_source"), T + kNotesY + 2 * kEntryStep, kEntrySize);
+    DrawCentred(painter, Text(pApplication, "product_uses_ogg_vorbis_technology"), T + kNotesY, kNoteSize);
+    DrawCentred(painter, Text(pApplication, "credits_free_sources"), T + kNotesY + kEntryStep, kNoteSize);
+    DrawCentred(painter, Text(pApplication, "credits_voice_source"), T + kNotesY + 2 * kEntryStep, kNoteSize);
     painter.Text(kVersion, L + kVersionX, T + kTitleY, kHeadingSize, kHeadingSize, kTextColour);
     painter.Unbind();
     painter.BlendOff();

@@ -20,7 +20,7 @@ public:
     static constexpr uint32_t kTextColour = 0xFFC0C0C0u;
 
     // One heading of a column: its key, the key of its entries, an optional
-    // note below the heading, and the room above it (base units).
+    // note below the entries, and the room above it (base units).
     struct SHeading {
         const char* pszKey;
         const char* pszEntries;

@@ -112,8 +112,9 @@ void CDlgMessageBox::AddButtons(int nFlags)
     for (const SBoxButton& button : kButtons) {
         if (!(nFlags & button.nFlag) || nIndex >= nCount) continue;
         const float fLeft = ButtonLeft(nCount, nIndex, fCentre);
-        AddControl(new CBtnMessageBox(), button.nFlag, button.pszName, fLeft, fTop, fLeft + kButtonWidth,
-                   fTop + kButtonHeight);
+        CBtnMessageBox* pButton = new CBtnMessageBox();
+        pButton->SetLabelScale(kButtonLabelSize, kButtonLabelSize);
+        AddControl(pButton, button.nFlag, button.pszName, fLeft, fTop, fLeft + kButtonWidth, fTop + kButtonHeight);
         ++nIndex;
     }
 }
@@ -144,7 +145,7 @@ int CDlgMessageBox::Draw(IWndApplication* pApplication)
     const int nSize = painter.GetFont()->GetTextureSize();
     const CWndRect& box = GetBaseRect();
     m_textBlock.DrawLines(pApplication, (box.left + kTextInset) * painter.ScaleX(),
-                          (box.top + kTextInset) * painter.ScaleY(), 0.0f, nSize, nSize, CSkinPainter::kDepth,
+                          (box.top + kTextTop) * painter.ScaleY(), 0.0f, nSize, nSize, CSkinPainter::kDepth,
                           kTextColour, kTextSize * painter.ScaleX(), kTextSize * painter.ScaleY());
     painter.Unbind();
     painter.BlendOff();

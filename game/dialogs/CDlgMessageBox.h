@@ -12,9 +12,10 @@
 //
 // Layout in base units (the box is scaled with the screen scale afterwards):
 // the text is wrapped into 400 units at size 0.5, each line 1.2 line heights
-// high; the box is 460 wide and the text's height + 110 high (+ 50 more for
-// the input box's field), centred on the base screen; the buttons, 120 x 30,
-// stand 60 above the bottom, centred as a row.
+// high, and stands 44 below the top (clear of the caption plate); the box is
+// 460 wide and the text's height + 130 high (+ 50 more for the input box's
+// field), centred on the base screen; the buttons, 120 x 30, stand 66 above
+// the bottom, centred as a row 20 apart.
 #include "gui/CDlgSkinWood.h"
 #include "gui/CTextBlock.h"
 
@@ -29,12 +30,18 @@ public:
     static constexpr float kTextSize = 0.5f;
     static constexpr float kLineSpacing = 1.2f;
     static constexpr float kBoxWidth = kTextWidth + 60.0f;
-    static constexpr float kChromeHeight = 110.0f;
+    // Above the text: the frame and the caption plate; below it: a gap, the
+    // buttons and the frame.
+    static constexpr float kChromeHeight = 130.0f;
     static constexpr float kTextInset = 30.0f;
+    static constexpr float kTextTop = 44.0f;
     static constexpr float kButtonWidth = 120.0f;
     static constexpr float kButtonHeight = 30.0f;
     static constexpr float kButtonGap = 20.0f;
-    static constexpr float kButtonsAboveBottom = 60.0f;
+    static constexpr float kButtonsAboveBottom = 66.0f;
+    // The buttons' labels: smaller than the dialogs' buttons, so that
+    // "Abbrechen" fits the box's 120 units.
+    static constexpr float kButtonLabelSize = 0.5f;
     static constexpr float kFrameMargin = 42.0f;
     static constexpr int kMaxButtons = 3;
     static constexpr uint32_t kTextColour = 0xFFC0C0C0u;

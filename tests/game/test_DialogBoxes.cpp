@@ -86,7 +86,7 @@ TEST_F(BoxTest, ButtonRowsOfEachFlagSetStandCentredAboveTheBottom)
             EXPECT_FLOAT_EQ(fCentre + c.offsets[i], button.left) << c.nFlags << " button " << i;
             EXPECT_FLOAT_EQ(120.0f, button.right - button.left);
             EXPECT_FLOAT_EQ(30.0f, button.bottom - button.top);
-            EXPECT_FLOAT_EQ(box.bottom - 60.0f, button.top);
+            EXPECT_FLOAT_EQ(box.bottom - CDlgMessageBox::kButtonsAboveBottom, button.top);
         }
         pBox->OnNotify(CDlgMessageBox::kNo, 0);
         pBox = nullptr;
@@ -106,7 +106,7 @@ TEST_F(BoxTest, TheBoxIsAsHighAsItsWrappedLinesAndLaidOutInBaseUnits)
     const int nShort = CDlgMessageBox::Open(&m_world.m_app, &m_parent, "Kurz.", "exit_q", 8);
     const CWndRect& shortBox = Box(nShort)->GetBaseRect();
     EXPECT_EQ(1, Box(nShort)->GetTextBlock().GetLineCount());
-    EXPECT_FLOAT_EQ(fLine + 110.0f, shortBox.bottom - shortBox.top);
+    EXPECT_FLOAT_EQ(fLine + CDlgMessageBox::kChromeHeight, shortBox.bottom - shortBox.top);
     EXPECT_FLOAT_EQ(512.0f - 230.0f, shortBox.left);
     EXPECT_FLOAT_EQ(460.0f, shortBox.right - shortBox.left);
 
@@ -117,7 +117,7 @@ TEST_F(BoxTest, TheBoxIsAsHighAsItsWrappedLinesAndLaidOutInBaseUnits)
     CDlgMessageBox* pLong = Box(nLong);
     const int nLines = pLong->GetTextBlock().GetLineCount();
     EXPECT_EQ(3, nLines);
-    EXPECT_FLOAT_EQ(nLines * fLine + 110.0f, pLong->GetBaseRect().bottom - pLong->GetBaseRect().top);
+    EXPECT_FLOAT_EQ(nLines * fLine + CDlgMessageBox::kChromeHeight, pLong->GetBaseRect().bottom - pLong->GetBaseRect().top);
     for (int i = 0; i < nLines; ++i) EXPECT_LE(pLong->GetTextBlock().GetLine(i).m_fWidth, 400.0f);
 
     // At twice the screen size the base layout stays, the screen doubles.
