@@ -57,8 +57,8 @@ void CDlgChooseLevel::FillList()
 void CDlgChooseLevel::RenameItem(CWorldChunk* pChunk, const char* pszName)
 {
     CListBoxLevelChoose* pList = GetList();
-    const CListBox::Pos pos = pList ? pList->FindItemByData(CListBox::Pos(), reinterpret_cast<intptr_t>(pChunk))
-                                    : CListBox::Pos();
+    const CListBox::Pos pos =
+        pList ? pList->FindItemByData(CListBox::Pos(), reinterpret_cast<intptr_t>(pChunk)) : CListBox::Pos();
     if (!pos.IsValid()) return;
     std::string text = pos.Get()->m_text.GetText();
     const size_t nBlank = text.find(' ');
@@ -133,9 +133,9 @@ void CDlgChooseLevel::AskDelete(IDialogApplication* pHost, CTIMGame* pGame)
     CWndDesktop* pDesktop = pHost->GetDesktop();
     if (!pChunk || !pDesktop) return;
     pGame->SetPendingCommand(kCommandDelete, pChunk);
-    const int nId = CDlgMessageBox::Open(GetOwner(), pDesktop, pGame->LookupString("want_to_delete_level_q"),
-                                         "delete_experiment_q",
-                                         CDlgMessageBox::kYes | CDlgMessageBox::kNo | CDlgMessageBox::kCancel);
+    const int nId = CDlgMessageBox::Open(
+        GetOwner(), pDesktop, pGame->LookupString("want_to_delete_level_q"), "delete_experiment_q",
+        CDlgMessageBox::kYes | CDlgMessageBox::kNo | CDlgMessageBox::kCancel);
     pDesktop->SetOpenQuestionId(nId);
 }
 

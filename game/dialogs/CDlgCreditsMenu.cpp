@@ -86,7 +86,8 @@ float CDlgCreditsMenu::DrawCentred(CSkinPainter& painter, const char* pszText, f
     return fY;
 }
 
-float CDlgCreditsMenu::DrawColumn(CSkinPainter& painter, const SHeading* pHeadings, int nCount, float fX, float fY)
+float CDlgCreditsMenu::DrawColumn(CSkinPainter& painter, const SHeading* pHeadings, int nCount, float fX,
+                                  float fY)
 {
     IWndApplication* pApplication = painter.GetApplication();
     for (int i = 0; i < nCount; ++i) {
@@ -94,9 +95,11 @@ float CDlgCreditsMenu::DrawColumn(CSkinPainter& painter, const SHeading* pHeadin
         fY += heading.fGapAbove;
         painter.Text(Text(pApplication, heading.pszKey), fX, fY, kHeadingSize, kHeadingSize, kTextColour);
         fY += kHeadingStep;
-        fY = DrawLines(painter, Text(pApplication, heading.pszEntries), fX + kEntryIndent, fY, kEntrySize, kEntryStep);
+        fY = DrawLines(painter, Text(pApplication, heading.pszEntries), fX + kEntryIndent, fY, kEntrySize,
+                       kEntryStep);
         if (heading.pszNote)
-            fY = DrawLines(painter, Text(pApplication, heading.pszNote), fX + kEntryIndent, fY, kEntrySize, kEntryStep);
+            fY = DrawLines(painter, Text(pApplication, heading.pszNote), fX + kEntryIndent, fY, kEntrySize,
+                           kEntryStep);
     }
     return fY;
 }

@@ -1,8 +1,8 @@
 #include "game/dialogs/CDlgFileOpen.h"
 
+#include "core/CStringTable.h"
 #include "game/dialogs/CDlgMessageBox.h"
 #include "game/dialogs/CListBoxLevelChoose.h"
-#include "core/CStringTable.h"
 #include "gui/CEdit.h"
 #include "gui/IWndApplication.h"
 
@@ -171,15 +171,17 @@ void CDlgFileOpen::OnNotify(int nId, int nCode)
         // The answer to the overwrite question.
         if (nId != m_nQuestionId) return;
         m_nQuestionId = 0;
-        if ((static_cast<unsigned int>(nCode) & ~CDlgMessageBox::kAnswerBit) == CDlgMessageBox::kYes) Report();
+        if ((static_cast<unsigned int>(nCode) & ~CDlgMessageBox::kAnswerBit) == CDlgMessageBox::kYes)
+            Report();
         return;
     }
     if (!GetOwner() || nCode < 0) return;
     CListBoxLevelChoose* pList = GetList();
     CListBoxItem* pItem = pList ? pList->GetSelectedItem() : nullptr;
-    const SEntry* pEntry = pItem && pItem->m_nData >= 0 && static_cast<size_t>(pItem->m_nData) < m_entries.size()
-                               ? &m_entries[static_cast<size_t>(pItem->m_nData)]
-                               : nullptr;
+    const SEntry* pEntry =
+        pItem && pItem->m_nData >= 0 && static_cast<size_t>(pItem->m_nData) < m_entries.size()
+            ? &m_entries[static_cast<size_t>(pItem->m_nData)]
+            : nullptr;
     switch (nId) {
     case kIdOk:
         if (CEdit* pName = GetNameField()) {

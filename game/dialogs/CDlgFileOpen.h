@@ -33,7 +33,15 @@ class CDlgFileOpen : public CDlgSkinWood, public IFileChooser {
 public:
     static constexpr int kDesktopId = 9;
     static constexpr const char* kScript = "scripts/gui/fileopen.vsc";
-    enum { kIdOk = 1, kIdCancel = 2, kIdPath = 5, kIdScrollUp = 6, kIdScrollDown = 7, kIdList = 8, kIdName = 10 };
+    enum {
+        kIdOk = 1,
+        kIdCancel = 2,
+        kIdPath = 5,
+        kIdScrollUp = 6,
+        kIdScrollDown = 7,
+        kIdList = 8,
+        kIdName = 10
+    };
     // List entries: a place to start from, a folder, a file.
     enum EKind { kPlace = 0, kFolder = 1, kFile = 2 };
     enum { kNotifyChosen = 1 };
@@ -50,7 +58,8 @@ public:
     // Shows the dialog with the caption and label (texts, shown as they
     // stand) in the start folder (the places when it is no folder), the
     // name field holding the default name.
-    void Open(const char* pszCaption, const char* pszLabel, const char* pszStartFolder, const char* pszDefaultName);
+    void Open(const char* pszCaption, const char* pszLabel, const char* pszStartFolder,
+              const char* pszDefaultName);
     // Lists the places (bPlaces) or the current folder (see the class comment).
     void FillList(int bPlaces);
     void OnNotify(int nId, int nCode) override;

@@ -29,7 +29,8 @@ int CDlgInputBox::Build(const char* pszText, const char* pszCaption, CWnd* pPare
     const CWndRect& box = GetBaseRect();
     const float fTop = ButtonTop() - kFieldAboveButtons;
     CEditInput* pEdit = new CEditInput(&m_entered);
-    AddControl(pEdit, kIdEdit, "Edit", box.left + kTextInset, fTop, box.right - kTextInset, fTop + kFieldHeight);
+    AddControl(pEdit, kIdEdit, "Edit", box.left + kTextInset, fTop, box.right - kTextInset,
+               fTop + kFieldHeight);
     CScreenScale scale;
     pApp->GetScreenScale(&scale);
     pEdit->SetScale(scale.fScaleX, scale.fScaleY);
@@ -57,7 +58,8 @@ int CDlgInputBox::Open(IWndApplication* pApp, CWnd* pParent, const char* pszText
 
 CEditInput* CDlgInputBox::GetEdit() const { return dynamic_cast<CEditInput*>(GetChild(kIdEdit)); }
 
-CStr CDlgInputBox::NameMessage(CTIMGame* pGame, const char* pszBefore, const char* pszName, const char* pszAfter)
+CStr CDlgInputBox::NameMessage(CTIMGame* pGame, const char* pszBefore, const char* pszName,
+                               const char* pszAfter)
 {
     char szText[512];
     std::snprintf(szText, sizeof(szText), "%s '%s' %s", pGame->LookupString(pszBefore), pszName,
@@ -113,7 +115,8 @@ void CDlgInputBox::Rename(CTIMGame* pGame, const char* pszName)
     }
     if (pContent->FindChunk(pszName, pChunk)) {
         // The box stays open for another name, and the rename with it.
-        pGame->GetMessages()->Add(NameMessage(pGame, "experiment_named", pszName, "already_exsists").GetText(), 1);
+        pGame->GetMessages()->Add(
+            NameMessage(pGame, "experiment_named", pszName, "already_exsists").GetText(), 1);
         return;
     }
     pChunk->SetName(pszName);
@@ -123,7 +126,8 @@ void CDlgInputBox::Rename(CTIMGame* pGame, const char* pszName)
     CWndDesktop* pDesktop = pHost ? pHost->GetDesktop() : nullptr;
     Close(kYes);
     // The list shows the number it had and the new name.
-    if (CDlgChooseLevel* pChoice = pDesktop ? pDesktop->GetChildAs<CDlgChooseLevel>(CDlgChooseLevel::kDesktopId) : nullptr)
+    if (CDlgChooseLevel* pChoice =
+            pDesktop ? pDesktop->GetChildAs<CDlgChooseLevel>(CDlgChooseLevel::kDesktopId) : nullptr)
         pChoice->RenameItem(pChunk, pszName);
     if (pGame->WriteLabFile()) pGame->PushNotice("lab_saved");
 }

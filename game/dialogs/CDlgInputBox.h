@@ -39,8 +39,8 @@ public:
     // Builds and shows an input box whose field holds the preset, takes at
     // most nMaxLength characters of pszAllowed (null: the name characters)
     // and has the focus; answers its id, 0 when it could not be built.
-    static int Open(IWndApplication* pApp, CWnd* pParent, const char* pszText, const char* pszCaption, int nFlags,
-                    const char* pszPreset, int nMaxLength, const char* pszAllowed);
+    static int Open(IWndApplication* pApp, CWnd* pParent, const char* pszText, const char* pszCaption,
+                    int nFlags, const char* pszPreset, int nMaxLength, const char* pszAllowed);
 
     void OnNotify(int nId, int nCode) override;
 
@@ -54,7 +54,8 @@ private:
     void StoreAs(CTIMGame* pGame, const char* pszName);
     void OnQuestionAnswered(int nId, int nCode);
     // "%s '%s' %s" with the texts of the two keys around the name.
-    static CStr NameMessage(CTIMGame* pGame, const char* pszBefore, const char* pszName, const char* pszAfter);
+    static CStr NameMessage(CTIMGame* pGame, const char* pszBefore, const char* pszName,
+                            const char* pszAfter);
 
     CStr m_entered; // the edit's copy (one key behind; the field itself is read)
     int m_nQuestionId = 0;

@@ -23,7 +23,8 @@ void CDlgLevelDone::Open(int bStoredShown, int nPraise)
     if (CWnd* pSwitch = GetChild(kIdSolution)) pSwitch->SetName(bStoredShown ? kOwnSolution : kSpoiler);
     if (CWnd* pPraise = GetChild(kIdPraise)) {
         char szKey[32];
-        std::snprintf(szKey, sizeof(szKey), "level_done_%d", (nPraise % kPraiseCount + kPraiseCount) % kPraiseCount);
+        std::snprintf(szKey, sizeof(szKey), "level_done_%d",
+                      (nPraise % kPraiseCount + kPraiseCount) % kPraiseCount);
         pPraise->SetName(szKey);
     }
     Show();

@@ -12,8 +12,8 @@
 IMPLEMENT_CLASS(CDlgLevelProperty, CDlgSkinWood)
 
 const char* const CDlgLevelProperty::kBackgroundKeys[kBackgroundCount] = {
-    "Brick",   "Sandstone", "Scale_paper", "Wall_paper", "Metal",  "Granite", "Cork",
-    "Bathroom", "Dungeon",  "Ingrain",     "Marble",     "Moon",   "Space",   "Metal3"};
+    "Brick",    "Sandstone", "Scale_paper", "Wall_paper", "Metal", "Granite", "Cork",
+    "Bathroom", "Dungeon",   "Ingrain",     "Marble",     "Moon",  "Space",   "Metal3"};
 
 const char* const CDlgLevelProperty::kGravityKeys[kGravityCount] = {"Earth", "Moon", "None"};
 
@@ -34,7 +34,8 @@ void FillChooser(CBtnChoose* pChooser, const char* const* pKeys, int nCount, CTI
 {
     if (!pChooser) return;
     if (pChooser->GetChoiceCount() == 0)
-        for (int i = 0; i < nCount; ++i) pChooser->AddChoice(pGame ? pGame->LookupString(pKeys[i]) : pKeys[i], i, i);
+        for (int i = 0; i < nCount; ++i)
+            pChooser->AddChoice(pGame ? pGame->LookupString(pKeys[i]) : pKeys[i], i, i);
     pChooser->SelectByData(nSelected);
 }
 
@@ -53,7 +54,8 @@ void CDlgLevelProperty::Open(int nBackground, int nGravity)
 void CDlgLevelProperty::OnNotify(int nId, int nCode)
 {
     IDialogApplication* pHost = DialogApplicationOf(this);
-    if (!GetOwner() || !pHost || !pHost->GetGameLogic() || nCode < 0 || nId < kIdOk || nId > kIdGravity) return;
+    if (!GetOwner() || !pHost || !pHost->GetGameLogic() || nCode < 0 || nId < kIdOk || nId > kIdGravity)
+        return;
     CTIMGame* pGame = pHost->GetGameLogic();
     CTIMLevel* pLevel = pGame->GetLevel();
     CMemoField* pMemo = GetMemo();
@@ -133,6 +135,7 @@ int CDlgLevelProperty::GetTime() const
 {
     const CEdit* pField = GetTimeField();
     int nValue = 0;
-    for (const char* p = pField ? pField->GetText() : ""; *p >= '0' && *p <= '9'; ++p) nValue = nValue * 10 + (*p - '0');
+    for (const char* p = pField ? pField->GetText() : ""; *p >= '0' && *p <= '9'; ++p)
+        nValue = nValue * 10 + (*p - '0');
     return nValue;
 }

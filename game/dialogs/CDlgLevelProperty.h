@@ -20,7 +20,15 @@ class CDlgLevelProperty : public CDlgSkinWood {
 public:
     static constexpr int kDesktopId = 8;
     static constexpr const char* kScript = "scripts/gui/levelproperty.vsc";
-    enum { kIdOk = 1, kIdMemo = 2, kIdScrollUp = 3, kIdScrollDown = 4, kIdTime = 5, kIdBackground = 7, kIdGravity = 13 };
+    enum {
+        kIdOk = 1,
+        kIdMemo = 2,
+        kIdScrollUp = 3,
+        kIdScrollDown = 4,
+        kIdTime = 5,
+        kIdBackground = 7,
+        kIdGravity = 13
+    };
     static constexpr int kBackgroundCount = 14;
     static const char* const kBackgroundKeys[kBackgroundCount];
     static constexpr int kGravityCount = 3;

@@ -92,7 +92,8 @@ int CDlgMessageBox::Layout(const char* pszText, const char* pszCaption, CWnd* pP
     return 1;
 }
 
-void CDlgMessageBox::AddControl(CWnd* pChild, int nId, const char* pszName, float l, float t, float r, float b)
+void CDlgMessageBox::AddControl(CWnd* pChild, int nId, const char* pszName, float l, float t, float r,
+                                float b)
 {
     pChild->SetName(pszName);
     pChild->SetBaseRect(l, t, r, b);
@@ -114,7 +115,8 @@ void CDlgMessageBox::AddButtons(int nFlags)
         const float fLeft = ButtonLeft(nCount, nIndex, fCentre);
         CBtnMessageBox* pButton = new CBtnMessageBox();
         pButton->SetLabelScale(kButtonLabelSize, kButtonLabelSize);
-        AddControl(pButton, button.nFlag, button.pszName, fLeft, fTop, fLeft + kButtonWidth, fTop + kButtonHeight);
+        AddControl(pButton, button.nFlag, button.pszName, fLeft, fTop, fLeft + kButtonWidth,
+                   fTop + kButtonHeight);
         ++nIndex;
     }
 }

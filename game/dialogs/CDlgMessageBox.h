@@ -54,7 +54,8 @@ public:
     int Build(const char* pszText, const char* pszCaption, CWnd* pParent, int nFlags, IWndApplication* pApp);
     // Creates, builds and shows a box modally with its first button focused;
     // answers its window id, or 0 when it could not be built.
-    static int Open(IWndApplication* pApp, CWnd* pParent, const char* pszText, const char* pszCaption, int nFlags);
+    static int Open(IWndApplication* pApp, CWnd* pParent, const char* pszText, const char* pszCaption,
+                    int nFlags);
 
     int Draw(IWndApplication* pApplication) override;
     void OnNotify(int nId, int nCode) override;

@@ -25,13 +25,13 @@ struct SChoice {
 const SChoice kOffOn[] = {{"off", 0, 1}, {"on", 1, 1}};
 const SChoice kPresets[] = {{"low", 0, 1}, {"mid", 1, 1}, {"high", 2, 1}, {"custom", 3, 1}};
 const SChoice kDepths[] = {{"16 bit", 16, 0}, {"32 bit", 32, 0}};
-const SChoice kAntialiasing[] = {{"off", 0, 1}, {"2x", 2, 0},  {"4x", 4, 0},  {"6x", 6, 0},
+const SChoice kAntialiasing[] = {{"off", 0, 1}, {"2x", 2, 0},   {"4x", 4, 0},  {"6x", 6, 0},
                                  {"8x", 8, 0},  {"10x", 10, 1}, {"12x", 12, 1}};
 const SChoice kTextureQualities[] = {{"low", 1, 1}, {"high", 0, 1}};
 const SChoice kFilters[] = {{"bilinear", 0, 1}, {"trilinear", 1, 1}, {"anisotropic", 2, 1}};
 const SChoice kCursors[] = {{"hardware", 0, 1}, {"software", 1, 1}};
-const SChoice kMusics[] = {{"off", 0, 1},          {"Game_music_1", 1, 1}, {"Game_music_2", 2, 1},
-                           {"Game_music_3", 3, 1}, {"CD", 4, 1}};
+const SChoice kMusics[] = {
+    {"off", 0, 1}, {"Game_music_1", 1, 1}, {"Game_music_2", 2, 1}, {"Game_music_3", 3, 1}, {"CD", 4, 1}};
 const SChoice kOrders[] = {{"normal", 0, 1}, {"shuffle", 1, 1}};
 
 // A chooser of the table: its choices and the setting it shows (none for
@@ -70,8 +70,10 @@ struct SSliderSpec {
     int bVolume;
 };
 const SSliderSpec kSliders[] = {
-    {CDlgOptionMenu::kIdSoundFXVol, S::kSoundFXVol, 1},         {CDlgOptionMenu::kIdSpeechVol, S::kSpeechVol, 1},
-    {CDlgOptionMenu::kIdMusicGameVol, S::kMusicGameVol, 1},     {CDlgOptionMenu::kIdMusicCDVol, S::kMusicCDVol, 1},
+    {CDlgOptionMenu::kIdSoundFXVol, S::kSoundFXVol, 1},
+    {CDlgOptionMenu::kIdSpeechVol, S::kSpeechVol, 1},
+    {CDlgOptionMenu::kIdMusicGameVol, S::kMusicGameVol, 1},
+    {CDlgOptionMenu::kIdMusicCDVol, S::kMusicCDVol, 1},
     {CDlgOptionMenu::kIdCommentFrequency, S::kCommentFrequency, 0},
 };
 
@@ -81,14 +83,18 @@ struct SPreset {
 };
 const SPreset kPresetValues[] = {{16, 0, 1, 0, 0}, {32, 0, 0, 1, 1}, {32, 4, 0, 2, 1}};
 
-int ClampPosition(int nPosition) { return std::min(CSlider::kMaximum, std::max(CSlider::kMinimum, nPosition)); }
+int ClampPosition(int nPosition)
+{
+    return std::min(CSlider::kMaximum, std::max(CSlider::kMinimum, nPosition));
+}
 
 } // namespace
 
 const IDialogApplication::ESetting CDlgOptionMenu::kLiveSettings[] = {
-    S::kSoundFX, S::kSoundFXVol,   S::kSpeech,          S::kSpeechVol,      S::kMusic,
+    S::kSoundFX,      S::kSoundFXVol, S::kSpeech,           S::kSpeechVol,     S::kMusic,
     S::kMusicGameVol, S::kMusicCDVol, S::kCommentFrequency, S::kGraphicsPreset};
-const int CDlgOptionMenu::kLiveSettingCount = static_cast<int>(sizeof(kLiveSettings) / sizeof(kLiveSettings[0]));
+const int CDlgOptionMenu::kLiveSettingCount =
+    static_cast<int>(sizeof(kLiveSettings) / sizeof(kLiveSettings[0]));
 
 CDlgOptionMenu::CDlgOptionMenu() { AddFlags(kFlagModal); }
 
@@ -117,12 +123,14 @@ int CDlgOptionMenu::Position(int nId) const
 
 void CDlgOptionMenu::TakeBackup(IDialogApplication* pHost)
 {
-    for (int i = 0; i < kLiveSettingCount; ++i) m_aBackup[kLiveSettings[i]] = pHost->GetSetting(kLiveSettings[i]);
+    for (int i = 0; i < kLiveSettingCount; ++i)
+        m_aBackup[kLiveSettings[i]] = pHost->GetSetting(kLiveSettings[i]);
 }
 
 void CDlgOptionMenu::RestoreBackup(IDialogApplication* pHost)
 {
-    for (int i = 0; i < kLiveSettingCount; ++i) pHost->SetSetting(kLiveSettings[i], m_aBackup[kLiveSettings[i]]);
+    for (int i = 0; i < kLiveSettingCount; ++i)
+        pHost->SetSetting(kLiveSettings[i], m_aBackup[kLiveSettings[i]]);
 }
 
 void CDlgOptionMenu::Open()
@@ -166,7 +174,8 @@ void CDlgOptionMenu::FillChoosers(IDialogApplication* pHost)
         if (pChooser->GetChoiceCount() == 0) {
             for (int i = 0; i < spec.nCount; ++i) {
                 const SChoice& choice = spec.pChoices[i];
-                pChooser->AddChoice(choice.bKey && pGame ? pGame->LookupString(choice.pszText) : choice.pszText,
+                pChooser->AddChoice(choice.bKey && pGame ? pGame->LookupString(choice.pszText)
+                                                         : choice.pszText,
                                     choice.nValue, i);
             }
         }
@@ -330,6 +339,7 @@ void CDlgOptionMenu::ApplySettings()
     pHost->SetSetting(S::kSoftwareCursor, Chosen(kIdCursor, pHost->GetSetting(S::kSoftwareCursor)));
     pHost->UpdateCursor();
     pHost->SetSetting(S::kMusicCDOrder, Chosen(kIdMusicCDOrder, pHost->GetSetting(S::kMusicCDOrder)));
-    if (pDevice && nMusicChannel >= 0 && pHost->GetSetting(S::kMusic) != kMusicOff) pDevice->Resume(nMusicChannel);
+    if (pDevice && nMusicChannel >= 0 && pHost->GetSetting(S::kMusic) != kMusicOff)
+        pDevice->Resume(nMusicChannel);
     pHost->SetSetting(S::kToolTips, Chosen(kIdToolTips, pHost->GetSetting(S::kToolTips)));
 }

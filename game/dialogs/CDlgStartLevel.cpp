@@ -54,7 +54,8 @@ void CDlgStartLevel::StartSelected()
     CTIMGame* pGame = DialogApplicationOf(this)->GetGameLogic();
     CListBoxLevelChoose* pList = GetList();
     CListBoxItem* pItem = pList ? pList->GetSelectedItem() : nullptr;
-    const int nIndex = pItem ? pGame->GetContent()->IndexOf(reinterpret_cast<CWorldChunk*>(pItem->m_nData)) : -1;
+    const int nIndex =
+        pItem ? pGame->GetContent()->IndexOf(reinterpret_cast<CWorldChunk*>(pItem->m_nData)) : -1;
     if (nIndex < 0) return;
     Hide();
     pGame->EnterLevelMode(nIndex);

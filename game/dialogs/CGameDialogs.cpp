@@ -23,7 +23,8 @@ struct SMade {
     int nDesktopId;
 };
 
-template <typename T> T* Load(const char* pszName, IWndApplication* pOwner, CLogFile* pLog, std::vector<SMade>* pMade)
+template <typename T>
+T* Load(const char* pszName, IWndApplication* pOwner, CLogFile* pLog, std::vector<SMade>* pMade)
 {
     std::unique_ptr<T> pDialog(new T());
     pDialog->SetClass(T::GetClass());
@@ -54,7 +55,8 @@ int CGameDialogs::Create(CWndDesktop* pDesktop, IWndApplication* pOwner, CLogFil
     if (!Load<CDlgOptionMenu>("OptionMenu", pOwner, pLog, &made) ||
         !Load<CDlgCreditsMenu>("Credits", pOwner, pLog, &made) ||
         !Load<CDlgChooseLevel>("ChooseLevel", pOwner, pLog, &made) ||
-        !Load<CDlgLabChoose>("LabChoose", pOwner, pLog, &made) || !Load<CDlgFileOpen>("FileOpen", pOwner, pLog, &made))
+        !Load<CDlgLabChoose>("LabChoose", pOwner, pLog, &made) ||
+        !Load<CDlgFileOpen>("FileOpen", pOwner, pLog, &made))
         return 0;
     CDlgMemoBox* pMemoBox = Load<CDlgMemoBox>("Memobox", pOwner, pLog, &made);
     if (!pMemoBox) return 0;
@@ -63,12 +65,14 @@ int CGameDialogs::Create(CWndDesktop* pDesktop, IWndApplication* pOwner, CLogFil
     if (!pProperty) return 0;
     SetUpMemo(pProperty, pOwner);
     pProperty->SetMemoEditable(1);
-    if (!Load<CDlgLevelDone>("LevelDone", pOwner, pLog, &made) || !Load<CDlgStartLevel>("StartLevel", pOwner, pLog, &made))
+    if (!Load<CDlgLevelDone>("LevelDone", pOwner, pLog, &made) ||
+        !Load<CDlgStartLevel>("StartLevel", pOwner, pLog, &made))
         return 0;
     // The desktop's children in id order.
-    const int aOrder[] = {CDlgOptionMenu::kDesktopId,  CDlgStartLevel::kDesktopId,    CDlgCreditsMenu::kDesktopId,
-                          CDlgChooseLevel::kDesktopId, CDlgLabChoose::kDesktopId,     CDlgMemoBox::kDesktopId,
-                          CDlgLevelProperty::kDesktopId, CDlgFileOpen::kDesktopId,    CDlgLevelDone::kDesktopId};
+    const int aOrder[] = {
+        CDlgOptionMenu::kDesktopId,    CDlgStartLevel::kDesktopId, CDlgCreditsMenu::kDesktopId,
+        CDlgChooseLevel::kDesktopId,   CDlgLabChoose::kDesktopId,  CDlgMemoBox::kDesktopId,
+        CDlgLevelProperty::kDesktopId, CDlgFileOpen::kDesktopId,   CDlgLevelDone::kDesktopId};
     for (int nId : aOrder) {
         for (SMade& entry : made) {
             if (entry.nDesktopId == nId) pDesktop->AddChild(entry.pDialog.release(), nId);

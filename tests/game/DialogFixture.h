@@ -78,9 +78,9 @@ public:
         pGame->SetPendingCommand(0);
         pGame->SetRenameState(CTIMGame::kRenameRunning);
         pGame->SetRenameChunk(pChunk);
-        m_nInputBoxId = CDlgInputBox::Open(this, m_pDesktop, pGame->LookupString("new_experiment_name_q"), "rename",
-                                           CDlgMessageBox::kYes | CDlgMessageBox::kNo, pChunk->GetName(),
-                                           CDlgInputBox::kNameLength, nullptr);
+        m_nInputBoxId = CDlgInputBox::Open(this, m_pDesktop, pGame->LookupString("new_experiment_name_q"),
+                                           "rename", CDlgMessageBox::kYes | CDlgMessageBox::kNo,
+                                           pChunk->GetName(), CDlgInputBox::kNameLength, nullptr);
     }
     int GetSetting(ESetting eSetting) const override { return m_aSettings[eSetting]; }
     void SetSetting(ESetting eSetting, int nValue) override { m_aSettings[eSetting] = nValue; }
@@ -205,8 +205,10 @@ public:
             pLevel->SetDescription(("Aufgabe " + std::to_string(i)).c_str());
             pLevel->Store(pChunk);
         }
-        const char* pszName = bEditor ? m_pGame->GetLabFiles()->GetEditorLabName() : m_pGame->GetLabFiles()->GetGameLabName();
-        pContent->Write(pszName, m_pGame->GetLabFiles()->GetOwnHeader(), CWorldContent::kHeaderSize, kScriptKey);
+        const char* pszName =
+            bEditor ? m_pGame->GetLabFiles()->GetEditorLabName() : m_pGame->GetLabFiles()->GetGameLabName();
+        pContent->Write(pszName, m_pGame->GetLabFiles()->GetOwnHeader(), CWorldContent::kHeaderSize,
+                        kScriptKey);
         if (bEditor)
             m_pGame->LoadLab();
         else

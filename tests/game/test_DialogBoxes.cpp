@@ -117,7 +117,8 @@ TEST_F(BoxTest, TheBoxIsAsHighAsItsWrappedLinesAndLaidOutInBaseUnits)
     CDlgMessageBox* pLong = Box(nLong);
     const int nLines = pLong->GetTextBlock().GetLineCount();
     EXPECT_EQ(3, nLines);
-    EXPECT_FLOAT_EQ(nLines * fLine + CDlgMessageBox::kChromeHeight, pLong->GetBaseRect().bottom - pLong->GetBaseRect().top);
+    EXPECT_FLOAT_EQ(nLines * fLine + CDlgMessageBox::kChromeHeight,
+                    pLong->GetBaseRect().bottom - pLong->GetBaseRect().top);
     for (int i = 0; i < nLines; ++i) EXPECT_LE(pLong->GetTextBlock().GetLine(i).m_fWidth, 400.0f);
 
     // At twice the screen size the base layout stays, the screen doubles.
@@ -177,7 +178,8 @@ TEST_F(BoxTest, AClickedButtonClosesTheBoxWhileItsOwnEventIsDispatched)
 TEST_F(BoxTest, TheInputBoxTakesPresetLengthAndCharacters)
 {
     ASSERT_TRUE(m_world.IsReady());
-    const int nId = CDlgInputBox::Open(&m_world.m_app, &m_parent, "Name?", "rename", 6, "Murmelbahn", 12, "abcM ");
+    const int nId =
+        CDlgInputBox::Open(&m_world.m_app, &m_parent, "Name?", "rename", 6, "Murmelbahn", 12, "abcM ");
     CDlgInputBox* pBox = dynamic_cast<CDlgInputBox*>(m_parent.GetChild(nId));
     ASSERT_NE(nullptr, pBox);
     CEditInput* pEdit = pBox->GetEdit();
@@ -201,7 +203,9 @@ TEST_F(BoxTest, TheInputBoxTakesPresetLengthAndCharacters)
         typed.m_nParam = c;
         pNamed->OnKey(typed);
     }
-    EXPECT_STREQ("R\xFC" "b 2", pNamed->GetText());
+    EXPECT_STREQ("R\xFC"
+                 "b 2",
+                 pNamed->GetText());
 }
 
 TEST_F(BoxTest, RenamingToAnotherExperimentsNameKeepsTheBoxOpen)
@@ -223,7 +227,8 @@ TEST_F(BoxTest, RenamingToAnotherExperimentsNameKeepsTheBoxOpen)
     pBox->GetEdit()->SetText("e3");
     pBox->OnNotify(CDlgInputBox::kIdEdit, CEdit::kNotifyReturn); // Return acts as Yes
     ASSERT_EQ(pBox, m_world.m_pDesktop->GetChild(nBox));
-    EXPECT_EQ(std::string(pGame->LookupString("experiment_named")) + " 'e3' " + pGame->LookupString("already_exsists"),
+    EXPECT_EQ(std::string(pGame->LookupString("experiment_named")) + " 'e3' " +
+                  pGame->LookupString("already_exsists"),
               m_world.LastMessage());
     EXPECT_EQ(CTIMGame::kRenameRunning, pGame->GetRenameState());
     EXPECT_STREQ("e2", pGame->GetContent()->GetChunk(1)->GetName());
@@ -249,7 +254,8 @@ TEST_F(BoxTest, StoringUnderANameAddsTheExperimentOrAsksToOverwrite)
     pGame->EnterLabMode();
     CWndDesktop* pDesktop = m_world.m_pDesktop;
     auto ask = [&] {
-        return CDlgInputBox::Open(&m_world.m_app, pDesktop, "Speichern?", "save_experiment_as", 22, "", 24, nullptr);
+        return CDlgInputBox::Open(&m_world.m_app, pDesktop, "Speichern?", "save_experiment_as", 22, "", 24,
+                                  nullptr);
     };
 
     // A new name: a new experiment, stored and saved; the command goes on.

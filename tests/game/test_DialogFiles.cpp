@@ -38,7 +38,8 @@ void Enter(CDlgFileOpen* pDialog, const std::string& text)
     const std::vector<std::string> texts = Texts(*pDialog);
     for (size_t i = 0; i < texts.size(); ++i) {
         if (texts[i] != text) continue;
-        pDialog->GetList()->SetSelection(pDialog->GetList()->FindItemByData(CListBox::Pos(), static_cast<intptr_t>(i)));
+        pDialog->GetList()->SetSelection(
+            pDialog->GetList()->FindItemByData(CListBox::Pos(), static_cast<intptr_t>(i)));
         pDialog->OnNotify(CDlgFileOpen::kIdList, CListBox::kNotifyDoubleClick);
         return;
     }
@@ -87,8 +88,9 @@ TEST_F(FileDialogTest, AFolderListsItsSubfoldersAndTheFilesOfTheFilter)
     // Without a filter every file is listed with its whole name.
     pFiles->SetFilter("");
     pFiles->FillList(0);
-    EXPECT_EQ((std::vector<std::string>{"[..]", "[sub]", "a.cme", "b.CME", "notes.txt", "run.cme.txt", "zz.cme"}),
-              Texts(*pFiles));
+    EXPECT_EQ(
+        (std::vector<std::string>{"[..]", "[sub]", "a.cme", "b.CME", "notes.txt", "run.cme.txt", "zz.cme"}),
+        Texts(*pFiles));
     pFiles->SetFilter("cme");
     pFiles->FillList(0);
 
@@ -128,7 +130,8 @@ TEST_F(FileDialogTest, PlacesRootsAndFoldersThatCannotBeListed)
         EXPECT_EQ(CDlgFileOpen::kPlace, pFiles->GetEntries()[0].eKind);
         EXPECT_EQ("/", pFiles->GetEntries()[0].path);
         EXPECT_EQ(m_tree.string(), pFiles->GetEntries()[1].path);
-        EXPECT_STREQ(m_world.m_pGame->LookupString("places"), pFiles->GetChild(CDlgFileOpen::kIdPath)->GetLabel());
+        EXPECT_STREQ(m_world.m_pGame->LookupString("places"),
+                     pFiles->GetChild(CDlgFileOpen::kIdPath)->GetLabel());
     }
     // OK in the places chooses nothing.
     pFiles->GetNameField()->SetText("neu");

@@ -26,12 +26,16 @@ constexpr int kReleased = 6; // a button's notification code
 std::string Description(CTIMGame* pGame) { return pGame->GetLevel()->GetDescription().GetText(); }
 
 // The message box the desktop waits for, or null.
-CDlgMessageBox* OpenQuestion(CWnd* pParent, int nId) { return dynamic_cast<CDlgMessageBox*>(pParent->GetChild(nId)); }
+CDlgMessageBox* OpenQuestion(CWnd* pParent, int nId)
+{
+    return dynamic_cast<CDlgMessageBox*>(pParent->GetChild(nId));
+}
 
 std::vector<std::string> Names(CTIMGame* pGame)
 {
     std::vector<std::string> names;
-    for (int i = 0; i < pGame->GetContent()->GetChunkCount(); ++i) names.push_back(pGame->GetContent()->GetChunk(i)->GetName());
+    for (int i = 0; i < pGame->GetContent()->GetChunkCount(); ++i)
+        names.push_back(pGame->GetContent()->GetChunk(i)->GetName());
     return names;
 }
 
@@ -181,7 +185,8 @@ TEST(LevelChoiceDialog, TheDeleteKeyAsksTheSameQuestionAsTheButton)
         int nId;
         int nCode;
     };
-    for (SWay way : {SWay{CDlgChooseLevel::kIdDelete, kReleased}, SWay{CDlgChooseLevel::kIdList, CListBox::kNotifyDelete}}) {
+    for (SWay way : {SWay{CDlgChooseLevel::kIdDelete, kReleased},
+                     SWay{CDlgChooseLevel::kIdList, CListBox::kNotifyDelete}}) {
         pChoice->OnNotify(way.nId, way.nCode);
         CDlgMessageBox* pBox = OpenQuestion(world.m_pDesktop, world.m_pDesktop->GetOpenQuestionId());
         ASSERT_NE(nullptr, pBox) << way.nId;
@@ -237,7 +242,8 @@ TEST(LabChoiceDialog, TheChosenLabBecomesTheGameLab)
     pLabs->OnNotify(CDlgLabChoose::kIdOpen, kReleased); // nothing selected
     EXPECT_EQ(1, pLabs->IsShown());
     for (CListBoxItem* pItem : pLabs->GetList()->GetItems())
-        if (std::string(pItem->m_text.GetText()) == "Zweites") pLabs->GetList()->SetSelection(pLabs->GetList()->GetItems().Find(pItem));
+        if (std::string(pItem->m_text.GetText()) == "Zweites")
+            pLabs->GetList()->SetSelection(pLabs->GetList()->GetItems().Find(pItem));
     pLabs->OnNotify(CDlgLabChoose::kIdList, CListBox::kNotifyDoubleClick);
     EXPECT_EQ(0, pLabs->IsShown());
     EXPECT_EQ("Zweites", world.m_app.m_gameLab);
@@ -277,7 +283,8 @@ TEST(LevelPropertyDialog, TimeDescriptionBackgroundAndGravity)
     EXPECT_EQ(1, pSheet->GetMemo()->IsEditable());
 
     pSheet->Open(13, 2);
-    EXPECT_STREQ(pGame->LookupString("Metal3"), pSheet->GetBackgroundChooser()->GetCurrent()->m_text.GetText());
+    EXPECT_STREQ(pGame->LookupString("Metal3"),
+                 pSheet->GetBackgroundChooser()->GetCurrent()->m_text.GetText());
     EXPECT_STREQ("Blech", pSheet->GetBackgroundChooser()->GetCurrent()->m_text.GetText());
     EXPECT_STREQ(pGame->LookupString("None"), pSheet->GetGravityChooser()->GetCurrent()->m_text.GetText());
     EXPECT_EQ(14, pSheet->GetBackgroundChooser()->GetChoiceCount());

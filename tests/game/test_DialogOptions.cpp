@@ -52,13 +52,15 @@ TEST_F(OptionsTest, PresetsSelectTheirValuesAndAnyChangeMakesThemCustom)
     EXPECT_EQ(1, Menu()->IsShown());
     EXPECT_EQ(0, Chosen(CDlgOptionMenu::kIdPreset));
     EXPECT_EQ(2, Chosen(CDlgOptionMenu::kIdDisplayMode)); // 1024 x 768
-    EXPECT_STREQ("1024 x 768", Menu()->GetChooser(CDlgOptionMenu::kIdDisplayMode)->GetCurrent()->m_text.GetText());
+    EXPECT_STREQ("1024 x 768",
+                 Menu()->GetChooser(CDlgOptionMenu::kIdDisplayMode)->GetCurrent()->m_text.GetText());
     EXPECT_STREQ("niedrig", Menu()->GetChooser(CDlgOptionMenu::kIdPreset)->GetCurrent()->m_text.GetText());
 
     struct SExpected {
         int nPreset, nDepth, nAntialiasing, nQuality, nFilter, nShadows;
     };
-    for (SExpected e : {SExpected{1, 32, 0, 0, 1, 1}, SExpected{2, 32, 4, 0, 2, 1}, SExpected{0, 16, 0, 1, 0, 0}}) {
+    for (SExpected e :
+         {SExpected{1, 32, 0, 0, 1, 1}, SExpected{2, 32, 4, 0, 2, 1}, SExpected{0, 16, 0, 1, 0, 0}}) {
         Choose(CDlgOptionMenu::kIdPreset, e.nPreset);
         EXPECT_EQ(e.nDepth, Chosen(CDlgOptionMenu::kIdColourDepth)) << e.nPreset;
         EXPECT_EQ(e.nAntialiasing, Chosen(CDlgOptionMenu::kIdAntialiasing)) << e.nPreset;
@@ -200,7 +202,8 @@ TEST(CreditsDialog, QuitEndsTheGameAndBackCloses)
     EXPECT_EQ(0, pCredits->IsShown());
     EXPECT_EQ(std::vector<int>{0}, world.m_app.m_quits);
     // Every text of the page is in the string table.
-    for (const char* pszKey : {"participants", "idea", "programming", "speech_samples", "speech_samples_info",
-                               "credits_free_sources", "credits_voice_source", "product_uses_ogg_vorbis_technology"})
+    for (const char* pszKey :
+         {"participants", "idea", "programming", "speech_samples", "speech_samples_info",
+          "credits_free_sources", "credits_voice_source", "product_uses_ogg_vorbis_technology"})
         EXPECT_NE(nullptr, world.m_pGame->GetStrings().GetString(pszKey)) << pszKey;
 }

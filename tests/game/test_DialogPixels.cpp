@@ -19,10 +19,6 @@
 #include "../gui/SkinTestApplication.h"
 #include "TIMGameFixture.h"
 #include "core/CLogFile.h"
-#include "graphics/CCamera.h"
-#include "graphics/CGfxHandler.h"
-#include "graphics/CRenderDeviceGL.h"
-#include "graphics/CShaderHandler.h"
 #include "game/CTIMGame.h"
 #include "game/CWorldContent.h"
 #include "game/dialogs/CDlgChooseLevel.h"
@@ -39,6 +35,10 @@
 #include "game/dialogs/CGameDialogs.h"
 #include "game/dialogs/CListBoxLevelChoose.h"
 #include "game/dialogs/IDialogApplication.h"
+#include "graphics/CCamera.h"
+#include "graphics/CGfxHandler.h"
+#include "graphics/CRenderDeviceGL.h"
+#include "graphics/CShaderHandler.h"
 #include "gui/CWndDesktop.h"
 #include "platform/CSoundDeviceNull.h"
 #include "platform/CSoundHandler.h"
@@ -108,7 +108,8 @@ std::vector<uint8_t> EncodePng(int nWidth, int nHeight, const std::vector<uint32
         z.push_back(static_cast<uint8_t>(nLength >> 8));
         z.push_back(static_cast<uint8_t>(~nLength));
         z.push_back(static_cast<uint8_t>(~nLength >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<long>(nAt), raw.begin() + static_cast<long>(nAt + nLength));
+        z.insert(z.end(), raw.begin() + static_cast<long>(nAt),
+                 raw.begin() + static_cast<long>(nAt + nLength));
     }
     PutBigEndian(z, (b << 16) | a);
     std::vector<uint8_t> header;
@@ -185,7 +186,8 @@ protected:
         fs::create_directory_symlink(run / "scripts", "scripts");
         fs::create_directories("data/labs");
         for (const char* pszFolder : {"models", "textures", "fonts", "sounds"})
-            if (fs::exists(run / "data" / pszFolder)) fs::create_directory_symlink(run / "data" / pszFolder, fs::path("data") / pszFolder);
+            if (fs::exists(run / "data" / pszFolder))
+                fs::create_directory_symlink(run / "data" / pszFolder, fs::path("data") / pszFolder);
         ASSERT_TRUE(m_window.Open(kWidth, kHeight));
         m_pDevice = m_window.Device();
         m_log.Open("game.log");
@@ -223,9 +225,15 @@ protected:
         for (CWnd* pChild : m_pDesktop->GetChildren()) pChild->Hide();
 
         // A lab of a few experiments, played in level mode: the board.
-        for (const char* pszName : {"Murmelbahn", "Dominosteine", "Zahnr\xE4" "der", "Seilbahn", "Die gro\xDF" "e Wippe",
-                                    "Kerzenlicht", "Dampfmaschine", "Flaschenzug", "Luftballon", "Kettenreaktion",
-                                    "Magnetisch", "Lampenfieber", "Katapult", "Schiefe Ebene", "Uhrwerk"})
+        for (const char* pszName :
+             {"Murmelbahn", "Dominosteine",
+              "Zahnr\xE4"
+              "der",
+              "Seilbahn",
+              "Die gro\xDF"
+              "e Wippe",
+              "Kerzenlicht", "Dampfmaschine", "Flaschenzug", "Luftballon", "Kettenreaktion", "Magnetisch",
+              "Lampenfieber", "Katapult", "Schiefe Ebene", "Uhrwerk"})
             m_pGame->GetContent()->AddChunk(pszName);
         m_pGame->EnterLevelMode(0);
         m_camera = CCamera(10.0f, 10.0f, -100.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.1f, 1000.0f, 40.0f, 0.5235988f,
@@ -302,13 +310,16 @@ protected:
         // The caption plate's letters: dark strokes on the brass plate.
         int nDarkest = 255;
         for (int x = (nLeft + nRight) / 2 - 30; x < (nLeft + nRight) / 2 + 30; ++x)
-            for (int y = nTop + 8; y < nTop + 26; ++y) nDarkest = std::min(nDarkest, Brightness(At(pixels, x, y)));
+            for (int y = nTop + 8; y < nTop + 26; ++y)
+                nDarkest = std::min(nDarkest, Brightness(At(pixels, x, y)));
         EXPECT_LT(nDarkest, 90) << pszName << ": the caption is drawn";
         // Beside the dialog the frame drawn before it shows, not the clear colour alone.
         int nOther = 0;
         for (int y = 4; y < kHeight; y += 16)
             for (int x = 4; x < kWidth; x += 16)
-                if ((x < nLeft || x > nRight || y < nTop || y > nBottom) && At(pixels, x, y) != (kClear & 0xFFFFFFu)) ++nOther;
+                if ((x < nLeft || x > nRight || y < nTop || y > nBottom) &&
+                    At(pixels, x, y) != (kClear & 0xFFFFFFu))
+                    ++nOther;
         EXPECT_GT(nOther, 100) << pszName << ": the game board shows around the dialog";
     }
 
@@ -363,12 +374,16 @@ TEST_F(DialogPixels, EachDialogOverTheGameBoard)
 
     CDlgLabChoose* pLabs = Dialog<CDlgLabChoose>();
     pLabs->Open();
-    for (const char* pszLab : {"morv", "Mein Labor", "Ferienlabor"}) pLabs->GetList()->AddItem(CListBox::Pos(), pszLab, 0, 0);
+    for (const char* pszLab : {"morv", "Mein Labor", "Ferienlabor"})
+        pLabs->GetList()->AddItem(CListBox::Pos(), pszLab, 0, 0);
     pLabs->GetList()->SelectFirst();
     shots.push_back({"labchoose", pLabs});
 
     CDlgLevelProperty* pSheet = Dialog<CDlgLevelProperty>();
-    pSheet->SetMemoText("Bringe die gro\xDF" "e Kugel in den Korb. Benutze daf\xFC" "r die Wippe und zwei Zahnr\xE4" "der.\n"
+    pSheet->SetMemoText("Bringe die gro\xDF"
+                        "e Kugel in den Korb. Benutze daf\xFC"
+                        "r die Wippe und zwei Zahnr\xE4"
+                        "der.\n"
                         "Achtung: Die Kerze darf nicht ausgehen!");
     pSheet->SetTime(120);
     pSheet->Open(3, 0);
@@ -376,27 +391,30 @@ TEST_F(DialogPixels, EachDialogOverTheGameBoard)
 
     CDlgMemoBox* pMemo = Dialog<CDlgMemoBox>();
     pMemo->Open("Hallo! Heute bauen wir eine Murmelbahn.\n\nDie Kugel soll ganz unten im Korb landen. "
-                "Lege die Bretter so, dass sie sanft hinunterrollt. Wenn du fertig bist, dr\xFC" "cke auf Start.");
+                "Lege die Bretter so, dass sie sanft hinunterrollt. Wenn du fertig bist, dr\xFC"
+                "cke auf Start.");
     shots.push_back({"memobox", pMemo});
 
     const fs::path tree = fs::absolute("Experimente");
     fs::create_directories(tree / "Alte Versuche");
-    for (const char* pszFile : {"Murmelbahn.cme", "Wippe.cme", "Seilbahn.cme"}) std::ofstream(tree / pszFile) << "x";
+    for (const char* pszFile : {"Murmelbahn.cme", "Wippe.cme", "Seilbahn.cme"})
+        std::ofstream(tree / pszFile) << "x";
     CDlgFileOpen* pFiles = Dialog<CDlgFileOpen>();
     pFiles->SetFilter("cme");
-    pFiles->Open(pGame->LookupString("Importing_experiment"), pGame->LookupString("Import"), tree.string().c_str(),
-                 "Wippe");
+    pFiles->Open(pGame->LookupString("Importing_experiment"), pGame->LookupString("Import"),
+                 tree.string().c_str(), "Wippe");
     shots.push_back({"fileopen", pFiles});
 
     Dialog<CDlgCreditsMenu>()->Open();
     shots.push_back({"credits", Dialog<CDlgCreditsMenu>()});
 
-    const int nMessage = CDlgMessageBox::Open(&m_app, m_pDesktop, pGame->LookupString("want_to_delete_level_q"),
-                                              "delete_experiment_q", 22);
+    const int nMessage = CDlgMessageBox::Open(
+        &m_app, m_pDesktop, pGame->LookupString("want_to_delete_level_q"), "delete_experiment_q", 22);
     shots.push_back({"messagebox", m_pDesktop->GetChild(nMessage)});
 
-    const int nInput = CDlgInputBox::Open(&m_app, m_pDesktop, pGame->LookupString("want_to_save_experiment_as_q"),
-                                          "save_experiment_as", 22, "Meine Murmelbahn", 24, nullptr);
+    const int nInput =
+        CDlgInputBox::Open(&m_app, m_pDesktop, pGame->LookupString("want_to_save_experiment_as_q"),
+                           "save_experiment_as", 22, "Meine Murmelbahn", 24, nullptr);
     shots.push_back({"inputbox", m_pDesktop->GetChild(nInput)});
 
     // One at a time: every other dialog is hidden while one is shot.
