@@ -57,9 +57,13 @@ void CDlgLevelDone::OnNotify(int nId, int nCode)
             break;
         }
     }
-    if (nId == s_nQuestionId && (nAnswer == CDlgMessageBox::kOk || nAnswer == CDlgMessageBox::kYes) &&
+    if (nId != s_nQuestionId || !(static_cast<unsigned int>(nCode) & CDlgMessageBox::kAnswerBit)) return;
+    // The question is answered: neither this dialog nor the desktop waits for it.
+    s_nQuestionId = 0;
+    if (CWndDesktop* pDesktop = pHost->GetDesktop())
+        if (pDesktop->GetOpenQuestionId() == nId) pDesktop->SetOpenQuestionId(0);
+    if ((nAnswer == CDlgMessageBox::kOk || nAnswer == CDlgMessageBox::kYes) &&
         pGame->GetPendingCommand() == kCommandLeave) {
-        s_nQuestionId = 0;
         Hide();
         pGame->ShowStartMenu();
     }

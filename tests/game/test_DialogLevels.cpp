@@ -90,6 +90,7 @@ TEST(LevelDoneDialog, NoKeepsItOpenAndYesLeavesToTheStartMenu)
     EXPECT_EQ(6, pBox->GetButtonFlags());
     pBox->OnNotify(CDlgMessageBox::kNo, kReleased);
     EXPECT_EQ(1, pDone->IsShown());
+    EXPECT_EQ(0, world.m_pDesktop->GetOpenQuestionId()); // nobody waits for it any more
     EXPECT_EQ(1, pGame->IsLevelMode());
     EXPECT_EQ(0, pGame->IsStartMenu());
 
