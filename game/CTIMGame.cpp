@@ -378,6 +378,31 @@ void CTIMGame::StartMusic()
     m_nMusicChannel = pDevice->Play(CSoundDevice::kAnyChannel, m_pMusic.get(), 1, 1);
 }
 
+void CTIMGame::StopMusic()
+{
+    CSoundDevice* pDevice = m_pApp->GetSoundDevice();
+    if (pDevice && m_nMusicChannel >= 0) pDevice->Stop(m_nMusicChannel, 1);
+    m_pMusic->Close();
+    m_nMusicChannel = -1;
+    m_nMusicTheme = -1;
+}
+
+int CTIMGame::PlayMusicTheme(int nTheme)
+{
+    StopMusic();
+    CSoundDevice* pDevice = m_pApp->GetSoundDevice();
+    if (!pDevice || nTheme < 0 || nTheme >= kMusicThemeCount) return 0;
+    char szPath[64];
+    std::snprintf(szPath, sizeof(szPath), kMusicPattern, nTheme);
+    if (!m_pMusic->Open(szPath, 0)) {
+        Log("Game: music '%s' could not be opened\n", szPath);
+        return 0;
+    }
+    m_nMusicTheme = nTheme;
+    m_nMusicChannel = pDevice->Play(CSoundDevice::kAnyChannel, m_pMusic.get(), 1, 1);
+    return m_nMusicChannel >= 0;
+}
+
 void CTIMGame::CreateCounters()
 {
     for (const SCounterSpec& spec : kCounterSpecs) {
@@ -511,6 +536,8 @@ void CTIMGame::ShowStartMenu()
     m_pPhysWorld->SetGravity(kEarthGravity);
     SetNodeVisible(m_pCertificate, 0);
     m_nPendingCommand = 0;
+    // The lab was read anew: no remembered experiment survives it.
+    m_pPendingChunk = m_pChosenChunk = m_pRenameChunk = m_pReplaceTarget = nullptr;
     GetModelManager()->GetScene()->Refresh();
 }
 
@@ -673,6 +700,35 @@ void CTIMGame::StartStopSimulation()
     SetNodeVisible(m_pContextMenu, 0);
     m_refs.pContextTarget = nullptr;
     m_nPlacedParts = m_pLevel->CountPlacedParts();
+}
+
+void CTIMGame::SetSimulationButton(int bRunning) { SetStartStopShown(bRunning ? kPauseShown : kPlayShown); }
+
+void CTIMGame::ToggleLevelRun()
+{
+    if (!m_bInitialised) return;
+    // The level's own half (snapshot, rebuild, bodies) joins here with the
+    // simulation start, as in StartStopSimulation.
+    m_pLevel->SetRunning(!m_pLevel->IsRunning());
+}
+
+void CTIMGame::GameLevelDoneContinue() { InitNextLevel(); }
+
+void CTIMGame::InitNextLevel()
+{
+    if (!m_bInitialised) return;
+    m_pLevel->SetSolveCount(0);
+    SetNodeVisible(m_pCertificate, 0);
+    m_bReplay = 0;
+    ++m_nLevelIndex;
+    if (m_nLevelIndex >= m_pContent->GetChunkCount()) {
+        ShowStartMenu();
+        return;
+    }
+    // The sequence's score goes on from one experiment to the next.
+    const int nScore = m_nScoreTotal;
+    EnterLevelMode(m_nLevelIndex);
+    m_nScoreTotal = nScore;
 }
 
 // --- Lab operations ---------------------------------------------------------------------------

@@ -122,6 +122,56 @@ public:
     // pointer at the level's elements.
     void DeleteElement(M3DOMNode* pElement);
 
+    // --- State shared with the dialogs and the desktop -----------------------------
+    // The level command waiting for a question's answer, and the experiment
+    // it concerns (the one to delete); 0 and none when nothing waits.
+    int GetPendingCommand() const { return m_nPendingCommand; }
+    CWorldChunk* GetPendingChunk() const { return m_pPendingChunk; }
+    void SetPendingCommand(int nCommand, CWorldChunk* pChunk = nullptr)
+    {
+        m_nPendingCommand = nCommand;
+        m_pPendingChunk = pChunk;
+    }
+    // Rename states: none, waiting for the overwrite question, the rename box open.
+    enum { kRenameNone = 0, kRenameAwaitsOverwrite = 1, kRenameRunning = 2 };
+    int GetRenameState() const { return m_nRenameState; }
+    void SetRenameState(int nState) { m_nRenameState = nState; }
+    // The experiment being renamed, and the one an overwrite replaces.
+    CWorldChunk* GetRenameChunk() const { return m_pRenameChunk; }
+    void SetRenameChunk(CWorldChunk* pChunk) { m_pRenameChunk = pChunk; }
+    CWorldChunk* GetReplaceTarget() const { return m_pReplaceTarget; }
+    void SetReplaceTarget(CWorldChunk* pChunk) { m_pReplaceTarget = pChunk; }
+    // 1 while the file dialog was opened to import, 0 to export.
+    int IsImportMode() const { return m_bImportMode; }
+    void SetImportMode(int bImport) { m_bImportMode = bImport ? 1 : 0; }
+    // Set by the level-done dialog's run-again: the next level start plays no intro.
+    int IsReplay() const { return m_bReplay; }
+    void SetReplay(int bReplay) { m_bReplay = bReplay ? 1 : 0; }
+    // The experiment chosen in the level choice (to load or export).
+    CWorldChunk* GetChosenExperiment() const { return m_pChosenChunk; }
+    void SetChosenExperiment(CWorldChunk* pChunk) { m_pChosenChunk = pChunk; }
+    // The channel the professor speaks on; -1 when none.
+    int GetSpeechChannel() const { return m_nSpeechChannel; }
+    // The channel the music plays on; -1 when none.
+    int GetMusicChannel() const { return m_nMusicChannel; }
+    // Stops the music and plays theme n (0 to 2) looping on a free channel;
+    // 1 when it plays. Theme -1 after StopMusic or a failed open.
+    int PlayMusicTheme(int nTheme);
+    void StopMusic();
+    // The start/stop switch shows its running (pause) or its stopped (play) face.
+    void SetSimulationButton(int bRunning);
+    // The level's half of starting or stopping a run (what the level-done
+    // dialog's run-again toggles): the level's running state flips.
+    void ToggleLevelRun();
+    // The level's background index, kept here until the level's backgrounds
+    // keep it themselves.
+    int GetLevelBackground() const { return m_nLevelBackground; }
+    void SetLevelBackground(int nIndex) { m_nLevelBackground = nIndex; }
+    // After a solved experiment: the next experiment, or the start menu after
+    // the last. (The certificates join here with the game flow.)
+    void GameLevelDoneContinue();
+    void InitNextLevel();
+
     // --- Parts of the game -----------------------------------------------------------
     CTIMLevel* GetLevel() const { return m_pLevel.get(); }
     CWorldContent* GetContent() const { return m_pContent.get(); }
@@ -465,6 +515,14 @@ private:
     int m_bGameSide = 0;
     int m_nLevelIndex = 0;
     int m_nPendingCommand = 0;
+    CWorldChunk* m_pPendingChunk = nullptr;
+    int m_nRenameState = kRenameNone;
+    CWorldChunk* m_pRenameChunk = nullptr;
+    CWorldChunk* m_pReplaceTarget = nullptr;
+    int m_bImportMode = 0;
+    int m_bReplay = 0;
+    CWorldChunk* m_pChosenChunk = nullptr;
+    int m_nLevelBackground = 0;
     int m_nScoreTotal = 0;
     double m_dLevelStartTime = 0.0;
     double m_dLevelStartTime2 = 0.0;
