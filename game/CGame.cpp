@@ -17,9 +17,19 @@
 #include "graphics/CShaderHandler.h"
 #include "graphics/CTexture.h"
 #include "graphics/CVectorFont.h"
-#include "gui/CDlg.h"
-#include "gui/CMemoField.h"
+#include "game/dialogs/CDlgChooseLevel.h"
+#include "game/dialogs/CDlgCreditsMenu.h"
+#include "game/dialogs/CDlgInputBox.h"
+#include "game/dialogs/CDlgLabChoose.h"
+#include "game/dialogs/CDlgLevelDone.h"
+#include "game/dialogs/CDlgMessageBox.h"
+#include "game/dialogs/CDlgOptionMenu.h"
+#include "game/dialogs/CGameDialogs.h"
+#include "game/dialogs/CListBoxLevelChoose.h"
+#include "gui/CListBox.h"
 #include "gui/CWndDesktop.h"
+#include "simulation/CTIMLevel.h"
+#include "simulation/CWorldChunk.h"
 #include "platform/CCDAudio.h"
 #include "platform/CCDNotice.h"
 #include "platform/CInputDevice.h"
@@ -44,31 +54,8 @@ constexpr const char* kShaderScript = "scripts/shaders/shaders.shd";
 constexpr const char* kSoundScript = "scripts/sound/soundfx.vsc";
 constexpr const char* kGfxHandlerLog = "gfxhandler.log";
 
-// The script-built dialogs in the order their scripts are read, with the
-// log line of a failing read.
-struct SDialogSpec {
-    int nId;
-    const char* pszClass;
-    const char* pszScript;
-    const char* pszFailure;
-};
-
-const SDialogSpec kDialogs[] = {
-    {CGame::kDialogOptions, "CDlgOptionMenu", "scripts/gui/optionmenu.vsc", "\tFAILED (OptionMenu)\n"},
-    {CGame::kDialogCredits, "CDlgCreditsMenu", "scripts/gui/creditsmenu.vsc", "\tFAILED (Credits)\n"},
-    {CGame::kDialogChooseLevel, "CDlgChooseLevel", "scripts/gui/chooselevel.vsc", "\tFAILED (ChooseLevel)\n"},
-    {CGame::kDialogLabChoose, "CDlgLabChoose", "scripts/gui/labchoose.vsc", "\tFAILED (LabChoose)\n"},
-    {CGame::kDialogFileOpen, "CDlgFileOpen", "scripts/gui/fileopen.vsc", "\tFAILED (FileOpen\n)"},
-    {CGame::kDialogMemoBox, "CDlgMemoBox", "scripts/gui/memobox.vsc", "\tFAILED (Memobox)\n"},
-    {CGame::kDialogLevelProperty, "CDlgLevelProperty", "scripts/gui/levelproperty.vsc",
-     "\tFAILED (LevelProperty)\n"},
-    {CGame::kDialogLevelDone, "CDlgLevelDone", "scripts/gui/leveldone.vsc", "\tFAILED (LevelDone)\n"},
-    {CGame::kDialogStartLevel, "CDlgStartLevel", "scripts/gui/startlevel.vsc", "\tFAILED (StartLevel)\n"},
-};
-
-// Memo fields of the memo box and the level properties.
-constexpr int kMemoLineHeight = 20;
-constexpr float kMemoTextSize = 0.5f;
+// Level commands of the editor (the game flow's numbers).
+enum { kCommandLoad = 1, kCommandNew = 2, kCommandStartMenu = 3, kCommandRestoreStartMenu = 4, kCommandChooser = 5 };
 
 // The camera as the game makes it, then where it looks from.
 constexpr float kCameraNear = 0.1f;
@@ -187,8 +174,8 @@ int CGame::Init()
     if (!LogOutcome(InitSoundFX(), "\tOK\n", "\tFAILED\n")) return 0;
     ListDisplayModes();
     LogLine("\tInit GameGUI\n");
-    if (!InitDialogs()) return 0;
     InitDesktop();
+    if (!InitDialogs()) return 0;
     LogLine("\tOK\n");
     LogLine("Game::Init -------- End\n");
     if (!InitGameLogic()) return 0;
@@ -230,7 +217,7 @@ int CGame::InitLoadingGfx()
 int CGame::LoadConfiguration()
 {
     if (!m_settings.LoadConfig()) return 0;
-    UpdateCursor();
+    ApplyCursor();
     return m_settings.LoadLabs();
 }
 
@@ -340,46 +327,6 @@ void CGame::ListDisplayModes()
     }
 }
 
-int CGame::InitDialogs()
-{
-    for (const SDialogSpec& spec : kDialogs) {
-        CClass* pClass = CClass::FindClass(spec.pszClass);
-        CObject* pObject = pClass ? pClass->CreateObject() : nullptr;
-        CDlg* pDialog = dynamic_cast<CDlg*>(pObject);
-        if (!pDialog) {
-            delete pObject;
-            if (CLogFile* pLog = CBaseGame::GetLog())
-                pLog->Printf("\t\tno dialog class %s in this program: the game starts without it\n", spec.pszClass);
-            continue;
-        }
-        pDialog->SetClass(pClass);
-        pDialog->SetOwner(this);
-        if (!pDialog->LoadScript(spec.pszScript)) {
-            delete pDialog;
-            LogLine(spec.pszFailure);
-            return 0;
-        }
-        if (spec.nId == kDialogMemoBox) ApplyMemoSettings(pDialog, 0);
-        if (spec.nId == kDialogLevelProperty) ApplyMemoSettings(pDialog, 1);
-        m_dialogs.emplace_back(spec.nId, pDialog);
-    }
-    return 1;
-}
-
-void CGame::ApplyMemoSettings(CWnd* pDialog, int bEditable)
-{
-    for (CWnd* pChild : pDialog->GetChildren()) {
-        CMemoField* pMemo = dynamic_cast<CMemoField*>(pChild);
-        if (!pMemo) continue;
-        pMemo->SetFont(m_pMenuFont);
-        pMemo->SetDevice(GetRenderDevice());
-        pMemo->SetBaseLineHeight(kMemoLineHeight);
-        pMemo->SetBaseTextSize(kMemoTextSize, kMemoTextSize);
-        pMemo->SetSpacing(0);
-        if (bEditable) pMemo->SetEditable(1);
-    }
-}
-
 void CGame::InitDesktop()
 {
     m_pDesktop = new CWndDesktop();
@@ -393,10 +340,15 @@ void CGame::InitDesktop()
     pRoot->AddChild(m_pDesktop, 0);
     CWnd::SetFocusWindow(m_pDesktop);
     pRoot->SetOwner(this);
-    for (const std::pair<int, CWnd*>& dialog : m_dialogs) m_pDesktop->AddChild(dialog.second, dialog.first);
+}
+
+int CGame::InitDialogs()
+{
+    if (!CGameDialogs::Create(m_pDesktop, this, CBaseGame::GetLog())) return 0;
     CScreenScale scale;
     CBaseGame::GetScreenScale(&scale);
-    pRoot->SetScale(scale.fScaleX, scale.fScaleY);
+    GetRootWindow()->SetScale(scale.fScaleX, scale.fScaleY);
+    return 1;
 }
 
 int CGame::InitGameLogic()
@@ -458,7 +410,10 @@ void CGame::StartCD()
     m_pCDAudio->SetNotifyWindow(GetViewport());
     m_pCDListener->Attach(GetViewport());
     m_nSavedCDVolume = m_pCDAudio->GetVolume();
-    ApplySound();
+    if (CDlgOptionMenu* pOptions = m_pDesktop->GetChildAs<CDlgOptionMenu>(kDialogOptions))
+        pOptions->ApplySound();
+    else
+        ApplySound();
     if (m_settings.Get(CGameSettings::kMusic) == CTIMGame::kMusicCD) {
         m_nCDTrack = 1;
         m_pCDAudio->Play(m_nCDTrack, 1);
@@ -490,7 +445,7 @@ void CGame::OnCDNotice(int nCode)
     m_pCDAudio->Play(m_nCDTrack, 1);
 }
 
-void CGame::StopCD()
+void CGame::ReleaseCD()
 {
     if (m_pCDListener) m_pCDListener->Detach();
     if (!m_pCDAudio) return;
@@ -502,7 +457,7 @@ void CGame::StopCD()
 
 // --- Cursor, camera, dialogs -----------------------------------------------------------------
 
-int CGame::UpdateCursor()
+int CGame::ApplyCursor()
 {
     CViewport* pViewport = GetViewport();
     CRenderDevice* pDevice = GetRenderDevice();
@@ -522,27 +477,38 @@ void CGame::SetCamera(const CVector3& vPosition, const CVector3& vTarget)
     m_pCamera->SetTarget(vTarget);
 }
 
-CWnd* CGame::GetDialog(int nId) const
-{
-    for (const std::pair<int, CWnd*>& dialog : m_dialogs) {
-        if (dialog.first == nId) return dialog.second;
-    }
-    return nullptr;
-}
+CWnd* CGame::GetDialog(int nId) const { return m_pDesktop ? m_pDesktop->GetChild(nId) : nullptr; }
 
 int CGame::ShowDialog(int nId)
 {
     CWnd* pDialog = GetDialog(nId);
     if (!pDialog) return 0;
-    pDialog->Show();
+    // Dialogs that fill themselves when they open do so.
+    if (CDlgOptionMenu* pOptions = dynamic_cast<CDlgOptionMenu*>(pDialog))
+        pOptions->Open();
+    else if (CDlgCreditsMenu* pCredits = dynamic_cast<CDlgCreditsMenu*>(pDialog))
+        pCredits->Open();
+    else if (CDlgChooseLevel* pChoice = dynamic_cast<CDlgChooseLevel*>(pDialog))
+        pChoice->Open();
+    else if (CDlgLabChoose* pLabs = dynamic_cast<CDlgLabChoose*>(pDialog))
+        pLabs->Open();
+    else
+        pDialog->Show();
     pDialog->RaiseToTop();
-    CWnd::SetFocusWindow(pDialog);
+    if (!pDialog->Contains(CWnd::GetFocusWindow())) CWnd::SetFocusWindow(pDialog);
     return 1;
 }
 
 void CGame::ShowLevelDoneDialog()
 {
-    if (!ShowDialog(kDialogLevelDone)) LogLine("Game: no level-done dialog to show\n");
+    CDlgLevelDone* pDone = m_pDesktop ? m_pDesktop->GetChildAs<CDlgLevelDone>(kDialogLevelDone) : nullptr;
+    if (!pDone) {
+        LogLine("Game: no level-done dialog to show\n");
+        return;
+    }
+    CTIMLevel* pLevel = m_pGameLogic ? m_pGameLogic->GetLevel() : nullptr;
+    // The praise grows with the parts left over (the game flow's measure joins here).
+    pDone->Open(pLevel && pLevel->IsOwnSolution() ? 0 : 1, 0);
 }
 
 int CGame::IsDesktopFocused() { return m_pDesktop && m_pDesktop->HasFocus(); }
@@ -561,7 +527,7 @@ int CGame::Exit()
 {
     if (!m_bGameStarted) return 1;
     m_bGameStarted = 0;
-    StopCD();
+    ReleaseCD();
     DeleteGameObjects();
     return SaveSettings();
 }
@@ -598,4 +564,121 @@ int CGame::SaveSettings()
         bOk = 0;
     }
     return bOk;
+}
+
+// --- IDialogApplication -------------------------------------------------------------------------
+
+void CGame::HoldLeftButton()
+{
+    if (m_pGameLogic) m_pGameLogic->HoldLeftButton();
+}
+
+int CGame::RunLevelCommand(int nCommand)
+{
+    CTIMGame* pLogic = m_pGameLogic.get();
+    if (!pLogic) return 0;
+    HoldLeftButton();
+    CTIMLevel* pLevel = pLogic->GetLevel();
+    if (pLevel->IsChanged() && nCommand != kCommandRestoreStartMenu) {
+        // Store the changed experiment first: the input box stores it and
+        // the pending command goes on with its answer.
+        pLogic->SetPendingCommand(nCommand, pLogic->GetPendingChunk());
+        pLogic->SetRenameState(CTIMGame::kRenameNone);
+        CDlgInputBox::Open(this, m_pDesktop, pLogic->LookupString("want_to_save_experiment_as_q"),
+                           "save_experiment_as", CDlgMessageBox::kYes | CDlgMessageBox::kNo | CDlgMessageBox::kCancel,
+                           pLevel->GetExperimentName(), CDlgInputBox::kNameLength, nullptr);
+        return 1;
+    }
+    switch (nCommand) {
+    case kCommandLoad:
+        pLogic->SetScreenState(CTIMGame::kScreenNormal);
+        if (CWorldChunk* pChunk = pLogic->GetChosenExperiment()) pLevel->LoadCurrent(pChunk);
+        break;
+    case kCommandNew:
+        pLevel->DropSelection();
+        pLevel->NewExperiment();
+        break;
+    case kCommandStartMenu:
+    case kCommandRestoreStartMenu: pLogic->ShowStartMenu(); break;
+    case kCommandChooser:
+        if (ShowDialog(kDialogChooseLevel)) pLogic->SetScreenState(CTIMGame::kScreenExperimentChooser);
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void CGame::AskRenameExperiment(int nListIndex)
+{
+    CDlgChooseLevel* pChoice = m_pDesktop ? m_pDesktop->GetChildAs<CDlgChooseLevel>(kDialogChooseLevel) : nullptr;
+    CTIMGame* pLogic = m_pGameLogic.get();
+    if (!pChoice || !pLogic || nListIndex < 0 || nListIndex >= pChoice->GetList()->GetItems().GetCount()) return;
+    CWorldChunk* pChunk = reinterpret_cast<CWorldChunk*>(
+        pChoice->GetList()->GetItemData(pChoice->GetList()->GetItems().GetPosAt(nListIndex)));
+    if (!pChunk) return;
+    pLogic->SetPendingCommand(0);
+    pLogic->SetRenameState(CTIMGame::kRenameRunning);
+    pLogic->SetRenameChunk(pChunk);
+    CDlgInputBox::Open(this, m_pDesktop, pLogic->LookupString("new_experiment_name_q"), "rename",
+                       CDlgMessageBox::kYes | CDlgMessageBox::kNo, pChunk->GetName(), CDlgInputBox::kNameLength,
+                       nullptr);
+}
+
+void CGame::GetDisplayModeSize(int nIndex, int* pnWidth, int* pnHeight) const
+{
+    const int bValid = nIndex >= 0 && nIndex < static_cast<int>(m_displayModes.size());
+    if (pnWidth) *pnWidth = bValid ? m_displayModes[static_cast<size_t>(nIndex)].first : 0;
+    if (pnHeight) *pnHeight = bValid ? m_displayModes[static_cast<size_t>(nIndex)].second : 0;
+}
+
+IDialogApplication::SDisplayMode CGame::GetCurrentDisplayMode() const
+{
+    SDisplayMode mode;
+    const CRenderDevice* pDevice = CBaseGame::GetRenderDevice();
+    if (!pDevice) return mode;
+    const CRenderMode& current = pDevice->GetMode();
+    mode.nWidth = current.nWidth;
+    mode.nHeight = current.nHeight;
+    mode.nBitsPerPixel = current.nBitsPerPixel;
+    mode.bFullscreen = current.bFullscreen;
+    mode.nMultiSample = current.nMultiSampleType;
+    mode.bVSync = current.bVSync;
+    return mode;
+}
+
+void CGame::ChangeDisplayMode(const SDisplayMode& mode)
+{
+    if (!ChangeMode(mode.nWidth, mode.nHeight, mode.nBitsPerPixel, mode.bFullscreen, mode.nMultiSample, mode.bVSync))
+        LogLine("Game: the display mode could not be changed\n");
+}
+
+void CGame::SetTextureLevelOfDetail(int nLevel)
+{
+    m_settings.Set(CGameSettings::kTextureQuality, nLevel);
+    if (CRenderDevice* pDevice = GetRenderDevice()) pDevice->SetTextureLOD(nLevel);
+}
+
+void CGame::SetTextureFilter(int nFilter)
+{
+    m_settings.Set(CGameSettings::kTextureFilter, nFilter);
+    ApplyRenderSettings();
+}
+
+void CGame::SetCDVolume(int nVolume)
+{
+    if (m_pCDAudio) m_pCDAudio->SetVolume(nVolume);
+}
+
+int CGame::IsCDPlaying() { return m_pCDAudio ? m_pCDAudio->IsPlaying() : 0; }
+
+void CGame::StopCD()
+{
+    if (m_pCDAudio) m_pCDAudio->Stop();
+}
+
+void CGame::PlayCDTrack(int nTrack)
+{
+    if (!m_pCDAudio) return;
+    m_nCDTrack = nTrack;
+    m_pCDAudio->Play(nTrack, 1);
 }

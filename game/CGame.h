@@ -23,9 +23,9 @@
 // tree through IWndApplication; both are implemented here. While it exists,
 // the one game is reachable through CGame::GetGame.
 //
-// The nine script-built dialogs are made by their registered class names
-// (a table in CGame.cpp); a class the program does not hold is logged and
-// left out, and the game starts without that dialog.
+// The nine script-built dialogs are made in one place (CGameDialogs) and
+// reach the application through IDialogApplication, which is implemented
+// here as well.
 #include <memory>
 #include <utility>
 #include <vector>
@@ -35,6 +35,7 @@
 #include "game/CLoadingScreen.h"
 #include "game/CTickClock.h"
 #include "game/ITIMApplication.h"
+#include "game/dialogs/IDialogApplication.h"
 
 class CCamera;
 class CCDAudio;
@@ -48,7 +49,7 @@ class CVectorFont;
 class CWndDesktop;
 class M3DOM;
 
-class CGame : public CBaseGame, public ITIMApplication {
+class CGame : public CBaseGame, public ITIMApplication, public IDialogApplication {
     DECLARE_CLASS()
 public:
     // Desktop child ids of the script-built dialogs.
@@ -105,7 +106,7 @@ public:
     void OnDeviceReset() override { ApplyRenderSettings(); }
     // Hides the system pointer while the game draws its own and the pointer
     // is over the window; answers 1 when hidden.
-    virtual int UpdateCursor();
+    int ApplyCursor();
 
     // One fixed tick with the step (0.01, or 0 while paused or inactive).
     int Tick(double fStep);
@@ -120,13 +121,13 @@ public:
     CGfxHandler* GetGuiGfx() const { return m_pGuiGfx.get(); }
     CGfxHandler* GetGameGfx() const { return m_pGameGfx.get(); }
     CShaderHandler* GetShaderHandler() const { return m_pShaders.get(); }
-    CWndDesktop* GetDesktop() const { return m_pDesktop; }
+    CWndDesktop* GetDesktop() override { return m_pDesktop; }
     // A desktop dialog by its id (null when the program has no such dialog).
     CWnd* GetDialog(int nId) const;
     CWnd* GetLevelPropertyDialog() const { return GetDialog(kDialogLevelProperty); }
     // Shows a desktop dialog and gives it the focus; 0 when there is none.
     int ShowDialog(int nId) override;
-    CTIMGame* GetGameLogic() const { return m_pGameLogic.get(); }
+    CTIMGame* GetGameLogic() override { return m_pGameLogic.get(); }
     CCDAudio* GetCDAudio() const { return m_pCDAudio.get(); }
     CGameSettings& GetSettings() { return m_settings; }
     const std::vector<std::pair<int, int>>& GetDisplayModes() const { return m_displayModes; }
@@ -175,6 +176,26 @@ public:
     void GetPointer(int* pX, int* pY) override;
     void GetScreenScale(CScreenScale* pScale) const override { CBaseGame::GetScreenScale(pScale); }
 
+    // --- IDialogApplication -----------------------------------------------------------------
+    void HoldLeftButton() override;
+    int RunLevelCommand(int nCommand) override;
+    void AskRenameExperiment(int nListIndex) override;
+    int GetSetting(ESetting eSetting) const override { return m_settings.Get(eSetting); }
+    void SetSetting(ESetting eSetting, int nValue) override { m_settings.Set(eSetting, nValue); }
+    const char* GetImportExportPath() const override { return m_settings.GetExperimentPath(); }
+    void SetGameLabName(const char* pszName) override { m_settings.SetLabNameGame(pszName); }
+    int GetDisplayModeCount() const override { return static_cast<int>(m_displayModes.size()); }
+    void GetDisplayModeSize(int nIndex, int* pnWidth, int* pnHeight) const override;
+    SDisplayMode GetCurrentDisplayMode() const override;
+    void ChangeDisplayMode(const SDisplayMode& mode) override;
+    void SetTextureLevelOfDetail(int nLevel) override;
+    void SetTextureFilter(int nFilter) override;
+    void UpdateCursor() override { ApplyCursor(); }
+    void SetCDVolume(int nVolume) override;
+    int IsCDPlaying() override;
+    void StopCD() override;
+    void PlayCDTrack(int nTrack) override;
+
     // --- IWndApplication ------------------------------------------------------------------
     const CStringTable* GetStringTable() const override;
     CGfxHandler* GetGuiGfxHandler() const override { return m_pGuiGfx.get(); }
@@ -196,9 +217,8 @@ private:
     void LookUpGuiGfx();
     int InitSoundFX();
     void ListDisplayModes();
-    int InitDialogs();
-    void ApplyMemoSettings(CWnd* pDialog, int bEditable);
     void InitDesktop();
+    int InitDialogs();
     int InitGameLogic();
     void WaitForLoadingScreen();
     void StartCD();
@@ -209,7 +229,7 @@ private:
     int PumpMessages();
 
     // Exit's steps (each runs whatever the others answered).
-    void StopCD();
+    void ReleaseCD();
     void StopGameSounds();
     int SaveSettings();
     void DeleteGameObjects();
@@ -241,7 +261,6 @@ private:
     std::vector<std::pair<int, int>> m_displayModes;
     std::unique_ptr<CGfxHandler> m_pGuiGfx;
     CWndDesktop* m_pDesktop = nullptr;
-    std::vector<std::pair<int, CWnd*>> m_dialogs;
     CTexture2D* m_pMousePointer = nullptr;
     std::unique_ptr<CGfxHandler> m_pGameGfx;
     std::unique_ptr<CGfxHandler> m_pLoadingGfx;

@@ -242,10 +242,12 @@ public:
     CToolTip* GetToolTip() const { return m_pToolTip.get(); }
     // The selection's current highlight shader (null before the first frame).
     CShader* GetSelectionShader() const { return m_frame.pSelectionShader; }
-    // The music and speech streams and the speech channel (-1: none).
+    // The music and speech streams.
     CSoundOgg* GetMusicSound() const { return m_pMusic.get(); }
     CSoundOgg* GetSpeechSound() const { return m_pSpeech.get(); }
-    int GetSpeechChannel() const { return m_nSpeechChannel; }
+    // The left button counts as held until it is released (the click that
+    // closed a dialog does not act in the scene).
+    void HoldLeftButton() { m_buttons.SetHeld(CMouseButtons::kLeft, 1); }
 
     // --- Drawing (CTIMGameDraw.cpp), in the order the application calls them ---------
     void PrepareDraw();

@@ -266,7 +266,7 @@ TEST(GameApplication, WithoutTheSoftwarePointerNoPointerIsDrawnAndTheSystemOneSh
     ASSERT_EQ(1, run.Start()) << run.Log();
     EXPECT_FALSE(run.Viewport().IsCursorShown());
     run.Game().GetSettings().Set(CGameSettings::kSoftwareCursor, 0);
-    EXPECT_EQ(0, run.Game().UpdateCursor());
+    EXPECT_EQ(0, run.Game().ApplyCursor());
     EXPECT_TRUE(run.Viewport().IsCursorShown());
     run.Frame();
     run.Device().ClearRecord();
