@@ -1,12 +1,14 @@
 // The game program itself, as a player meets it: started in an X server of
 // the test's own, it shows the loading screen and then the start menu (a
 // screenshot of it is left in build/screenshots/start_menu.png), the editor
-// note takes it into the lab, S starts the simulation, and it ends cleanly
-// on SIGTERM and when the window is closed, also during the loading screen,
-// writing its configuration back every time.
+// note takes it into the lab, where the experiment list opens for real; its
+// "new" button closes it on a new experiment, S starts the simulation, and
+// the game ends cleanly on SIGTERM and when the window is closed, also during
+// the loading screen, writing its configuration back every time.
 //
 // Placing elements from the bar and solving an experiment wait for the
-// elements: the shipped element bars and the game's lab hold none yet.
+// element bars' entries: the shipped element bars and the game's lab hold
+// none yet.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,6 +44,9 @@ SScreenPoint ProjectMenuPoint(float fX, float fY, float fZ)
 // The editor note hangs from its pin at (-0.8, 2.35, -0.1); its lower part is
 // in view.
 const SScreenPoint kEditorNote = ProjectMenuPoint(-0.8f, 1.7f, -0.1f);
+// The experiment list's "new" button (scripts/gui/chooselevel.vsc: the dialog
+// at 182, 94, the button at 440, 112 in it, 180 x 32) in the 1024 x 768 window.
+const SScreenPoint kNewExperimentButton = {182 + 440 + 90, 94 + 112 + 16};
 
 std::string GameProgram() { return std::string(TEST_BINARY_DIR) + "/game"; }
 
@@ -140,6 +145,20 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     const playtest::SPicture lab = client.Screenshot();
     lab.WritePng(ShotPath("lab.png"));
     EXPECT_GT(lab.Difference(menu), 0.3);
+
+    // The lab opens with its experiment list; "new" closes it on a new experiment.
+    Xdotool("mousemove " + std::to_string(kNewExperimentButton.x) + " " + std::to_string(kNewExperimentButton.y));
+    playtest::Sleep(0.5);
+    Xdotool("mousedown 1");
+    playtest::Sleep(0.3);
+    Xdotool("mouseup 1");
+    playtest::Sleep(0.5);
+    // Pointing at the board gives the focus back to it.
+    Xdotool("mousemove 300 400");
+    playtest::Sleep(1.0);
+    const playtest::SPicture board = client.Screenshot();
+    board.WritePng(ShotPath("lab_board.png"));
+    EXPECT_GT(board.Difference(lab), 0.1);
 
     // S starts the simulation and stops it again.
     Xdotool("key --delay 200 s");
