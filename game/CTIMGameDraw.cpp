@@ -261,6 +261,8 @@ void CTIMGame::UpdateSelectionHighlight()
             m_frame.pSelectionShader = bBorders ? pInvalid : pValid;
         }
     }
+    // Placing a clone needs the selection shown as valid (the editor's press reads it).
+    SetSelectionValid(!pInvalid || m_frame.pSelectionShader != pInvalid);
     ApplyHighlight(m_pSelection, m_frame.pSelectionShader);
 }
 
