@@ -16,6 +16,7 @@
 #include "platform/CSoundOgg.h"
 #include "platform/CViewport.h"
 #include "scene/C3DObjectList.h"
+#include "scene/CParticleSystemEntry.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMScene.h"
 
@@ -158,9 +159,8 @@ void CGame::ReadPointer()
 void CGame::UpdateParticles(double fStep)
 {
     if (!m_pModelManager) return;
-    for (CParticleSystemEntry* pEntry : m_pModelManager->GetParticles()) {
-        if (IParticleEmitter* pEmitter = pEntry->GetEmitter()) pEmitter->Update(static_cast<float>(fStep));
-    }
+    // Every system one tick on; a run-limited one that has ended leaves the list.
+    CParticleSystemEntry::UpdateAll(m_pModelManager->GetParticles(), static_cast<float>(fStep));
 }
 
 // --- Render -------------------------------------------------------------------------------------

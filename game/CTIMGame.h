@@ -41,6 +41,7 @@
 class CConnectionList;
 class CEffectList;
 class CFlipCounter;
+class CFuse;
 class CFuseEffectsHost;
 class CGameEffects;
 class CGfxHandler;
@@ -467,8 +468,16 @@ public:
         int nTargetLines = 0;
         int nMarkers = 0;
         int nCertificateLines = 0;
+        int nFuses = 0;
+        int nConnections = 0;
+        int nParticleSystems = 0;
+        int nStretchSymbols = 0;
     };
     const SDrawCounts& GetDrawCounts() const { return m_frame.counts; }
+    // The rubber band's selection (the release handler's); answers the
+    // elements and fuses taken into the selection.
+    int SelectByRubberBand();
+    int IsRubberBandShown() const { return m_frame.bRubberBand; }
     // The title above the board: the lab's name on the start menu, else the
     // experiment's name with its place in the lab.
     std::string GetTitleText() const;
@@ -580,6 +589,7 @@ private:
         int bTargetLinkTool = 0;
         int bRubberBand = 0;
         SRect rubberBand;
+        CVector3 vBandStart;
         int bButtonLatch = 0;
         CShader* pSelectionShader = nullptr;
         double dLastBorderTest = -1.0;
@@ -731,7 +741,14 @@ private:
     void FlyZeppelin(double fDt);
     void TickBoard(double fDt);
     void TickCamera();
+    // The level's elements for one tick (before the physics steps).
+    void StepLevelElements();
     void StepPhysics(double fStep);
+    // The rubber band: started by a left press, drawn while the left button
+    // drags over nothing taken, and on release every movable element inside
+    // it (and every fuse whose cord enters it) goes into the selection.
+    void StartRubberBand();
+    void DragRubberBand();
     int IsKeyDown(int nScanCode) const;
     int IsEditView() const { return m_bLabMode && !m_bGameSide; }
     double TickLength() const;
@@ -750,6 +767,14 @@ private:
     void DrawSelectionFrame();
     void DrawMarkers();
     void DrawMarker(M3DOMNode* pElement, const CVector3& vAt, CShader* pShader);
+    C3DObject* FindMarkerSymbol() const;
+    // The fuse's spline through its segments (on to the cursor while it is laid).
+    void LayFuseCord(CFuse* pFuse, int bBeingLaid);
+    void DrawPlacedConnection(CConnectionList* pConnections, CShader* pShader);
+    // The stretch symbol's turn over the resize handle of a zone or wall
+    // under the cursor (0: the cursor is on none).
+    int GetStretchTurn(M3DOMNode* pElement, float* pfAngle) const;
+    void DrawStretchSymbol();
     CShader* FindShader(const char* pszName) const;
 
     ITIMApplication* m_pApp = nullptr;

@@ -300,6 +300,22 @@ void CTIMGame::UpdateBarEntries()
     }
 }
 
+void CTIMGame::UpdateGravityDisplay()
+{
+    // The sign over the element bar shows the level's gravity (earth, moon,
+    // none) with the gravity switch's pictures; it changes only with the mode.
+    static const char* const kSignPictures[CTIMLevel::kGravityModeCount] = {
+        "power_gravity_earth", "power_gravity_moon", "power_gravity_non"};
+    if (!m_pOscillator || !m_pOscillator->m_bVisible) return;
+    const int nMode = static_cast<int>(m_pLevel->GetGravityMode());
+    if (nMode == m_nShownGravity || nMode < 0 || nMode >= CTIMLevel::kGravityModeCount) return;
+    C3DObject* pSign = m_pOscillator->GetObjectAt(0);
+    CShader* pPicture = FindShader(kSignPictures[nMode]);
+    if (!pSign || !pPicture) return;
+    pSign->SetShader(pPicture);
+    m_nShownGravity = nMode;
+}
+
 void CTIMGame::SetSimulationButton(int bRunning)
 {
     SetStartStopShown(bRunning ? "gui_switch_simu_button_pause" : "gui_switch_simu_button_play");

@@ -28,7 +28,13 @@
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "core/MathUtil.h"
+#include "graphics/CSpline.h"
+#include "simulation/CConnection.h"
+#include "simulation/CConnectionList.h"
+#include "simulation/CEffectList.h"
 #include "simulation/CFuse.h"
+#include "simulation/CGameEffects.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
 
@@ -46,6 +52,8 @@ constexpr const char* kShaderHover = "selected_element";
 constexpr const char* kShaderTargetLine = "target_line";
 constexpr const char* kShaderGoal = "symbol_goal";
 constexpr const char* kShaderUnlock = "symbol_unlock";
+constexpr const char* kShaderStretch1 = "symbol_stretch_1";
+constexpr const char* kShaderStretch2 = "symbol_stretch_2";
 
 // Parts-bar digits: the stamps, and the entries between these heights are shown.
 constexpr const char* kDigitStamps = "mo_number_small";
@@ -60,10 +68,8 @@ constexpr float kMessageX = 16.0f;
 constexpr float kMessageY = 16.0f;
 constexpr float kMessageLineStep = 20.0f;
 
-// Particle systems over the element bar are drawn only in its visible part.
-constexpr float kBarParticleLowest = -2.0f;
-constexpr float kBarParticleHighest = 3.0f;
-enum { kParticlesAdditive = 0, kParticlesBlended = 1 };
+// A fuse's cord: the tangents of its inner points from their neighbours.
+constexpr float kFuseTangentScale = 0.3f;
 
 // Target lines: both ends on the board.
 constexpr float kBoardHalfWidth = 5.0f;
@@ -130,6 +136,8 @@ template <typename F> void VisitTree(M3DOMNode* pNode, F&& visit)
     for (int i = 0; i < pNode->GetChildCount(); ++i) VisitTree(pNode->GetChild(i), visit);
 }
 
+int IsNamed(const M3DOMNode* p, const char* pszName) { return std::strcmp(p->GetName(), pszName) == 0; }
+
 void SetBlend(CRenderDevice* pDevice, uint32_t nSource, uint32_t nDestination)
 {
     pDevice->SetRenderState(RS_ALPHABLENDENABLE, 1);
@@ -151,7 +159,7 @@ void CTIMGame::PrepareDraw()
 {
     if (!m_bInitialised) return;
     m_frame.counts = SDrawCounts();
-    // The element bar's gravity sign joins here with the gravity modes.
+    UpdateGravityDisplay();
     // The marker symbol is drawn by the markers only, not by the scene passes.
     const auto HideObjects = [](M3DOMNode* p) {
         for (C3DObject* pObject : p->GetObjects()) pObject->m_bVisible = 0;
@@ -171,9 +179,26 @@ void CTIMGame::UpdateFuseSplines(M3DOMNode* pNode, CShader* pShader)
         if (!std::strstr(pChild->GetName(), CTIMLevel::kFuseName)) continue;
         CFuse* pFuse = m_pLevel->GetFuse(pChild);
         if (!pFuse) continue;
-        pFuse->BuildCurveFromChildren();
-        // The cord drawing itself with the shader joins here with the fuses.
-        (void)pShader;
+        LayFuseCord(pFuse, pChild == m_refs.pFuseDrawn);
+        if (!pShader) continue;
+        pFuse->SetShader(pShader);
+        if (pFuse->Draw() > 0) ++m_frame.counts.nFuses;
+    }
+}
+
+void CTIMGame::LayFuseCord(CFuse* pFuse, int bBeingLaid)
+{
+    // One control point at each segment of the cord, in order; the fuse
+    // being laid reaches on to the cursor.
+    CSpline& spline = pFuse->GetSpline();
+    spline.Clear();
+    const CVector3 vZero;
+    for (M3DOMNode* pSegment : *pFuse->GetElement()) spline.AddPoint(pSegment->m_vPos, vZero, vZero);
+    if (bBeingLaid) spline.AddPoint(m_frame.vCursor, vZero, vZero);
+    for (int i = 1; i + 1 < spline.GetCount(); ++i) {
+        const CVector3 vTangent = (spline.GetPoint(i + 1).vPosition - spline.GetPoint(i - 1).vPosition) * kFuseTangentScale;
+        spline.SetTangentIn(i, vTangent);
+        spline.SetTangentOut(i, vTangent);
     }
 }
 
@@ -186,9 +211,37 @@ void CTIMGame::DrawFusesAndConnections()
     UpdateFuseSplines(m_pLevel->GetElements(), pFuse);
     UpdateFuseSplines(m_pSelection, pFuse);
     if (m_frame.pSelectionShader) UpdateFuseSplines(m_pSelection, m_frame.pSelectionShader);
+    CShader* pHover = FindShader(kShaderHover);
+    M3DOMNode* pTarget = m_refs.pContextTarget;
+    if (pTarget && m_frame.pSelectionShader != FindShader(kShaderInvalid) && m_pLevel->GetFuse(pTarget) &&
+        (m_pLevel->GetElements()->HasChild(pTarget) || m_pSelection->HasChild(pTarget))) {
+        LayFuseCord(m_pLevel->GetFuse(pTarget), pTarget == m_refs.pFuseDrawn);
+        m_pLevel->GetFuse(pTarget)->SetShader(pHover);
+        if (pHover) m_pLevel->GetFuse(pTarget)->Draw();
+    }
     pDevice->SetRenderState(RS_ZFUNC, CMP_LESSEQUAL);
-    // The connection list and the ribbon of a connection being placed join
-    // here with the connections.
+    CConnectionList* pConnections = GetConnectionList();
+    if (pConnections) m_frame.counts.nConnections = pConnections->Draw(static_cast<float>(m_pApp->GetRunClock()));
+    DrawPlacedConnection(pConnections, pHover);
+}
+
+void CTIMGame::DrawPlacedConnection(CConnectionList* pConnections, CShader* pShader)
+{
+    // The connection that the context buttons belong to, else the one being
+    // placed, stands out as a ribbon of the hover shader.
+    if (!pConnections || !pShader || m_pLevel->IsRunning() || m_refs.pContextTarget) return;
+    CConnection* pConnection = pConnections->Find(m_frame.pContextConnection);
+    if (!pConnection) pConnection = pConnections->Find(m_carried.pConnection);
+    if (!pConnection || !pConnection->IsActive() || pConnection->GetPath().GetPointCount() < 2) return;
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    if (CMatrixStack* pStack = pDevice->GetMatrixStack()) pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
+    CCamera* pCamera = m_pApp->GetCamera();
+    const CVector3 vViewer = pCamera ? pCamera->GetPosition() : CVector3(0.0f, 0.0f, CCameraZoom::kRestZ);
+    for (int nPass = 0; nPass < pShader->GetPassCount(); ++nPass) {
+        pShader->BeginPass(nPass, 0.0f);
+        pConnection->GetPath().BuildRibbon(pDevice, vViewer, CConnection::kRibbonWidth, CConnection::kRibbonColor);
+        pShader->EndPass(nPass);
+    }
 }
 
 void CTIMGame::DrawFuseShadows()
@@ -215,7 +268,7 @@ void CTIMGame::DrawFuseShadows()
     CShader* pFuse = FindShader(kShaderFuse);
     UpdateFuseSplines(m_pLevel->GetElements(), pFuse);
     UpdateFuseSplines(m_pSelection, pFuse);
-    // The connection list's shadows join here with the connections.
+    if (CConnectionList* pConnections = GetConnectionList()) pConnections->Draw(static_cast<float>(m_pApp->GetRunClock()));
     if (pStack) {
         pStack->Pop();
         pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
@@ -278,7 +331,7 @@ void CTIMGame::DrawHud()
         if (pTarget && m_frame.pSelectionShader != FindShader(kShaderInvalid))
             ApplyHighlight(pTarget, FindShader(kShaderHover));
     }
-    // The effect list's cloth joins here with the effects.
+    if (m_pEffectList) m_pEffectList->Draw(pDevice, static_cast<float>(m_pApp->GetRunClock()));
     DrawPartsBarDigits();
     if (CMatrixStack* pStack = pDevice->GetMatrixStack()) pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
     DrawMessages();
@@ -290,7 +343,7 @@ void CTIMGame::DrawHud()
     DrawTitle();
     DrawSelectionFrame();
     if (IsEditView()) DrawMarkers();
-    // The stretch symbol over zones and walls joins here with the editor.
+    DrawStretchSymbol();
     pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
     if (m_pCertificate && m_pCertificate->m_bVisible) DrawCertificate(m_certificateKey.c_str());
 }
@@ -336,41 +389,10 @@ void CTIMGame::DrawMessages()
 
 void CTIMGame::DrawParticles()
 {
+    // The game's two passes (additive, then alpha blended), with the element
+    // bar's rule: its effects only within the bar's visible stretch.
     CRenderDevice* pDevice = m_pApp->GetRenderDevice();
-    COwnedPtrList<CParticleSystemEntry>& particles = GetModelManager()->GetParticles();
-    if (particles.GetCount() == 0) return;
-    // Pass A: additive systems; those over the element bar only in its visible part.
-    pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_OFF);
-    SetBlend(pDevice, BLEND_ONE, BLEND_ONE);
-    pDevice->SetRenderState(RS_LIGHTING, 0);
-    for (CParticleSystemEntry* pEntry : particles) {
-        // The emitter's place (over the element bar or not) joins here with the particle systems.
-        IParticleEmitter* pEmitter = pEntry->GetEmitter();
-        if (pEmitter && pEntry->GetValue() == kParticlesAdditive) pEmitter->Draw(pDevice);
-    }
-    pDevice->SetTexture(0, nullptr);
-    pDevice->SetRenderState(RS_LIGHTING, 1);
-    pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
-    pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
-    pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_ON);
-    // Pass B: alpha-blended systems.
-    pDevice->SetTextureState(0, TS_ALPHAOP, TOP_MODULATE);
-    pDevice->SetTextureState(0, TS_ALPHAARG1, TA_TEXTURE);
-    pDevice->SetTextureState(0, TS_ALPHAARG2, TA_DIFFUSE);
-    pDevice->SetRenderState(RS_ZENABLE, DEPTH_OFF);
-    SetBlend(pDevice, BLEND_SRCALPHA, BLEND_INVSRCALPHA);
-    pDevice->SetRenderState(RS_LIGHTING, 0);
-    for (CParticleSystemEntry* pEntry : particles) {
-        IParticleEmitter* pEmitter = pEntry->GetEmitter();
-        if (pEmitter && pEntry->GetValue() == kParticlesBlended) pEmitter->Draw(pDevice);
-    }
-    pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
-    pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
-    pDevice->SetRenderState(RS_LIGHTING, 1);
-    pDevice->SetTextureState(0, TS_ALPHAOP, TOP_SELECTARG1);
-    pDevice->SetTexture(0, nullptr);
-    (void)kBarParticleLowest;
-    (void)kBarParticleHighest;
+    m_frame.counts.nParticleSystems = CGameEffects::DrawParticleSystems(pDevice, GetModelManager()->GetParticles());
 }
 
 int CTIMGame::DrawTargetLine(M3DOMNode* pElement, const CVector3& vOther)
@@ -480,13 +502,19 @@ void CTIMGame::DrawSelectionFrame()
     pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
 }
 
-void CTIMGame::DrawMarker(M3DOMNode* pElement, const CVector3& vAt, CShader* pShader)
+C3DObject* CTIMGame::FindMarkerSymbol() const
 {
-    (void)pElement;
     C3DObject* pSymbol = nullptr;
     VisitTree(m_pElementSymbol, [&](M3DOMNode* p) {
         if (!pSymbol && p->GetObjectCount() > 0) pSymbol = p->GetObjectAt(0);
     });
+    return pSymbol;
+}
+
+void CTIMGame::DrawMarker(M3DOMNode* pElement, const CVector3& vAt, CShader* pShader)
+{
+    (void)pElement;
+    C3DObject* pSymbol = FindMarkerSymbol();
     if (!pSymbol || !pShader) return;
     pSymbol->m_vPosition = vAt;
     pSymbol->m_bVisible = 1;
@@ -503,8 +531,10 @@ void CTIMGame::DrawGoalMarkers(M3DOMNode* pNode)
     CShader* pUnlock = FindShader(kShaderUnlock);
     for (int i = 0; i < pNode->GetChildCount(); ++i) {
         M3DOMNode* pElement = pNode->GetChild(i);
-        // A fuse's marker stands at half its cord's length (joins here with the fuses).
-        const CVector3& vAt = pElement->m_vPos;
+        // A fuse's marker stands at half its cord's length.
+        CFuse* pFuse = m_pLevel->GetFuse(pElement);
+        const CVector3 vAt = pFuse && pFuse->GetSpline().GetCount() > 0 ? pFuse->GetSpline().GetPointAt(0.5f)
+                                                                        : pElement->m_vPos;
         if (pElement->m_nGoal) DrawMarker(pElement, CVector3(vAt.x - kMarkerOffset, vAt.y, vAt.z), pGoal);
         if (pElement->m_nUnlocked) DrawMarker(pElement, CVector3(vAt.x + kMarkerOffset, vAt.y, vAt.z), pUnlock);
     }
@@ -514,7 +544,63 @@ void CTIMGame::DrawMarkers()
 {
     DrawGoalMarkers(m_pLevel->GetElements());
     DrawGoalMarkers(m_pSelection);
-    // The unlock markers of connections join here with the connections.
+    // A connection the player makes carries the unlock marker at its middle.
+    CConnectionList* pConnections = GetConnectionList();
+    if (!pConnections) return;
+    CShader* pUnlock = FindShader(kShaderUnlock);
+    for (CConnection* pConnection : *pConnections) {
+        if (pConnection->IsPlayerMade() && pConnection->IsActive()) DrawMarker(nullptr, pConnection->GetMiddle(), pUnlock);
+    }
+}
+
+int CTIMGame::GetStretchTurn(M3DOMNode* pElement, float* pfAngle) const
+{
+    // The turn of the stretch symbol over a zone's or a wall's resize handle
+    // under the cursor; 0 when the cursor is on none.
+    const CVector3& vCursor = m_frame.vCursor;
+    if (IsNamed(pElement, "tmo_zone")) {
+        if (!IsEditView()) return 0;
+        const int nHandle = ZoneHandleAt(vCursor.x, vCursor.y, pElement->m_vPos.x, pElement->m_vPos.y,
+                                         pElement->m_vScal.x, pElement->m_vScal.y);
+        if (nHandle == 0) return 0;
+        *pfAngle = static_cast<float>(nHandle) * kTwoPi / 8.0f + (nHandle % 2 ? kHalfPi : 0.0f);
+        return 1;
+    }
+    if (IsNamed(pElement, "tmo_wall") && !pElement->m_nFixed && pElement->GetChildCount() > 0) {
+        const M3DOMNode* pFirst = WallEnd(pElement, 0);
+        const M3DOMNode* pLast = WallEnd(pElement, 1);
+        const auto Near = [&](const M3DOMNode* p) {
+            return p && CVector3(vCursor.x - p->m_vPos.x, vCursor.y - p->m_vPos.y, 0.0f).Length() < kWallSpacing / 2.0f;
+        };
+        if (!Near(pFirst) && !Near(pLast)) return 0;
+        *pfAngle = pElement->m_fValF != 0.0f ? kHalfPi : 0.0f;
+        return 1;
+    }
+    return 0;
+}
+
+void CTIMGame::DrawStretchSymbol()
+{
+    M3DOMNode* pHovered = m_refs.pHovered;
+    if (!pHovered || m_bStartMenu || m_pLevel->IsRunning() || m_pLevel->IsSolved()) return;
+    M3DOMNode* pElement = pHovered;
+    while (pElement && pElement->GetParent() != m_pLevel->GetElements() && pElement->GetParent() != m_pSelection)
+        pElement = pElement->GetParent();
+    float fAngle = 0.0f;
+    if (!pElement || !GetStretchTurn(pElement, &fAngle)) return;
+    C3DObject* pSymbol = FindMarkerSymbol();
+    const float fTime = static_cast<float>(m_pApp->GetRunClock());
+    CShader* pShader = FindShader(std::fmod(5.0f * fTime, 2.0f) <= 1.0f ? kShaderStretch1 : kShaderStretch2);
+    if (!pSymbol || !pShader) return;
+    pSymbol->m_vRot.z = fAngle;
+    pSymbol->m_vPosition = m_frame.vCursor;
+    pSymbol->m_bVisible = 1;
+    pSymbol->UpdateTransform();
+    pSymbol->DrawWithShader(pShader, fTime);
+    pSymbol->m_bVisible = 0;
+    pSymbol->m_vRot.z = 0.0f;
+    pSymbol->UpdateTransform();
+    ++m_frame.counts.nStretchSymbols;
 }
 
 void CTIMGame::DrawCertificate(const char* pszKey)

@@ -13,6 +13,7 @@
 #include "game/CWorldContent.h"
 #include "game/ITIMApplication.h"
 #include "graphics/CCamera.h"
+#include "graphics/CFrustum.h"
 #include "graphics/CRenderDevice.h"
 #include "gui/CToolTip.h"
 #include "platform/CInputDevice.h"
@@ -25,6 +26,8 @@
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CEffectList.h"
+#include "simulation/CFuse.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
@@ -434,6 +437,7 @@ void CTIMGame::RunMouseButtons(int bFocused)
 void CTIMGame::OnPress(int nButton)
 {
     m_frame.pPressed = m_frame.pPicked;
+    if (nButton == CMouseButtons::kLeft) StartRubberBand();
     if (m_bStartMenu) {
         PressStartMenuMachine(m_frame.pPicked);
         return;
@@ -449,7 +453,9 @@ void CTIMGame::OnPress(int nButton)
 
 void CTIMGame::OnDrag(int nButton)
 {
-    if (nButton == CMouseButtons::kLeft) DragSelection();
+    if (nButton != CMouseButtons::kLeft) return;
+    DragSelection();
+    DragRubberBand();
 }
 
 void CTIMGame::FollowCursorWithSelection()
@@ -482,8 +488,69 @@ void CTIMGame::OnRelease(int bLeftHeld, int bRightHeld)
         OnStartScreenNote(pPressed->GetName());
         return;
     }
-    // The rubber band joins here with the level's frustum selection.
+    if (!m_bStartMenu && bLeftHeld && m_frame.bRubberBand && !m_refs.pGrabbed) SelectByRubberBand();
+    m_frame.bRubberBand = 0;
     if (!m_bStartMenu) OnMouseRelease();
+}
+
+void CTIMGame::StartRubberBand()
+{
+    int nX = 0, nY = 0;
+    m_pApp->GetPointer(&nX, &nY);
+    m_frame.rubberBand.nLeft = m_frame.rubberBand.nRight = nX;
+    m_frame.rubberBand.nTop = m_frame.rubberBand.nBottom = nY;
+    m_frame.vBandStart = m_frame.vCursor;
+    m_frame.bRubberBand = 0;
+}
+
+void CTIMGame::DragRubberBand()
+{
+    // Only a drag that took nothing into the hand draws the band.
+    if (m_bStartMenu || m_refs.pGrabbed || IsCarryingFromBar() || IsCarryingCableEnd() || m_refs.pFuseDrawn) return;
+    if (m_frame.pPressed && FindSceneButton(m_frame.pPressed)) return;
+    int nX = 0, nY = 0;
+    m_pApp->GetPointer(&nX, &nY);
+    m_frame.rubberBand.nRight = nX;
+    m_frame.rubberBand.nBottom = nY;
+    if (nX != m_frame.rubberBand.nLeft || nY != m_frame.rubberBand.nTop) m_frame.bRubberBand = 1;
+}
+
+int CTIMGame::SelectByRubberBand()
+{
+    CCamera* pCamera = m_pApp->GetCamera();
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    if (!pCamera || !pDevice || m_pLevel->IsRunning()) return 0;
+    SRect rect;
+    NormalizeRect(&rect, m_frame.rubberBand);
+    // A band of no area selects nothing (the frustum would have no inside).
+    if (rect.nLeft == rect.nRight || rect.nTop == rect.nBottom) return 0;
+    CFrustum frustum;
+    if (!pCamera->GetScreenFrustum(pDevice, static_cast<float>(rect.nLeft), static_cast<float>(rect.nTop),
+                                   static_cast<float>(rect.nRight), static_cast<float>(rect.nBottom), &frustum))
+        return 0;
+    FixSelectionPositions();
+    m_pLevel->DropSelection();
+    M3DOMScene* pScene = GetModelManager()->GetScene();
+    pScene->Refresh(m_pLevel->GetElements());
+    int nMoved = m_pLevel->SelectInFrustum(m_pLevel->GetElements(), frustum, m_pSelection);
+    nMoved += m_pLevel->SelectFusesInRect(m_frame.vBandStart, m_frame.vCursor, m_pSelection);
+    if (nMoved == 0) return 0;
+    // The selected elements keep their places; the group stands at the cursor.
+    for (M3DOMNode* pElement : *m_pSelection) {
+        const CVector3 vPos = pElement->m_vPos;
+        UnlinkTouchingTags(pElement);
+        pElement->m_bRelativePosition = 0;
+        pElement->m_vPos = vPos;
+        pElement->SetTargetToPosition();
+    }
+    m_pSelection->m_vPos = m_frame.vCursor;
+    m_pSelection->SetTargetToPosition();
+    m_pSource = m_pLevel->GetElements();
+    m_refs.pSelectionSource = m_pLevel->GetElements();
+    m_vLastValid = m_pSelection->m_vPos;
+    if (IsEditView()) m_pLevel->SetChanged(1);
+    pScene->Refresh(m_pSelection);
+    return nMoved;
 }
 
 void CTIMGame::TurnEditorSwitch(double fDt)
@@ -508,9 +575,10 @@ void CTIMGame::Tick()
     else
         TickBoard(fStep);
     if (!m_bStartMenu) TickCamera();
-    // A rope being placed following its ends and the effect list's cloth join here.
     if (m_pConnections) m_pConnections->Step(static_cast<float>(fStep), m_pLevel->IsRunning());
+    if (m_pEffectList) m_pEffectList->Step(static_cast<float>(fStep));
     StepPhysics(fStep);
+    // The particle systems are stepped by the application's tick, once for all.
 }
 
 void CTIMGame::TickStartMenu(double fDt)
@@ -584,7 +652,7 @@ void CTIMGame::FlyZeppelin(double fDt)
 
 void CTIMGame::TickBoard(double fDt)
 {
-    // The elements' behaviour for the tick (CTIMLevel::StepElements) joins here.
+    StepLevelElements();
     const int bRunning = m_pLevel->IsRunning();
     float& fVelocity = m_frame.fSignalVelocity;
     fVelocity += ((bRunning ? kSignalSpin : 0.0f) - fVelocity) * static_cast<float>(fDt);
@@ -597,6 +665,18 @@ void CTIMGame::TickBoard(double fDt)
     if (m_bGameSide) {
         m_apCounters[kLevelBonus]->Update(fStep, m_pLevel->GetPartsBonus());
         m_apCounters[kScore]->Update(fStep, m_nScoreTotal);
+    }
+}
+
+void CTIMGame::StepLevelElements()
+{
+    // The elements' behaviour for the tick (CTIMLevel::StepElements, which
+    // also burns the fuses) joins here with the element rules. Until then the
+    // fuses of a run burn here, so that a lit cord still moves.
+    if (!m_pLevel->IsRunning()) return;
+    const float fStep = static_cast<float>(TickLength());
+    for (M3DOMNode* pElement : *m_pLevel->GetElements()) {
+        if (CFuse* pFuse = m_pLevel->GetFuse(pElement)) pFuse->Step(fStep);
     }
 }
 
@@ -626,7 +706,8 @@ void CTIMGame::StepPhysics(double fStep)
     if (fStep <= 0.0) return;
     if (m_pLevel->IsRunning()) {
         for (int i = 0; i < kRunSubSteps; ++i) m_pPhysWorld->Step(static_cast<float>(fStep / kRunSubSteps));
-        // Copying the bodies' poses back (CTIMLevel::SyncElements) joins here.
+        // The bodies' poses back into the scene, with the rules that follow them.
+        m_pLevel->SyncElements();
     } else if (m_bStartMenu) {
         m_pPhysWorld->Step(static_cast<float>(fStep));
     }
