@@ -61,7 +61,10 @@ constexpr const char* kGfxHandlerLog = "gfxhandler.log";
 constexpr float kCameraNear = 0.1f;
 constexpr float kCameraFar = 1000.0f;
 constexpr float kCameraDistance = 40.0f;
-constexpr float kCameraFieldOfView = 0.5235988f;
+// 45 degrees from top to bottom: the board's frame (element bar, parts bar,
+// button board, counters) and the start menu's notes are laid out for this
+// view; at 30 degrees both are cropped at every edge.
+constexpr float kCameraFieldOfView = 0.7853982f;
 constexpr float kCameraAspect = 4.0f / 3.0f;
 constexpr float kCameraRestZ = -12.8f;
 

@@ -268,12 +268,18 @@ void CTIMGame::AnimateBars(double fDt)
         if (TurnToward(&m_pPlankBottom->m_vRot.x, 0.0f, kPlankTurnSpeed, fDt)) m_pBeltFlag->SetVisible(0);
         m_pElementBarsTabs->m_vTargetPosRel.y = m_frame.fTabsRestY + kTabsHiddenY;
         m_pElementBars->m_vTargetPosRel.y = m_frame.fBarsRestY + kBarsHiddenY;
+        // Lowered, the bars leave the column to the parts bar.
+        if (m_pElementBars->m_bAtTarget && m_pElementBars->m_bVisible) m_pElementBars->SetVisible(0);
     } else {
         if (TurnToward(&m_pPlankBottom->m_vRot.x, kPlankOpenAngle, kPlankTurnSpeed, fDt))
             m_pBeltFlag->SetVisible(1);
         m_pElementBarsTabs->m_vTargetPosRel.y = m_frame.fTabsRestY + kTabsShownY;
         m_pElementBars->m_vTargetPosRel.y = m_frame.fBarsRestY;
-        m_pElementBars->SetVisible(1);
+        // Shown again, only the chosen tab's bar stays in view.
+        if (!m_pElementBars->m_bVisible) {
+            m_pElementBars->SetVisible(1);
+            UpdateBarEntries();
+        }
     }
     // The parts bar's plank opens in the game view while the level stands.
     const int bLevelBarOpen = m_bGameSide && !m_pLevel->IsRunning();

@@ -28,22 +28,48 @@ constexpr double kEndSeconds = 30.0;
 constexpr const char* kStartedLine = "Game: the start menu is shown";
 constexpr const char* kWindowName = "Contraptions";
 
-// A point of the start menu where the menu's camera shows it in the 1024 x
-// 768 window: the eye at z -6.8 looking along +z, 30 degrees of view from
-// top to bottom, aspect 4:3.
+// A point of a scene where the game's camera shows it in the 1024 x 768
+// window: the eye at z (-6.8 on the start menu, -12.8 over the board) looking
+// along +z at the origin, 45 degrees of view from top to bottom, aspect 4:3.
 struct SScreenPoint {
     int x, y;
 };
-SScreenPoint ProjectMenuPoint(float fX, float fY, float fZ)
+constexpr float kMenuEyeZ = -6.8f;
+constexpr float kBoardEyeZ = -12.8f;
+SScreenPoint ProjectPoint(float fEyeZ, float fX, float fY, float fZ)
 {
-    const float fHalfHeight = (fZ + 6.8f) * std::tan(0.5235988f / 2.0f);
+    const float fHalfHeight = (fZ - fEyeZ) * std::tan(0.7853982f / 2.0f);
     const float fHalfWidth = fHalfHeight * 4.0f / 3.0f;
     return {static_cast<int>((fX / fHalfWidth + 1.0f) * 0.5f * 1024.0f),
             static_cast<int>((1.0f - fY / fHalfHeight) * 0.5f * 768.0f)};
 }
-// The editor note hangs from its pin at (-0.8, 2.35, -0.1); its lower part is
-// in view.
+SScreenPoint ProjectMenuPoint(float fX, float fY, float fZ) { return ProjectPoint(kMenuEyeZ, fX, fY, fZ); }
+SScreenPoint ProjectBoardPoint(float fX, float fY) { return ProjectPoint(kBoardEyeZ, fX, fY, 0.0f); }
+// The notes hang from their pins (the editor note's at (-0.8, 2.35, -0.1),
+// the new-game note's at (-2.65, 2.35, -0.1)); a click on the lower part.
 const SScreenPoint kEditorNote = ProjectMenuPoint(-0.8f, 1.7f, -0.1f);
+const SScreenPoint kNewGameNote = ProjectMenuPoint(-2.65f, 1.7f, -0.1f);
+// The first entry of the element bar's first tab (the crate, the bar at x
+// 5.2 shown 0.4 low, the entry at (-1.35, 3.0) in it) and a free place of
+// the board where it is put down.
+const SScreenPoint kCrateEntry = ProjectBoardPoint(3.85f, 2.6f);
+const SScreenPoint kFreePlace = ProjectBoardPoint(-1.5f, 1.0f);
+// The first experiment of the game lab: the board of its solution is the
+// parts bar's only entry (the bar at (4, 2.2)); its place on the board.
+const SScreenPoint kPartsBarFirst = ProjectBoardPoint(4.0f, 2.2f);
+const SScreenPoint kBoardSolution = ProjectBoardPoint(-1.8f, 0.0f);
+
+// The share of pixels that differ between two pictures within a square
+// around a point (every second pixel).
+double DifferenceAround(const playtest::SPicture& a, const playtest::SPicture& b, SScreenPoint at, int nHalf)
+{
+    int nAll = 0, nDiffer = 0;
+    for (int y = std::max(0, at.y - nHalf); y < std::min(a.nHeight, at.y + nHalf); y += 2) {
+        for (int x = std::max(0, at.x - nHalf); x < std::min(a.nWidth, at.x + nHalf); x += 2, ++nAll)
+            nDiffer += a.At(x, y) != b.At(x, y);
+    }
+    return nAll ? static_cast<double>(nDiffer) / nAll : 0.0;
+}
 // The experiment list's "new" button (scripts/gui/chooselevel.vsc: the dialog
 // at 182, 94, the button at 440, 112 in it, 180 x 32) in the 1024 x 768 window.
 const SScreenPoint kNewExperimentButton = {182 + 440 + 90, 94 + 112 + 16};
@@ -105,6 +131,25 @@ protected:
         return false;
     }
     void Xdotool(const std::string& arguments) { playtest::RunOn(m_server.Display(), "xdotool " + arguments); }
+    void MoveTo(SScreenPoint at)
+    {
+        Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+        playtest::Sleep(0.4);
+    }
+    // As a player clicks: the button stays down for a few frames.
+    void Click(SScreenPoint at, int nButton = 1)
+    {
+        MoveTo(at);
+        Xdotool("mousedown " + std::to_string(nButton));
+        playtest::Sleep(0.3);
+        Xdotool("mouseup " + std::to_string(nButton));
+        playtest::Sleep(0.4);
+    }
+    void PressKey(const char* pszKey)
+    {
+        Xdotool(std::string("key --delay 200 ") + pszKey);
+        playtest::Sleep(0.3);
+    }
     void ExpectCleanEnd(playtest::CGameProcess& game)
     {
         EXPECT_EQ(game.Wait(kEndSeconds), 0) << Log() << testsupport::ReadFileBytes(m_dir.File("output.txt"));
@@ -134,13 +179,8 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     EXPECT_GT(menu.CountColours(), 20);
 
     // The editor note opens the player's own lab (made on the first visit).
-    Xdotool("mousemove " + std::to_string(kEditorNote.x) + " " + std::to_string(kEditorNote.y));
-    playtest::Sleep(0.5);
-    // As a player clicks: the button stays down for a few frames.
-    Xdotool("mousedown 1");
-    playtest::Sleep(0.3);
-    Xdotool("mouseup 1");
-    playtest::Sleep(1.5);
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
     EXPECT_TRUE(fs::exists(m_dir.File("data/labs/Mein Labor.cml"))) << Log();
     const playtest::SPicture lab = client.Screenshot();
     lab.WritePng(ShotPath("lab.png"));
@@ -160,11 +200,29 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     board.WritePng(ShotPath("lab_board.png"));
     EXPECT_GT(board.Difference(lab), 0.1);
 
-    // S starts the simulation and stops it again.
-    Xdotool("key --delay 200 s");
+    // A crate from the element bar: taken by a click on its entry, placed by
+    // a click on the board, the one still in the hand put back by the right
+    // button. The board shows it where it was placed.
+    Click(kCrateEntry);
+    Click(kFreePlace);
+    Click(kFreePlace, 3);
+    MoveTo({300, 600});
     playtest::Sleep(0.5);
-    Xdotool("key --delay 200 s");
-    playtest::Sleep(0.5);
+    const playtest::SPicture placed = client.Screenshot();
+    placed.WritePng(ShotPath("lab_placed.png"));
+    EXPECT_GT(DifferenceAround(placed, board, kFreePlace, 30), 0.1) << Log();
+
+    // S starts the simulation: the crate falls; S stops it and the crate is back.
+    PressKey("s");
+    playtest::Sleep(1.0);
+    const playtest::SPicture running = client.Screenshot();
+    running.WritePng(ShotPath("lab_running.png"));
+    EXPECT_GT(DifferenceAround(running, placed, kFreePlace, 30), 0.1) << Log();
+    PressKey("s");
+    playtest::Sleep(1.0);
+    const playtest::SPicture stopped = client.Screenshot();
+    stopped.WritePng(ShotPath("lab_stopped.png"));
+    EXPECT_LT(DifferenceAround(stopped, placed, kFreePlace, 30), 0.05) << Log();
     EXPECT_FALSE(game.HasExited());
 
     game.Signal(SIGTERM);
