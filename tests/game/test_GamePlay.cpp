@@ -2,13 +2,14 @@
 // the test's own, it shows the loading screen and then the start menu (a
 // screenshot of it is left in build/screenshots/start_menu.png), the editor
 // note takes it into the lab, where the experiment list opens for real; its
-// "new" button closes it on a new experiment, S starts the simulation, and
-// the game ends cleanly on SIGTERM and when the window is closed, also during
-// the loading screen, writing its configuration back every time.
-//
-// Placing elements from the bar and solving an experiment wait for the
-// element bars' entries: the shipped element bars and the game's lab hold
-// none yet.
+// "new" button closes it on a new experiment, a crate taken from the element
+// bar is placed on the board by mouse, S starts the simulation (the crate
+// falls) and stops it (the crate is back). The new-game note starts the game
+// lab's first experiment: its description is closed, the board from the parts
+// bar is laid and turned where the solution has it, and S starts the run. The
+// game ends cleanly on SIGTERM and when the window is closed, also during the
+// loading screen, writing its configuration back every time. Screenshots of
+// every step are left in build/screenshots/.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,6 +59,12 @@ const SScreenPoint kFreePlace = ProjectBoardPoint(-1.5f, 1.0f);
 // parts bar's only entry (the bar at (4, 2.2)); its place on the board.
 const SScreenPoint kPartsBarFirst = ProjectBoardPoint(4.0f, 2.2f);
 const SScreenPoint kBoardSolution = ProjectBoardPoint(-1.8f, 0.0f);
+// Where the experiment's tennis ball waits for the run.
+const SScreenPoint kTennisBall = ProjectBoardPoint(-3.8f, 1.2f);
+// The close button of the description box (scripts/gui/memobox.vsc: the box
+// at 212, 114, the button at 220, 470 in it) in the
+// 1024 x 768 window.
+const SScreenPoint kCloseDescription = {511, 598};
 
 // The share of pixels that differ between two pictures within a square
 // around a point (every second pixel).
@@ -223,6 +230,56 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     const playtest::SPicture stopped = client.Screenshot();
     stopped.WritePng(ShotPath("lab_stopped.png"));
     EXPECT_LT(DifferenceAround(stopped, placed, kFreePlace, 30), 0.05) << Log();
+    EXPECT_FALSE(game.HasExited());
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
+{
+    const fs::path lab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
+    if (!fs::exists(lab)) GTEST_SKIP() << "the game lab is not built";
+    fs::copy_file(lab, m_dir.Path() / "data" / "labs" / "morv.cml");
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    ASSERT_TRUE(game.IsStarted());
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), kStartedLine, kStartSeconds)) << Log();
+    playtest::CXClient client(m_server.Display());
+    ASSERT_TRUE(client.IsReady());
+    playtest::Sleep(1.5);
+    const playtest::SPicture menu = client.Screenshot();
+
+    // The new-game note starts the game lab's first experiment.
+    Click(kNewGameNote);
+    playtest::Sleep(2.0);
+    const playtest::SPicture level = client.Screenshot();
+    level.WritePng(ShotPath("level_01.png"));
+    EXPECT_GT(level.Difference(menu), 0.3);
+    // The task's description is shown first; its close button lets the board play.
+    Click(kCloseDescription);
+    playtest::Sleep(1.0);
+    const playtest::SPicture board = client.Screenshot();
+    board.WritePng(ShotPath("level_01_board.png"));
+
+    // The board from the parts bar, laid where the solution has it: carried
+    // to its place, turned two steps to the right, put down.
+    Click(kPartsBarFirst);
+    MoveTo(kBoardSolution);
+    PressKey("Right");
+    PressKey("Right");
+    Click(kBoardSolution);
+    MoveTo({300, 600});
+    playtest::Sleep(0.5);
+    const playtest::SPicture laid = client.Screenshot();
+    laid.WritePng(ShotPath("level_01_laid.png"));
+    EXPECT_GT(DifferenceAround(laid, board, kBoardSolution, 30), 0.03) << Log();
+
+    // S starts the run: the ball leaves its place.
+    PressKey("s");
+    playtest::Sleep(1.5);
+    const playtest::SPicture running = client.Screenshot();
+    running.WritePng(ShotPath("level_01_running.png"));
+    EXPECT_GT(DifferenceAround(running, laid, kTennisBall, 8), 0.3);
     EXPECT_FALSE(game.HasExited());
 
     game.Signal(SIGTERM);
