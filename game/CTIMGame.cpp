@@ -219,6 +219,8 @@ CTIMGame::~CTIMGame()
     // The level lets go of the scene before the counters and the world go;
     // its connections and the fuse host go with it.
     ForgetElementReferences();
+    // The connections go first: cutting one reads the tags of the level's elements.
+    if (m_pConnectionList) m_pConnectionList->RemoveAll();
     m_pLevel.reset();
     m_pConnections = nullptr;
     m_pConnectionList.reset();
