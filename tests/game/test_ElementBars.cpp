@@ -1,0 +1,98 @@
+// The shipped element bars, as the game loads them: the lab editor offers
+// every element of the library (each category's elements, the fuse through
+// its dummy) in exactly one tab, each with a stock, each in the bar's column
+// and within its visible stretch; in the editor only the chosen tab's bar is
+// in view.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "game/CTIMGame.h"
+#include "scene/M3DOM.h"
+#include "scene/M3DOMNode.h"
+#include "scene/M3DOMScene.h"
+
+#include "HeadlessGameFixture.h"
+
+namespace {
+
+using gametest::CHeadlessRun;
+
+constexpr int kBarCount = 12;
+constexpr int kCategoryBks = 2;
+// The fuse is laid point by point: the bar offers its dummy.
+constexpr const char* kLaidByDummy = "tmo_fuze";
+// The bar shown stands 0.4 low; its entries stay in the column (x > 3.15)
+// and within the stretch where the bar's effects are drawn (y -2..3).
+constexpr float kShownBarY = -0.4f;
+constexpr float kColumnX = 3.15f;
+constexpr float kLowest = -2.0f;
+constexpr float kHighest = 3.0f;
+
+// Every element of the library: the children of the template scene's categories.
+std::set<std::string> LibraryElements(M3DOMScene* pTemplates)
+{
+    std::set<std::string> names;
+    for (M3DOMNode* pCategory : *pTemplates->GetRoot()) {
+        if (pCategory->m_nBks != kCategoryBks) continue;
+        for (M3DOMNode* pElement : *pCategory) names.insert(pElement->GetName());
+    }
+    return names;
+}
+
+TEST(ElementBars, OfferEveryLibraryElementOnceWithAStockInTheBarsColumn)
+{
+    CHeadlessRun run("element_bars");
+    ASSERT_TRUE(run.Start()) << run.Log();
+    M3DOM* pManager = run.Game().GetModelManager();
+    const std::set<std::string> library = LibraryElements(pManager->GetTemplateScene());
+    ASSERT_GT(library.size(), 80u);
+    M3DOMNode* pBars = run.Logic().GetElementBars();
+    ASSERT_EQ(pBars->GetChildCount(), kBarCount);
+
+    std::map<std::string, int> offered;
+    for (M3DOMNode* pBar : *pBars) {
+        EXPECT_GT(pBar->GetChildCount(), 0) << pBar->GetName() << " is empty";
+        for (M3DOMNode* pEntry : *pBar) {
+            ++offered[pEntry->GetName()];
+            EXPECT_GE(pEntry->m_nCount, 1) << pEntry->GetName();
+            const float fX = pBars->m_vPosRel.x + pBar->m_vPosRel.x + pEntry->m_vPosRel.x;
+            const float fY = pBars->m_vPosRel.y + kShownBarY + pEntry->m_vPosRel.y;
+            EXPECT_GT(fX, kColumnX) << pEntry->GetName();
+            EXPECT_GE(fY, kLowest) << pEntry->GetName();
+            EXPECT_LE(fY, kHighest) << pEntry->GetName();
+        }
+    }
+    for (const std::string& name : library) {
+        if (name == kLaidByDummy) {
+            EXPECT_EQ(offered.count(name), 0u) << name;
+            EXPECT_EQ(offered["tmo_fuze_dummy"], 1);
+            continue;
+        }
+        EXPECT_EQ(offered[name], 1) << name << " is offered " << offered[name] << " times";
+    }
+    for (const auto& entry : offered) EXPECT_EQ(library.count(entry.first), 1u) << entry.first << " is no library element";
+    EXPECT_TRUE(run.Stop());
+}
+
+TEST(ElementBars, OnlyTheChosenTabsBarIsShownInTheEditor)
+{
+    CHeadlessRun run("element_bars_tabs");
+    ASSERT_TRUE(run.Start()) << run.Log();
+    CTIMGame& game = run.Logic();
+    ASSERT_TRUE(game.EnterLabMode());
+    game.SelectElementBarTab(3);
+    for (int i = 0; i < 100; ++i) run.Frame(0.02);
+    M3DOMNode* pBars = game.GetElementBars();
+    ASSERT_TRUE(pBars->m_bVisible);
+    for (int i = 0; i < pBars->GetChildCount(); ++i) {
+        M3DOMNode* pBar = pBars->GetChild(i);
+        EXPECT_EQ(pBar->m_bVisible, i == 3 ? 1 : 0) << pBar->GetName();
+        for (M3DOMNode* pEntry : *pBar) EXPECT_EQ(pEntry->m_bVisible, i == 3 ? 1 : 0) << pEntry->GetName();
+    }
+    EXPECT_TRUE(run.Stop());
+}
+
+} // namespace
