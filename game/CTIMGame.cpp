@@ -905,6 +905,7 @@ void CTIMGame::ForgetElementReferences()
     m_refs = SElementReferences();
     // The frame's pick results may point into the level as well.
     m_frame.pPicked = nullptr;
+    m_frame.pPressed = nullptr;
     m_frame.pHoveredConnection = nullptr;
     m_frame.pContextConnection = nullptr;
 }

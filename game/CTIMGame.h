@@ -590,6 +590,7 @@ private:
         int bRubberBand = 0;
         SRect rubberBand;
         CVector3 vBandStart;
+        int bBandAllowed = 0;
         int bButtonLatch = 0;
         CShader* pSelectionShader = nullptr;
         double dLastBorderTest = -1.0;

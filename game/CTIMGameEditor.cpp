@@ -886,8 +886,10 @@ void CTIMGame::EndEditAction()
     SetNodeVisible(m_pContextMenu, 0);
     m_refs.pContextTarget = nullptr;
     if (IsCarryingFromBar() && m_pSelection->GetChildCount() == 1) {
+        // The carried clone goes; the frame's pick results (it lay under the
+        // cursor) must not outlive it.
+        ForgetElementReferences();
         m_pLevel->DeleteAllElements(m_pSelection);
-        m_refs.pGrabbed = nullptr;
     }
     m_refs.pPlacingTemplate = nullptr;
     if (m_pSelection && m_pSelection->GetChildCount() == 0) {

@@ -507,13 +507,15 @@ void CTIMGame::StartRubberBand()
     m_frame.rubberBand.nTop = m_frame.rubberBand.nBottom = nY;
     m_frame.vBandStart = m_frame.vCursor;
     m_frame.bRubberBand = 0;
+    // A press on one of the board's buttons draws no band.
+    m_frame.bBandAllowed = !FindSceneButton(m_frame.pPicked);
 }
 
 void CTIMGame::DragRubberBand()
 {
     // Only a drag that took nothing into the hand draws the band.
     if (m_bStartMenu || m_refs.pGrabbed || IsCarryingFromBar() || IsCarryingCableEnd() || m_refs.pFuseDrawn) return;
-    if (m_frame.pPressed && FindSceneButton(m_frame.pPressed)) return;
+    if (!m_frame.bBandAllowed) return;
     int nX = 0, nY = 0;
     m_pApp->GetPointer(&nX, &nY);
     m_frame.rubberBand.nRight = nX;
