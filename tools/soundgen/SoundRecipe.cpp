@@ -89,6 +89,8 @@ public:
             recipe.m_nSeed = static_cast<uint32_t>(d);
         else if (key == "peak" && d > 0 && d <= 1)
             recipe.m_dPeak = d;
+        else if (ParseEffectSoundKey(key, d, &recipe.m_dLoopFade))
+            ;
         else
             return Fail(nLine, key, "unknown key or value out of range");
         return true;
@@ -116,6 +118,9 @@ public:
             }
             return true;
         }
+        std::string effectMessage;
+        int nEffect = ParseEffectLayerKey(key, value, &layer.m_effect, &effectMessage);
+        if (nEffect >= 0) return nEffect ? true : Fail(nLine, key, effectMessage);
         double d = 0;
         if (!ParseNumber(value, d)) return Fail(nLine, key, "not a number");
         struct SField {
@@ -187,10 +192,11 @@ public:
                 if (!pOpen) return Fail(nLine, keyword, "no sound to end");
                 if (pOpen->m_layers.empty()) return Fail(nLine, keyword, "the sound has no layer");
                 pOpen = nullptr;
-            } else if (kKinds.count(keyword)) {
+            } else if (kKinds.count(keyword) || ParseEffectKind(keyword)) {
                 if (!pOpen) return Fail(nLine, keyword, "layer outside a sound");
                 SSoundLayer layer;
-                layer.m_eKind = kKinds.at(keyword);
+                layer.m_nEffectKind = ParseEffectKind(keyword);
+                if (!layer.m_nEffectKind) layer.m_eKind = kKinds.at(keyword);
                 for (size_t i = 1; i < words.size(); ++i) {
                     std::string key, value;
                     if (!SplitKey(words[i], key, value)) return Fail(nLine, words[i], "expected key=value");
@@ -249,17 +255,19 @@ void RenderLayer(const SSoundLayer& layer, int nRate, std::vector<double>& mono,
     double dLength = static_cast<double>(nFrames) / nRate;
     double dPhase = 0;
     double dLow = 0, dHighIn = 0, dHighOut = 0;
+    CEffectVoice voice(layer, nRate, dLength);
     for (int64_t i = 0; i < nFrames && nFirst + i < static_cast<int64_t>(mono.size()); ++i) {
         double t = static_cast<double>(i) / nRate;
         double dValue = 0;
-        switch (layer.m_eKind) {
+        if (layer.m_nEffectKind) dValue = voice.Next(t); // a voice of SoundEffectLayers
+        else switch (layer.m_eKind) {
         case SSoundLayer::kTone:
         case SSoundLayer::kSweep: {
             double dFrequency = layer.m_dFreq;
             if (layer.m_eKind == SSoundLayer::kSweep && dLength > 0)
                 dFrequency = layer.m_dFreq * std::pow(layer.m_dFreqTo / layer.m_dFreq, t / dLength);
             dValue = Waveform(layer.m_eShape, dPhase);
-            dPhase += dFrequency / nRate;
+            dPhase += dFrequency * voice.Vibrato(t) / nRate;
             break;
         }
         case SSoundLayer::kNoise: {
@@ -287,6 +295,7 @@ void RenderLayer(const SSoundLayer& layer, int nRate, std::vector<double>& mono,
         case SSoundLayer::kNotes:
             break;
         }
+        dValue *= voice.Tremolo(t);
         mono[static_cast<size_t>(nFirst + i)] += layer.m_dAmp * Envelope(layer, t, dLength) * dValue;
     }
 }
@@ -302,7 +311,10 @@ bool ParseRecipes(const std::string& text, const std::string& fileName, std::vec
 
 std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
 {
-    const int64_t nTotal = static_cast<int64_t>(recipe.m_dSeconds * recipe.m_nRate);
+    // A looping sound is rendered past its end and the overhang folded back.
+    const int64_t nSeconds = static_cast<int64_t>(recipe.m_dSeconds * recipe.m_nRate);
+    const int64_t nFade = static_cast<int64_t>(recipe.m_dLoopFade * recipe.m_nRate);
+    const int64_t nTotal = nSeconds + nFade;
     CRandom::Seed(recipe.m_nSeed);
     std::vector<double> left(static_cast<size_t>(nTotal), 0.0), right(static_cast<size_t>(nTotal), 0.0);
     for (const SSoundLayer& layer : recipe.m_layers) {
@@ -337,6 +349,7 @@ std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
             right[i] += dRight * mono[i];
         }
     }
+    if (nFade > 0) FoldLoopTail(&left, &right, nSeconds, nFade);
     double dScale = 1.0;
     if (recipe.m_dPeak > 0) {
         double dPeak = 0;
@@ -345,7 +358,7 @@ std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
         if (dPeak > 0) dScale = recipe.m_dPeak / dPeak;
     }
     std::vector<int16_t> samples;
-    samples.reserve(static_cast<size_t>(nTotal * recipe.m_nChannels));
+    samples.reserve(static_cast<size_t>(nSeconds * recipe.m_nChannels));
     auto ToSample = [dScale](double d) {
         return static_cast<int16_t>(std::lround(std::clamp(d * dScale, -1.0, 1.0) * 32767.0));
     };
