@@ -235,6 +235,12 @@ void CTIMLevel::LogOnce(const std::string& key, const char* pszLine) const
     LogLine("%s", pszLine);
 }
 
+void CTIMLevel::WarnOnce(const M3DOMNode* pElement, const char* pszWhat) const
+{
+    const char* pszName = pElement ? pElement->GetName() : "(none)";
+    LogOnce(std::string(pszName) + "\n" + pszWhat, FormatText("CTIMLevel - %s %s\n", pszName, pszWhat).c_str());
+}
+
 ILevelConnections* CTIMLevel::Connections() const { return m_pHost->GetConnections(); }
 
 // --- Storing -------------------------------------------------------------------------
@@ -622,7 +628,9 @@ void CTIMLevel::MakeFuses()
 void CTIMLevel::TakeRecordValues(const SRecord& record)
 {
     m_description = record.description.c_str();
-    m_nTimeValue = record.nTimeValue;
+    m_nTimeValue = std::min(record.nTimeValue, kMaxTimeValue);
+    if (m_nTimeValue != record.nTimeValue)
+        LogLine("CTIMLevel::Restore - time value %u held to %u\n", record.nTimeValue, kMaxTimeValue);
     m_nGravityMode = record.nGravityMode;
     m_dTimeCounter = static_cast<double>(m_nTimeValue);
     m_nTimeCopy = static_cast<int>(m_nTimeValue);

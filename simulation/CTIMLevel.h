@@ -46,6 +46,7 @@
 #include "core/CStr.h"
 #include "core/CVector3.h"
 #include "simulation/CElementHelpers.h"
+#include "simulation/CLevelGoals.h"
 #include "simulation/CWorldChunk.h"
 
 class C3DObject;
@@ -63,6 +64,10 @@ class CTIMLevel {
 public:
     static constexpr int kExperimentNameSize = 128;
     static constexpr uint32_t kNewTimeValue = 100;
+    // Largest time value a record may set (seconds): a larger one is held
+    // to it on restore, so that the counter, the time copy and the bonus stay
+    // in range.
+    static constexpr uint32_t kMaxTimeValue = 99999;
     static constexpr int kLinkRecordSize = 20;
     static constexpr int kPartsBonusPerPart = 50;
     static constexpr int kGravityModeCount = 3;
@@ -283,6 +288,18 @@ public:
     // The fuse object of a fuse element, or null.
     CFuse* GetFuse(const M3DOMNode* pElement) const;
 
+    // --- Goals (CLevelGoals) -----------------------------------------------------------
+    CLevelGoals& GetGoals() { return m_goals; }
+    int CountGoals() { return m_goals.CountGoals(); }
+    int OnGoalReached(M3DOMNode* pElement, int bTarget = 0, int bForce = 0)
+    {
+        return m_goals.OnGoalReached(pElement, bTarget, bForce);
+    }
+    void CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart) { m_goals.CheckZoneGoals(pElement, pPart); }
+    // Logs a line about an element's data once per element name and text
+    // (a tag, child, object or sound that the data names but that is missing).
+    void WarnOnce(const M3DOMNode* pElement, const char* pszWhat) const;
+
 private:
     // The parts of a record, read and checked before anything changes.
     struct SLinkRecord {
@@ -410,6 +427,7 @@ private:
     double m_dSolvedTime = 0.0;
     int m_bOwnSolution = 0;
     CElementHelpers m_helpers;
+    CLevelGoals m_goals{this};
     std::vector<M3DOMNode*> m_busy;                   // nodes the level is working through (see DeletePlug)
     mutable std::unordered_set<std::string> m_warned; // keys of the lines logged once
 };

@@ -80,4 +80,31 @@ public:
     virtual void RemoveEffect(void* pEffect) = 0;
     // The shader that fuse cords are drawn with (may be null).
     virtual CShader* GetFuseShader() = 0;
+
+    // --- Goals and solving ----------------------------------------------------------
+    // What the goal logic (CLevelGoals) asks of the game. Each has a default
+    // that stands for a game without a level-play side, so that hosts which
+    // never solve a level need not implement them.
+    // 1 while the player plays a level of the game's own lab (level-play
+    // mode); 0 in the lab editor and on the lab's game side.
+    virtual int IsLevelPlayMode() const { return 0; }
+    // The game clock in seconds (the time the solve is stamped with).
+    virtual double GetClock() const { return 0.0; }
+    // 1 while the game shows a certificate (the level-done dialog waits).
+    virtual int IsCertificateShown() const { return 0; }
+    // 1 while the level-done dialog is shown.
+    virtual int IsLevelDoneShown() const { return 0; }
+    // Prepares the level-done dialog: which of its texts it shows (the own
+    // solution or the spoiler; the praise 0..2) and the focus on its first
+    // button. OnLevelDone shows it later.
+    virtual void PrepareLevelDone(int /*bOwnSolution*/, int /*nPraise*/) {}
+    // Adds points to the player's score.
+    virtual void AddScore(int /*nPoints*/) {}
+    // Plays the spoken comment on a result, 0 (best) .. 4.
+    virtual void PlayResultComment(int /*nRating*/) {}
+    // The current experiment was solved for the first time in this visit:
+    // the lab's stored score is raised to the game's score when lower, the
+    // newly-passed flag is set when the experiment was not yet passed, and
+    // the experiment is marked passed in the lab.
+    virtual void MarkExperimentPassed() {}
 };

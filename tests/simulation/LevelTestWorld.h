@@ -187,6 +187,21 @@ public:
     }
     CShader* GetFuseShader() override { return nullptr; }
 
+    // Goals and solving.
+    int IsLevelPlayMode() const override { return m_bLevelPlay; }
+    double GetClock() const override { return m_dClock; }
+    int IsCertificateShown() const override { return m_bCertificate; }
+    int IsLevelDoneShown() const override { return m_nLevelDone > 0; }
+    void PrepareLevelDone(int bOwnSolution, int nPraise) override
+    {
+        m_nPreparedOwn = bOwnSolution;
+        m_nPraise = nPraise;
+        ++m_nLevelDonePrepared;
+    }
+    void AddScore(int nPoints) override { m_nScore += nPoints; }
+    void PlayResultComment(int nRating) override { m_comments.push_back(nRating); }
+    void MarkExperimentPassed() override { ++m_nPassed; }
+
     // A cloth in the fake effect list.
     SFakeCloth* AddCloth()
     {
@@ -216,6 +231,15 @@ public:
     int m_nPlacedParts = -1;
     int m_nLoadTimes = 0;
     int m_nExperimentResets = 0;
+    int m_bLevelPlay = 0;
+    double m_dClock = 0.0;
+    int m_bCertificate = 0;
+    int m_nPreparedOwn = -1;
+    int m_nPraise = -1;
+    int m_nLevelDonePrepared = 0;
+    int m_nScore = 0;
+    std::vector<int> m_comments;
+    int m_nPassed = 0;
 
 private:
     CSoundDeviceNull m_soundDevice;
