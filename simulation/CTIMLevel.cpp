@@ -968,6 +968,8 @@ int CTIMLevel::DeleteParticleEntry(void* pEntry)
 
 void CTIMLevel::FreeElement(M3DOMNode* pElement)
 {
+    // A looping sound of the element or its parts would play on with no one to stop it.
+    ForEachNode(pElement, [&](M3DOMNode* p) { m_sounds.StopElement(p); });
     m_helpers.DeleteOwnedBy(SubtreeSet(pElement));
     if (M3DOMNode* pParent = pElement->GetParent()) {
         pParent->RemoveChild(pElement, 1);

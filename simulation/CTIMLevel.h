@@ -46,7 +46,9 @@
 #include "core/CStr.h"
 #include "core/CVector3.h"
 #include "simulation/CElementHelpers.h"
+#include "simulation/CElementSounds.h"
 #include "simulation/CLevelGoals.h"
+#include "simulation/CPropagation.h"
 #include "simulation/CWorldChunk.h"
 
 class C3DObject;
@@ -296,6 +298,10 @@ public:
         return m_goals.OnGoalReached(pElement, bTarget, bForce);
     }
     void CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart) { m_goals.CheckZoneGoals(pElement, pPart); }
+    // The walks of power, steam and rotation.
+    CPropagation& GetPropagation() { return m_propagation; }
+    // The element rules' sound effects.
+    CElementSounds& GetSounds() { return m_sounds; }
     // Logs a line about an element's data once per element name and text
     // (a tag, child, object or sound that the data names but that is missing).
     void WarnOnce(const M3DOMNode* pElement, const char* pszWhat) const;
@@ -428,6 +434,8 @@ private:
     int m_bOwnSolution = 0;
     CElementHelpers m_helpers;
     CLevelGoals m_goals{this};
+    CElementSounds m_sounds{this};
+    CPropagation m_propagation{this};
     std::vector<M3DOMNode*> m_busy;                   // nodes the level is working through (see DeletePlug)
     mutable std::unordered_set<std::string> m_warned; // keys of the lines logged once
 };

@@ -11,7 +11,9 @@
 // updates, and the services the game owns (model manager, connection list,
 // effect list). The level's own Unicode flag is no part of this interface:
 // the game sets it on the level (CTIMLevel::SetUnicode) when it reads a lab.
+class CGameEffects;
 class CShader;
+class CSoundHandler;
 class CWorldChunk;
 class ILevelConnections;
 class M3DOM;
@@ -107,4 +109,11 @@ public:
     // newly-passed flag is set when the experiment was not yet passed, and
     // the experiment is marked passed in the lab.
     virtual void MarkExperimentPassed() {}
+
+    // --- Element behaviour ------------------------------------------------------------
+    // The game's sound-effect handler (null: one-shot sounds go to PlaySound,
+    // looping ones are not played).
+    virtual CSoundHandler* GetSoundEffects() { return nullptr; }
+    // The game's particle-effect factories (null: the rules make no new effects).
+    virtual CGameEffects* GetGameEffects() { return nullptr; }
 };
