@@ -114,6 +114,9 @@ public:
     // The game's sound-effect handler (null: one-shot sounds go to PlaySound,
     // looping ones are not played).
     virtual CSoundHandler* GetSoundEffects() { return nullptr; }
+    // Switches an element on or off as the player's click does (its state,
+    // emitters, lamp and drive), for the rules that switch elements.
+    virtual void ToggleElement(M3DOMNode* /*pElement*/) {}
     // The game's particle-effect factories (null: the rules make no new effects).
     virtual CGameEffects* GetGameEffects() { return nullptr; }
 };

@@ -202,6 +202,14 @@ public:
     void PlayResultComment(int nRating) override { m_comments.push_back(nRating); }
     void MarkExperimentPassed() override { ++m_nPassed; }
 
+    // Element behaviour: switching flips the state and is recorded.
+    void ToggleElement(M3DOMNode* pElement) override
+    {
+        pElement->m_fValF = pElement->m_fValF != 0.0f ? 0.0f : 1.0f;
+        m_toggled.push_back(pElement);
+    }
+    CSoundHandler* GetSoundEffects() override { return m_pSoundEffects; }
+
     // A cloth in the fake effect list.
     SFakeCloth* AddCloth()
     {
@@ -240,6 +248,8 @@ public:
     int m_nScore = 0;
     std::vector<int> m_comments;
     int m_nPassed = 0;
+    std::vector<M3DOMNode*> m_toggled;
+    CSoundHandler* m_pSoundEffects = nullptr;
 
 private:
     CSoundDeviceNull m_soundDevice;
@@ -382,6 +392,14 @@ public:
     CPhysWorld& Physics() { return m_physics; }
     COwnedPtrList<CParticleSystemEntry>& Particles() { return m_pDom->GetParticles(); }
     CRenderDeviceRecording& Device() { return m_device; }
+    CGfxHandler& Gfx() { return m_gfx; }
+    // More templates (and nodes), read as an element script would be.
+    void AddScript(const std::string& text)
+    {
+        const std::string script = Crlf(text);
+        m_pDom->GetScripter()->AddMOsFromText(nullptr, script.c_str(), static_cast<int>(script.size()),
+                                              M3DOMScripter::kModeAdd);
+    }
 
     // A clone of a template placed under a parent (the placed elements by
     // default) at an absolute position.
