@@ -2,6 +2,7 @@
 
 #include "core/CLogFile.h"
 #include "core/CStr.h"
+#include "core/CodePage1252.h"
 #include "core/SafeFileWrite.h"
 #include "core/StrUtil.h"
 #include "core/WholeFileRead.h"
@@ -20,6 +21,36 @@ const char* const kDefaultSeparators[] = {"\r\n", " ", "\t", ","};
 constexpr int kDefaultSeparatorCount = 4;
 constexpr int kMaxSeparatorLength = 4;
 constexpr size_t kPlainHeaderLength = sizeof(CScript::kPlainHeader) - 1;
+const char kLineEnd[] = "\r\n";
+constexpr int kLineEndLength = 2;
+const unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+constexpr size_t kUtf8MarkLength = sizeof(kUtf8Mark);
+
+const unsigned char kUtf16Mark[] = {0xFF, 0xFE};
+constexpr size_t kUtf16MarkLength = sizeof(kUtf16Mark);
+
+bool StartsWith(const uint8_t* pData, size_t nSize, const unsigned char* pPrefix, size_t nPrefix)
+{
+    return nSize >= nPrefix && std::memcmp(pData, pPrefix, nPrefix) == 0;
+}
+
+// The plain header, also behind the mark of a UTF-8 or UTF-16 text (a plain
+// file saved by another program).
+bool HasPlainHeader(const uint8_t* pData, size_t nSize)
+{
+    const unsigned char* pHeader = reinterpret_cast<const unsigned char*>(CScript::kPlainHeader);
+    if (StartsWith(pData, nSize, pHeader, kPlainHeaderLength)) return true;
+    if (StartsWith(pData, nSize, kUtf8Mark, kUtf8MarkLength))
+        return StartsWith(pData + kUtf8MarkLength, nSize - kUtf8MarkLength, pHeader, kPlainHeaderLength);
+    if (!StartsWith(pData, nSize, kUtf16Mark, kUtf16MarkLength) ||
+        nSize < kUtf16MarkLength + 2 * kPlainHeaderLength)
+        return false;
+    for (size_t i = 0; i < kPlainHeaderLength; ++i) {
+        const uint8_t* pUnit = pData + kUtf16MarkLength + 2 * i;
+        if (pUnit[0] != pHeader[i] || pUnit[1] != 0) return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -38,26 +69,44 @@ int CScript::LoadScript(const char* pszPath, const char* pKey, int nKeyLength)
     Log("LoadScript - tyring to load \"%s\"\n", pszPath ? pszPath : "");
     m_text.clear();
     m_bWide = 0;
+    m_source.clear();
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(pszPath, kMaxFileBytes, &bytes)) {
         Log("LoadScript - loading failed\n");
         return 0;
     }
-    return LoadFromBytes(bytes.data(), bytes.size(), pKey, nKeyLength);
+    return LoadContent(bytes.data(), bytes.size(), pKey, nKeyLength, pszPath);
 }
 
 int CScript::LoadFromBytes(const uint8_t* pData, size_t nSize, const char* pKey, int nKeyLength)
 {
+    return LoadContent(pData, nSize, pKey, nKeyLength, nullptr);
+}
+
+std::string CScript::DescribeSource() const
+{
+    return m_source.empty() ? std::string() : " in \"" + m_source + "\"";
+}
+
+int CScript::IsInText(const char* p) const
+{
+    const char* pText = GetText();
+    return pText && p && p >= pText && p <= GetTextEnd();
+}
+
+int CScript::LoadContent(const uint8_t* pData, size_t nSize, const char* pKey, int nKeyLength,
+                         const char* pszSource)
+{
     m_text.clear();
     m_bWide = 0;
+    m_source = pszSource ? pszSource : "";
     if (!pData) nSize = 0;
     if (static_cast<int64_t>(nSize) > kMaxFileBytes) {
         Log("LoadScript - loading failed\n");
         return 0;
     }
     const bool bHasKey = pKey && nKeyLength > 0;
-    const bool bPlain =
-        nSize >= kPlainHeaderLength && std::memcmp(pData, kPlainHeader, kPlainHeaderLength) == 0;
+    const bool bPlain = HasPlainHeader(pData, nSize);
     if (bHasKey && !bPlain) {
         // The content is the scrambled key followed by the text; a file no
         // longer than the key holds no text and cannot pass the key check.
@@ -81,19 +130,30 @@ int CScript::LoadFromBytes(const uint8_t* pData, size_t nSize, const char* pKey,
 
 void CScript::SetTextFromContent(const uint8_t* pContent, size_t nSize)
 {
-    if (nSize >= 2 && pContent[0] == 0xFF && pContent[1] == 0xFE) {
-        // UTF-16LE: each character's low byte; an odd last byte is no character.
-        size_t nChars = (nSize - 2) / 2;
-        m_text.resize(nChars + 1);
-        for (size_t i = 0; i < nChars; ++i) m_text[i] = static_cast<char>(pContent[2 + 2 * i]);
-        m_text[nChars] = 0;
+    m_bWide = 0;
+    if (StartsWith(pContent, nSize, kUtf16Mark, kUtf16MarkLength)) {
+        // UTF-16LE, narrowed by the code page's table; an odd last byte is no character.
+        SetText(Utf16LeToCodePage1252(pContent + kUtf16MarkLength, (nSize - kUtf16MarkLength) / 2));
         m_bWide = 1;
         return;
     }
-    m_text.resize(nSize + 1);
-    if (nSize > 0) std::memcpy(m_text.data(), pContent, nSize);
-    m_text[nSize] = 0;
-    m_bWide = 0;
+    const bool bMarked = StartsWith(pContent, nSize, kUtf8Mark, kUtf8MarkLength);
+    const char* pText = reinterpret_cast<const char*>(pContent) + (bMarked ? kUtf8MarkLength : 0);
+    const size_t nLength = nSize - (bMarked ? kUtf8MarkLength : 0);
+    // Text saved by other programs as UTF-8 (marked, or recognised by its
+    // sequences) is turned into the engine's code page.
+    if (bMarked || IsUtf8Text(pText, nLength)) {
+        Log("LoadScript - UTF-8 text converted to code page 1252%s\n", DescribeSource().c_str());
+        SetText(Utf8ToCodePage1252(pText, nLength));
+        return;
+    }
+    SetText(nLength > 0 ? std::string(pText, nLength) : std::string());
+}
+
+void CScript::SetText(const std::string& text)
+{
+    m_text.assign(text.begin(), text.end());
+    m_text.push_back(0);
 }
 
 int CScript::SeparatorAt(const char* p, const char* pEnd, const char* const* ppSeparators, int nSeparators)
@@ -103,8 +163,13 @@ int CScript::SeparatorAt(const char* p, const char* pEnd, const char* const* ppS
         if (!pszSeparator) continue;
         int nLength = 0;
         while (nLength < kMaxSeparatorLength && pszSeparator[nLength]) ++nLength;
-        if (nLength == 0 || pEnd - p < nLength) continue;
-        if (std::memcmp(p, pszSeparator, static_cast<size_t>(nLength)) == 0) return nLength;
+        if (nLength == 0) continue;
+        if (pEnd - p >= nLength && std::memcmp(p, pszSeparator, static_cast<size_t>(nLength)) == 0)
+            return nLength;
+        // Wherever CR LF ends a line, a lone LF (as other systems save text) does too.
+        if (*p == '\n' && nLength == kLineEndLength &&
+            std::memcmp(pszSeparator, kLineEnd, kLineEndLength) == 0)
+            return 1;
     }
     return 0;
 }
@@ -204,12 +269,12 @@ int CScript::GetNextBlock(CRange* pRange, const char** ppPos, const char* pEnd)
             return 1;
         }
     }
-    if (nSum > 0) {
-        Log("GetNextBlock - ERROR: block begin expected!\n");
-        return 0;
-    }
-    if (nSum < 0) {
-        Log("GetNextBlock - ERROR: block end expected!\n");
+    if (nSum != 0) {
+        Log(nSum > 0 ? "GetNextBlock - ERROR: block begin expected!\n"
+                     : "GetNextBlock - ERROR: block end expected!\n");
+        // Name the file when the text read is the one loaded from it.
+        if (IsInText(*ppPos) && !m_source.empty())
+            Log("GetNextBlock - the block stands in \"%s\"\n", m_source.c_str());
         return 0;
     }
     pRange->pStart = *ppPos;

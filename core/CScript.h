@@ -2,16 +2,20 @@
 // Reader and writer of block scripts: the brace-structured text files of the
 // engine (scene and element scripts, the string table and other game scripts).
 //
-// Loading: a file that begins with the plain header "//#MORV_SCRIPT#" is read
-// as it stands; any other file is unscrambled as a whole with the caller's key
-// when one is given. A text (after unscrambling) that begins with the bytes
-// FF FE is UTF-16LE and is narrowed to its low bytes; else it is 8-bit text.
+// Loading: a file that begins with the plain header "//#MORV_SCRIPT#" (also
+// behind a UTF-8 or UTF-16 mark) is read as it stands; any other file is
+// unscrambled as a whole with the caller's key when one is given. A text
+// (after unscrambling) that begins with the bytes FF FE is UTF-16LE and is
+// narrowed to code page 1252 by its table; one that begins with the UTF-8
+// mark EF BB BF, or that is recognisably UTF-8 (see IsUtf8Text), is converted
+// from UTF-8 with a log line; else it is 8-bit text.
 //
-// Tokens: separators are the pair CR LF, a blank, a tab and a comma (a lone CR
-// or a lone LF is part of a token); "//" where a token would start skips
-// everything up to and including the next LF; "{" and "}" are tokens of their
-// own only when separated. A token that reaches the end of the text without a
-// separator behind it is not returned (files end with CR LF).
+// Tokens: separators are the pair CR LF, a lone LF (files saved by other
+// systems end their lines so), a blank, a tab and a comma (a lone CR is part
+// of a token); "//" where a token would start skips everything up to and
+// including the next LF; "{" and "}" are tokens of their own only when
+// separated. A token that reaches the end of the text without a separator
+// behind it is not returned (files end with a line end).
 //
 // Every script is untrusted input (scene text comes from players' experiment
 // files): token copies are bounded by the caller's buffer and cut with a log
@@ -22,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CLogFile;
@@ -80,7 +85,7 @@ public:
     // behind the token. Answers null, with *ppPos at pEnd, when no complete
     // token is left. ppSeparators, when not null, replaces the default
     // separators with nSeparators zero-terminated entries of 1 to 4 characters
-    // (empty entries are ignored).
+    // (empty entries are ignored; an entry CR LF also takes a lone LF).
     const char* ReadToken(char* pBuffer, int nBufferSize, const char** ppPos, const char* pEnd,
                           const char* const* ppSeparators = nullptr, int nSeparators = 0);
     // Reads tokens until one equals pszName exactly (the whole token, however
@@ -94,7 +99,8 @@ public:
     // end), which callers take as the end. Unbalanced braces at the end log
     // "GetNextBlock - ERROR: block begin expected!" (more "}" than "{") or
     // "... block end expected!" (a "{" without its "}") and answer 0, with
-    // *ppPos where the scan stopped.
+    // *ppPos where the scan stopped; when the text is the one loaded from a
+    // file, a second line names the file.
     int GetNextBlock(CRange* pRange, const char** ppPos, const char* pEnd);
     // Three tokens read as floats (C locale). Answers 0, leaving *pVector
     // unchanged, when a token is missing, longer than kMaxNumberLength or not
@@ -115,6 +121,11 @@ public:
 protected:
     // printf-style line to the log, when one is set.
     void Log(const char* pszFormat, ...) const;
+    // " in \"<path>\"" for the file the text was loaded from; empty when it
+    // came from memory. For log lines about the text.
+    std::string DescribeSource() const;
+    // 1 when p points into the loaded text (its end included).
+    int IsInText(const char* p) const;
     // Finds the next token: its start and length. 0 at the end (see ReadToken).
     int ScanToken(const char** ppPos, const char* pEnd, const char* const* ppSeparators, int nSeparators,
                   const char** ppStart, int* pLength);
@@ -122,12 +133,18 @@ protected:
 private:
     // Answers the length of the separator at p (0 when none).
     static int SeparatorAt(const char* p, const char* pEnd, const char* const* ppSeparators, int nSeparators);
-    // Sets the text from decoded content (UTF-16 narrowed when marked).
+    // LoadScript and LoadFromBytes; pszSource names the file (null: memory).
+    int LoadContent(const uint8_t* pData, size_t nSize, const char* pKey, int nKeyLength,
+                    const char* pszSource);
+    // Sets the text from decoded content: UTF-16 narrowed when marked, UTF-8
+    // converted when marked or recognised.
     void SetTextFromContent(const uint8_t* pContent, size_t nSize);
+    void SetText(const std::string& text);
 
     CScriptCipher m_cipher;
     CLogFile* m_pLog = nullptr;
     std::vector<char> m_text; // text plus terminator; empty before a load
+    std::string m_source;     // the file the text came from; empty for memory
     unsigned m_nTokenCount = 0;
     int m_bWide = 0;
 };

@@ -2,11 +2,13 @@
 // The string table: named texts from "scripts/strings/main.txt", through which
 // every text shown to the player is looked up by key.
 //
-// The file is a block script read without a key (plain 8-bit or UTF-16LE):
-// each entry is a name token, a "{" token, the text and a "}" token. The text
-// is the raw characters from the first token after "{" up to the "}" token,
-// without the blanks and tabs right before the "}" and without the one line
-// end (CR LF) before them; inner line ends, blanks and tabs stay as stored.
+// The file is a block script read without a key (plain 8-bit, UTF-16LE or
+// UTF-8 as other programs save it, see CScript): each entry is a name token, a
+// "{" token, the text and a "}" token. The text is the raw characters from the
+// first token after "{" up to the "}" token, without the blanks and tabs right
+// before the "}" and without the one line end (CR LF, or LF) before them;
+// inner line ends, blanks and tabs stay as stored, except that a lone LF
+// becomes CR LF (a file saved with LF line ends gives the same texts).
 // "//" comments between entries are skipped; a name not followed by "{" is
 // skipped together with the token after it; an empty block adds no entry.
 #include "core/CScript.h"
@@ -24,8 +26,9 @@ public:
 
     // Loads the file (without a key) and appends one entry per block in file
     // order. A block whose "}" is missing ends the loading (the entries before
-    // it stay; logged). Answers the number of entries in the table, or 0 when
-    // the file cannot be loaded.
+    // it stay), and a file that gives no entry at all is logged with its name.
+    // Answers the number of entries in the table, or 0 when the file cannot be
+    // loaded.
     int LoadStrings(const char* pszPath);
     // The same from file bytes in memory.
     int LoadStringsFromBytes(const uint8_t* pData, size_t nSize);

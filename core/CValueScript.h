@@ -16,19 +16,35 @@
 // then the text up to the next double quote. Otherwise it is the first token
 // behind the key. Separators are space, tab and "=". A line whose key holds a
 // "[" (possible only behind a leading "=") is skipped: written back, it would
-// start a section.
+// start a section. A line whose first word (its key) begins with "#" or ";"
+// is a comment, and no entry. Lines end at CR, LF or CR LF.
 //
 // A "[" starts a section only when no "=" stands between it and the preceding
-// line feed, so a value beginning with "[" never starts one. A file that lacks
+// line end (CR or LF), so a value beginning with "[" never starts one. A file that lacks
 // the header text anywhere is enciphered as a whole with the process-wide
 // value-script key (see SetScriptKey and CScriptCipher).
 //
-// Lines written end in CR LF; numbers are written "%f" (six decimals).
+// Files of other programs: a text that begins with the UTF-8 mark, or that is
+// recognisably UTF-8 (see IsUtf8Text), and a UTF-16LE text (mark FF FE) that
+// holds the header are converted to code page 1252 for reading, with a log
+// line; Save writes such a file back in its own encoding.
+//
+// Save rewrites only the lines the engine owns: the entry lines of its section
+// (and the new entries, placed behind the last entry line). Every other line,
+// comments and lines the reader skips included, stays byte for byte. New
+// lines end as the file's lines do (CR LF for a file the program creates);
+// numbers are written "%f" (six decimals).
+//
+// Damage that the reader reads past (an empty file, a text that ends in the
+// middle of a line or at a zero byte, a section name without "]") is logged
+// with the file's name; the reading goes on as it always did.
 #include "core/CList.h"
 #include "core/COwnedPtrList.h"
 #include "core/CStr.h"
 
 #include <string>
+
+class CLogFile;
 
 // One "key = value" line of a section.
 struct CValueEntry {
@@ -87,14 +103,21 @@ public:
     // the file is untouched then.
     int Save(const char* pszFile);
 
-    // Reads the whole file as text: plain, or deciphered with the value-script
-    // key when the header text occurs nowhere in it. A missing file is first
-    // created with the header followed by CR LF CR LF (its folder too). The
-    // text ends at the first zero byte. Answers 0 when the file can be neither
-    // read nor created, is implausibly large, is enciphered but no longer than
-    // the key, or fails the key check. pbEnciphered (may be null) tells which
-    // form the file had.
+    // Reads the whole file as code page 1252 text: plain, or deciphered with
+    // the value-script key when the header text occurs nowhere in it (UTF-8
+    // and UTF-16 text converted). A missing file is first created with the
+    // header followed by CR LF CR LF (its folder too). The text ends at the
+    // first zero byte. Answers 0 when the file can be neither read nor
+    // created, is implausibly large, is enciphered but no longer than the key,
+    // or fails the key check. pbEnciphered (may be null) tells which form the
+    // file had.
     static int ReadFile(const char* pszFile, std::string* pText, int* pbEnciphered);
+
+    // The log that readers report damaged and converted files to; without
+    // one, the lines go to standard error. Not owned; the application sets it
+    // once its log is open and clears it before closing the log.
+    static void SetLog(CLogFile* pLog);
+    static CLogFile* GetLog();
 
     const char* GetName() const { return m_name.GetText(); }
     // Characters the section occupied behind its bracketed name at the last
@@ -111,10 +134,13 @@ public:
     static constexpr long long kMaxFileSize = 64ll * 1024 * 1024;
 
 private:
+    // ReadFile; with bNotices damage and conversions are logged.
+    static int ReadText(const char* pszFile, std::string* pText, int* pbEnciphered, bool bNotices);
     CValueEntry* AddEntry(const char* pszKey, const char* pszText, int bQuoted);
     // Appends the entry of one "key = value" line; malformed lines add nothing.
     void ParseLine(const std::string& line);
-    std::string BuildSectionText() const;
+    // The whole section as a new one is written, lines ended with lineEnd.
+    std::string BuildSectionText(const std::string& lineEnd) const;
 
     CList<CValueEntry*> m_entries;
     CStr m_name;

@@ -1,5 +1,7 @@
 #include "core/StrUtil.h"
 
+#include "core/CodePage1252.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -263,10 +265,34 @@ int StrToWide(const char* pszText, char16_t* pDest, int nCount)
     return 1;
 }
 
+namespace {
+
+// StrToWide's form of the bytes 0x80..0xFF (sign-extended): they narrow back
+// to themselves, so that engine text survives a widening and a narrowing.
+constexpr char16_t kFirstSignExtended = 0xFF80;
+
+bool IsSurrogateUnit(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsHighSurrogateUnit(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogateUnit(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+} // namespace
+
 int WideToStr(const char16_t* pText, char* pDest, int nCount)
 {
     if (!pText || !pDest || nCount < 1) return 0;
-    for (int i = 0; i < nCount && pText[i]; ++i) pDest[i] = static_cast<char>(pText[i] & 0xFF);
+    const char16_t* p = pText;
+    for (int i = 0; i < nCount && *p; ++i) {
+        const char16_t c = *p++;
+        if (c >= kFirstSignExtended) {
+            pDest[i] = static_cast<char>(c & 0xFF);
+        } else if (IsSurrogateUnit(c)) {
+            // A pair (or a lone half) is one character the code page lacks.
+            if (IsHighSurrogateUnit(c) && IsLowSurrogateUnit(*p)) ++p;
+            pDest[i] = kCodePage1252Replacement;
+        } else {
+            pDest[i] = NarrowToCodePage1252(c);
+        }
+    }
     return 1;
 }
 

@@ -33,8 +33,12 @@ int StrCopyN(const char* pszSource, char* pDest, int n);
 // until the terminator or nCount characters; writes no terminator. 0 for a
 // null pointer or nCount < 1.
 int StrToWide(const char* pszText, char16_t* pDest, int nCount);
-// Narrows each 16-bit character to its low byte until a zero character or
-// nCount characters; writes no terminator. 0 for a null pointer or nCount < 1.
+// Narrows UTF-16 to code page 1252 by the code page's table (U+201E to 0x84,
+// U+20AC to 0x80, ...) until a zero character or nCount characters written;
+// what the code page lacks becomes kCodePage1252Replacement (a surrogate pair
+// is one such character). The units 0xFF80..0xFFFF, StrToWide's form of the
+// bytes 0x80..0xFF, narrow back to those bytes. Writes no terminator. 0 for a
+// null pointer or nCount < 1.
 int WideToStr(const char16_t* pText, char* pDest, int nCount);
 void MemCopy(void* pDest, const void* pSource, size_t nBytes);
 void MemMove(void* pDest, const void* pSource, size_t nBytes);

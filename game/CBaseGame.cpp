@@ -99,6 +99,7 @@ int CBaseGame::LoadConfiguration(CStr* pAppName)
     if (!m_pLog) m_pLog = new CLogFile();
     m_pLog->Open(LogFileName(pAppName->GetText()).GetText());
     SetScriptNumberLog(m_pLog);
+    CValueScript::SetLog(m_pLog);
 
     Log("CBaseGame::Init - Start\n");
     Log("\tLoading System-Init-Script .. ");
@@ -208,6 +209,7 @@ int CBaseGame::Exit()
 
     m_systemSection.RemoveAll();
     if (GetScriptNumberLog() == m_pLog) SetScriptNumberLog(nullptr);
+    CValueScript::SetLog(nullptr);
     delete m_pLog;
     m_pLog = nullptr;
 

@@ -525,15 +525,7 @@ void CTIMGame::EnterLevelMode(int nIndex)
     RemoveParticleSystems(GetModelManager()->GetScene()->GetRoot());
     m_pApp->SetCamera(CVector3(0.0f, 0.0f, kGameCameraZ), CVector3());
     m_nScoreTotal = 0;
-    m_nLevelIndex = nIndex;
-    CWorldChunk* pChunk = m_pContent->GetChunk(nIndex);
-    if (pChunk && m_pLevel->LoadCurrent(pChunk) > 0) {
-        // The experiment as loaded, for saving in game mode and after a solve.
-        m_pLevel->GetLevelStartChunk()->SetWideText(m_pLevel->IsUnicode());
-        m_pLevel->Store(m_pLevel->GetLevelStartChunk());
-    }
-    m_pLevel->SetSolved(0);
-    m_dLevelStartTime = m_dLevelStartTime2 = Now();
+    InitLevel(nIndex);
     m_apCounters[kHighScore]->SetVisible(0);
     m_apCounters[kElementCount]->SetVisible(0);
     m_apCounters[kScore]->SetVisible(1);
@@ -605,13 +597,8 @@ void CTIMGame::SwitchEditorGame()
 
 void CTIMGame::PlayComment(const char* pszBase, int nCount)
 {
-    CSoundDevice* pDevice = m_pApp->GetSoundDevice();
-    if (!pDevice || CRandom::Next() % kPercent > m_pApp->GetCommentFrequency()) return;
-    char szPath[128];
-    std::snprintf(szPath, sizeof(szPath), "%s%02d.ogg", pszBase, CRandom::Next() % nCount);
-    if (m_nSpeechChannel >= 0) pDevice->Stop(m_nSpeechChannel, 1);
-    m_pSpeech->Close();
-    m_nSpeechChannel = m_pSpeech->Open(szPath, 0) ? pDevice->Play(CSoundDevice::kAnyChannel, m_pSpeech.get(), 0, 1) : -1;
+    if (CRandom::Next() % kPercent > m_pApp->GetCommentFrequency()) return;
+    if (OpenOggFromDirByID(pszBase, CRandom::Next() % nCount) > 0) StartSpeech();
 }
 
 void CTIMGame::OnRunStart()

@@ -20,17 +20,23 @@
 // Nodes are looked up by name in one table (GetNodeNames lists it); Init
 // fails with a log line naming the first node the shipped scene lacks.
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "core/CStringTable.h"
 #include "core/CVector3.h"
+#include "game/CEditorUndo.h"
 #include "game/CLabFiles.h"
+#include "game/ITIMDialogs.h"
 #include "simulation/ILevelHost.h"
 
 class CFlipCounter;
+class ILevelConnections;
 class CMessageList;
 class CPhysWorld;
+class CSound;
 class CSoundOgg;
 class CTIMLevel;
 class CWorldChunk;
@@ -38,6 +44,7 @@ class CWorldContent;
 class ITIMApplication;
 class M3DOMNode;
 class C3DObject;
+struct C3DObjectTag;
 
 class CTIMGame : public ILevelHost {
 public:
@@ -115,6 +122,215 @@ public:
     // pointer at the level's elements.
     void DeleteElement(M3DOMNode* pElement);
 
+    // --- Game flow: levels, certificates, level commands, speech, music -------------
+    // (game/CTIMGameFlow.cpp)
+    // A folder the professor speaks from and how many numbers the game picks
+    // from it (0: as many as it holds).
+    struct SSpeechFolder {
+        const char* pszFolder;
+        int nPicked;
+    };
+    static const SSpeechFolder* GetSpeechFolders(int* pnCount);
+    // Pending level commands (the value kept while a question box is open).
+    enum {
+        kCommandNone = 0,
+        kCommandLoadChosen = 1,
+        kCommandNewExperiment = 2,
+        kCommandStartMenu = 3,
+        kCommandStartMenuRestored = 4,
+        kCommandChooser = 5,
+        kCommandDeleteExperiment = 7,
+        kCommandLeaveLab = 9,
+        kCommandLeaveLabRestored = 10,
+        kCommandClearExperiment = 11
+    };
+    // Input-box kinds.
+    enum { kInputSaveAs = 0, kInputRename = 2 };
+    static constexpr int kLevelBlock = 25;
+    static constexpr int kCertificateCount = 4;
+    static constexpr const char* kMakerName = "MORV";
+    static constexpr int kExperimentNameLength = 24;
+    static constexpr int kSaveAsMode = 22;
+    static constexpr int kRenameMode = 18;
+    static constexpr int kRatingCount = 5;
+
+    // The dialogs the flow opens (not owned; may be null).
+    void SetDialogs(ITIMDialogs* pDialogs) { m_pDialogs = pDialogs; }
+    // A click on a note of the start menu, by the note's name.
+    void OnStartScreenNote(const char* pszNote);
+    // How many experiments the level list offers: blocks of 25, the next
+    // block once the last experiment of a block is passed.
+    static int LevelListLength(int nCount, int nLastPassed);
+    // Fills the start-level list; answers the number listed.
+    int FillLevelList(std::vector<ITIMDialogs::SListItem>* pItems);
+    // The experiment "continue" starts: one after the last passed, at most the last.
+    int GetContinueIndex() const;
+    // Starts experiment i of the lab in level mode.
+    void InitLevel(int nIndex);
+    // The level-done dialog's continue: a certificate when one is due, else the next experiment.
+    void GameLevelDoneContinue();
+    void InitNextLevel();
+    // The certificate's rank due after experiment i of a lab of n (-1: none).
+    static int CertificateRank(int nIndex, int nCount);
+    static const char* CertificateKey(int nRank);
+    int AreCertificatesEnabled() const { return m_bCertificatesEnabled; }
+    void SetCertificatesEnabled(int bEnabled) { m_bCertificatesEnabled = bEnabled ? 1 : 0; }
+    // 1 when the lab's stored author is exactly the game's author name.
+    int IsMakerLab() const;
+    // An editor level command; 1 when it asked to save first (the answer continues it).
+    int RunLevelCommand(int nCommand);
+    void AskSaveExperimentAs(int nCommand);
+    void AskRenameExperiment(CWorldChunk* pChunk);
+    // A Yes/No question of a level command (the clear and exit buttons, deleting).
+    void AskLevelCommand(int nCommand, const char* pszQuestionKey, const char* pszCaptionKey,
+                         CWorldChunk* pChunk = nullptr);
+    // The answer to the pending command's question.
+    void ContinuePendingCommand(int bYes);
+    void OpenExperimentChooser();
+    int GetPendingCommand() const { return m_nPendingCommand; }
+    CWorldChunk* GetPendingChunk() const { return m_pPendingChunk; }
+    void SetPendingCommand(int nCommand, CWorldChunk* pChunk = nullptr)
+    {
+        m_nPendingCommand = nCommand;
+        m_pPendingChunk = pChunk;
+    }
+    int GetInputBoxKind() const { return m_nInputBoxKind; }
+    CWorldChunk* GetChosenExperiment() const { return m_pChosenChunk; }
+    void SetChosenExperiment(CWorldChunk* pChunk) { m_pChosenChunk = pChunk; }
+    int IsReplay() const { return m_bReplay; }
+    void SetReplay(int bReplay) { m_bReplay = bReplay ? 1 : 0; }
+    int IsNewGame() const { return m_bNewGame; }
+    // Suppress the intro and the description box at a level start (application flags).
+    void SetIntroSuppressed(int bSuppressed) { m_bIntroSuppressed = bSuppressed ? 1 : 0; }
+    void SetDescriptionSuppressed(int bSuppressed) { m_bDescriptionSuppressed = bSuppressed ? 1 : 0; }
+    // Speech: -1 with "Speech" off or while the professor still speaks, 0
+    // without a sound device or when the file does not open, else 1.
+    int OpenOggFromDirByID(const char* pszFolder, int n);
+    void StartSpeech();
+    void PlaySpeech();
+    int PlayLevelIntro(int nIndex);
+    // The comment after a first solve; the rating is held to 0..4.
+    int PlayResultComment(int nRating);
+    int PlayAdvancementComment(int nRank);
+    // The comment number the level start picks from the level's parts.
+    int ChooseLevelStartComment();
+    int GetSpeechChannel() const { return m_nSpeechChannel; }
+    int GetMusicChannel() const { return m_nMusicChannel; }
+    // Opens theme n (0..2) and plays it looping, on its own channel again
+    // when it has one; 1 when it plays.
+    int PlayMusicTheme(int nTheme);
+    void StopMusic();
+
+    // --- Element bar and element interaction (game/CTIMGameBar.cpp) -----------------
+    static constexpr int kBackgroundCount = 14;
+    static constexpr float kBarEntryStep = 0.9f;
+    static constexpr float kScrollStep = 0.5f;
+    static constexpr float kScrollTopY = 2.2f;
+    static constexpr float kScrollSpeed = 5.0f;
+    static constexpr float kPressDepth = 0.05f;
+    // Takes a clone of a bar entry into the hand (the selection) from a source
+    // (the element bar or the parts bar); answers the clone.
+    M3DOMNode* CopyElement(M3DOMNode* pTemplate, M3DOMNode* pSource);
+    // Switches an element by hand (bit 0x10, not below a BKS-2 node).
+    void ToggleElement(M3DOMNode* pElement);
+    // A click on a three-dimensional button of the board, by its node.
+    void OnGuiButton(M3DOMNode* pButton);
+    void ScrollLevelBar(M3DOMNode* pButton);
+    // The background number of a template name, -1 for none; and its name.
+    static int GetBackgroundIndex(const char* pszName);
+    static const char* GetBackgroundName(int nIndex);
+    int GetCurrentBackground() const;
+    void SelectBarTab(int nTab) { SelectElementBarTab(nTab); }
+    // Per-frame looks.
+    void UpdateBarEntries();
+    void UpdateModeButtons(float fTimeStep);
+    void UpdateGravityDisplay();
+    void UpdateElementVisuals(M3DOMNode* pNode);
+    void SetSimulationButton(int bRunning);
+    // Named in the element rules; the element kinds build them.
+    void SetGravitySwitchTexture(M3DOMNode* pElement, int nMode);
+    int GetShownGravity() const { return m_nShownGravity; }
+
+    // --- Editor manipulation (game/CTIMGameEditor.cpp) ------------------------------
+    static constexpr float kElementBarX = 3.15f;
+    static constexpr float kPartsBarY = -2.2f;
+    static constexpr int kMaxArrows = 20;
+    static constexpr int kMaxParts = 50;
+    static constexpr int kMaxZones = 20;
+    static constexpr int kMaxFusePoints = 10;
+    static constexpr float kMaxConnectionLength = 3.0f;
+    static constexpr float kZoneBand = 0.1f;
+    static constexpr float kMinZoneSize = 0.5f;
+    static constexpr float kWallSpacing = 0.2f;
+    static constexpr int kMinWallSegments = 3;
+    static constexpr int kMaxWallSegments = 10;
+    static constexpr float kSnapDistance = 0.2f;
+    static constexpr float kSnapGap = 0.004f;
+    static constexpr float kNearTag = 0.125f;
+    enum { kActionTurn = 1, kActionFlip = 2, kActionSwitch = 3, kActionUnlock = 4, kActionGoal = 5 };
+    // Scan codes the editor reads.
+    enum { kKeyLeftCtrl = 29, kKeyDelete = 211, kKeyEscape = 1 };
+
+    // The cursor's board position and the regions it is over.
+    CVector3 GetCursorPosition() const;
+    void SetCursorPosition(const CVector3& vPosition);
+    static int IsOverElementBar(const CVector3& v) { return v.x > kElementBarX; }
+    static int IsOverPartsBar(const CVector3& v) { return v.y < kPartsBarY; }
+    static int IsInLevelArea(const CVector3& v) { return v.y > kPartsBarY && v.x < kElementBarX; }
+    // The keys held this frame (the per-frame logic sets them).
+    void SetKeyHeld(int nScanCode, int bHeld);
+    int IsKeyHeld(int nScanCode) const;
+    M3DOMNode* GetCursor() const { return m_pCursor; }
+    M3DOMNode* GetElementBars() const { return m_pElementBars; }
+
+    void GrabElement(M3DOMNode* pElement);
+    // A press of the mouse button over the board (bSecondPass: the same
+    // press handled again after the carried element was put back).
+    void DropElement(int bSecondPass = 0);
+    // The right mouse button or Escape: the carried element or cable end is
+    // put down (nothing is placed) and the edit action ends.
+    void CancelEditAction();
+    // Whether a new element of the template from the source may be placed
+    // now; the refusal's message is pushed.
+    int CheckElementLimits(M3DOMNode* pTemplate, M3DOMNode* pSource);
+    // The nearest tag of a kind of an element to the cursor (see the source).
+    C3DObjectTag* FindNearTag(M3DOMNode* pElement, int nKind, float fMaximum, float fMinimum);
+    void ConnectParts(M3DOMNode* pPart, C3DObjectTag* pTag);
+    int PlugCable(M3DOMNode* pPart);
+    void UnplugCable(M3DOMNode* pPart, C3DObjectTag* pTag);
+    void DropCarriedCableEnd();
+    int IsCarryingCableEnd() const { return m_carried.pStart != nullptr; }
+    C3DObjectTag* GetCarriedStart() const { return m_carried.pStart; }
+    // Where the loose end of the carried connection is: the cursor, held to
+    // 3 from its start.
+    CVector3 GetCarriedEnd() const;
+    void* GetCarriedConnection() const { return m_carried.pConnection; }
+    // While dragging; bResize from the press that started a resize.
+    void DragSelection();
+    void SnapSelection(const CVector3& vWanted);
+    // Zone handle under a point of a zone's box (0 none, 1..8 clockwise from left-top).
+    static int ZoneHandleAt(float fX, float fY, float fCentreX, float fCentreY, float fWidth, float fHeight);
+    int GetZoneHandle() const { return m_nZoneHandle; }
+    int GetWallHandle() const { return m_nWallHandle; }
+    void OnMouseRelease();
+    int CheckDropPlace();
+    void DeleteSelection();
+    void EndEditAction();
+    void FixSelectionPositions();
+    void PlaceContextButtons(M3DOMNode* pElement);
+    void OnContextButton(M3DOMNode* pButton);
+    void DoSelectionAction(int nAction, int nArgument);
+    void TurnElement(M3DOMNode* pElement, int nDirection);
+    void FlipElement(M3DOMNode* pElement);
+    void ToggleGoal(M3DOMNode* pElement);
+    void ToggleUnlocked(M3DOMNode* pElement);
+    // Wall segments of a wall element.
+    static int CountWallSegments(const M3DOMNode* pWall);
+    M3DOMNode* GetSource() const { return m_pSource; }
+    // The per-frame logic shows the selection as valid or not; placing needs it valid.
+    void SetSelectionValid(int bValid) { m_bSelectionValid = bValid ? 1 : 0; }
+    M3DOMNode* GetTemplate() const { return m_refs.pPlacingTemplate; }
+
     // --- Parts of the game -----------------------------------------------------------
     CTIMLevel* GetLevel() const { return m_pLevel.get(); }
     CWorldContent* GetContent() const { return m_pContent.get(); }
@@ -175,7 +391,9 @@ public:
     void RecordLoadTime() override;
     void ResetExperimentCounter() override { m_nExperimentCounter = 0; }
     M3DOM* GetModelManager() override;
-    ILevelConnections* GetConnections() override { return nullptr; }
+    ILevelConnections* GetConnections() override { return m_pConnections; }
+    // The connection list the editor connects through (not owned here).
+    void SetConnections(ILevelConnections* pConnections) { m_pConnections = pConnections; }
     void RemoveEffect(void* pEffect) override { (void)pEffect; }
     CShader* GetFuseShader() override { return nullptr; }
 
@@ -217,6 +435,73 @@ private:
     void PlayComment(const char* pszBase, int nCount);
     void ClearLevel();
     M3DOMNode* CounterNode(int nCounter) const;
+
+    // Game flow (game/CTIMGameFlow.cpp).
+    void PerformLevelCommand(int nCommand);
+    void LoadChosenExperiment();
+    // Saves the lab; when it cannot be written the level comes back as the
+    // player left it, still changed, and the answer is 0.
+    int SaveKeepingEdits();
+    int SaveRestoredLevel();
+    void ContinueWithYes(int nCommand, CWorldChunk* pChunk);
+    void ContinueWithNo(int nCommand);
+    void DeletePendingExperiment(CWorldChunk* pChunk);
+    void RefillExperimentList();
+    int IsSpeechOn() const;
+    // The stream's channel when it may be used again, else any free channel.
+    int ReusableChannel(int nChannel, CSound* pSound) const;
+    // Element bar (game/CTIMGameBar.cpp).
+    void ToggleState(M3DOMNode* pElement);
+    void TestGoalAfterSwitch(M3DOMNode* pElement);
+    void RaiseFlag(M3DOMNode* pElement);
+    void OnGameSideButton(const char* pszName);
+    void OnEditorSideButton(const char* pszName);
+    void AskToExit();
+    // The level's start rules: the player's parts back to the bar, the rest
+    // fixed, goal zones hidden.
+    void ReturnUnlockedToBar();
+    void LockLevelElements();
+    void HideLevelGoalZones();
+    // Editor (game/CTIMGameEditor.cpp).
+    struct SCarriedEnd {
+        C3DObjectTag* pStart = nullptr;
+        void* pConnection = nullptr;
+        int nKind = 0;
+        int bFromPartsBar = 0;
+    };
+    void MoveSelectionTo(const CVector3& vPosition);
+    void TakeIntoSelection(M3DOMNode* pElement);
+    void TakeOutOfSelection(M3DOMNode* pElement);
+    int UnlinkTouchingTags(M3DOMNode* pElement);
+    void ChooseResizeHandle(M3DOMNode* pElement);
+    int IsCarryingFromBar() const;
+    int SelectionOverlapsBoard() const;
+    void PutBackAfterOverlap();
+    void PressWithBarElement(M3DOMNode* pHovered);
+    void PressOnBoard(M3DOMNode* pHovered);
+    int UnplugUnderCursor(M3DOMNode* pElement);
+    M3DOMNode* FindBarDummy(int nKind) const;
+    void HidePlugChildren();
+    void PushRefusal(const char* pszText);
+    static float FuseLength(const M3DOMNode* pFuse);
+    void PlaceNewElement();
+    M3DOMNode* PlaceFusePoint(const CVector3& vPos);
+    void UseUpBarEntry(M3DOMNode* pEntry);
+    ILevelConnections* EditConnections() const;
+    void AttachPlug(M3DOMNode* pPart, C3DObjectTag* pTag);
+    void RemovePlug(C3DObjectTag* pTag);
+    void HoldConnectionLengths();
+    void ResizeZone(M3DOMNode* pZone, const CVector3& vOffset);
+    static int IsWallUpright(const M3DOMNode* pWall);
+    static M3DOMNode* WallEnd(M3DOMNode* pWall, int bLast);
+    void ResizeWall(M3DOMNode* pWall, const CVector3& vOffset);
+    void AddWallSegment(M3DOMNode* pWall, int bLast);
+    void RemoveWallSegment(M3DOMNode* pWall, int bLast);
+    int IsPlaceGood(int bWithinSelection);
+    void ReturnSelectionToBar();
+    int IsContextButtonEnabled(const M3DOMNode* pButton, const M3DOMNode* pElement) const;
+    void TurnSecondPart(M3DOMNode* pElement);
+    void TurnWall(M3DOMNode* pWall);
 
     ITIMApplication* m_pApp = nullptr;
     char m_szBuildTag[16] = {};
@@ -306,4 +591,33 @@ private:
     std::vector<CVector3> m_aLevelCounterHome;
     float m_fHammerLength = 0.0f;
     int m_bInitialised = 0;
+    // Game flow.
+    ITIMDialogs* m_pDialogs = nullptr;
+    CWorldChunk* m_pPendingChunk = nullptr;
+    CWorldChunk* m_pChosenChunk = nullptr;
+    CWorldChunk* m_pRenameChunk = nullptr;
+    int m_nInputBoxKind = kInputSaveAs;
+    int m_bReplay = 0;
+    int m_bIntroSuppressed = 0;
+    int m_bDescriptionSuppressed = 0;
+    int m_bSpeechOpen = 0;
+    // Element bar.
+    std::unordered_map<M3DOMNode*, float> m_buttonRest;
+    int m_nShownGravity = -1;
+    // Editor.
+    ILevelConnections* m_pConnections = nullptr;
+    M3DOMNode* m_pSource = nullptr;
+    std::set<int> m_heldKeys;
+    CVector3 m_vLastValid;
+    CVector3 m_vDragStartCursor;
+    CVector3 m_vDragStartPos;
+    CVector3 m_vZoneStartScale;
+    CVector3 m_vZoneStartPos;
+    int m_nZoneHandle = 0;
+    int m_nWallHandle = 0;
+    int m_nWallStartCount = 0;
+    int m_nWallAdded = 0;
+    int m_bSelectionValid = 1;
+    SCarriedEnd m_carried;
+    CEditorUndo m_undo;
 };

@@ -37,6 +37,10 @@ public:
     virtual int GetMusic() = 0;
     // "CommentFrequency": the professor's comments in percent.
     virtual int GetCommentFrequency() = 0;
+    // "Speech": the professor speaks (1) or not (0); "SpeechVol": the
+    // speech volume (-10000 silent .. 0 full).
+    virtual int GetSpeech() { return 1; }
+    virtual int GetSpeechVolume() { return 0; }
     virtual const char* GetUserName() = 0;
     virtual const char* GetLabNameGame() = 0;
     virtual const char* GetLabNameEditor() = 0;

@@ -554,6 +554,9 @@ void CRenderDeviceGL::PointClientArrays(const SGLVertexLayout& layout, int64_t n
 // ARGB colour words are BGRA bytes in memory.
 void CRenderDeviceGL::PointColourArrays(const SGLVertexLayout& layout, int64_t nStart)
 {
+    // Colour tracking off first: while it is on, GL keeps the tracked diffuse
+    // material at the current colour and ignores the material set here.
+    glDisable(GL_COLOR_MATERIAL);
     if (m_bMaterialDirty) ApplyMaterial();
     if (layout.nDiffuse >= 0) {
         // The vertex colour is the diffuse material, as with the engine's defaults.
@@ -563,7 +566,6 @@ void CRenderDeviceGL::PointColourArrays(const SGLVertexLayout& layout, int64_t n
                        BufferOffset(nStart + layout.nDiffuse));
         m_bMaterialDirty = 1;
     } else {
-        glDisable(GL_COLOR_MATERIAL);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
     if (layout.nSpecular >= 0 && m_anRenderStates[RS_SPECULARENABLE]) {

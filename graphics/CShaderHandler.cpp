@@ -47,7 +47,10 @@ int CShaderHandler::Load(const char* pszFileName, CGfxHandler* pTextures)
         if (pLog) pLog->Printf("CShaderHandler::Load - cannot read %s\n", pszFileName ? pszFileName : "");
         return 0;
     }
-    return LoadFromText(text.data(), text.size(), pTextures);
+    CShaderScript script(text.data(), text.size(), pTextures);
+    script.SetSource(pszFileName, m_pDevice ? m_pDevice->GetLog() : nullptr);
+    script.ReadInto(this);
+    return 1;
 }
 
 int CShaderHandler::LoadFromText(const char* pText, size_t nLength, CGfxHandler* pTextures)

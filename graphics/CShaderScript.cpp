@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/CLogFile.h"
 #include "graphics/CGfx.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CShader.h"
@@ -53,6 +54,10 @@ template <size_t N> constexpr int CountOf(const char* const (&)[N])
 {
     return static_cast<int>(N);
 }
+
+// The UTF-8 mark that some editors put before a text: no token.
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr size_t kUtf8MarkLength = 3;
 } // namespace
 
 CShaderScript::CShaderScript(const char* pText, size_t nLength, CGfxHandler* pTextures)
@@ -62,7 +67,21 @@ CShaderScript::CShaderScript(const char* pText, size_t nLength, CGfxHandler* pTe
     if (pText) {
         const void* pZero = std::memchr(pText, 0, nLength);
         m_nLength = pZero ? static_cast<size_t>(static_cast<const char*>(pZero) - pText) : nLength;
+        if (m_nLength >= kUtf8MarkLength && std::memcmp(pText, kUtf8Mark, kUtf8MarkLength) == 0)
+            m_nPos = kUtf8MarkLength;
     }
+}
+
+void CShaderScript::SetSource(const char* pszName, CLogFile* pLog)
+{
+    m_source = pszName ? pszName : "";
+    m_pLog = pLog;
+}
+
+void CShaderScript::Warn(const char* pszWhat) const
+{
+    if (m_pLog && !m_source.empty())
+        m_pLog->Printf("CShaderHandler::Load - WARNING: %s in %s\n", pszWhat, m_source.c_str());
 }
 
 int CShaderScript::IsSeparatorAt(size_t nPos) const
@@ -70,6 +89,8 @@ int CShaderScript::IsSeparatorAt(size_t nPos) const
     const char c = m_pText[nPos];
     if (c == ' ' || c == '\t' || c == '(' || c == ')' || c == ',') return 1;
     if (c == '\r' && nPos + 1 < m_nLength && m_pText[nPos + 1] == '\n') return 2;
+    // A lone LF ends a line as CR LF does (text saved by other systems).
+    if (c == '\n') return 1;
     return 0;
 }
 
@@ -83,6 +104,7 @@ int CShaderScript::NextToken()
         }
         if (m_nPos >= m_nLength) {
             m_token.clear();
+            if (m_nOpenBlocks > 0) m_bEndedInBlock = 1;
             return 0;
         }
         const size_t nStart = m_nPos;
@@ -148,25 +170,37 @@ int CShaderScript::ReadWaves(CWaveValue* pWaves, int nCount)
 void CShaderScript::ReadInto(CShaderHandler* pHandler)
 {
     if (!pHandler) return;
+    int nShaders = 0;
     while (NextToken()) {
         const std::string name = m_token;
         pHandler->RemoveShader(name.c_str());
         CShader* pShader = pHandler->AddShader(name.c_str());
-        if (!NextToken()) return;
+        ++nShaders;
+        if (!NextToken()) break;
         // Without "{" the shader stays empty and the token after this one is
         // the next name.
         if (TokenIs("{")) ReadShader(pShader);
     }
+    if (nShaders == 0) Warn("no shader found");
+    if (m_bEndedInBlock) Warn("a block is not closed at the end");
+}
+
+int CShaderScript::IsBlockEnd()
+{
+    if (!TokenIs("}")) return 0;
+    --m_nOpenBlocks;
+    return 1;
 }
 
 // Each block reader returns at its "}" or at the end of the text; after a
 // block keyword without "{" the token read is taken as the next entry.
 void CShaderScript::ReadShader(CShader* pShader)
 {
+    ++m_nOpenBlocks;
     int bHaveToken = 0;
     while (bHaveToken || NextToken()) {
         bHaveToken = 0;
-        if (TokenIs("}")) return;
+        if (IsBlockEnd()) return;
         if (!TokenIs("pass")) continue;
         CShaderPass* pPass = pShader->AddPass();
         if (!NextToken()) return;
@@ -179,10 +213,11 @@ void CShaderScript::ReadShader(CShader* pShader)
 
 void CShaderScript::ReadPass(CShaderPass* pPass)
 {
+    ++m_nOpenBlocks;
     int bHaveToken = 0;
     while (bHaveToken || NextToken()) {
         bHaveToken = 0;
-        if (TokenIs("}")) return;
+        if (IsBlockEnd()) return;
         if (TokenIs("blend")) {
             pPass->m_bBlend = 1;
             if (!ReadWord(kBlendWords, CountOf(kBlendWords), &pPass->m_nSrcBlend)) return;
@@ -218,8 +253,9 @@ void CShaderScript::ReadPass(CShaderPass* pPass)
 
 void CShaderScript::ReadStage(CShaderStage* pStage)
 {
+    ++m_nOpenBlocks;
     while (NextToken()) {
-        if (TokenIs("}")) return;
+        if (IsBlockEnd()) return;
         if (TokenIs("texture")) {
             if (!NextToken()) return;
             CGfx* pGfx = m_pTextures ? m_pTextures->GetTexture(m_token.c_str(), GFX_TEXTURE) : nullptr;

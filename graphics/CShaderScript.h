@@ -15,16 +15,19 @@
 //     }
 //   }
 //
-// Tokens are separated by space, tab, "(", ")", "," and the pair CR LF (a
-// lone line feed is no separator and glues the tokens it stands between). A
-// token that begins with "//" starts a comment to the end of the line. Words
-// compare without regard to case; words that are no keyword where they stand
-// are skipped one token at a time; argument words outside their lists leave
-// the field as it was. The end of the text ends every open block. Names and
-// file names are kept whole, however long.
+// Tokens are separated by space, tab, "(", ")", "," and the line ends CR LF
+// and LF (text saved by other systems ends its lines with a lone LF); a UTF-8
+// mark before the text is skipped. A token that begins with "//" starts a
+// comment to the end of the line. Words compare without regard to case; words
+// that are no keyword where they stand are skipped one token at a time;
+// argument words outside their lists leave the field as it was. The end of the
+// text ends every open block. Names and file names are kept whole, however
+// long. A text that gives no shader at all, or ends inside a block, is logged
+// with the file's name when the reader is told them (SetSource).
 #include <cstddef>
 #include <string>
 
+class CLogFile;
 class CShader;
 class CShaderPass;
 class CShaderStage;
@@ -37,6 +40,9 @@ public:
     // pTextures (may be null) finds or loads the textures the stages name.
     CShaderScript(const char* pText, size_t nLength, CGfxHandler* pTextures);
 
+    // The file the text came from and the log that hears about a text without
+    // shaders or with an unclosed block (either may be null: nothing logged).
+    void SetSource(const char* pszName, CLogFile* pLog);
     // Reads every shader of the text into the handler; a shader of a name
     // already there (without regard to case) replaces it.
     void ReadInto(CShaderHandler* pHandler);
@@ -46,6 +52,10 @@ private:
     int NextToken();
     int IsSeparatorAt(size_t nPos) const;
     int TokenIs(const char* pszWord) const;
+    // 1 when the token is "}", which closes the innermost open block.
+    int IsBlockEnd();
+    // "CShaderHandler::Load - WARNING: <what> in <file>" to the log.
+    void Warn(const char* pszWhat) const;
     float TokenNumber() const;
 
     void ReadShader(CShader* pShader);
@@ -63,4 +73,8 @@ private:
     size_t m_nPos = 0;
     std::string m_token;
     CGfxHandler* m_pTextures;
+    std::string m_source;
+    CLogFile* m_pLog = nullptr;
+    int m_nOpenBlocks = 0;
+    int m_bEndedInBlock = 0;
 };

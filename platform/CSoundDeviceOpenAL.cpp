@@ -38,6 +38,18 @@ const int64_t kMaxWholeSize = INT_MAX;
 // Configured rates outside this range fall back to the default.
 const int kMinFrequency = 4000;
 const int kMaxFrequency = 192000;
+// Silence: unsigned 8-bit samples rest at their middle, signed 16-bit ones at 0.
+const int kSilence8 = 0x80;
+const int kSilence16 = 0;
+
+int SilenceByte(int nFormat)
+{
+    return nFormat == CSound::kFormatMono8 || nFormat == CSound::kFormatStereo8 ? kSilence8 : kSilence16;
+}
+
+// The bytes of a filled piece to queue: a piece that holds the end of the
+// sound stops there, so that the channel is free right after the sound.
+int64_t QueuedBytes(int64_t nFilled, int64_t nPieceSize, int bEnded) { return bEnded ? nFilled : nPieceSize; }
 
 } // namespace
 
@@ -269,7 +281,8 @@ int64_t CSoundDeviceOpenAL::FillPiece(SChannel& channel, uint8_t* pPiece, int64_
             nPosition = 0;
             continue;
         }
-        std::memset(pPiece + nFilled, 0, static_cast<size_t>(nPieceSize - nFilled));
+        std::memset(pPiece + nFilled, SilenceByte(pSound->GetFormat()),
+                    static_cast<size_t>(nPieceSize - nFilled));
         *pbEnded = 1;
         break;
     }
@@ -318,9 +331,9 @@ int CSoundDeviceOpenAL::SetUpChannel(CSound* pSound, int bStreamed, int nChannel
     int nLoaded = 0;
     for (int i = 0; i < 2; ++i) {
         int bEnded = 0;
-        FillPiece(channel, pScratch, nPieceSize, &bEnded);
-        alBufferData(channel.m_nBuffers[i], nFormat, pScratch, static_cast<ALsizei>(nPieceSize),
-                     nSoundFrequency);
+        int64_t nFilled = FillPiece(channel, pScratch, nPieceSize, &bEnded);
+        alBufferData(channel.m_nBuffers[i], nFormat, pScratch,
+                     static_cast<ALsizei>(QueuedBytes(nFilled, nPieceSize, bEnded)), nSoundFrequency);
         ++nLoaded;
         if (bEnded) break;
     }
@@ -501,7 +514,7 @@ int CSoundDeviceOpenAL::UpdateStreams()
         int64_t nRead = FillPiece(channel, pScratch, nPieceSize, &bEnded);
         // Nothing left: the buffer still queued plays out and the source stops.
         if (bEnded && nRead == 0) continue;
-        alBufferData(nBuffer, nFormat, pScratch, static_cast<ALsizei>(nPieceSize),
+        alBufferData(nBuffer, nFormat, pScratch, static_cast<ALsizei>(QueuedBytes(nRead, nPieceSize, bEnded)),
                      channel.m_pSound->GetFrequency());
         alSourceQueueBuffers(channel.m_nSource, 1, &nBuffer);
     }

@@ -139,7 +139,8 @@ int CSoundWave::ReadDataChunk(FILE* pFile, int64_t nOffset, int64_t nSize, int64
     m_nDataOffset = nOffset;
     if (m_bInMemory) {
         try {
-            m_data.assign(static_cast<size_t>(nSize + kZeroTail), 0);
+            // The tail after the data is silence in the data's own format.
+            m_data.assign(static_cast<size_t>(nSize + kSilentTail), static_cast<uint8_t>(GetSilenceByte()));
         } catch (const std::bad_alloc&) {
             LogProblem("out of memory", pszPath);
             return 0;
@@ -167,6 +168,8 @@ int64_t CSoundWave::Read(void* pBuffer, int64_t nPosition, int64_t nCount)
     if (!m_pFile || !SeekTo(m_pFile, m_nDataOffset + nPosition)) return 0;
     return static_cast<int64_t>(std::fread(pBuffer, 1, static_cast<size_t>(nCount), m_pFile));
 }
+
+int CSoundWave::GetSilenceByte() const { return m_nBitsPerSample == 8 ? kSilence8 : kSilence16; }
 
 void CSoundWave::Rewind()
 {

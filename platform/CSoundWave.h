@@ -8,7 +8,8 @@
 // whose structure is broken (a "fmt " chunk shorter than 16 bytes, a block
 // alignment that does not match the sample layout, a rate of 0) does not open.
 // A data size beyond the end of the file is cut to what the file holds, and
-// a last partial sample frame is dropped.
+// a last partial sample frame is dropped. 8-bit samples are unsigned (silence
+// is 128), 16-bit samples signed (silence is 0).
 #include "platform/CSound.h"
 
 #include <cstdio>
@@ -34,6 +35,12 @@ public:
     void Rewind() override;
 
     int IsInMemory() const { return m_bInMemory; }
+    // The byte value of silence in the sound's samples: 128 for unsigned
+    // 8-bit samples, 0 for signed 16-bit ones.
+    int GetSilenceByte() const;
+
+    static constexpr int kSilence8 = 0x80;
+    static constexpr int kSilence16 = 0;
 
 private:
     // The format chunk's verdict.
@@ -45,8 +52,8 @@ private:
     // there and to whole sample frames; in memory it is read at once.
     int ReadDataChunk(FILE* pFile, int64_t nOffset, int64_t nSize, int64_t nAvailable, const char* pszPath);
 
-    // Bytes after the data that are kept zeroed in memory.
-    enum { kZeroTail = 31 };
+    // Bytes after the data that are kept silent in memory.
+    enum { kSilentTail = 31 };
 
     int m_bInMemory = 0;
     int64_t m_nDataSize = 0;

@@ -30,6 +30,9 @@ constexpr float kGravityTable[CTIMLevel::kGravityModeCount] = {-9.81f, -1.7f, 0.
 constexpr const char* kRestoreHolderName = "#level_restore";
 constexpr const char* kTemplatesBlock = "TEMPLATES";
 constexpr int kDirectionDriveKind = 62;
+// Where fuses may lie on the board.
+constexpr float kLevelAreaMinX = -4.56f, kLevelAreaMaxX = 2.94f;
+constexpr float kLevelAreaMinY = -2.22f, kLevelAreaMaxY = 3.4f;
 
 int KindCode(const C3DObjectTag* pTag) { return pTag && pTag->pKind ? pTag->pKind->GetCode() : -1; }
 
@@ -1105,6 +1108,58 @@ int CTIMLevel::SelectFusesInRect(const CVector3& vCornerA, const CVector3& vCorn
         }
     }
     return nMoved;
+}
+
+// --- Fuses and connections ------------------------------------------------------------------
+
+int CTIMLevel::IgniteFuseAt(M3DOMNode* pFuse, M3DOMNode* pSource, const CVector3& vPoint)
+{
+    CFuse* pCord = GetFuse(pFuse);
+    const int bFromFuse = pSource && std::strcmp(pSource->GetName(), kFuseName) == 0;
+    return pCord ? pCord->IgniteNear(vPoint, bFromFuse) : 0;
+}
+
+int CTIMLevel::IgniteFuseAtFraction(M3DOMNode* pFuse, float fFraction, const CVector3& vPoint)
+{
+    CFuse* pCord = GetFuse(pFuse);
+    return pCord ? pCord->IgniteAtFraction(fFraction, vPoint) : 0;
+}
+
+M3DOMNode* CTIMLevel::FindFuseAt(M3DOMNode* pNode, const CVector3& vPoint)
+{
+    if (!pNode) return nullptr;
+    for (M3DOMNode* pElement : *pNode) {
+        CFuse* pCord = GetFuse(pElement);
+        if (pCord && !pElement->m_nFixed && pCord->IsNear(vPoint, CFuse::kPickDistance)) return pElement;
+    }
+    return nullptr;
+}
+
+int CTIMLevel::FusesInLevelArea(M3DOMNode* pNode)
+{
+    if (!pNode) return 1;
+    for (M3DOMNode* pElement : *pNode) {
+        CVector3 vMin, vMax;
+        if (!GetFuseBounds(pElement, &vMin, &vMax)) continue;
+        if (vMin.x < kLevelAreaMinX || vMax.x > kLevelAreaMaxX || vMin.y < kLevelAreaMinY ||
+            vMax.y > kLevelAreaMaxY)
+            return 0;
+    }
+    return 1;
+}
+
+int CTIMLevel::GetFuseBounds(M3DOMNode* pFuse, CVector3* pMin, CVector3* pMax)
+{
+    CFuse* pCord = GetFuse(pFuse);
+    if (!pCord) return 0;
+    pCord->GetBounds(pMin, pMax);
+    return 1;
+}
+
+void* CTIMLevel::FindConnectionAt(const CVector3& vPoint)
+{
+    ILevelConnections* pConnections = Connections();
+    return pConnections ? pConnections->FindConnectionAt(vPoint) : nullptr;
 }
 
 int CTIMLevel::SelectionOverlaps() const

@@ -209,6 +209,25 @@ public:
     // 1 when two different nodes of the selection overlap.
     int SelectionOverlaps() const;
 
+    // --- Fuses and connections (the rules live in CFuse and the connection list) ---
+    // Lights a fuse element's cord near the point (CFuse::IgniteNear; a fuse
+    // as the source lights only closer). 1 when a sample was near.
+    int IgniteFuseAt(M3DOMNode* pFuse, M3DOMNode* pSource, const CVector3& vPoint);
+    // Lights a fuse element's cord at a fraction (CFuse::IgniteAtFraction).
+    int IgniteFuseAtFraction(M3DOMNode* pFuse, float fFraction, const CVector3& vPoint);
+    // The first child fuse of the node, not FIXED, whose cord passes within
+    // CFuse::kPickDistance of the point; null when none does.
+    M3DOMNode* FindFuseAt(M3DOMNode* pNode, const CVector3& vPoint);
+    // 1 when the cord of every fuse among the node's children lies within the
+    // level area (x -4.56..2.94, y -2.22..3.4); 0 as soon as one does not.
+    int FusesInLevelArea(M3DOMNode* pNode);
+    // The x-y bounds of a fuse element's cord (CFuse::GetBounds); 0 for an
+    // element without a cord.
+    int GetFuseBounds(M3DOMNode* pFuse, CVector3* pMin, CVector3* pMax);
+    // The connection whose path the point picks (the connection list's
+    // answer), or null.
+    void* FindConnectionAt(const CVector3& vPoint);
+
     // --- Parts bar (counting) ----------------------------------------------------------
     // Removes an entry's last object when it is the bar board.
     static void RemoveBarBoard(M3DOMNode* pEntry);

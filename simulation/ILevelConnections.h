@@ -6,8 +6,9 @@
 //
 // A connection is an opaque handle here, the same pointer that both of its
 // tags keep in C3DObjectTag::pConnection. The list owns its connections:
-// RemoveConnection deletes one (with its path and its simulation object).
-// The level clears the tags' pointers itself.
+// RemoveConnection cuts one (both of its tags forget it) and deletes it (with
+// its path and its simulation object).
+class CVector3;
 struct C3DObjectTag;
 
 class ILevelConnections {
@@ -25,11 +26,19 @@ public:
     virtual int IsPlayerMade(const void* pConnection) const = 0;
     // The tag where the connection starts (tag A).
     virtual C3DObjectTag* GetFirstTag(const void* pConnection) const = 0;
-    // Takes the connection out of the list and deletes it. A handle the list
-    // does not hold is ignored.
+    // Cuts the connection (both tags forget it), takes it out of the list and
+    // deletes it. A handle the list does not hold is ignored.
     virtual void RemoveConnection(void* pConnection) = 0;
     // Follows moved tags (once per tick and after a rebuild of the level).
     virtual void Update(int bRunning) = 0;
     // Advances hanging cables and followed ropes by a time step in seconds.
     virtual void Step(float fTimeStep, int bRunning) = 0;
+    // The active, carrying connection whose path passes nearest to the point
+    // in the x-y plane, when near enough to be picked; else null. A list that
+    // cannot answer finds nothing.
+    virtual void* FindConnectionAt(const CVector3& vPoint)
+    {
+        (void)vPoint;
+        return nullptr;
+    }
 };

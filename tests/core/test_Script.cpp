@@ -1,4 +1,5 @@
 #include "ScriptTestSupport.h"
+#include "TextVariants.h"
 #include "core/CScript.h"
 #include "core/CScriptCipher.h"
 #include "core/CStr.h"
@@ -56,9 +57,11 @@ TEST(ScriptTokens, SeparatorsCommentsAndLineEnds)
     };
     const Case cases[] = {
         {"all four separators", "a,b c\tD\r\n", {"a", "b", "c", "D"}},
-        {"a lone LF is part of the token", "a\nb\r\n", {"a\nb"}},
+        {"a lone LF ends a token as CR LF does", "a\nb\r\n", {"a", "b"}},
         {"a lone CR is part of the token", "a\rb\r\n", {"a\rb"}},
-        {"LF-only lines run together", "x {\ny\n}\r\n", {"x", "{\ny\n}"}},
+        {"LF-only lines", "x {\ny\n}\n", {"x", "{", "y", "}"}},
+        {"CR before LF before CR LF", "a\r\n\nb\n\r\n", {"a", "b"}},
+        {"last token behind LF only", "x\ny", {"x"}},
         {"runs of separators", "a,, \t\r\n\r\nb\r\n", {"a", "b"}},
         {"last token without separator is lost", "x y", {"x"}},
         {"empty text", "", {}},
@@ -80,6 +83,10 @@ TEST(ScriptTokens, CallerSeparatorTable)
 {
     const char* const separators[] = {"(", ")", "\r\n", "", "::"};
     EXPECT_EQ(Tokens("f(a)b::c\r\n", separators, 5), (std::vector<std::string>{"f", "a", "b", "c"}));
+    // A table with CR LF takes a lone LF too; one without it does not.
+    EXPECT_EQ(Tokens("f(a)\nb::c\n", separators, 5), (std::vector<std::string>{"f", "a", "b", "c"}));
+    const char* const blanks[] = {" "};
+    EXPECT_EQ(Tokens("a\nb c ", blanks, 1), (std::vector<std::string>{"a\nb", "c"}));
 }
 
 TEST(ScriptTokens, OverlongTokenIsCutAndLogged)
@@ -165,7 +172,7 @@ TEST(ScriptBlocks, BlockTable)
         {"braces next to words are plain tokens", "{x} {y}\r\n", {"", ""}, nullptr},
         {"a comment hides a brace", "{ a // }\r\n}\r\n", {" a // }\r\n}"}, nullptr},
         {"comment at the end without line end", "{ a }\r\n// end", {" a }"}, nullptr},
-        {"LF-only lines make one token", "{\na\n}\r\n", {""}, nullptr},
+        {"LF-only lines make a block", "{\na\n}\n", {"\na\n}"}, nullptr},
         {"empty text", "", {}, nullptr},
     };
     for (const Case& c : cases) {
@@ -326,6 +333,27 @@ TEST(ScriptLoad, LoadTable)
         {"plain header with a key", kPlain, kKey, static_cast<int>(kPlain.size()), kPlain, 0,
          ok + std::to_string(kPlain.size()) + " chars read, crypted = 0\n"},
         {"UTF-16", Utf16("ab"), nullptr, 6, "ab", 1, ok + "6 chars read, crypted = 0\n"},
+        {"UTF-16 narrowed by the code page's table", std::string("\xFF\xFE\x1E\x20\xAC\x20\x00\x01", 8),
+         nullptr, 8, "\x84\x80?", 1, ok + "8 chars read, crypted = 0\n"},
+        {"UTF-8 mark skipped", "\xEF\xBB\xBFx\n", nullptr, 5, "x\n", 0,
+         "LoadScript - UTF-8 text converted to code page 1252 in \"<path>\"\n" + ok +
+             "5 chars read, crypted = 0\n"},
+        {"UTF-8 mark only", "\xEF\xBB\xBF", nullptr, 3, "", 0,
+         "LoadScript - UTF-8 text converted to code page 1252 in \"<path>\"\n" + ok +
+             "3 chars read, crypted = 0\n"},
+        {"code page 1252 text stays",
+         "Gr\xFC\xDF"
+         "e\r\n",
+         nullptr, 7,
+         "Gr\xFC\xDF"
+         "e\r\n",
+         0, ok + "7 chars read, crypted = 0\n"},
+        {"plain header behind a UTF-8 mark, with a key", "\xEF\xBB\xBF" + kPlain, kKey,
+         static_cast<int>(kPlain.size() + 3), kPlain, 0,
+         "LoadScript - UTF-8 text converted to code page 1252 in \"<path>\"\n" + ok +
+             std::to_string(kPlain.size() + 3) + " chars read, crypted = 0\n"},
+        {"plain header in UTF-16, with a key", Utf16(kPlain), kKey, static_cast<int>(2 * kPlain.size() + 2),
+         kPlain, 1, ok + std::to_string(2 * kPlain.size() + 2) + " chars read, crypted = 0\n"},
         {"UTF-16 with an odd last byte", Utf16("ab") + "c", nullptr, 7, "ab", 1,
          ok + "7 chars read, crypted = 0\n"},
         {"UTF-16 mark only", "\xFF\xFE", nullptr, 2, "", 1, ok + "2 chars read, crypted = 0\n"},
@@ -355,7 +383,10 @@ TEST(ScriptLoad, LoadTable)
         std::string text = script.GetText() ? std::string(script.GetText(), script.GetTextLength()) : "";
         EXPECT_EQ(text, c.text) << c.pszWhat;
         EXPECT_EQ(script.IsWide(), c.bWide) << c.pszWhat;
-        EXPECT_EQ(log.Text(), "LoadScript - tyring to load \"" + path + "\"\n" + c.logTail) << c.pszWhat;
+        std::string logTail = c.logTail;
+        const size_t nPathAt = logTail.find("<path>");
+        if (nPathAt != std::string::npos) logTail.replace(nPathAt, 6, path);
+        EXPECT_EQ(log.Text(), "LoadScript - tyring to load \"" + path + "\"\n" + logTail) << c.pszWhat;
         if (c.nResult == 0 && c.file != "") {
             EXPECT_EQ(script.GetText(), nullptr) << c.pszWhat;
         }
@@ -386,4 +417,97 @@ TEST(ScriptLoad, LongPathIsLoggedWhole)
     const std::string path = log.Dir().File(std::string(2000, 'p') + ".fsc");
     EXPECT_EQ(script.LoadScript(path.c_str()), 0);
     EXPECT_EQ(log.Text(), "LoadScript - tyring to load \"" + path + "\"\nLoadScript - loading failed\n");
+}
+
+// A block that does not close in a loaded file names the file; the same text
+// from memory has no file to name.
+TEST(ScriptLoad, UnclosedBlockOfAFileNamesTheFile)
+{
+    CCapturedLog log("script_unclosed");
+    const std::string path = log.Dir().File("scene.fsc");
+    testsupport::WriteFileBytes(path, std::string("Kiste\n{\n\tPOS 1, 2, 3\n"));
+    CScript script;
+    script.SetLog(log.Get());
+    ASSERT_GT(script.LoadScript(path.c_str()), 0);
+    const char* pPos = script.GetText();
+    CScript::CRange range;
+    ASSERT_EQ(script.GetNextBlock(&range, &pPos, script.GetTextEnd()), 1); // the name
+    EXPECT_EQ(script.GetNextBlock(&range, &pPos, script.GetTextEnd()), 0);
+    EXPECT_NE(log.Text().find("GetNextBlock - ERROR: block end expected!\n"
+                              "GetNextBlock - the block stands in \"" +
+                              path + "\"\n"),
+              std::string::npos)
+        << log.Text();
+
+    const std::string text = "{ x\r\n";
+    pPos = text.data();
+    EXPECT_EQ(script.GetNextBlock(&range, &pPos, text.data() + text.size()), 0);
+    EXPECT_EQ(log.Text().find("stands in", log.Text().rfind("block end expected")), std::string::npos);
+}
+
+// One block script as other programs save it (see TextVariants.h): every
+// variant reads into the same tokens, blocks and vectors as the game's own
+// CR LF file, and text that was UTF-8 is converted with a log line.
+TEST(ScriptLoad, TextVariantsOfOtherProgramsReadAlike)
+{
+    const std::vector<std::string> lines = {"//#MORV_SCRIPT# Szene, von Hand geändert",
+                                            "Kiste",
+                                            "{",
+                                            "\tNAME „Kiste“",
+                                            "\tPOS 1, 2.5, -3",
+                                            "\tTEXT Grüße–€",
+                                            "\t{",
+                                            "\t\tINNEN ja",
+                                            "\t}",
+                                            "}"};
+    const std::vector<std::string> expectedTokens = {"Kiste",
+                                                     "{",
+                                                     "NAME",
+                                                     "\x84Kiste\x93",
+                                                     "POS",
+                                                     "1",
+                                                     "2.5",
+                                                     "-3",
+                                                     "TEXT",
+                                                     "Gr\xFC\xDF"
+                                                     "e\x96\x80",
+                                                     "{",
+                                                     "INNEN",
+                                                     "ja",
+                                                     "}",
+                                                     "}"};
+    for (const texttest::STextVariant& variant : texttest::TextVariants(lines)) {
+        SCOPED_TRACE(variant.name);
+        CCapturedLog log("script_variants");
+        const std::string path = log.Dir().File("scene.fsc");
+        testsupport::WriteFileBytes(path, variant.bytes);
+        for (const char* pKey : {static_cast<const char*>(nullptr), kScriptKey}) {
+            CScript script;
+            script.SetLog(log.Get());
+            const int nKeyLength = pKey ? static_cast<int>(std::strlen(pKey)) : 0;
+            ASSERT_EQ(script.LoadScript(path.c_str(), pKey, nKeyLength),
+                      static_cast<int>(variant.bytes.size()));
+            EXPECT_EQ(script.IsWide(), variant.bUtf16 ? 1 : 0);
+            const std::string text(script.GetText(), static_cast<size_t>(script.GetTextLength()));
+            EXPECT_EQ(Tokens(text), expectedTokens);
+
+            const char* pPos = script.GetText();
+            const char* pEnd = script.GetTextEnd();
+            CScript::CRange range;
+            ASSERT_EQ(script.GetNextBlock(&range, &pPos, pEnd), 1); // "Kiste"
+            ASSERT_EQ(script.GetNextBlock(&range, &pPos, pEnd), 1);
+            const char* pInside = range.pStart;
+            ASSERT_NE(script.FindToken("POS", &pInside, range.pEnd), nullptr);
+            CVector3 position;
+            ASSERT_EQ(script.ReadVector(&position, &pInside, range.pEnd), 1);
+            EXPECT_FLOAT_EQ(position.y, 2.5f);
+            EXPECT_FLOAT_EQ(position.z, -3.0f);
+            ASSERT_EQ(script.GetNextBlock(&range, &pPos, pEnd), 1);
+            EXPECT_EQ(range.pStart, range.pEnd) << "the end";
+        }
+        const bool bLogged = log.Text().find("LoadScript - UTF-8 text converted to code page 1252 in \"" +
+                                             path + "\"\n") != std::string::npos;
+        EXPECT_EQ(bLogged, variant.bUtf8) << log.Text();
+        EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << log.Text();
+    }
 }

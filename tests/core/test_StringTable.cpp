@@ -1,4 +1,5 @@
 #include "ScriptTestSupport.h"
+#include "TextVariants.h"
 #include "core/CStringTable.h"
 #include "support/TestPaths.h"
 
@@ -38,7 +39,7 @@ TEST(StringTable, FixtureTable)
         const char* pszWhat;
         std::string file;
         Entries expected;
-        const char* pszLogLine; // expected somewhere in the log, or null
+        const char* pszLogLine; // expected somewhere in the log ("<path>": the file's), or null
     };
     const Case cases[] = {
         {"single word", Lines({"title", "{", "Hallo", "}"}), {{"title", "Hallo"}}, nullptr},
@@ -57,8 +58,13 @@ TEST(StringTable, FixtureTable)
         {"missing closing brace keeps the earlier entries",
          Lines({"one", "{", "Eins", "}", "two", "{", "Zwei"}),
          {{"one", "Eins"}},
-         "LoadStrings - ERROR: \"}\" missing after \"two\"\n"},
-        {"only comments", Lines({"// nothing", "// here"}), {}, nullptr},
+         "LoadStrings - ERROR: \"}\" missing after \"two\" in \"<path>\"\n"},
+        {"only comments",
+         Lines({"// nothing", "// here"}),
+         {},
+         "LoadStrings - WARNING: no entry found in \"<path>\"\n"},
+        {"empty file", "", {}, "LoadStrings - WARNING: no entry found in \"<path>\"\n"},
+        {"only a stray name", Lines({"title"}), {}, "LoadStrings - WARNING: no entry found in \"<path>\"\n"},
         {"comments between entries",
          Lines({"// a", "a", "{", "A", "}", "// b { }", "b", "{", "B", "}"}),
          {{"a", "A"}, {"b", "B"}},
@@ -84,9 +90,13 @@ TEST(StringTable, FixtureTable)
         EXPECT_EQ(table.LoadStrings(path.c_str()), static_cast<int>(c.expected.size())) << c.pszWhat;
         EXPECT_EQ(EntriesOf(table), c.expected) << c.pszWhat;
         if (c.pszLogLine) {
-            EXPECT_NE(log.Text().find(c.pszLogLine), std::string::npos) << c.pszWhat << "\n" << log.Text();
+            std::string line = c.pszLogLine;
+            const size_t nPathAt = line.find("<path>");
+            if (nPathAt != std::string::npos) line.replace(nPathAt, 6, path);
+            EXPECT_NE(log.Text().find(line), std::string::npos) << c.pszWhat << "\n" << log.Text();
         } else {
             EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << c.pszWhat;
+            EXPECT_EQ(log.Text().find("WARNING"), std::string::npos) << c.pszWhat;
         }
     }
 }
@@ -153,6 +163,72 @@ TEST(StringTable, MissingFileAndOverlongNames)
     EXPECT_NE(log.Text().find("ReadToken - token of 200 chars cut to 127 chars\n"), std::string::npos);
     EXPECT_EQ(table.GetName(1), nullptr);
     EXPECT_EQ(table.GetTextAt(-1), nullptr);
+}
+
+// A string table as other programs save it (see TextVariants.h): Linux
+// editors end lines with LF, some put a UTF-8 mark first, translators' tools
+// write UTF-8 or UTF-16. Every variant gives the entries of the game's own
+// CR LF file, in code page 1252 (the German quotes as 0x84 and 0x93, the euro
+// sign as 0x80), with CR LF inside multi-line texts.
+TEST(StringTable, TextVariantsOfOtherProgramsGiveTheSameEntries)
+{
+    const std::vector<std::string> lines = {"// Texte für das Labor, von Hand bearbeitet",
+                                            "title",
+                                            "{",
+                                            "Willkommen im Labor!",
+                                            "}",
+                                            "quote",
+                                            "{",
+                                            "„Grüße“ – sagte Frau Müller.",
+                                            "Preis: 5 €",
+                                            "}",
+                                            "dashes",
+                                            "{",
+                                            "Zahnrad — Riemen ‚klein‘",
+                                            "}",
+                                            "umlauts",
+                                            "{",
+                                            "ÄÖÜäöüß",
+                                            "}",
+                                            "indented",
+                                            "{",
+                                            "\tEingerückt …",
+                                            "\t}",
+                                            "empty",
+                                            "{",
+                                            "}",
+                                            "last",
+                                            "{",
+                                            "Ende",
+                                            "}"};
+    const Entries expected = {{"title", "Willkommen im Labor!"},
+                              {"quote", "\x84Gr\xFC\xDF"
+                                        "e\x93 \x96 sagte Frau M\xFC"
+                                        "ller.\r\nPreis: 5 \x80"},
+                              {"dashes", "Zahnrad \x97 Riemen \x82klein\x91"},
+                              {"umlauts", "\xC4\xD6\xDC\xE4\xF6\xFC\xDF"},
+                              {"indented", "Einger\xFC"
+                                           "ckt \x85"},
+                              {"last", "Ende"}};
+    for (const texttest::STextVariant& variant : texttest::TextVariants(lines)) {
+        SCOPED_TRACE(variant.name);
+        CCapturedLog log("strings_variants");
+        const std::string path = log.Dir().File("main.txt");
+        testsupport::WriteFileBytes(path, variant.bytes);
+        CStringTable table;
+        table.SetLog(log.Get());
+        EXPECT_EQ(table.LoadStrings(path.c_str()), static_cast<int>(expected.size()));
+        EXPECT_EQ(EntriesOf(table), expected);
+        EXPECT_EQ(table.IsWide(), variant.bUtf16 ? 1 : 0);
+        EXPECT_STREQ(table.GetString("quote"), "\x84Gr\xFC\xDF"
+                                               "e\x93 \x96 sagte Frau M\xFC"
+                                               "ller.\r\nPreis: 5 \x80");
+        const bool bConverted = log.Text().find("LoadScript - UTF-8 text converted to code page 1252 in \"" +
+                                                path + "\"\n") != std::string::npos;
+        EXPECT_EQ(bConverted, variant.bUtf8) << log.Text();
+        EXPECT_EQ(log.Text().find("ERROR"), std::string::npos) << log.Text();
+        EXPECT_EQ(log.Text().find("WARNING"), std::string::npos) << log.Text();
+    }
 }
 
 // The game's own table loads and answers the keys the game asks for.

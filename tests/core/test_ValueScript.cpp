@@ -1,3 +1,5 @@
+#include "TextVariants.h"
+#include "core/CLogFile.h"
 #include "core/CScriptCipher.h"
 #include "core/CValueScript.h"
 #include "core/GameKeys.h"
@@ -46,12 +48,31 @@ const CValueEntry* EntryOf(const CValueScript& section, const char* pszKey)
     return pos.IsValid() ? pos.Get() : nullptr;
 }
 
-// Every test starts with the program's key and leaves it so.
+// Every test starts with the program's key and leaves it so, and has the
+// readers' notices in a log of its own.
 class ValueScript : public ::testing::Test {
 protected:
-    void SetUp() override { SetScriptKey(kValueScriptKey); }
-    void TearDown() override { SetScriptKey(kValueScriptKey); }
+    void SetUp() override
+    {
+        SetScriptKey(kValueScriptKey);
+        m_log.Open(m_dir.File("notices.log").c_str());
+        CValueScript::SetLog(&m_log);
+    }
+    void TearDown() override
+    {
+        CValueScript::SetLog(nullptr);
+        SetScriptKey(kValueScriptKey);
+    }
+    // The notices so far, CR LF as "\n".
+    std::string Notices() const
+    {
+        std::string out;
+        for (char c : ReadFileBytes(m_dir.File("notices.log")))
+            if (c != '\r') out += c;
+        return out;
+    }
     CScratchDir m_dir{"value_script"};
+    CLogFile m_log;
 };
 
 } // namespace
@@ -138,7 +159,7 @@ TEST_F(ValueScript, MissingFileIsCreatedWithTheHeaderAndDefaultsAreAdded)
     ASSERT_EQ(replaced.Load(path.c_str(), "3DInit"), 1);
     replaced.RemoveAll();
     ASSERT_EQ(replaced.Save(path.c_str()), 1);
-    EXPECT_EQ(ReadFileBytes(path), kHeader + "[3DInit]\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(path), kHeader + "[3DInit]\r\n");
     ASSERT_EQ(replaced.Load(path.c_str(), "3DInit"), 1) << "still plain";
 }
 
@@ -355,4 +376,188 @@ TEST_F(ValueScript, SetScriptKeyKeepsOnlyShortEvenKeys)
     EXPECT_STREQ(GetScriptKey(), "0123456789abcdef");
     SetScriptKey(nullptr);
     EXPECT_STREQ(GetScriptKey(), "0123456789abcdef");
+}
+
+// A section edited by hand in an editor that ends lines with LF: saving it
+// rewrites only the entry lines, keeps the comment and every other line the
+// engine does not read byte for byte, and writes LF lines.
+TEST_F(ValueScript, HandEditedSectionKeepsItsCommentsAndLineEnds)
+{
+    std::string path = m_dir.File("3dinit.vsc");
+    const std::string before = "# MORV Software Value Script\n# Einstellungen\n\n[3DInit]\n";
+    const std::string after = "\n[Other]\r\nKeep = 1\r\n";
+    WriteFileBytes(path, before +
+                             "# Fenstergr\xF6\xDF"
+                             "e von Hand ge\xE4ndert\n"
+                             "Width = 800\n"
+                             "  ; Breite in Pixeln = 800\n"
+                             "Lonely\n"
+                             "Height=600   stays\n"
+                             "Title = \"Labor\"\n" +
+                             after);
+    CValueScript section;
+    ASSERT_EQ(section.Load(path.c_str(), "3DInit"), 1);
+    EXPECT_EQ(section.GetCount(), 3) << "comments are no entries";
+    EXPECT_EQ(EntryOf(section, "#"), nullptr);
+    EXPECT_EQ(EntryOf(section, ";"), nullptr);
+    section.SetValue("Width", 1024.0f);
+    EXPECT_FLOAT_EQ(section.GetValue("BPP", 32.0f), 32.0f);
+    ASSERT_EQ(section.Save(path.c_str()), 1);
+    const std::string expected = before +
+                                 "# Fenstergr\xF6\xDF"
+                                 "e von Hand ge\xE4ndert\n"
+                                 "Width = 1024.000000\n"
+                                 "  ; Breite in Pixeln = 800\n"
+                                 "Lonely\n"
+                                 "Height = 600\n"
+                                 "Title = \"Labor\"\n"
+                                 "BPP = 32.000000\n" +
+                                 after;
+    EXPECT_EQ(ReadFileBytes(path), expected);
+    // The body runs from behind "[3DInit]" (its LF included) up to "[Other]".
+    EXPECT_EQ(section.GetBodyLength(), static_cast<int>(expected.size() - before.size() - after.size() + 2));
+    ASSERT_EQ(section.Save(path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), expected) << "a second save changes nothing";
+
+    // An entry that is gone loses its line; the rest stays.
+    CValueScript fewer;
+    ASSERT_EQ(fewer.Load(path.c_str(), "3DInit"), 1);
+    fewer.RemoveAll();
+    fewer.SetString("Title", "Labor");
+    ASSERT_EQ(fewer.Save(path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), before +
+                                       "# Fenstergr\xF6\xDF"
+                                       "e von Hand ge\xE4ndert\n"
+                                       "  ; Breite in Pixeln = 800\n"
+                                       "Lonely\n"
+                                       "Title = \"Labor\"\n" +
+                                       after);
+
+    // A new section in an LF file is written with LF, like the rest.
+    WriteFileBytes(path, "# MORV Software Value Script\n[A]\nX = 1");
+    CValueScript fresh;
+    ASSERT_EQ(fresh.Load(path.c_str(), "New"), 1);
+    fresh.SetValue("Y", 2.0f);
+    ASSERT_EQ(fresh.Save(path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), "# MORV Software Value Script\n[A]\nX = 1\n[New]\nY = 2.000000\n\n");
+}
+
+// One configuration file as other programs save it (see TextVariants.h):
+// every variant reads as the game's own CR LF file, in code page 1252, and a
+// save keeps the file in its own encoding and line ends, the comment byte for
+// byte.
+TEST_F(ValueScript, TextVariantsOfOtherProgramsReadAndSaveAlike)
+{
+    auto Lines = [](const char* pszWidth) {
+        return std::vector<std::string>{"# MORV Software Value Script",
+                                        "[System]",
+                                        "# Fenstergröße von Hand geändert",
+                                        "AppName = \"Grüße – „Labor“ 5 €\"",
+                                        std::string("Width = ") + pszWidth,
+                                        "[Sound]",
+                                        "Channels = 2"};
+    };
+    const std::vector<texttest::STextVariant> variants = texttest::TextVariants(Lines("800"));
+    const std::vector<texttest::STextVariant> saved = texttest::TextVariants(Lines("1024.000000"));
+    for (size_t i = 0; i < variants.size(); ++i) {
+        const texttest::STextVariant& variant = variants[i];
+        SCOPED_TRACE(variant.name);
+        const bool bEightBit = !variant.bUtf8 && !variant.bUtf16;
+        const std::string path = m_dir.File("variant_" + std::to_string(i) + ".vsc");
+        WriteFileBytes(path, variant.bytes);
+        CValueScript system;
+        ASSERT_EQ(system.Load(path.c_str(), "System"), 1);
+        ASSERT_EQ(system.GetCount(), 2);
+        EXPECT_STREQ(system.GetString("AppName", ""), "Gr\xFC\xDF"
+                                                      "e \x96 \x84Labor\x93 5 \x80");
+        EXPECT_EQ(EntryOf(system, "AppName")->m_bQuoted, 1);
+        EXPECT_FLOAT_EQ(system.GetValue("Width", 0.0f), 800.0f);
+        CValueScript sound;
+        ASSERT_EQ(sound.Load(path.c_str(), "Sound"), 1);
+        EXPECT_FLOAT_EQ(sound.GetValue("Channels", 0.0f), 2.0f);
+
+        system.SetValue("Width", 1024.0f);
+        ASSERT_EQ(system.Save(path.c_str()), 1);
+        EXPECT_EQ(ReadFileBytes(path), saved[i].bytes);
+        const std::string converted = variant.bUtf16 ? "UTF-16" : "UTF-8";
+        const bool bLogged = Notices().find("CValueScript - \"" + path + "\": " + converted +
+                                            " text converted to code page 1252\n") != std::string::npos;
+        EXPECT_EQ(bLogged, !bEightBit) << Notices();
+    }
+
+    // Characters the code page lacks survive where the engine does not write.
+    const std::string path = m_dir.File("arrow.vsc");
+    const std::string head =
+        "# MORV Software Value Script\n[System]\n# Breite \xE2\x86\x92 gr\xC3\xB6\xC3\x9F"
+        "er \xF0\x9F\x98\x80\n";
+    WriteFileBytes(path, head + "Name = \"\xE2\x80\x9EGr\xC3\xBC\xC3\x9F"
+                                "e\xE2\x80\x9C\"\nWidth = 800\n");
+    CValueScript system;
+    ASSERT_EQ(system.Load(path.c_str(), "System"), 1);
+    EXPECT_STREQ(system.GetString("Name", ""), "\x84Gr\xFC\xDF"
+                                               "e\x93");
+    system.SetString("Name", "\x84Sch\xF6n\x93 \x80");
+    ASSERT_EQ(system.Save(path.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path),
+              head + "Name = \"\xE2\x80\x9ESch\xC3\xB6n\xE2\x80\x9C \xE2\x82\xAC\"\nWidth = 800\n");
+}
+
+// Damage that the reader reads past is logged with the file's name; what is
+// read stays as it always was.
+TEST_F(ValueScript, DamagedFilesAreLoggedWithTheirName)
+{
+    struct Case {
+        const char* pszWhat;
+        std::string bytes;
+        const char* pszNotice; // "<path>" stands for the file's name; null: none
+        int nEntries;          // of [System]
+    };
+    const Case cases[] = {
+        {"empty", "", "CValueScript - WARNING: \"<path>\" is empty\n", 0},
+        {"cut inside a line", kHeader + "[System]\r\nWidth = 640\r\nHeig",
+         "CValueScript - WARNING: \"<path>\" ends in the middle of a line\n", 1},
+        {"cut inside a quoted value", kHeader + "[System]\r\nWidth = 640\r\nName = \"Lab",
+         "CValueScript - WARNING: \"<path>\" ends in the middle of a line\n", 1},
+        {"cut inside a section name", kHeader + "[System]\r\nWidth = 640\r\n[Sou",
+         "CValueScript - WARNING: \"<path>\" ends in the middle of a line\n", 1},
+        {"cut at a zero byte",
+         kHeader + "[System]\r\nWidth = 640\r\n" + std::string(1, '\0') + "Height = 480\r\n",
+         "CValueScript - WARNING: \"<path>\" ends at a zero byte\n", 1},
+        {"whole", kHeader + "[System]\r\nWidth = 640\r\n", nullptr, 1},
+        {"whole, LF", "# MORV Software Value Script\n[System]\nWidth = 640\n", nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        const std::string path = m_dir.File(std::string("damaged_") + std::to_string(&c - cases) + ".vsc");
+        WriteFileBytes(path, c.bytes);
+        const size_t nBefore = Notices().size();
+        CValueScript section;
+        ASSERT_EQ(section.Load(path.c_str(), "System"), 1);
+        EXPECT_EQ(section.GetCount(), c.nEntries);
+        const std::string notices = Notices().substr(nBefore);
+        if (!c.pszNotice) {
+            EXPECT_EQ(notices, "");
+            continue;
+        }
+        std::string notice = c.pszNotice;
+        notice.replace(notice.find("<path>"), 6, path);
+        EXPECT_EQ(notices, notice);
+    }
+
+    // LoadAll stops at a section name without "]" and says so.
+    const std::string path = m_dir.File("unclosed.vsc");
+    WriteFileBytes(path, kHeader + "[Dialog]\r\nX = 1\r\n[Open\r\n");
+    const size_t nBefore = Notices().size();
+    COwnedPtrList<CValueScript> sections;
+    ASSERT_EQ(CValueScript::LoadAll(path.c_str(), &sections), 1);
+    EXPECT_EQ(sections.GetCount(), 1);
+    EXPECT_EQ(Notices().substr(nBefore),
+              "CValueScript - WARNING: section name without \"]\" in \"" + path + "\"\n");
+
+    // Saving is quiet: the notices belong to reading.
+    CValueScript system;
+    ASSERT_EQ(system.Load(m_dir.File("damaged_1.vsc").c_str(), "System"), 1);
+    const size_t nBeforeSave = Notices().size();
+    ASSERT_EQ(system.Save(m_dir.File("damaged_1.vsc").c_str()), 1);
+    EXPECT_EQ(Notices().size(), nBeforeSave);
 }

@@ -3,6 +3,7 @@
 // is written to the file, so that the deciphered text reaches the parser too.
 // After a successful Save, loading the section again must give the same
 // entries.
+#include "core/CLogFile.h"
 #include "core/CScriptCipher.h"
 #include "core/CValueScript.h"
 #include "core/GameKeys.h"
@@ -60,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024) return 0;
     SetScriptKey(kValueScriptKey);
+    // The readers' notices about damaged input go nowhere: a closed log.
+    static CLogFile s_quiet;
+    CValueScript::SetLog(&s_quiet);
     const bool bEncipher = size > 0 && (data[0] & 1);
     std::string text =
         size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();

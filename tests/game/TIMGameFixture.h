@@ -34,6 +34,8 @@ public:
     CVectorFont* GetGameFont() override { return nullptr; }
     int GetMusic() override { return m_nMusic; }
     int GetCommentFrequency() override { return m_nCommentFrequency; }
+    int GetSpeech() override { return m_nSpeech; }
+    int GetSpeechVolume() override { return m_nSpeechVolume; }
     const char* GetUserName() override { return m_userName.c_str(); }
     const char* GetLabNameGame() override { return m_gameLab.c_str(); }
     const char* GetLabNameEditor() override { return m_editorLab.c_str(); }
@@ -55,6 +57,8 @@ public:
     CSoundHandler* m_pSoundHandler = nullptr;
     int m_nMusic = 0;
     int m_nCommentFrequency = 0;
+    int m_nSpeech = 1;
+    int m_nSpeechVolume = 0;
     std::string m_userName = "USER";
     std::string m_gameLab = "morv";
     std::string m_editorLab = "Mein Labor";
@@ -120,6 +124,7 @@ public:
     }
     CTIMGame* Game() const { return m_pGame.get(); }
     M3DOM* Manager() const { return m_pManager.get(); }
+    CGfxHandler* Gfx() { return &m_gfx; }
     CFakeApplication& App() { return m_app; }
     std::string File(const std::string& relative) const { return m_dir.File(relative); }
     std::string LogText() const { return testsupport::ReadFileBytes(m_dir.File("game.log")); }

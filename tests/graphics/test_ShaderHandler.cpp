@@ -251,8 +251,9 @@ TEST_F(ShaderTest, TokensSeparatorsAndComments)
         {"a\t{ PASS { FILL(Wireframe) } }", "a", 1, FILL_WIREFRAME},
         // A comment token runs to the end of its line.
         {"b { // pass { fill point }\r\n pass { fill point } }", "b", 1, FILL_POINT},
-        // A lone line feed is no separator: "pass\nfill" is one unknown word.
-        {"c { pass {\nfill point } }", "c", 1, FILL_SOLID},
+        // A lone line feed ends a line as CR LF does; a lone CR is no separator.
+        {"c { pass {\nfill point } }", "c", 1, FILL_POINT},
+        {"c { pass { fill\rpoint } }", "c", 1, FILL_SOLID},
         // Unknown words are skipped one at a time; words outside a list leave the field.
         {"d { pass { glow 1 2 fill solidish } pass { fill point } }", "d", 2, FILL_POINT},
         // The last token of the text counts even without a separator behind it.
@@ -277,6 +278,57 @@ TEST_F(ShaderTest, TokensSeparatorsAndComments)
     EXPECT_EQ(0, m_shaders.FindShader("lonely")->GetPassCount());
     EXPECT_NE(nullptr, m_shaders.FindShader("next"));
     EXPECT_EQ(nullptr, m_shaders.FindShader("x"));
+}
+
+// The same script saved by other programs (LF line ends, a UTF-8 mark before
+// the text) gives the same shaders as the CR LF file; a file that gives no
+// shader, or ends inside a block, is logged with its name.
+TEST_F(ShaderTest, LineEndsOfOtherSystemsAndDamageIsLogged)
+{
+    const std::string crlf =
+        testsupport::ReadFileBytes(TEST_SOURCE_DIR "/tests/graphics/fixtures/shaders/features.shd");
+    std::string lf;
+    for (char c : crlf)
+        if (c != '\r') lf += c;
+    ASSERT_EQ(1, m_shaders.Load(TEST_SOURCE_DIR "/tests/graphics/fixtures/shaders/features.shd", &m_textures));
+    ASSERT_GE(m_shaders.GetCount(), 4);
+    for (const std::string& variant : {lf, "\xEF\xBB\xBF" + lf, "\xEF\xBB\xBF" + crlf}) {
+        testsupport::WriteFileBytes("variant.shd", variant);
+        CShaderHandler other;
+        other.SetDevice(&m_device);
+        ASSERT_EQ(1, other.Load("variant.shd", &m_textures));
+        ASSERT_EQ(m_shaders.GetCount(), other.GetCount());
+        for (int i = 0; i < m_shaders.GetCount(); ++i) {
+            ASSERT_STREQ(m_shaders.GetName(i), other.GetName(i));
+            CShader* pExpected = m_shaders.GetShader(i);
+            CShader* pShader = other.GetShader(i);
+            ASSERT_EQ(pExpected->GetPassCount(), pShader->GetPassCount()) << m_shaders.GetName(i);
+            for (int nPass = 0; nPass < pShader->GetPassCount(); ++nPass) {
+                pExpected->BeginPass(nPass, 0.75f);
+                const SDeviceState expected = SDeviceState::Of(m_device);
+                pExpected->EndPass(nPass);
+                pShader->BeginPass(nPass, 0.75f);
+                EXPECT_EQ("", SDeviceState::Of(m_device).Difference(expected)) << m_shaders.GetName(i);
+                pShader->EndPass(nPass);
+            }
+        }
+    }
+
+    testsupport::WriteFileBytes("comments.shd", std::string("// nothing but a comment\n"));
+    EXPECT_EQ(1, m_shaders.Load("comments.shd", &m_textures));
+    testsupport::WriteFileBytes("cut.shd", std::string("cut {\n  pass {\n    fill point\n"));
+    EXPECT_EQ(1, m_shaders.Load("cut.shd", &m_textures));
+    ASSERT_NE(nullptr, m_shaders.FindShader("cut"));
+    EXPECT_EQ(static_cast<uint32_t>(FILL_POINT), m_shaders.FindShader("cut")->GetPass(0)->m_nFillMode);
+    m_log.Close();
+    const std::string log = testsupport::ReadFileBytes("test.log");
+    EXPECT_NE(std::string::npos, log.find("CShaderHandler::Load - WARNING: no shader found in comments.shd\r\n"))
+        << log;
+    EXPECT_NE(std::string::npos,
+              log.find("CShaderHandler::Load - WARNING: a block is not closed at the end in cut.shd\r\n"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("variant.shd")) << log;
+    EXPECT_EQ(std::string::npos, log.find("features.shd")) << log;
 }
 
 TEST_F(ShaderTest, LongNamesAreKeptWhole)

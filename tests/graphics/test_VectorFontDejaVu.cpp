@@ -1,11 +1,13 @@
 // The game's fonts as the build converts them from DejaVu (tools/fontconv):
-// they load, carry every code page 1252 character they should, keep the cell
+// they load, carry every printable code page 1252 character, keep the cell
 // at 40 pixels, and no glyph (accented capitals, descenders) is clipped: each
 // glyph's rasterised coverage in its cell equals that of the same outline
-// rendered with room to spare around it.
+// rendered with room to spare around it. A source font that lacks some of the
+// characters gives a font of those it has.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,14 +31,26 @@ std::string GameFontPath(const char* pszName)
     return std::string(GAME_RUN_DIR) + "/data/fonts/" + pszName;
 }
 
-// What the fonts must carry: ASCII, Latin-1 and the German extras of 0x80..0x9F.
-std::vector<int> ExpectedCodes()
+// Every printable character of code page 1252 with its code point: ASCII,
+// the typographic characters of 0x80..0x9F (all but the five unused codes)
+// and Latin-1.
+struct SPrintable {
+    int nCode;
+    unsigned int nUnicode;
+};
+
+std::vector<SPrintable> PrintableCodePage1252()
 {
-    std::vector<int> aCodes;
-    for (int n = 0x20; n <= 0x7E; ++n) aCodes.push_back(n);
-    for (int n : {0x80, 0x82, 0x84, 0x85, 0x89, 0x8B, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x99, 0x9B})
-        aCodes.push_back(n);
-    for (int n = 0xA0; n <= 0xFF; ++n) aCodes.push_back(n);
+    const SPrintable aHigh[] = {
+        {0x80, 0x20AC}, {0x82, 0x201A}, {0x83, 0x0192}, {0x84, 0x201E}, {0x85, 0x2026}, {0x86, 0x2020},
+        {0x87, 0x2021}, {0x88, 0x02C6}, {0x89, 0x2030}, {0x8A, 0x0160}, {0x8B, 0x2039}, {0x8C, 0x0152},
+        {0x8E, 0x017D}, {0x91, 0x2018}, {0x92, 0x2019}, {0x93, 0x201C}, {0x94, 0x201D}, {0x95, 0x2022},
+        {0x96, 0x2013}, {0x97, 0x2014}, {0x98, 0x02DC}, {0x99, 0x2122}, {0x9A, 0x0161}, {0x9B, 0x203A},
+        {0x9C, 0x0153}, {0x9E, 0x017E}, {0x9F, 0x0178}};
+    std::vector<SPrintable> aCodes;
+    for (int n = 0x20; n <= 0x7E; ++n) aCodes.push_back({n, static_cast<unsigned int>(n)});
+    for (const SPrintable& high : aHigh) aCodes.push_back(high);
+    for (int n = 0xA0; n <= 0xFF; ++n) aCodes.push_back({n, static_cast<unsigned int>(n)});
     return aCodes;
 }
 
@@ -129,14 +143,20 @@ protected:
     std::string m_strPath;
 };
 
-TEST_P(DejaVuFontTest, CarriesEveryCodePage1252CharacterItShould)
+TEST_P(DejaVuFontTest, CarriesEveryPrintableCodePage1252Character)
 {
     EXPECT_EQ(m_font.IsOutline(), 1);
     EXPECT_EQ(m_font.GetCellHeight(), 40);
     EXPECT_FLOAT_EQ(m_font.GetScale(), 1.0f);
-    for (int nCode : ExpectedCodes()) {
-        ASSERT_TRUE(m_font.HasGlyph(static_cast<unsigned char>(nCode))) << std::hex << nCode;
-        EXPECT_GT(m_font.GetGlyph(static_cast<unsigned char>(nCode), 0)->nWidth, 0) << std::hex << nCode;
+    for (const SPrintable& printable : PrintableCodePage1252()) {
+        const unsigned char nCode = static_cast<unsigned char>(printable.nCode);
+        ASSERT_TRUE(m_font.HasGlyph(nCode)) << std::hex << printable.nCode;
+        EXPECT_GT(m_font.GetGlyph(nCode, 0)->nWidth, 0) << std::hex << printable.nCode;
+        // Visible characters draw ink: none of them falls back to a blank.
+        if (printable.nCode == ' ' || printable.nCode == 0xA0 || printable.nCode == 0xAD) continue;
+        int nTop = 0, nBottom = 0;
+        InkRows(*m_font.GetGlyph(nCode, 0), m_font.GetCellHeight(), &nTop, &nBottom);
+        EXPECT_GE(nTop, 0) << "code 0x" << std::hex << printable.nCode << " draws nothing";
     }
     // Codes the font does not carry answer its first glyph, the space.
     const CFontGlyph* pSpace = m_font.GetGlyph(' ', 0);
@@ -183,7 +203,8 @@ TEST_P(DejaVuFontTest, AccentsRiseAboveAndDescendersBelowTheirBaseLetters)
     } aFamilies[] = {{'A', {0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5}}, {'E', {0xC8, 0xC9, 0xCA, 0xCB}},
                      {'I', {0xCC, 0xCD, 0xCE, 0xCF}},               {'N', {0xD1}},
                      {'O', {0xD2, 0xD3, 0xD4, 0xD5, 0xD6}},       {'U', {0xD9, 0xDA, 0xDB, 0xDC}},
-                     {'Y', {0xDD}}};
+                     {'Y', {0xDD, 0x9F}},                         {'S', {0x8A}},
+                     {'Z', {0x8E}}};
     for (const auto& family : aFamilies) {
         int nBaseTop = 0, nBaseBottom = 0;
         Rows(family.nBase, &nBaseTop, &nBaseBottom);
@@ -204,6 +225,43 @@ TEST_P(DejaVuFontTest, AccentsRiseAboveAndDescendersBelowTheirBaseLetters)
         EXPECT_GT(nBottom, nCapBottom + 2) << std::hex << nCode;
         EXPECT_LT(nBottom, nHeight) << std::hex << nCode;
     }
+}
+
+// A source font without some characters of the code page (the DejaVu maths
+// font lacks the soft hyphen, the superscripts and the fractions) converts
+// into a font of exactly the printable characters it has.
+TEST(FontConverter, ConvertsEveryPrintableCharacterTheSourceHas)
+{
+    const char* const pszSource = "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf";
+    const std::string converter = std::string(TEST_BINARY_DIR) + "/tools/fontconv/fontconv";
+    if (!std::filesystem::exists(pszSource)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    ASSERT_TRUE(std::filesystem::exists(converter)) << converter;
+    testsupport::CScratchDir scratch("fontconv_partial");
+    const std::string output = scratch.File("maths.vfn");
+    const std::string command = "'" + converter + "' '" + pszSource + "' '" + output + "' > '" +
+                                scratch.File("fontconv.log") + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << testsupport::ReadFileBytes(scratch.File("fontconv.log"));
+
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, pszSource, 0, &face), 0);
+    CRenderDeviceRecording device;
+    ASSERT_EQ(device.Create(nullptr, 640, 480, 32, 0, 0, 0, 16, 16, 16, nullptr, 0), 1);
+    CVectorFont font;
+    ASSERT_EQ(font.Load(output.c_str(), &device), 1) << font.GetLoadError();
+    int nLacking = 0;
+    for (const SPrintable& printable : PrintableCodePage1252()) {
+        const bool bInSource = FT_Get_Char_Index(face, printable.nUnicode) != 0;
+        nLacking += bInSource ? 0 : 1;
+        EXPECT_EQ(font.HasGlyph(static_cast<unsigned char>(printable.nCode)), bInSource ? 1 : 0)
+            << std::hex << printable.nCode;
+    }
+    EXPECT_GT(nLacking, 0) << "the source font should lack some characters";
+    const std::string log = testsupport::ReadFileBytes(scratch.File("fontconv.log"));
+    EXPECT_NE(log.find("no glyph for U+00B2 (code 0xB2), left out"), std::string::npos) << log;
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameFonts, DejaVuFontTest, ::testing::Values("dejavu_sans.vfn", "dejavu_sans_bold.vfn"),

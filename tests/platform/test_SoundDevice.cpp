@@ -274,21 +274,24 @@ TEST_F(SoundDeviceTest, ScratchBufferGrowsForALargeWholeSound)
     EXPECT_EQ(1400000, nSize);
 }
 
-TEST_F(SoundDeviceTest, ShortStreamPlaysItsDataThenSilenceThenStops)
+TEST_F(SoundDeviceTest, ShortStreamPlaysItsDataAndStopsAtItsEnd)
 {
     const int nFrames = 1000;
     CMemorySound* pSound = MakeConstant(nFrames, 20000);
     ASSERT_EQ(0, m_device.Play(CSoundDevice::kAnyChannel, pSound, 0, 1));
     ALuint nSource = m_device.GetSourceName(0);
     EXPECT_EQ(1, m_device.IsStreamed(0));
-    // One piece holds the data and the silence after it; nothing else is queued.
+    // One piece holds the data and ends with it; nothing else is queued.
     EXPECT_EQ(1, SourceInt(nSource, AL_BUFFERS_QUEUED));
-    int nPiece = static_cast<int>(PieceFramesMono16());
-    std::vector<float> out = m_device.Render(nPiece - 100);
+    ALint nSize = 0;
+    alGetBufferi(m_device.GetBufferName(0, 0), AL_SIZE, &nSize);
+    EXPECT_EQ(2 * nFrames, nSize);
+    std::vector<float> out = m_device.Render(nFrames - 100);
     EXPECT_EQ(1, m_device.UpdateStreams());
-    EXPECT_GT(Rms(out, 0, 10, nFrames - 10), 0.1);
-    EXPECT_EQ(0.0, Rms(out, 0, nFrames + 10, static_cast<size_t>(nPiece - 100)));
-    m_device.Render(200);
+    EXPECT_GT(Rms(out, 0, 10, nFrames - 110), 0.1);
+    // Right after the sound's length the channel is silent and free.
+    out = m_device.Render(200);
+    EXPECT_EQ(0.0, Rms(out, 0, 110, 200));
     EXPECT_EQ(0, m_device.IsPlaying(0));
     EXPECT_EQ(0, m_device.UpdateStreams());
 }

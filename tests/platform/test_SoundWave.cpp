@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace soundtest;
 
 namespace {
@@ -181,4 +184,57 @@ TEST(SoundWaveTest, PlaysOnTheDevice)
     std::vector<float> out = device.Render(1000);
     EXPECT_GT(out[2 * 500], 0.1f);
     device.ReleaseSound(&wave);
+}
+
+// An 8-bit sound streamed from its file (as a longer speech or music file
+// is): after its last sample the output is silence, not the full negative
+// swing of byte 0, and the channel is free right after the sound's length
+// although one stream piece of the device would hold 32 s of it.
+TEST(SoundWaveTest, Streamed8BitSoundEndsSilentlyAtItsEnd)
+{
+    const int kSoundRate = 11025;
+    const int kFrames = kSoundRate * 3 / 2; // 1.5 s
+    const int kDeviceRate = 22050;
+    const int kStep = kDeviceRate / 100;
+    testsupport::CScratchDir scratch("sound_wave_stream8");
+    std::string path = scratch.File("speech8.wav");
+    testsupport::WriteFileBytes(path, Riff(Chunk("fmt ", FmtContent(1, 1, kSoundRate, 8)) +
+                                           Chunk("data", std::string(kFrames, static_cast<char>(200)))));
+    for (int bInMemory : {0, 1}) {
+        SCOPED_TRACE(bInMemory ? "in memory" : "from the file");
+        CSoundWave wave;
+        ASSERT_EQ(1, wave.Open(path.c_str(), bInMemory));
+        EXPECT_EQ(CSoundWave::kSilence8, wave.GetSilenceByte());
+        CLoopbackSoundDevice device;
+        ASSERT_EQ(1, device.InitDefault(kDeviceRate));
+        ASSERT_GT(device.GetStreamPieceSize(), int64_t(30) * kSoundRate) << "one piece outlasts the sound";
+        const int nChannel = device.Play(CSoundDevice::kAnyChannel, &wave, 0, 1);
+        ASSERT_EQ(0, nChannel);
+        ASSERT_EQ(1, device.IsStreamed(nChannel));
+
+        // 1.5 s of sound, then 0.1 s more, rendered as the game's frames do.
+        const int nSoundEnd = kDeviceRate * 3 / 2;
+        std::vector<float> out;
+        for (int nDone = 0; nDone < nSoundEnd + kDeviceRate / 10; nDone += kStep) {
+            std::vector<float> part = device.Render(kStep);
+            out.insert(out.end(), part.begin(), part.end());
+            device.UpdateStreams();
+        }
+        float fLowest = 1.0f;
+        for (int i = kDeviceRate / 10; i < nSoundEnd - kDeviceRate / 10; ++i)
+            fLowest = std::min(fLowest, out[2 * static_cast<size_t>(i)]);
+        EXPECT_GT(fLowest, 0.3f) << "the sound's own samples (200 is above the middle)";
+        float fLargestAfter = 0.0f;
+        for (size_t i = static_cast<size_t>(nSoundEnd + kDeviceRate / 100); i < out.size() / 2; ++i)
+            fLargestAfter = std::max(fLargestAfter, std::fabs(out[2 * i]));
+        EXPECT_LT(fLargestAfter, 1e-6f) << "silence after the end";
+        EXPECT_EQ(0, device.IsPlaying(nChannel));
+        EXPECT_EQ(0, device.IsSoundPlaying(&wave));
+
+        // Played again, the stream takes its channel again and sounds again.
+        ASSERT_EQ(nChannel, device.Play(CSoundDevice::kAnyChannel, &wave, 0, 1));
+        std::vector<float> again = device.Render(kDeviceRate / 10);
+        EXPECT_GT(again[2 * static_cast<size_t>(kDeviceRate / 20)], 0.3f);
+        device.ReleaseSound(&wave);
+    }
 }

@@ -483,7 +483,7 @@ TEST_F(ScripterTest, MalformedTextsFailCleanly)
          "M3DOMScripter::AddScriptMOs - ERROR: more than 20000 nodes in one text!\n"},
         {"template objects copied without end", flood, 1,
          "M3DOMScripter::AddScriptMOs - ERROR: more than 50000 objects in one text!\n"},
-        {"LF-only lines", "g {\nID 3\n}\n", 1, "in block expected!"},
+        {"LF-only lines read as CR LF lines", "g {\nID 3\n}\n", 0, nullptr},
         {"no separator at all", "h{}", 0, nullptr},
     };
     for (const SCase& c : aCases) {

@@ -1,5 +1,8 @@
-// fontconv: turns a TrueType font into the engine's outline-font file for the
-// code page 1252 characters of Cp1252GlyphSet.
+// fontconv: turns a TrueType font into the engine's outline-font file for
+// every printable code page 1252 character (Cp1252GlyphSet) that the font has.
+// A character the font lacks is named on standard error and left out (the
+// engine then draws the space for it); only a font without a space, the
+// stand-in for every missing character, is refused.
 //
 //     fontconv <input.ttf> <output>
 //
@@ -69,15 +72,10 @@ private:
     int m_bOk = 0;
 };
 
-int ReadGlyph(FT_Face face, const CCp1252Char& character, SSourceGlyph* pGlyph)
+// Reads the outline of a character the font has (nIndex is its glyph).
+int ReadGlyph(FT_Face face, const CCp1252Char& character, FT_UInt nIndex, SSourceGlyph* pGlyph)
 {
     pGlyph->character = character;
-    const FT_UInt nIndex = FT_Get_Char_Index(face, character.nUnicode);
-    if (nIndex == 0) {
-        std::fprintf(stderr, "fontconv: the font has no glyph for U+%04X (code 0x%02X)\n", character.nUnicode,
-                     character.nCode);
-        return 0;
-    }
     if (FT_Load_Glyph(face, nIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         std::fprintf(stderr, "fontconv: cannot load the outline of U+%04X\n", character.nUnicode);
@@ -158,8 +156,29 @@ int BuildFont(const std::vector<SSourceGlyph>& aSource, int nUnitsPerEm, CFontFi
     return 1;
 }
 
+// Reads every character of the set that the font has; the others are named
+// and left out. 0 when an outline cannot be read or the space is missing.
+int ReadGlyphs(FT_Face face, const std::vector<CCp1252Char>& aSet, std::vector<SSourceGlyph>* pGlyphs)
+{
+    int nMissing = 0;
+    for (const CCp1252Char& character : aSet) {
+        const FT_UInt nIndex = FT_Get_Char_Index(face, character.nUnicode);
+        if (nIndex == 0) {
+            std::fprintf(stderr, "fontconv: the font has no glyph for U+%04X (code 0x%02X), left out\n",
+                         character.nUnicode, character.nCode);
+            if (character.nCode == ' ') return 0;
+            ++nMissing;
+            continue;
+        }
+        pGlyphs->emplace_back();
+        if (!ReadGlyph(face, character, nIndex, &pGlyphs->back())) return 0;
+    }
+    if (nMissing > 0) std::printf("fontconv: %d characters of code page 1252 are not in the font\n", nMissing);
+    return 1;
+}
+
 // Reads the bytes back as the engine does and checks what the game relies on.
-int CheckFont(const std::vector<uint8_t>& aBytes, const std::vector<CCp1252Char>& aSet)
+int CheckFont(const std::vector<uint8_t>& aBytes, const std::vector<SSourceGlyph>& aSource)
 {
     CVectorFont font;
     if (!font.LoadFromMemory(aBytes.data(), aBytes.size(), nullptr, "converted font")) {
@@ -171,9 +190,9 @@ int CheckFont(const std::vector<uint8_t>& aBytes, const std::vector<CCp1252Char>
                      static_cast<double>(font.GetScale()), kCellPixels);
         return 0;
     }
-    for (const CCp1252Char& character : aSet) {
-        if (!font.HasGlyph(character.nCode)) {
-            std::fprintf(stderr, "fontconv: code 0x%02X is missing from the result\n", character.nCode);
+    for (const SSourceGlyph& glyph : aSource) {
+        if (!font.HasGlyph(glyph.character.nCode)) {
+            std::fprintf(stderr, "fontconv: code 0x%02X is missing from the result\n", glyph.character.nCode);
             return 0;
         }
     }
@@ -193,14 +212,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fontconv: cannot open the font %s\n", argv[1]);
         return 1;
     }
-    const std::vector<CCp1252Char> aSet = GetCp1252GlyphSet();
-    std::vector<SSourceGlyph> aSource(aSet.size());
-    for (size_t i = 0; i < aSet.size(); ++i)
-        if (!ReadGlyph(freetype.Face(), aSet[i], &aSource[i])) return 1;
+    std::vector<SSourceGlyph> aSource;
+    if (!ReadGlyphs(freetype.Face(), GetCp1252GlyphSet(), &aSource)) return 1;
     CFontFile font;
     if (!BuildFont(aSource, freetype.Face()->units_per_EM, &font)) return 1;
     const std::vector<uint8_t> aBytes = WriteFontFile(font);
-    if (!CheckFont(aBytes, aSet)) return 1;
+    if (!CheckFont(aBytes, aSource)) return 1;
     if (!WriteFileSafely(argv[2], aBytes.data(), aBytes.size())) {
         std::fprintf(stderr, "fontconv: cannot write %s\n", argv[2]);
         return 1;

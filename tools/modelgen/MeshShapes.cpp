@@ -1,5 +1,6 @@
 #include "MeshShapes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -180,14 +181,150 @@ SMesh MakeSphere(float fRadius, int nSegments, int nRings)
     });
 }
 
-SMesh MakeTorus(float fRadius, float fTube, int nSegments, int nSides)
+SMesh MakeTorus(float fRadius, float fTube, int nSegments, int nSides, float fArcDegrees)
 {
-    return MakeGrid(nSegments, nSides, [&](float u, float v, CVector3* pPosition, CVector3* pNormal) {
-        const float fPhi = TurnAngle(u);
+    const int bFull = fArcDegrees >= 360.0f;
+    const float fArc = fArcDegrees * kPi / 180.0f;
+    auto point = [&](float u, float v, CVector3* pPosition, CVector3* pNormal) {
+        const float fPhi = bFull ? TurnAngle(u) : u * fArc;
         const float fPsi = TurnAngle(v);
         *pNormal = CVector3(FloatCos(fPsi) * FloatCos(fPhi), FloatCos(fPsi) * FloatSin(fPhi), FloatSin(fPsi));
         *pPosition = CVector3(fRadius * FloatCos(fPhi), fRadius * FloatSin(fPhi), 0.0f) + *pNormal * fTube;
-    });
+    };
+    SMesh mesh = MakeGrid(nSegments, nSides, point);
+    if (bFull) return mesh;
+    // The cut ends: discs through the same rim points as the grid's end columns.
+    for (float u : {0.0f, 1.0f}) {
+        const float fPhi = u * fArc;
+        const float fSign = u > 0.0f ? 1.0f : -1.0f;
+        const CVector3 vNormal(-FloatSin(fPhi) * fSign, FloatCos(fPhi) * fSign, 0.0f);
+        const uint32_t nCentre = mesh.AddVertex(
+            CVector3(fRadius * FloatCos(fPhi), fRadius * FloatSin(fPhi), 0.0f), vNormal, 0.5f, 0.5f);
+        const uint32_t nFirst = static_cast<uint32_t>(mesh.aVertices.size());
+        for (int j = 0; j < nSides; ++j) {
+            CVector3 vPosition, vIgnored;
+            point(u, static_cast<float>(j) / static_cast<float>(nSides), &vPosition, &vIgnored);
+            mesh.AddVertex(vPosition, vNormal, 0.5f, 0.5f);
+        }
+        const uint32_t n = static_cast<uint32_t>(nSides);
+        for (uint32_t k = 0; k < n; ++k) mesh.AddTriangle(nCentre, nFirst + k, nFirst + (k + 1) % n);
+    }
+    return mesh;
+}
+
+namespace {
+
+// The outward normal in the (radius, height) plane of a lathe profile segment.
+void SegmentNormal(float r0, float y0, float r1, float y1, float* pnr, float* pny)
+{
+    const float dr = r1 - r0, dy = y1 - y0;
+    const float fLength = FloatSqrt(dr * dr + dy * dy);
+    *pnr = fLength > 0.0f ? dy / fLength : 0.0f;
+    *pny = fLength > 0.0f ? -dr / fLength : 0.0f;
+}
+
+// A flat disc of a lathe's open end at height y, facing along fFacing (+1 up, -1 down).
+void AddLatheCap(SMesh* pMesh, float r, float y, float fFacing, int nSegments)
+{
+    const CVector3 vNormal(0.0f, fFacing, 0.0f);
+    const uint32_t nCentre = pMesh->AddVertex(CVector3(0.0f, y, 0.0f), vNormal, 0.5f, 0.5f);
+    const uint32_t nFirst = static_cast<uint32_t>(pMesh->aVertices.size());
+    for (int i = 0; i < nSegments; ++i) {
+        const float a = TurnAngle(static_cast<float>(i) / static_cast<float>(nSegments));
+        pMesh->AddVertex(CVector3(r * FloatCos(a), y, r * FloatSin(a)), vNormal, 0.5f + 0.5f * FloatCos(a),
+                         0.5f + 0.5f * FloatSin(a));
+    }
+    const uint32_t n = static_cast<uint32_t>(nSegments);
+    for (uint32_t k = 0; k < n; ++k) pMesh->AddTriangle(nCentre, nFirst + k, nFirst + (k + 1) % n);
+}
+
+} // namespace
+
+SMesh MakeLathe(const std::vector<float>& aProfile, int nSegments)
+{
+    constexpr float kCreaseCosine = 0.766f; // about 40 degrees
+    SMesh mesh;
+    const size_t nPoints = aProfile.size() / 2;
+    std::vector<float> aNormalR(nPoints - 1), aNormalY(nPoints - 1), aV(nPoints, 0.0f);
+    float fTotal = 0.0f;
+    for (size_t k = 0; k + 1 < nPoints; ++k) {
+        SegmentNormal(aProfile[2 * k], aProfile[2 * k + 1], aProfile[2 * k + 2], aProfile[2 * k + 3],
+                      &aNormalR[k], &aNormalY[k]);
+        const float dr = aProfile[2 * k + 2] - aProfile[2 * k],
+                    dy = aProfile[2 * k + 3] - aProfile[2 * k + 1];
+        fTotal += FloatSqrt(dr * dr + dy * dy);
+        aV[k + 1] = fTotal;
+    }
+    // The normal of segment k at its end e (0 start, 1 end): smoothed with the
+    // neighbour unless the corner is sharp.
+    auto normalAt = [&](size_t k, int e, float* pnr, float* pny) {
+        *pnr = aNormalR[k];
+        *pny = aNormalY[k];
+        const long nOther = e ? static_cast<long>(k) + 1 : static_cast<long>(k) - 1;
+        if (nOther < 0 || nOther >= static_cast<long>(nPoints - 1)) return;
+        const size_t o = static_cast<size_t>(nOther);
+        if (aNormalR[k] * aNormalR[o] + aNormalY[k] * aNormalY[o] < kCreaseCosine) return;
+        const float nr = aNormalR[k] + aNormalR[o], ny = aNormalY[k] + aNormalY[o];
+        const float fLength = FloatSqrt(nr * nr + ny * ny);
+        *pnr = nr / fLength;
+        *pny = ny / fLength;
+    };
+    for (size_t k = 0; k + 1 < nPoints; ++k) {
+        const uint32_t nBase = static_cast<uint32_t>(mesh.aVertices.size());
+        for (int e = 0; e < 2; ++e) {
+            const float r = aProfile[2 * (k + e)], y = aProfile[2 * (k + e) + 1];
+            float nr = 0.0f, ny = 0.0f;
+            normalAt(k, e, &nr, &ny);
+            for (int i = 0; i <= nSegments; ++i) {
+                const float u = static_cast<float>(i) / static_cast<float>(nSegments);
+                const float a = TurnAngle(u);
+                mesh.AddVertex(CVector3(r * FloatCos(a), y, r * FloatSin(a)),
+                               CVector3(nr * FloatCos(a), ny, nr * FloatSin(a)), u,
+                               fTotal > 0.0f ? 1.0f - aV[k + e] / fTotal : 0.0f);
+            }
+        }
+        const uint32_t nStride = static_cast<uint32_t>(nSegments + 1);
+        for (uint32_t i = 0; i < static_cast<uint32_t>(nSegments); ++i) {
+            const uint32_t a = nBase + i, b = nBase + nStride + i;
+            mesh.AddTriangle(a, a + 1, b + 1);
+            mesh.AddTriangle(a, b + 1, b);
+        }
+    }
+    if (aProfile[0] > 0.0f) AddLatheCap(&mesh, aProfile[0], aProfile[1], -1.0f, nSegments);
+    if (aProfile[2 * nPoints - 2] > 0.0f)
+        AddLatheCap(&mesh, aProfile[2 * nPoints - 2], aProfile[2 * nPoints - 1], 1.0f, nSegments);
+    return mesh;
+}
+
+SMesh MakePrism(const std::vector<float>& aPoints, float fDepth)
+{
+    const size_t n = aPoints.size() / 2;
+    std::vector<CVector3> aProfile;
+    float fArea = 0.0f;
+    CVector3 vCentre;
+    for (size_t k = 0; k < n; ++k) {
+        aProfile.push_back(CVector3(aPoints[2 * k], aPoints[2 * k + 1], 0.0f));
+        vCentre += aProfile.back() * (1.0f / static_cast<float>(n));
+        const size_t j = (k + 1) % n;
+        fArea += aPoints[2 * k] * aPoints[2 * j + 1] - aPoints[2 * j] * aPoints[2 * k + 1];
+    }
+    // Counter-clockwise, so that the side normals point outwards.
+    if (fArea < 0.0f) std::reverse(aProfile.begin(), aProfile.end());
+    SMesh mesh;
+    AddProfileSides(&mesh, aProfile, fDepth, 1);
+    float fExtent = 0.0f;
+    for (const CVector3& p : aProfile) fExtent = std::max(fExtent, (p - vCentre).Length());
+    for (float z : {-0.5f * fDepth, 0.5f * fDepth}) {
+        const CVector3 vNormal(0.0f, 0.0f, z > 0.0f ? 1.0f : -1.0f);
+        const uint32_t nCentre = mesh.AddVertex(CVector3(vCentre.x, vCentre.y, z), vNormal, 0.5f, 0.5f);
+        const uint32_t nFirst = static_cast<uint32_t>(mesh.aVertices.size());
+        for (const CVector3& p : aProfile)
+            mesh.AddVertex(CVector3(p.x, p.y, z), vNormal, 0.5f + 0.5f * (p.x - vCentre.x) / fExtent,
+                           0.5f - 0.5f * (p.y - vCentre.y) / fExtent);
+        const uint32_t m = static_cast<uint32_t>(aProfile.size());
+        for (uint32_t k = 0; k < m; ++k) mesh.AddTriangle(nCentre, nFirst + k, nFirst + (k + 1) % m);
+    }
+    return mesh;
 }
 
 SMesh MakeGear(float fRadius, int nTeeth, float fDepth, float fThickness)

@@ -44,8 +44,18 @@ SMesh MakeBox(const CVector3& vSize, EFaceMapping mapping);
 SMesh MakeWedge(const CVector3& vSize);
 SMesh MakeCylinder(float fRadius, float fLength, int nSegments);
 SMesh MakeSphere(float fRadius, int nSegments, int nRings);
-// A ring of main radius fRadius about z, its tube of radius fTube.
-SMesh MakeTorus(float fRadius, float fTube, int nSegments, int nSides);
+// A ring of main radius fRadius about z, its tube of radius fTube. With an
+// arc below 360 degrees only that part of the ring is made, starting on +x
+// and turning towards +y, and both cut ends are closed by discs.
+SMesh MakeTorus(float fRadius, float fTube, int nSegments, int nSides, float fArcDegrees = 360.0f);
+// A body of revolution about the y axis: the profile is a list of (radius,
+// height) points from the bottom up. A first or last point of radius 0 closes
+// that end in a point; otherwise the end gets a flat disc. Corners sharper
+// than about 40 degrees keep a crease; gentler ones are shaded smoothly.
+SMesh MakeLathe(const std::vector<float>& aProfile, int nSegments);
+// A straight prism: the convex polygon of (x, y) points (either winding) in
+// the x-y plane, fDepth deep along z.
+SMesh MakePrism(const std::vector<float>& aPoints, float fDepth);
 // A gear wheel about z: nTeeth teeth of fDepth reaching fRadius, fThickness deep.
 SMesh MakeGear(float fRadius, int nTeeth, float fDepth, float fThickness);
 

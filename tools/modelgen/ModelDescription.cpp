@@ -30,13 +30,42 @@ struct SOptions {
     }
 };
 
+// Options of this arity take every number that follows them (at least one).
+constexpr int kVariableArity = -1;
+constexpr int kMaxListNumbers = 512;
+
+// 1 when a token reads as a number as a whole.
+int IsNumberToken(const std::string& token)
+{
+    char* pEnd = nullptr;
+    std::strtod(token.c_str(), &pEnd);
+    return !token.empty() && *pEnd == '\0';
+}
+
 // The number of values each option takes.
 int OptionArity(const std::string& name)
 {
-    static const std::map<std::string, int> arity = {
-        {"size", 3},  {"radius", 1},  {"length", 1},   {"segments", 1},  {"rings", 1}, {"tube", 1},
-        {"sides", 1}, {"teeth", 1},   {"depth", 1},    {"thickness", 1}, {"at", 3},    {"rot", 3},
-        {"scale", 3}, {"uvscale", 2}, {"uvoffset", 2}, {"planar", 1},    {"half", 3},  {"rotz", 1}};
+    static const std::map<std::string, int> arity = {{"size", 3},
+                                                     {"radius", 1},
+                                                     {"length", 1},
+                                                     {"segments", 1},
+                                                     {"rings", 1},
+                                                     {"tube", 1},
+                                                     {"sides", 1},
+                                                     {"teeth", 1},
+                                                     {"depth", 1},
+                                                     {"thickness", 1},
+                                                     {"at", 3},
+                                                     {"rot", 3},
+                                                     {"scale", 3},
+                                                     {"uvscale", 2},
+                                                     {"uvoffset", 2},
+                                                     {"planar", 1},
+                                                     {"half", 3},
+                                                     {"rotz", 1},
+                                                     {"arc", 1},
+                                                     {"profile", kVariableArity},
+                                                     {"points", kVariableArity}};
     auto it = arity.find(name);
     return it == arity.end() ? 0 : it->second;
 }
@@ -89,8 +118,16 @@ private:
     {
         for (size_t i = nFirst; i < tokens.size();) {
             const std::string& name = tokens[i];
-            const int nArity = OptionArity(name);
+            int nArity = OptionArity(name);
             if (nArity == 0) return Fail("unknown option \"" + name + "\"");
+            if (nArity == kVariableArity) {
+                nArity = 0;
+                while (i + 1 + static_cast<size_t>(nArity) < tokens.size() &&
+                       IsNumberToken(tokens[i + 1 + static_cast<size_t>(nArity)]))
+                    ++nArity;
+                if (nArity == 0 || nArity > kMaxListNumbers)
+                    return Fail("option \"" + name + "\" needs 1 to 512 numbers");
+            }
             if (i + static_cast<size_t>(nArity) >= tokens.size())
                 return Fail("option \"" + name + "\" needs " + std::to_string(nArity) + " numbers");
             std::vector<float> values(static_cast<size_t>(nArity));
@@ -246,7 +283,9 @@ private:
                 !Count(options, "segments", 24, 3, &n) || !Count(options, "sides", 12, 3, &m))
                 return 0;
             if (l >= r) return Fail("the tube must be thinner than the radius");
-            *pMesh = MakeTorus(r, l, n, m);
+            const float fArc = options.Number("arc", 360.0f);
+            if (!(fArc > 0.0f) || fArc > 360.0f) return Fail("arc must be above 0 and at most 360 degrees");
+            *pMesh = MakeTorus(r, l, n, m, fArc);
         } else if (keyword == "gear") {
             float d = 0.0f;
             if (!Positive(options, "radius", &r) || !Count(options, "teeth", 12, 3, &n) ||
@@ -254,8 +293,53 @@ private:
                 return 0;
             if (d >= r) return Fail("the teeth must be shallower than the radius");
             *pMesh = MakeGear(r, n, d, l);
+        } else if (keyword == "lathe") {
+            if (!Count(options, "segments", 16, 3, &n) || !LatheProfile(options)) return 0;
+            *pMesh = MakeLathe(options.values.at("profile"), n);
+        } else if (keyword == "prism") {
+            if (!Positive(options, "depth", &l) || !ConvexPoints(options)) return 0;
+            *pMesh = MakePrism(options.values.at("points"), l);
         } else {
             return Fail("unknown statement \"" + keyword + "\"");
+        }
+        return 1;
+    }
+
+    // A lathe profile: pairs of radius and height, at least two, radii not
+    // negative, no segment of length 0, the axis touched only at the ends.
+    // Heights may fall again, so that a profile can turn down into a hollow
+    // (the inside of a bucket).
+    int LatheProfile(const SOptions& options)
+    {
+        if (!options.Has("profile")) return Fail("lathe needs a profile");
+        const std::vector<float>& p = options.values.at("profile");
+        if (p.size() < 4 || p.size() % 2 != 0)
+            return Fail("a profile is at least two pairs of radius and height");
+        for (size_t k = 0; k < p.size(); k += 2) {
+            if (p[k] < 0.0f) return Fail("profile radii must not be negative");
+            if (k >= 2 && p[k] == p[k - 2] && p[k + 1] == p[k - 1]) return Fail("profile points repeat");
+            if (k >= 2 && k + 2 < p.size() && p[k] == 0.0f)
+                return Fail("only the ends of a profile may touch the axis");
+        }
+        return 1;
+    }
+
+    // Prism points: at least three (x, y) pairs forming a convex polygon.
+    int ConvexPoints(const SOptions& options)
+    {
+        if (!options.Has("points")) return Fail("prism needs points");
+        const std::vector<float>& p = options.values.at("points");
+        if (p.size() < 6 || p.size() % 2 != 0) return Fail("a prism needs at least three pairs of x and y");
+        const size_t n = p.size() / 2;
+        int nSign = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const size_t a = k, b = (k + 1) % n, c = (k + 2) % n;
+            const float fCross = (p[2 * b] - p[2 * a]) * (p[2 * c + 1] - p[2 * b + 1]) -
+                                 (p[2 * b + 1] - p[2 * a + 1]) * (p[2 * c] - p[2 * b]);
+            const int nTurn = fCross > 0.0f ? 1 : (fCross < 0.0f ? -1 : 0);
+            if (nTurn == 0) return Fail("prism points must not lie on one line or repeat");
+            if (nSign != 0 && nTurn != nSign) return Fail("prism points must form a convex polygon");
+            nSign = nTurn;
         }
         return 1;
     }

@@ -12,7 +12,13 @@
 //   wedge    size x y z         a ramp rising to the right in the x-y plane
 //   cylinder radius r length l segments n          about the z axis
 //   sphere   radius r segments n rings m
-//   torus    radius r tube t segments n sides m     a ring about the z axis
+//   torus    radius r tube t segments n sides m [arc a]  a ring about the z axis; with
+//                               an arc below 360 only that part, from +x towards +y, ends closed
+//   lathe    segments n profile r0 y0 r1 y1 ...   a body of revolution about the y axis from
+//                               (radius, height) pairs, outside first (the profile may turn
+//                               down into a hollow); ends of radius 0 are points,
+//                               others get flat discs, so the mesh is always closed
+//   prism    depth d points x0 y0 x1 y1 ...       a convex polygon in x-y, d deep along z
 //   gear     radius r teeth n depth d thickness t  a gear wheel about the z axis
 //   tag <name>                  an attachment point (name at most 16 characters)
 //   pose <frame>                the last shape's or tag's placement in one frame

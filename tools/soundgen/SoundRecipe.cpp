@@ -3,6 +3,7 @@
 #include "core/CRandom.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -19,6 +20,17 @@ std::vector<std::string> SplitWords(const std::string& line)
     std::string word;
     while (stream >> word) words.push_back(word);
     return words;
+}
+
+// A comment starts with a '#' at the start of a word, so that sharp notes
+// ("C#4") stay part of their sequence.
+std::string StripComment(const std::string& line)
+{
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
+            return line.substr(0, i);
+    }
+    return line;
 }
 
 bool ParseNumber(const std::string& text, double& value)
@@ -89,6 +101,8 @@ public:
             recipe.m_nSeed = static_cast<uint32_t>(d);
         else if (key == "peak" && d > 0 && d <= 1)
             recipe.m_dPeak = d;
+        else if (key == "loop" && (d == 0 || d == 1))
+            recipe.m_bLoop = static_cast<int>(d);
         else if (ParseEffectSoundKey(key, d, &recipe.m_dLoopFade))
             ;
         else
@@ -168,7 +182,7 @@ public:
         SSoundRecipe* pOpen = nullptr;
         while (std::getline(stream, line)) {
             ++nLine;
-            line = line.substr(0, line.find('#'));
+            line = StripComment(line);
             std::vector<std::string> words = SplitWords(line);
             if (words.empty()) continue;
             const std::string& keyword = words[0];
@@ -311,15 +325,18 @@ bool ParseRecipes(const std::string& text, const std::string& fileName, std::vec
 
 std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
 {
-    // A looping sound is rendered past its end and the overhang folded back.
-    const int64_t nSeconds = static_cast<int64_t>(recipe.m_dSeconds * recipe.m_nRate);
-    const int64_t nFade = static_cast<int64_t>(recipe.m_dLoopFade * recipe.m_nRate);
-    const int64_t nTotal = nSeconds + nFade;
+    const int64_t nTotal = static_cast<int64_t>(recipe.m_dSeconds * recipe.m_nRate);
+    // A loop is rendered twice as long; the second half (the tails) is folded
+    // onto the first below. A sound with a loop fade (SoundEffectLayers.h) is
+    // rendered that much past its end instead, and the overhang crossfaded
+    // over the start; loop=1 takes precedence.
+    const int64_t nFade = recipe.m_bLoop ? 0 : static_cast<int64_t>(recipe.m_dLoopFade * recipe.m_nRate);
+    const int64_t nRendered = recipe.m_bLoop ? 2 * nTotal : nTotal + nFade;
     CRandom::Seed(recipe.m_nSeed);
-    std::vector<double> left(static_cast<size_t>(nTotal), 0.0), right(static_cast<size_t>(nTotal), 0.0);
+    std::vector<double> left(static_cast<size_t>(nRendered), 0.0), right(static_cast<size_t>(nRendered), 0.0);
     for (const SSoundLayer& layer : recipe.m_layers) {
         // Each layer alone, then panned into the two channels with equal power.
-        std::vector<double> mono(static_cast<size_t>(nTotal), 0.0);
+        std::vector<double> mono(static_cast<size_t>(nRendered), 0.0);
         for (int nRepeat = 0; nRepeat < static_cast<int>(layer.m_dRepeat); ++nRepeat) {
             int64_t nFirst =
                 static_cast<int64_t>((layer.m_dStart + nRepeat * layer.m_dEvery) * recipe.m_nRate);
@@ -337,7 +354,7 @@ std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
                 }
             } else {
                 int64_t nLength = layer.m_dLength > 0 ? static_cast<int64_t>(layer.m_dLength * recipe.m_nRate)
-                                                      : nTotal - nFirst;
+                                                      : nTotal + nFade - nFirst;
                 RenderLayer(layer, recipe.m_nRate, mono, nFirst, nLength);
             }
         }
@@ -349,7 +366,15 @@ std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
             right[i] += dRight * mono[i];
         }
     }
-    if (nFade > 0) FoldLoopTail(&left, &right, nSeconds, nFade);
+    if (nFade > 0) FoldLoopTail(&left, &right, nTotal, nFade);
+    if (recipe.m_bLoop) {
+        for (int64_t i = nTotal; i < nRendered; ++i) {
+            left[static_cast<size_t>(i - nTotal)] += left[static_cast<size_t>(i)];
+            right[static_cast<size_t>(i - nTotal)] += right[static_cast<size_t>(i)];
+        }
+        left.resize(static_cast<size_t>(nTotal));
+        right.resize(static_cast<size_t>(nTotal));
+    }
     double dScale = 1.0;
     if (recipe.m_dPeak > 0) {
         double dPeak = 0;
@@ -358,7 +383,7 @@ std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
         if (dPeak > 0) dScale = recipe.m_dPeak / dPeak;
     }
     std::vector<int16_t> samples;
-    samples.reserve(static_cast<size_t>(nSeconds * recipe.m_nChannels));
+    samples.reserve(static_cast<size_t>(nTotal * recipe.m_nChannels));
     auto ToSample = [dScale](double d) {
         return static_cast<int16_t>(std::lround(std::clamp(d * dScale, -1.0, 1.0) * 32767.0));
     };

@@ -2,10 +2,10 @@
 // Sound recipes: short descriptions of synthesised sounds, parsed from a
 // recipe file and rendered to 16-bit PCM.
 //
-// Recipe file (text, '#' starts a comment, values are "key=value"):
+// Recipe file (text, '#' at the start of a word begins a comment, values are "key=value"):
 //
 //   sound data/sounds/fx/click.ogg seconds=0.1 [rate=22050] [channels=1|2]
-//         [quality=0.4] [seed=1] [peak=0.9]
+//         [quality=0.4] [seed=1] [peak=0.9] [loop=0|1]
 //     <layer> key=value ...
 //   end
 //
@@ -22,6 +22,10 @@
 //   notes  seq=C4,E4,-,G4 step= shape=...  (one note per step, "-" rests)
 // peak= scales the mix so that its largest sample has that height; without
 // it, samples beyond full scale are clipped.
+// loop=1 makes a seamless loop: whatever sounds past the end (a note's tail,
+// a chord held over the last bar line) is added to the beginning, so the
+// sound played over and over is one continuous signal with no click at the
+// seam. Music themes use it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +67,7 @@ struct SSoundRecipe {
     float m_fQuality = 0.4f;
     uint32_t m_nSeed = 1;
     double m_dPeak = 0;
+    int m_bLoop = 0;
     double m_dLoopFade = 0; // seconds folded back over the start (SoundEffectLayers.h)
     int m_nLine = 0;
     std::vector<SSoundLayer> m_layers;

@@ -1,0 +1,357 @@
+// The element bar and the handling of elements by hand: taking clones out
+// of the element bar and the parts bar, switching elements on and off, the
+// board's three-dimensional buttons, scrolling the parts bar, backgrounds
+// and the per-frame looks of the bars and the button board.
+#include "game/CTIMGame.h"
+
+#include "core/MathUtil.h"
+#include "game/CWorldContent.h"
+#include "game/ITIMApplication.h"
+#include "scene/C3DObject.h"
+#include "scene/M3DOM.h"
+#include "scene/M3DOMNode.h"
+#include "scene/M3DOMScene.h"
+#include "simulation/CTIMLevel.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const char* const kBackgrounds[CTIMGame::kBackgroundCount] = {
+    "tmo_background_bricks", "tmo_background_concrete", "tmo_background_paper",   "tmo_background_wall_paper",
+    "tmo_background_metal",  "tmo_background_schist",   "tmo_background_cork",    "tmo_background_pool",
+    "tmo_background_dungeon", "tmo_background_ingrain", "tmo_background_marble",  "tmo_background_moon",
+    "tmo_background_space",  "tmo_background_metal3"};
+
+// The connector and fuse dummies ride at a fixed offset from the cursor.
+struct SDummyOffset {
+    const char* pszName;
+    CVector3 vOffset;
+};
+const SDummyOffset kDummyOffsets[] = {{"tmo_belt_dummy", CVector3(0.3f, 0.2f, -0.1f)},
+                                      {"tmo_power_plug_dummy", CVector3(0.0f, 0.0f, -0.25f)},
+                                      {"tmo_rope_dummy", CVector3(0.0f, 0.0f, -0.1f)},
+                                      {"tmo_fuze_dummy", CVector3(0.0f, -0.25f, -0.1f)}};
+
+// Element kinds and states the switch rules use.
+enum {
+    kKindRobot = 12,
+    kKindPowerSwitch = 33,
+    kKindGravitySwitch = 44,
+    kKindFlag = 60,
+    kKindDirectionDrive = 62,
+    kKindPocketLamp = 74
+};
+constexpr int kBitSwitchable = 0x10;
+constexpr int kBksScene = 2;
+constexpr int kBksButton = 5;
+constexpr int kGravityModes = 3;
+constexpr float kLeverOn = 1.0f;
+constexpr float kFlagRaisedY = 0.38f;
+constexpr float kBarTabHiddenY = -2.0f;
+constexpr float kAtTarget = 0.001f;
+constexpr float kBarScrollOffset = 1.4f;
+
+int IsFlameKind(int nKind)
+{
+    return nKind == 48 || nKind == 49 || nKind == 51 || nKind == 52 || nKind == 76 || nKind == 77 || nKind == 78;
+}
+
+int StartsWith(const char* pszName, const char* pszPrefix)
+{
+    return std::strncmp(pszName, pszPrefix, std::strlen(pszPrefix)) == 0;
+}
+
+} // namespace
+
+// --- Taking elements ------------------------------------------------------------------------
+
+M3DOMNode* CTIMGame::CopyElement(M3DOMNode* pTemplate, M3DOMNode* pSource)
+{
+    if (!pTemplate || !m_pSelection) return nullptr;
+    M3DOMScene* pScene = GetModelManager()->GetScene();
+    FixSelectionPositions();
+    m_pLevel->DropSelection();
+    pScene->Refresh(pTemplate);
+    const CVector3 vTemplatePos = pTemplate->m_vPos;
+    M3DOMNode* pClone = pTemplate->Clone(pScene, m_pSelection);
+    if (pSource == m_pLevel->GetBar()) CTIMLevel::RemoveBarBoard(pClone);
+    pClone->SetVisible(1);
+    pClone->m_nCount = 1;
+    // The clone stays where the entry is and rides with the cursor from
+    // there; the dummies ride at their fixed offset.
+    pClone->m_bRelativePosition = 0;
+    pClone->m_vPos = vTemplatePos;
+    for (const SDummyOffset& dummy : kDummyOffsets) {
+        if (std::strcmp(pClone->GetName(), dummy.pszName) == 0) pClone->m_vPos = GetCursorPosition() + dummy.vOffset;
+    }
+    pClone->SetTargetToPosition();
+    m_pSelection->m_bRelativePosition = 0;
+    m_pSelection->m_vPos = GetCursorPosition();
+    m_pSelection->SetTargetToPosition();
+    m_vLastValid = m_pSelection->m_vPos;
+    m_pSource = pSource;
+    m_refs.pSelectionSource = pSource;
+    m_refs.pPlacingTemplate = pTemplate;
+    pScene->Refresh(m_pSelection);
+    m_pLevel->SetupElements(m_pSelection);
+    return pClone;
+}
+
+// --- Switching --------------------------------------------------------------------------------------
+
+void CTIMGame::ToggleElement(M3DOMNode* pElement)
+{
+    if (!pElement || !(pElement->m_nValB & kBitSwitchable)) return;
+    if (pElement->m_nBks == kBksScene || pElement->FindAncestorByBks(kBksScene)) return;
+    const int nKind = pElement->m_nID;
+    if (std::strcmp(pElement->GetName(), "tmo_pipe_ventil") == 0) {
+        if (M3DOMNode* pValve = pElement->GetChild(0)) {
+            pValve->m_vRotRel.z += kHalfPi;
+            if (pValve->m_vRotRel.z > kHalfPi + kAtTarget) pValve->m_vRotRel.z = 0.0f;
+            pValve->m_bAtTarget = 0;
+        }
+    } else if (std::strcmp(pElement->GetName(), "tmo_candle") == 0 || IsFlameKind(nKind)) {
+        ToggleState(pElement);
+        if (C3DObject* pFlame = pElement->GetObjectAt(1)) pFlame->m_bVisible = pElement->m_fValF != 0.0f;
+        TestGoalAfterSwitch(pElement);
+    } else if (nKind == kKindRobot || nKind == kKindDirectionDrive || nKind == kKindPocketLamp) {
+        ToggleState(pElement);
+        TestGoalAfterSwitch(pElement);
+    } else if (nKind == kKindPowerSwitch) {
+        if (M3DOMNode* pLever = pElement->FindByName("tmo_power_switch_lever"))
+            pLever->m_fValF = pLever->m_fValF == kLeverOn ? -kLeverOn : kLeverOn;
+    } else if (nKind == kKindFlag) {
+        ToggleState(pElement);
+        RaiseFlag(pElement);
+    } else if (nKind == kKindGravitySwitch) {
+        // The state is a float in the record: round it before counting on.
+        const long nState = std::lround(pElement->m_fValF);
+        pElement->m_fValF = static_cast<float>(((nState % kGravityModes) + kGravityModes + 1) % kGravityModes);
+    }
+    if (nKind == kKindPowerSwitch || nKind == kKindGravitySwitch) GetModelManager()->GetScene()->Refresh(pElement);
+}
+
+void CTIMGame::ToggleState(M3DOMNode* pElement) { pElement->m_fValF = pElement->m_fValF != 0.0f ? 0.0f : 1.0f; }
+
+void CTIMGame::TestGoalAfterSwitch(M3DOMNode* pElement)
+{
+    // A switched goal element that now differs from its start state counts
+    // as reached; the level's goal test takes it from there.
+    if (pElement->m_fValF != pElement->m_fInitialState) pElement->m_bGoalReached = 1;
+}
+
+void CTIMGame::RaiseFlag(M3DOMNode* pElement)
+{
+    M3DOMNode* pChild = pElement->GetChild(0);
+    M3DOMNode* pGrandchild = pChild ? pChild->GetChild(0) : nullptr;
+    M3DOMNode* pGreat = pGrandchild ? pGrandchild->GetChild(0) : nullptr;
+    const float fY = pElement->m_fValF != 0.0f ? kFlagRaisedY : 0.0f;
+    for (M3DOMNode* pNode : {pGrandchild, pGreat}) {
+        if (!pNode) continue;
+        pNode->m_vPosRel.y = fY;
+        pNode->m_vTargetPosRel.y = fY;
+    }
+}
+
+// --- Buttons of the board -----------------------------------------------------------------------
+
+void CTIMGame::OnGuiButton(M3DOMNode* pPressed)
+{
+    M3DOMNode* pButton = pPressed && pPressed->m_nBks == kBksButton ? pPressed
+                                                                       : (pPressed ? pPressed->FindAncestorByBks(kBksButton) : nullptr);
+    if (!pButton || !m_bInitialised) return;
+    const char* pszName = pButton->GetName();
+    const int bRunning = m_pLevel->IsRunning();
+    if (std::strcmp(pszName, "mo_switch_start_stop") == 0) {
+        if (!(m_bLevelMode && m_pLevel->IsSolved())) StartStopSimulation();
+    } else if (std::strcmp(pszName, "mo_switch_editor_game") == 0) {
+        SwitchEditorGame();
+    } else if (StartsWith(pszName, "mo_button_context_")) {
+        OnContextButton(pButton);
+    } else if (std::strstr(pszName, "mo_tab") && !m_bGameSide) {
+        M3DOMNode* pParent = pButton->GetParent();
+        if (pParent) SelectElementBarTab(pParent->GetChildIndex(pButton));
+    } else if (!bRunning) {
+        if (m_bGameSide)
+            OnGameSideButton(pszName);
+        else
+            OnEditorSideButton(pszName);
+    }
+    ScrollLevelBar(pButton);
+}
+
+void CTIMGame::OnGameSideButton(const char* pszName)
+{
+    const std::string name = pszName;
+    if (name == "mo_button_reset") {
+        const double dTime = m_pLevel->GetTimeCounter();
+        ForgetElementReferences();
+        if (m_pLevel->Restore(m_pLevel->GetLevelStartChunk()) > 0) ReturnUnlockedToBar();
+        m_pLevel->SetTimeCounter(dTime);
+        LockLevelElements();
+        HideLevelGoalZones();
+        PushNotice("experiment_reset");
+    } else if (name == "mo_button_options") {
+        if (m_pDialogs) m_pDialogs->ShowDialog(ITIMDialogs::kOptions);
+    } else if (name == "mo_button_instructions") {
+        PlayLevelIntro(m_nLevelIndex);
+        if (m_pDialogs) m_pDialogs->ShowMemo(m_pLevel->GetDescription().GetText());
+    } else if (name == "mo_button_exit_game") {
+        AskToExit();
+    }
+}
+
+void CTIMGame::AskToExit()
+{
+    if (m_bLevelMode) {
+        if (m_pDialogs)
+            m_pDialogs->OpenMessageBox(LookupString("want_to_exit_q"), LookupString("exit_q"),
+                                       ITIMDialogs::kYes | ITIMDialogs::kNo);
+        return;
+    }
+    AskLevelCommand(kCommandLeaveLab, "want_to_leave_your_lab_q", "exit_q");
+}
+
+void CTIMGame::OnEditorSideButton(const char* pszName)
+{
+    const std::string name = pszName;
+    if (name == "mo_button_clear") {
+        if (!m_bLevelMode) AskLevelCommand(kCommandClearExperiment, "clearing_experiement_q", "clearing_q");
+    } else if (name == "mo_button_load") {
+        RunLevelCommand(kCommandChooser);
+    } else if (name == "mo_button_save") {
+        EndEditAction();
+        FixSelectionPositions();
+        m_pLevel->DropSelection();
+        AskSaveExperimentAs(kCommandNone);
+    } else if (name == "mo_button_options") {
+        if (m_pDialogs) m_pDialogs->ShowDialog(ITIMDialogs::kOptions);
+    } else if (name == "mo_button_level_properties") {
+        EndEditAction();
+        if (m_pDialogs)
+            m_pDialogs->ShowLevelProperties(m_pLevel->GetDescription().GetText(), m_pLevel->GetTimeValue(),
+                                            GetCurrentBackground(), m_pLevel->GetGravityMode());
+    } else if (name == "mo_button_exit") {
+        AskToExit();
+    }
+    // "mo_button_rename" does nothing here: renaming is in the level choice.
+}
+
+void CTIMGame::ScrollLevelBar(M3DOMNode* pButton)
+{
+    if (!pButton || m_pLevel->IsRunning() || m_bStartMenu) return;
+    if (pButton == m_pScrollDown || pButton == m_pScrollUp) {
+        M3DOMNode* pBar = m_pLevel->GetBar();
+        const float fY = pBar->m_vPosRel.y;
+        if (pButton == m_pScrollDown) {
+            const float a = static_cast<float>(pBar->GetChildCount() - 1) * kBarEntryStep - kBarScrollOffset - fY;
+            if (a > 0.0f) pBar->m_vTargetPosRel.y = fY + (a < kScrollStep ? a : kScrollStep);
+        } else {
+            const float fTarget = fY - kScrollStep;
+            pBar->m_vTargetPosRel.y = fTarget < kScrollTopY ? kScrollTopY : fTarget;
+        }
+        pBar->m_fVelocity = kScrollSpeed;
+        pBar->m_bAtTarget = 0;
+    }
+    // The press animation: the button sinks in and the per-frame logic lets it back.
+    auto it = m_buttonRest.find(pButton);
+    if (it == m_buttonRest.end()) it = m_buttonRest.emplace(pButton, pButton->m_vPosRel.z).first;
+    pButton->m_vTargetPosRel.z = it->second + kPressDepth;
+    pButton->m_bAtTarget = 0;
+}
+
+// --- Backgrounds ----------------------------------------------------------------------------------
+
+int CTIMGame::GetBackgroundIndex(const char* pszName)
+{
+    for (int i = 0; pszName && i < kBackgroundCount; ++i) {
+        if (std::strcmp(kBackgrounds[i], pszName) == 0) return i;
+    }
+    return -1;
+}
+
+const char* CTIMGame::GetBackgroundName(int nIndex)
+{
+    return nIndex >= 0 && nIndex < kBackgroundCount ? kBackgrounds[nIndex] : nullptr;
+}
+
+int CTIMGame::GetCurrentBackground() const
+{
+    M3DOMNode* pShown = m_pBackground ? m_pBackground->GetChild(0) : nullptr;
+    const int nIndex = pShown ? GetBackgroundIndex(pShown->GetName()) : -1;
+    return nIndex < 0 ? 0 : nIndex;
+}
+
+// --- Per-frame looks ---------------------------------------------------------------------------
+
+void CTIMGame::UpdateBarEntries()
+{
+    // The tabs slide down out of view and up into view: hidden at the
+    // bottom, shown again as soon as they rise.
+    for (int i = 0; i < m_pElementBars->GetChildCount(); ++i) {
+        M3DOMNode* pBar = m_pElementBars->GetChild(i);
+        const int bLow = pBar->m_vPosRel.y <= kBarTabHiddenY + kAtTarget;
+        if (pBar->m_bVisible && bLow)
+            pBar->SetVisible(0);
+        else if (!pBar->m_bVisible && !bLow)
+            pBar->SetVisible(1);
+    }
+}
+
+void CTIMGame::UpdateModeButtons(float fTimeStep)
+{
+    if (m_fBoardSpeed == 0.0f) return;
+    float& fAngle = m_pButtonBoard->m_vRot.y;
+    fAngle += m_fBoardSpeed * fTimeStep;
+    if (m_fBoardSpeed > 0.0f && fAngle >= kPi) {
+        fAngle = kPi;
+        m_fBoardSpeed = 0.0f;
+        SetNodeVisible(m_pButtonsEditor, 0);
+    } else if (m_fBoardSpeed < 0.0f && fAngle <= 0.0f) {
+        fAngle = 0.0f;
+        m_fBoardSpeed = 0.0f;
+        SetNodeVisible(m_pButtonsGame, 0);
+    }
+}
+
+void CTIMGame::SetSimulationButton(int bRunning)
+{
+    SetStartStopShown(bRunning ? "gui_switch_simu_button_pause" : "gui_switch_simu_button_play");
+}
+
+// --- The level's rules the game flow runs ------------------------------------------------------------
+
+void CTIMGame::ReturnUnlockedToBar()
+{
+    FixSelectionPositions();
+    m_pLevel->DropSelection();
+    M3DOMScene* pScene = GetModelManager()->GetScene();
+    std::vector<M3DOMNode*> unlocked;
+    for (M3DOMNode* pElement : *m_pLevel->GetElements()) {
+        if (pElement->m_nUnlocked) unlocked.push_back(pElement);
+    }
+    for (M3DOMNode* pElement : unlocked) pScene->Reparent(pElement, m_pLevel->GetBar());
+    m_pLevel->CutAllConnections(m_pLevel->GetBar());
+    m_pLevel->ArrangeLevelBar();
+    pScene->Refresh();
+}
+
+void CTIMGame::LockLevelElements()
+{
+    for (M3DOMNode* pElement : *m_pLevel->GetElements()) {
+        if (pElement->m_nUnlocked) continue;
+        pElement->m_nFixed = 1;
+        for (int nKind : {CTIMLevel::kTagPower, CTIMLevel::kTagWheel, CTIMLevel::kTagRope})
+            pElement->SetConnectedTagsValue(nKind, 1.0f);
+    }
+}
+
+void CTIMGame::HideLevelGoalZones()
+{
+    constexpr int kKindGoalZone = 8;
+    for (M3DOMNode* pElement : *m_pLevel->GetElements()) {
+        if (pElement->m_nID == kKindGoalZone) pElement->SetVisible(0);
+    }
+}

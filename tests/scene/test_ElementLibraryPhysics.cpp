@@ -1,0 +1,154 @@
+// The library's sizes and collision volumes make a child's contraption
+// behave as it should: bodies built from the templates' models (with the
+// materials the element rules give them) in the physics world, stepped as
+// the game steps (two steps of 0.005 s per tick): a ball rolls off a tilted
+// board, a row of dominoes topples to its end, a seesaw tips under a weight.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "ElementLibraryFixture.h"
+#include "graphics/CModel.h"
+#include "graphics/CRenderDeviceRecording.h"
+#include "scene/C3DObject.h"
+#include "scene/CPhysBody.h"
+#include "scene/CPhysContact.h"
+#include "scene/CPhysVolumes.h"
+#include "scene/CPhysWorld.h"
+
+using elementlibrary::CElementScene;
+using elementlibrary::CRunFolder;
+
+namespace {
+
+constexpr float kDegrees = 3.14159265f / 180.0f;
+constexpr float kStep = 0.005f;
+
+// Every touch makes contact joints (the game's callback does the same for
+// touches that are no game event).
+int KeepContact(CPhysContact*) { return 1; }
+
+class ElementLibraryPhysics : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pFolder = new CRunFolder("element_library_physics");
+        s_pDevice = new CRenderDeviceRecording();
+        s_pDevice->Create(nullptr, 64, 64, 32, 0, 0, 0, 256, 64, 64, nullptr, 0);
+        s_pScene = new CElementScene(s_pDevice);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pScene;
+        delete s_pDevice;
+        delete s_pFolder;
+        s_pScene = nullptr;
+        s_pDevice = nullptr;
+        s_pFolder = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_pScene->Loaded());
+        m_world.SetGravity(-9.81f);
+        m_world.SetContactCallback(&KeepContact);
+    }
+
+    // The model of a template's part (a path of child names is not needed:
+    // parts are found by name in the template scene).
+    static const CModel* ModelOf(const char* pszPart, int nObject = 0)
+    {
+        M3DOMNode* pNode = s_pScene->Templates()->FindByName(pszPart);
+        if (!pNode || !pNode->GetObjectAt(nObject)) return nullptr;
+        return pNode->GetObjectAt(nObject)->GetModel();
+    }
+
+    // A body of a part's model at (x, y) turned by an angle in degrees.
+    CPhysBody* Body(const char* pszPart, int bStatic, float x, float y, float fDegrees = 0.0f,
+                    float fBounce = 0.1f, float fFriction = 0.3f, float fDensity = 0.3f)
+    {
+        const CModel* pModel = ModelOf(pszPart);
+        EXPECT_NE(nullptr, pModel) << pszPart;
+        if (!pModel) return nullptr;
+        CMatrix turn, move;
+        turn.SetRotationZ(fDegrees * kDegrees);
+        move.SetTranslation(CVector3(x, y, 0.0f));
+        CPhysBody* pBody =
+            m_world.AddBody(CPhysVolumes::FromModel(*pModel), nullptr, bStatic, turn * move, -1, 0);
+        if (pBody) {
+            pBody->SetBounce(fBounce);
+            pBody->SetFriction(fFriction);
+            pBody->SetDensity(fDensity);
+        }
+        return pBody;
+    }
+
+    void Run(float fSeconds)
+    {
+        for (int i = 0; i < static_cast<int>(fSeconds / kStep); ++i) m_world.Step(kStep);
+    }
+
+    static CRunFolder* s_pFolder;
+    static CRenderDeviceRecording* s_pDevice;
+    static CElementScene* s_pScene;
+    CPhysWorld m_world;
+};
+
+CRunFolder* ElementLibraryPhysics::s_pFolder = nullptr;
+CRenderDeviceRecording* ElementLibraryPhysics::s_pDevice = nullptr;
+CElementScene* ElementLibraryPhysics::s_pScene = nullptr;
+
+} // namespace
+
+TEST_F(ElementLibraryPhysics, ABallRollsOffATiltedBoard)
+{
+    // The board falls 15 degrees to the right; the billiard ball starts on
+    // its upper half, resting on its face.
+    ASSERT_NE(nullptr, Body("tmo_board", 1, 0.0f, 0.0f, -15.0f));
+    const float s = std::sin(15.0f * kDegrees), c = std::cos(15.0f * kDegrees);
+    const float fLift = 0.03f + 0.08f + 0.002f;
+    CPhysBody* pBall =
+        Body("tmo_ball_billard", 0, -0.3f * c + fLift * s, 0.3f * s + fLift * c, 0.0f, 0.2f, 0.2f, 0.7f);
+    ASSERT_NE(nullptr, pBall);
+    Run(0.3f);
+    CVector3 vEarly;
+    pBall->GetPosition(&vEarly);
+    EXPECT_GT(vEarly.x, -0.3f * c) << "the ball rolls down the slope";
+    Run(1.7f);
+    CVector3 vLate;
+    pBall->GetPosition(&vLate);
+    EXPECT_GT(vLate.x, 0.5f * c) << "the ball has left the board's lower end";
+    EXPECT_LT(vLate.y, -0.5f * s) << "and fallen below it";
+}
+
+TEST_F(ElementLibraryPhysics, ARowOfDominoesToppleToItsEnd)
+{
+    // A floor of two boards whose top is y = 0; five dominoes 0.2 apart.
+    ASSERT_NE(nullptr, Body("tmo_board", 1, 0.3f, -0.03f));
+    ASSERT_NE(nullptr, Body("tmo_board", 1, 1.3f, -0.03f));
+    CPhysBody* apDominoes[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        apDominoes[i] = Body("tmo_domino", 0, 0.2f * static_cast<float>(i), 0.181f);
+        ASSERT_NE(nullptr, apDominoes[i]);
+    }
+    Run(0.2f);
+    for (CPhysBody* pDomino : apDominoes)
+        EXPECT_NEAR(0.0f, pDomino->GetAngleZ(), 0.02f) << "standing dominoes stand";
+    apDominoes[0]->SetAngularVelocityZ(-6.0f); // a flick to the right
+    Run(3.0f);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_LT(apDominoes[i]->GetAngleZ(), -0.4f) << "domino " << i << " has fallen";
+}
+
+TEST_F(ElementLibraryPhysics, ASeesawTipsUnderAWeight)
+{
+    ASSERT_NE(nullptr, Body("tmo_rope_seesaw", 1, 0.0f, 0.0f));
+    CPhysBody* pBoard = Body("tmo_rope_seesaw_lever", 0, 0.0f, 0.0f);
+    ASSERT_NE(nullptr, pBoard);
+    ASSERT_NE(nullptr, m_world.CreateHinge(pBoard, nullptr, CVector3(0, 0, 0), 0.01f, 1, -0.4f, 0.4f));
+    Run(0.5f);
+    EXPECT_NEAR(0.0f, pBoard->GetAngleZ(), 0.05f) << "an empty seesaw stays level";
+    ASSERT_NE(nullptr, Body("tmo_weight", 0, 0.45f, 0.4f, 0.0f, 0.1f, 0.3f, 1.0f));
+    Run(2.0f);
+    EXPECT_LT(pBoard->GetAngleZ(), -0.2f) << "the weighted right end went down";
+}
