@@ -3,6 +3,7 @@
 #include "core/CRandom.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CElementAccess.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelHost.h"
 
@@ -64,10 +65,11 @@ int CLevelGoals::OnGoalReached(M3DOMNode* pElement, int bTarget, int bForce)
 void CLevelGoals::Solve()
 {
     ILevelHost* pHost = m_pLevel->GetHost();
-    const int bLevelPlay = pHost->IsLevelPlayMode();
+    const int bLevelPlay = pHost->IsLevelMode();
     if (!bLevelPlay) pHost->PushNotice("task_solved");
     m_pLevel->SetSolved(1);
-    m_pLevel->SetSolvedTime(pHost->GetClock());
+    m_pLevel->SetSolvedTime(Clock());
+    m_bLevelDoneShown = 0;
     m_pLevel->SetPartsBonus(m_pLevel->ComputePartsBonus());
     if (!bLevelPlay) return;
     if (m_pLevel->GetSolveCount() == 0) m_pLevel->SetOwnSolution(0);
@@ -114,9 +116,11 @@ void CLevelGoals::CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart)
         OnGoalReached(pElement, 1, 0);
 }
 
+double CLevelGoals::Clock() const { return CElementAccess::Now(m_pLevel->GetElements()); }
+
 void CLevelGoals::TickTimeCounter(double dTickLength)
 {
-    if (!m_pLevel->GetHost()->IsLevelPlayMode() || m_pLevel->IsSolved()) return;
+    if (!m_pLevel->GetHost()->IsLevelMode() || m_pLevel->IsSolved()) return;
     if (m_pLevel->GetTimeCounter() > 0.0)
         m_pLevel->SetTimeCounter(std::max(0.0, m_pLevel->GetTimeCounter() - dTickLength));
 }
@@ -124,9 +128,11 @@ void CLevelGoals::TickTimeCounter(double dTickLength)
 void CLevelGoals::UpdateLevelDone()
 {
     ILevelHost* pHost = m_pLevel->GetHost();
-    if (m_pLevel->IsRunning() && pHost->IsLevelPlayMode() && !pHost->IsCertificateShown() &&
-        m_pLevel->IsSolved() && !pHost->IsLevelDoneShown() &&
-        pHost->GetClock() - m_pLevel->GetSolvedTime() > kLevelDoneDelay)
+    if (m_pLevel->IsRunning() && pHost->IsLevelMode() && !pHost->IsCertificateShown() &&
+        m_pLevel->IsSolved() && !m_bLevelDoneShown && !pHost->IsLevelDoneShown() &&
+        Clock() - m_pLevel->GetSolvedTime() > kLevelDoneDelay) {
+        m_bLevelDoneShown = 1; // once for each solve
         pHost->OnLevelDone();
+    }
     if (!m_pLevel->IsSolved()) m_pLevel->SetPartsBonus(m_pLevel->ComputePartsBonus());
 }

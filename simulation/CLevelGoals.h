@@ -49,7 +49,7 @@ public:
     void TickTimeCounter(double dTickLength);
     // Once per frame: shows the level-done dialog on the first frame more
     // than two seconds after the solve (level-play mode, a run on, no
-    // certificate shown, the dialog not yet shown); keeps the parts bonus
+    // certificate shown, the dialog not yet shown for this solve); keeps the parts bonus
     // while the level is unsolved.
     void UpdateLevelDone();
     // 4 - (time bonus x 5) / time value, held to 0 (best) .. 4; the worst
@@ -61,6 +61,9 @@ private:
     int MarkReached(M3DOMNode* pElement, int bTarget);
     void Solve();
     void ScoreSolve();
+    // The run clock the scene's nodes share.
+    double Clock() const;
 
     CTIMLevel* m_pLevel;
+    int m_bLevelDoneShown = 0;
 };

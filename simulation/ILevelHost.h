@@ -89,9 +89,7 @@ public:
     // never solve a level need not implement them.
     // 1 while the player plays a level of the game's own lab (level-play
     // mode); 0 in the lab editor and on the lab's game side.
-    virtual int IsLevelPlayMode() const { return 0; }
-    // The game clock in seconds (the time the solve is stamped with).
-    virtual double GetClock() const { return 0.0; }
+    virtual int IsLevelMode() const { return 0; }
     // 1 while the game shows a certificate (the level-done dialog waits).
     virtual int IsCertificateShown() const { return 0; }
     // 1 while the level-done dialog is shown.
@@ -102,8 +100,8 @@ public:
     virtual void PrepareLevelDone(int /*bOwnSolution*/, int /*nPraise*/) {}
     // Adds points to the player's score.
     virtual void AddScore(int /*nPoints*/) {}
-    // Plays the spoken comment on a result, 0 (best) .. 4.
-    virtual void PlayResultComment(int /*nRating*/) {}
+    // Plays the spoken comment on a result, 0 (best) .. 4; answers its channel.
+    virtual int PlayResultComment(int /*nRating*/) { return -1; }
     // The current experiment was solved for the first time in this visit:
     // the lab's stored score is raised to the game's score when lower, the
     // newly-passed flag is set when the experiment was not yet passed, and

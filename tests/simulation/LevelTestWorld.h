@@ -188,8 +188,7 @@ public:
     CShader* GetFuseShader() override { return nullptr; }
 
     // Goals and solving.
-    int IsLevelPlayMode() const override { return m_bLevelPlay; }
-    double GetClock() const override { return m_dClock; }
+    int IsLevelMode() const override { return m_bLevelPlay; }
     int IsCertificateShown() const override { return m_bCertificate; }
     int IsLevelDoneShown() const override { return m_nLevelDone > 0; }
     void PrepareLevelDone(int bOwnSolution, int nPraise) override
@@ -199,7 +198,11 @@ public:
         ++m_nLevelDonePrepared;
     }
     void AddScore(int nPoints) override { m_nScore += nPoints; }
-    void PlayResultComment(int nRating) override { m_comments.push_back(nRating); }
+    int PlayResultComment(int nRating) override
+    {
+        m_comments.push_back(nRating);
+        return -1;
+    }
     void MarkExperimentPassed() override { ++m_nPassed; }
 
     // Element behaviour: switching flips the state and is recorded.
@@ -240,7 +243,6 @@ public:
     int m_nLoadTimes = 0;
     int m_nExperimentResets = 0;
     int m_bLevelPlay = 0;
-    double m_dClock = 0.0;
     int m_bCertificate = 0;
     int m_nPreparedOwn = -1;
     int m_nPraise = -1;

@@ -115,7 +115,7 @@ TEST_F(GoalsTest, ReportsOfElementsNotPlacedAreIgnoredAndLoggedOnce)
 TEST_F(GoalsTest, TheFirstSolveScoresPartsAndTimeBonusAndRatesTheResult)
 {
     std::vector<M3DOMNode*> e = LevelPlaySetUp();
-    Host().m_dClock = 42.0;
+    m_world.m_dClock = 42.0;
     for (M3DOMNode* p : e) Level()->OnGoalReached(p);
     ASSERT_TRUE(Level()->IsSolved());
     EXPECT_EQ(200, Level()->GetPartsBonus());
@@ -186,7 +186,7 @@ TEST_F(GoalsTest, TheLabEditorShowsTheSolvedTextAndScoresNothing)
     EXPECT_EQ(0, Host().m_nLevelDonePrepared);
     EXPECT_EQ(0, Level()->GetSolveCount());
     Level()->SetRunning(1);
-    Host().m_dClock = 100.0;
+    m_world.m_dClock = 100.0;
     Level()->GetGoals().UpdateLevelDone();
     EXPECT_EQ(0, Host().m_nLevelDone);
 }
@@ -195,21 +195,21 @@ TEST_F(GoalsTest, TheLevelDoneDialogOpensOnTheFirstFrameMoreThanTwoSecondsAfterT
 {
     std::vector<M3DOMNode*> e = LevelPlaySetUp();
     Level()->SetRunning(1);
-    Host().m_dClock = 10.0;
+    m_world.m_dClock = 10.0;
     for (M3DOMNode* p : e) Level()->OnGoalReached(p);
     for (double dClock : {10.0, 11.0, 11.99, 12.0}) {
-        Host().m_dClock = dClock;
+        m_world.m_dClock = dClock;
         Level()->GetGoals().UpdateLevelDone();
         EXPECT_EQ(0, Host().m_nLevelDone) << dClock;
     }
     Host().m_bCertificate = 1;
-    Host().m_dClock = 12.01;
+    m_world.m_dClock = 12.01;
     Level()->GetGoals().UpdateLevelDone();
     EXPECT_EQ(0, Host().m_nLevelDone);
     Host().m_bCertificate = 0;
     Level()->GetGoals().UpdateLevelDone();
     EXPECT_EQ(1, Host().m_nLevelDone);
-    Host().m_dClock = 13.0;
+    m_world.m_dClock = 13.0;
     Level()->GetGoals().UpdateLevelDone();
     EXPECT_EQ(1, Host().m_nLevelDone); // shown once
 }
