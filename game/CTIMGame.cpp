@@ -23,6 +23,8 @@
 #include "scene/M3DOMScripter.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
+#include "simulation/elements/CElementContext.h"
+#include "simulation/elements/ElementFamilies.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -194,6 +196,7 @@ CTIMGame::CTIMGame(ITIMApplication* pApp) : m_pApp(pApp)
     m_pSpeech = std::make_unique<CSoundOgg>();
     m_pMusic = std::make_unique<CSoundOgg>();
     m_pPhysWorld = std::make_unique<CPhysWorld>();
+    m_pLevel->SetSimulationHost(this);
 }
 
 CTIMGame::~CTIMGame()
@@ -640,21 +643,82 @@ void CTIMGame::StartStopSimulation()
         OnRunStart();
     m_pLevel->DropSelection();
     const double dTimeCounter = m_pLevel->GetTimeCounter();
-    // The level's own half of the toggle (snapshot, rebuild, bodies) joins
-    // here once the simulation start exists; the running flag flips now.
-    m_pLevel->SetRunning(!bRunning);
+    if (!m_pLevel->ToggleSimulation()) {
+        // The level could not be stored or rebuilt: it stays in editing (the
+        // level has told the player).
+        OnRunRefused();
+        return;
+    }
     if (!m_pLevel->IsSolved()) m_pLevel->SetTimeCounter(dTimeCounter);
     if (bRunning && m_bGameSide) {
         if (m_pLevel->IsSolved()) {
             if (m_bLevelMode) m_pLevel->Restore(m_pLevel->GetLevelStartChunk());
             m_pLevel->SetSolved(0);
         }
+        m_pLevel->LockElements();
     } else if (bRunning) {
         m_pLevel->SetSolved(0);
     }
+    if (m_bGameSide) m_pLevel->HideGoalZones();
     SetNodeVisible(m_pContextMenu, 0);
     m_refs.pContextTarget = nullptr;
     m_nPlacedParts = m_pLevel->CountPlacedParts();
+}
+
+void CTIMGame::OnRunRefused()
+{
+    SetStartStopShown(kPlayShown);
+    m_apCounters[kElementCount]->SetVisible(1);
+}
+
+// --- Physics build and element looks -------------------------------------------------------
+
+void CTIMGame::BuildPhysics()
+{
+    // The board's own obstacles: the element bar's desk and the bar's signal.
+    std::vector<C3DObject*> aBoard;
+    if (m_pElementBarsPult) aBoard.push_back(m_pElementBarsPult->GetObjectAt(0));
+    if (m_pSignal) aBoard.push_back(m_pSignal->GetObjectAt(1));
+    m_pLevel->BuildPhysicsWorld(aBoard);
+}
+
+int CTIMGame::PlayLoopingSound(const char* pszName, int nChannel)
+{
+    CSoundHandler* pHandler = m_pApp ? m_pApp->GetSoundFXHandler() : nullptr;
+    CScriptSound* pSound = pHandler ? pHandler->FindSound(pszName) : nullptr;
+    if (!pSound) return -1;
+    if (nChannel >= 0 && pSound->IsChannelPlaying(nChannel)) return nChannel;
+    return pSound->Play(CSoundDevice::kAnyChannel, 0);
+}
+
+void CTIMGame::StopSoundChannel(int nChannel)
+{
+    CSoundDevice* pDevice = m_pApp ? m_pApp->GetSoundDevice() : nullptr;
+    if (pDevice && nChannel >= 0) pDevice->Stop(nChannel, 1);
+}
+
+void CTIMGame::UpdateRobot(M3DOMNode* pRobot)
+{
+    CElementContext context(*m_pLevel);
+    ::UpdateRobot(context, pRobot);
+}
+
+void CTIMGame::UpdateDirectionDrive(M3DOMNode* pZeppelin)
+{
+    CElementContext context(*m_pLevel);
+    ::UpdateDirectionDrive(context, pZeppelin);
+}
+
+void CTIMGame::SetGravitySwitchTexture(M3DOMNode* pSwitch, int nMode)
+{
+    CElementContext context(*m_pLevel);
+    ::SetGravitySwitchTexture(context, pSwitch, nMode);
+}
+
+void CTIMGame::UpdatePocketLampLight(M3DOMNode* pLamp)
+{
+    CElementContext context(*m_pLevel);
+    ::UpdatePocketLampLight(context, pLamp);
 }
 
 // --- Lab operations ---------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 #include "game/CLabFiles.h"
 #include "game/ITIMDialogs.h"
 #include "simulation/ILevelHost.h"
+#include "simulation/ISimulationHost.h"
 
 class CFlipCounter;
 class ILevelConnections;
@@ -46,7 +47,7 @@ class M3DOMNode;
 class C3DObject;
 struct C3DObjectTag;
 
-class CTIMGame : public ILevelHost {
+class CTIMGame : public ILevelHost, public ISimulationHost {
 public:
     static constexpr const char* kBuildTag = "kel040714";
     static constexpr float kEarthGravity = -9.81f;
@@ -96,6 +97,12 @@ public:
     void SwitchEditorGame();
     // Starts or stops the run (key S or the start/stop switch).
     void StartStopSimulation();
+
+    // --- Element looks (the element rules', for the game's own switching) -------------
+    void UpdateRobot(M3DOMNode* pRobot);
+    void UpdateDirectionDrive(M3DOMNode* pZeppelin);
+    void SetGravitySwitchTexture(M3DOMNode* pSwitch, int nMode);
+    void UpdatePocketLampLight(M3DOMNode* pLamp);
 
     int IsStartMenu() const { return m_bStartMenu; }
     int IsLabMode() const { return m_bLabMode; }
@@ -247,8 +254,6 @@ public:
     void UpdateGravityDisplay();
     void UpdateElementVisuals(M3DOMNode* pNode);
     void SetSimulationButton(int bRunning);
-    // Named in the element rules; the element kinds build them.
-    void SetGravitySwitchTexture(M3DOMNode* pElement, int nMode);
     int GetShownGravity() const { return m_nShownGravity; }
 
     // --- Editor manipulation (game/CTIMGameEditor.cpp) ------------------------------
@@ -337,7 +342,6 @@ public:
     CLabFiles* GetLabFiles() const { return m_pLabs.get(); }
     const CStringTable& GetStrings() const { return m_strings; }
     CMessageList* GetMessages() const { return m_pMessages.get(); }
-    CPhysWorld* GetPhysWorld() const { return m_pPhysWorld.get(); }
     CFlipCounter* GetCounter(int nCounter) const;
     ITIMApplication* GetApplication() const { return m_pApp; }
     const char* GetBuildTag() const { return m_szBuildTag; }
@@ -397,6 +401,18 @@ public:
     void RemoveEffect(void* pEffect) override { (void)pEffect; }
     CShader* GetFuseShader() override { return nullptr; }
 
+    // --- ISimulationHost ---------------------------------------------------------------------
+    CPhysWorld* GetPhysWorld() override { return m_pPhysWorld.get(); }
+    CGameEffects* GetEffects() override { return nullptr; }
+    CEffectList* GetEffectList() override { return nullptr; }
+    CConnectionList* GetConnectionList() override { return nullptr; }
+    double GetRunClock() override { return Now(); }
+    // Empties the world, makes static bodies of the element bar's board and
+    // of the bar's signal, builds the level's elements with their gravity.
+    void BuildPhysics() override;
+    int PlayLoopingSound(const char* pszName, int nChannel) override;
+    void StopSoundChannel(int nChannel) override;
+
 private:
     struct SNodeEntry;
     struct SNoteRest {
@@ -432,6 +448,8 @@ private:
     // The start of a run or its stop, the game's half (see StartStopSimulation).
     void OnRunStart();
     void OnRunStop();
+    // A start that the level refused: the board shows editing again.
+    void OnRunRefused();
     void PlayComment(const char* pszBase, int nCount);
     void ClearLevel();
     M3DOMNode* CounterNode(int nCounter) const;

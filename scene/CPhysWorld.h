@@ -90,6 +90,8 @@ public:
     // Gravity (0, g, 0); a non-finite value is refused.
     void SetGravity(float fGravity);
     float GetGravity() const { return m_fGravity; }
+    // Where the gravity lives, for what follows it (a cloth flag).
+    const float* GetGravityValue() const { return &m_fGravity; }
     void SetContactCallback(PhysContactCallback pfnCallback) { m_pfnContactCallback = pfnCallback; }
     PhysContactCallback GetContactCallback() const { return m_pfnContactCallback; }
 

@@ -6,6 +6,7 @@
 #include "simulation/CElementAccess.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelHost.h"
+#include "simulation/ISimulationHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,7 @@ void CLevelGoals::CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart)
     M3DOMNode* pElements = m_pLevel->GetElements();
     M3DOMScene* pScene = pPart ? pPart->GetScene() : nullptr;
     if (!pElement || !pElements || !pScene) return;
+    pScene->Refresh(pPart); // the part's objects where its pose was just copied
     for (M3DOMNode* pZone : *pElements) {
         if (pZone == pPart || pZone->m_nID != kGoalZoneKind) continue;
         if (pScene->NodesOverlap(pPart, pZone, kNoExcludedClass)) OnGoalReached(pZone, 0, 0);
@@ -116,7 +118,11 @@ void CLevelGoals::CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart)
         OnGoalReached(pElement, 1, 0);
 }
 
-double CLevelGoals::Clock() const { return CElementAccess::Now(m_pLevel->GetElements()); }
+double CLevelGoals::Clock() const
+{
+    ISimulationHost* pSim = m_pLevel->GetSimulationHost();
+    return pSim ? pSim->GetRunClock() : CElementAccess::Now(m_pLevel->GetElements());
+}
 
 void CLevelGoals::TickTimeCounter(double dTickLength)
 {

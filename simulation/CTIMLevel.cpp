@@ -20,9 +20,15 @@
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 #include "scene/M3DOMScripter.h"
+#include "scene/CPhysWorld.h"
+#include "simulation/CElementPhysics.h"
+#include "simulation/CElementSetup.h"
 #include "simulation/CFuse.h"
+#include "simulation/CPartsBar.h"
+#include "simulation/CSimulationRun.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/ILevelHost.h"
+#include "simulation/ISimulationHost.h"
 
 namespace {
 
@@ -30,6 +36,8 @@ constexpr float kGravityTable[CTIMLevel::kGravityModeCount] = {-9.81f, -1.7f, 0.
 constexpr const char* kRestoreHolderName = "#level_restore";
 constexpr const char* kTemplatesBlock = "TEMPLATES";
 constexpr int kDirectionDriveKind = 62;
+// An object class that no object has: zone overlaps leave no class out.
+constexpr float kNoExcludedClass = -1.0f;
 // Where fuses may lie on the board.
 constexpr float kLevelAreaMinX = -4.56f, kLevelAreaMaxX = 2.94f;
 constexpr float kLevelAreaMinY = -2.22f, kLevelAreaMaxY = 3.4f;
@@ -165,7 +173,10 @@ int64_t BytesLeft(const CWorldChunk* pChunk)
 
 } // namespace
 
-CTIMLevel::CTIMLevel(ILevelHost* pHost) : m_pHost(pHost) { assert(pHost); }
+CTIMLevel::CTIMLevel(ILevelHost* pHost) : m_pHost(pHost), m_pElementPhysics(std::make_unique<CElementPhysics>(*this))
+{
+    assert(pHost);
+}
 
 CTIMLevel::~CTIMLevel()
 {
@@ -1222,20 +1233,89 @@ int CTIMLevel::ComputePartsBonus() const
 
 void CTIMLevel::SetupElements(M3DOMNode* pNode)
 {
-    if (!pNode) return;
-    // The per-kind helpers (emitters, cones, cloth) come with the element
-    // kinds; what stays here is the rule for every element.
-    if (!m_pElements) return;
-    ForEachTag(m_pElements, [&](C3DObject*, C3DObjectTag* pTag) {
-        if (IsConnectionKind(KindCode(pTag))) pTag->fValue = 0.0f;
-    });
+    if (pNode) CElementSetup(*this).SetupElements(pNode);
 }
 
-void CTIMLevel::ArrangeLevelBar()
+void CTIMLevel::PrepareSimulation() { CElementSetup(*this).PrepareSimulation(); }
+
+void CTIMLevel::AddFlameAffectors(CAffectorCollide* pAffector) { CElementSetup(*this).AddFlameAffectors(pAffector); }
+
+// --- Physics of a run --------------------------------------------------------------------------------------
+
+void CTIMLevel::BuildPhysicsWorld(const std::vector<C3DObject*>& aBoardObjects)
 {
-    // Merging, rebuilding, sorting and laying out the entries come with the
-    // parts bar; until then the entries stay where the record put them.
-    if (M3DOMScene* pScene = Scene()) {
-        if (m_pBar) pScene->Refresh(m_pBar);
+    CPhysWorld* pWorld = m_pSimulationHost ? m_pSimulationHost->GetPhysWorld() : nullptr;
+    if (!pWorld) return;
+    pWorld->Clear();
+    m_pElementPhysics->Forget();
+    for (C3DObject* pObject : aBoardObjects) {
+        if (pObject) m_pElementPhysics->CreateObjectBody(pObject->GetOwner(), pObject, 1);
     }
+    CreateElementPhysics();
+    pWorld->SetGravity(GetGravity(m_nGravityMode));
+    SetGravityInForce(m_nGravityMode);
+    m_pElementPhysics->CreateRopeChains();
+}
+
+void CTIMLevel::CreateElementPhysics() { m_pElementPhysics->CreateElementPhysics(); }
+
+CPhysBody* CTIMLevel::CreateBodies(M3DOMNode* pElement, int bOwnOnly)
+{
+    return m_pElementPhysics->CreateBodies(pElement, bOwnOnly);
+}
+
+void CTIMLevel::SyncElements() { m_pElementPhysics->SyncElements(); }
+
+// --- Start and stop ------------------------------------------------------------------------------------------
+
+int CTIMLevel::ToggleSimulation() { return CSimulationRun(*this).Toggle(); }
+
+void CTIMLevel::SyncFlames() { CSimulationRun(*this).SyncFlames(); }
+
+void CTIMLevel::LockElements() { CSimulationRun(*this).LockElements(); }
+
+void CTIMLevel::HideGoalZones() { CSimulationRun(*this).HideGoalZones(); }
+
+void CTIMLevel::HideStartMarkers() { CSimulationRun(*this).HideStartMarkers(); }
+
+// --- Goals -----------------------------------------------------------------------------------------------------
+
+int CTIMLevel::CountGoals() { return m_goals.CountGoals(); }
+
+int CTIMLevel::OnGoalReached(M3DOMNode* pElement, int bTarget, int bForce)
+{
+    return m_goals.OnGoalReached(pElement, bTarget, bForce);
+}
+
+void CTIMLevel::CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart) { m_goals.CheckZoneGoals(pElement, pPart); }
+
+// --- Parts bar and background -------------------------------------------------------------------------------
+
+void CTIMLevel::ArrangeLevelBar() { CPartsBar(*this).Arrange(); }
+
+void CTIMLevel::LayOutLevelBar() { CPartsBar(*this).LayOut(); }
+
+int CTIMLevel::ReturnToBar(M3DOMNode* pElement) { return CPartsBar(*this).ReturnToBar(pElement); }
+
+void CTIMLevel::UpdateConnectorDummies(int nBelts, int nCables, int nRopes)
+{
+    CPartsBar(*this).UpdateConnectorDummies(nBelts, nCables, nRopes);
+}
+
+int CTIMLevel::ResetToBar() { return CPartsBar(*this).ResetToBar(); }
+
+int CTIMLevel::SetBackground(int nIndex) { return CPartsBar(*this).SetBackground(nIndex); }
+
+int CTIMLevel::NextBackground() { return CPartsBar(*this).NextBackground(); }
+
+// --- Cutting along a segment ------------------------------------------------------------------------------------
+
+int CTIMLevel::CutFusesAlong(const CVector3& vFrom, const CVector3& vTo)
+{
+    return m_pElementPhysics->CutFusesAlong(vFrom, vTo);
+}
+
+int CTIMLevel::CutConnectionsAlong(const CVector3& vFrom, const CVector3& vTo)
+{
+    return m_pElementPhysics->CutConnectionsAlong(vFrom, vTo);
 }

@@ -35,9 +35,15 @@
 // the link count is the number of link ends actually made. The per-kind
 // rules tolerate missing children, objects and tags, logging once per kind.
 //
-// The level reaches the game only through ILevelHost; it owns the helper
-// objects it makes for its elements (CElementHelpers).
+// The level reaches the game only through ILevelHost, and the running
+// simulation's services (physics world, effects, clock, looping sounds)
+// through ISimulationHost; it owns the helper objects it makes for its
+// elements (CElementHelpers). The element rules per kind live in
+// simulation/elements; the set-up, the physics, the run's start and stop and
+// the parts bar are CElementSetup, CElementPhysics, CSimulationRun and
+// CPartsBar, which the level's operations below hand on to.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -52,7 +58,11 @@
 #include "simulation/CWorldChunk.h"
 
 class C3DObject;
+class CAffectorCollide;
+class CElementPhysics;
 class CFrustum;
+class CPhysBody;
+class ISimulationHost;
 class CFuse;
 class CLogFile;
 class ILevelConnections;
@@ -242,13 +252,82 @@ public:
     // 50 x the sum of COUNT over the bar entries.
     int ComputePartsBonus() const;
 
-    // --- Element set-up -------------------------------------------------------------------
+    // --- Element set-up (CElementSetup) ---------------------------------------------------
     // Sets up every child element of a node (placed elements or bar): the
     // per-kind helper objects, then every wheel, power and rope tag under the
     // placed elements gets value 0.
     void SetupElements(M3DOMNode* pNode);
-    // Lays out the parts bar.
+    // Counts the goals, prepares the placed elements for a run and has the
+    // game build the physics (ISimulationHost::BuildPhysics).
+    void PrepareSimulation();
+    // Adds a wind maker's affector to the flame of every placed candle.
+    void AddFlameAffectors(CAffectorCollide* pAffector);
+
+    // --- Physics of a run (CElementPhysics) -------------------------------------------------
+    // The simulation's services; without them no run starts. Not owned.
+    void SetSimulationHost(ISimulationHost* pHost) { m_pSimulationHost = pHost; }
+    ISimulationHost* GetSimulationHost() const { return m_pSimulationHost; }
+    CElementPhysics& GetElementPhysics() { return *m_pElementPhysics; }
+    // The level's half of the game's physics build: empties the world, makes
+    // static bodies of the board objects given, builds the elements, sets
+    // the gravity of the level's mode, records that mode as in force and
+    // gives every rope between two bodies its chain.
+    void BuildPhysicsWorld(const std::vector<C3DObject*>& aBoardObjects);
+    // Bodies, joints and force fields of every placed element by its kind.
+    void CreateElementPhysics();
+    // A body for every physics object of the element (and of its parts
+    // unless bOwnOnly); answers the element's last body.
+    CPhysBody* CreateBodies(M3DOMNode* pElement, int bOwnOnly);
+    // After every physics step: poses copied back, pose-driven rules.
+    void SyncElements();
+
+    // --- Start and stop (CSimulationRun) -------------------------------------------------------
+    // Starts a run (store, rebuild, prepare, build) or stops it (rebuild from
+    // the run snapshot). Answers 1 when the running flag flipped; a start that
+    // cannot store or rebuild the level leaves it in editing and tells the
+    // player.
+    int ToggleSimulation();
+    void SyncFlames();
+    void LockElements();
+    void HideGoalZones();
+    void HideStartMarkers();
+
+    // --- Goals ---------------------------------------------------------------------------------
+    // Elements with a GOAL plus elements with a target; clears every reached flag.
+    int CountGoals();
+    // Marks a goal of the element reached (its target goal with bTarget);
+    // the last open goal solves the level (or any call with bForce). Answers
+    // 1 when this call marked a new goal.
+    int OnGoalReached(M3DOMNode* pElement, int bTarget = 0, int bForce = 0);
+    // The goal zones that the part overlaps are reached, and the element's
+    // target goal when its target is a goal zone the part overlaps.
+    void CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart);
+
+    // --- Cutting along a segment (scissors, crossbow bolt) ---------------------------------------
+    // Burns through the first fuse spot near the segment, at most one per
+    // fuse; answers the number of fuses cut.
+    int CutFusesAlong(const CVector3& vFrom, const CVector3& vTo);
+    // Cuts every rope and power cable whose path the segment crosses; answers
+    // the number cut.
+    int CutConnectionsAlong(const CVector3& vFrom, const CVector3& vTo);
+
+    // --- Parts bar and background (CPartsBar) -----------------------------------------------------
+    // Merges, rebuilds, sorts and lays out the parts bar.
     void ArrangeLevelBar();
+    // Only the positions and bar boards of the entries.
+    void LayOutLevelBar();
+    // A copy of the element into the bar (COUNT 1); the bar is arranged.
+    int ReturnToBar(M3DOMNode* pElement);
+    void UpdateConnectorDummies(int nBelts, int nCables, int nRopes);
+    // Returns the player's work to the bar; answers the elements and
+    // connections returned.
+    int ResetToBar();
+    // The background by index 0..13; the next one of the cycle. 0 when nothing changed.
+    int SetBackground(int nIndex);
+    int NextBackground();
+
+    // Logs a line the first time its key comes up.
+    void WarnOnce(const std::string& key, const char* pszLine) const { LogOnce(key, pszLine); }
 
     // --- Fields ---------------------------------------------------------------------------
     ILevelHost* GetHost() const { return m_pHost; }
@@ -310,13 +389,8 @@ public:
     CFuse* GetFuse(const M3DOMNode* pElement) const;
 
     // --- Goals (CLevelGoals) -----------------------------------------------------------
+    // The goal logic behind CountGoals, OnGoalReached and CheckZoneGoals.
     CLevelGoals& GetGoals() { return m_goals; }
-    int CountGoals() { return m_goals.CountGoals(); }
-    int OnGoalReached(M3DOMNode* pElement, int bTarget = 0, int bForce = 0)
-    {
-        return m_goals.OnGoalReached(pElement, bTarget, bForce);
-    }
-    void CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart) { m_goals.CheckZoneGoals(pElement, pPart); }
     // The walks of power, steam and rotation.
     CPropagation& GetPropagation() { return m_propagation; }
     // The element rules' sound effects.
@@ -455,6 +529,8 @@ private:
     CLevelGoals m_goals{this};
     CElementSounds m_sounds{this};
     CPropagation m_propagation{this};
+    ISimulationHost* m_pSimulationHost = nullptr;
+    std::unique_ptr<CElementPhysics> m_pElementPhysics;
     std::vector<M3DOMNode*> m_busy;                   // nodes the level is working through (see DeletePlug)
     mutable std::unordered_set<std::string> m_warned; // keys of the lines logged once
 };

@@ -45,6 +45,8 @@ protected:
                                 "cke.");
         Level()->SetTimeValue(250);
         Level()->SetGravityMode(1);
+        // As the game keeps it: a restore arranges the bar again.
+        Level()->ArrangeLevelBar();
         m_world.Scene()->Refresh();
     }
 

@@ -1,0 +1,9 @@
+#include "simulation/CConeAttachment.h"
+
+CConeAttachment::CConeAttachment()
+{
+    m_cone.SetStrength(kStrength);
+    m_cone.SetConeAngle(kConeAngle);
+}
+
+CConeAttachment::~CConeAttachment() = default;

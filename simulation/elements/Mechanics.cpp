@@ -1,0 +1,142 @@
+// Mechanics and gears: catapult, spring, trap door, hammer, gear pair, belt
+// gears, seesaw and mounted bar, wheel on a hinge.
+#include <cmath>
+
+#include "scene/C3DObject.h"
+#include "scene/CPhysBody.h"
+#include "scene/M3DOMNode.h"
+#include "simulation/CElementPhysics.h"
+#include "simulation/CTIMLevel.h"
+#include "simulation/elements/CElementContext.h"
+#include "simulation/elements/CElementRules.h"
+#include "simulation/elements/CommonRules.h"
+#include "simulation/elements/ElementFamilies.h"
+
+using namespace elementrules;
+
+namespace {
+
+enum { kCatapult = 3, kSpring = 4, kTrapDoor = 11, kHammer = 27, kGearPair = 30, kMountedBar = 66, kHingeWheel = 87 };
+
+constexpr const char* kSlingName = "tmo_catapult_sling";
+constexpr float kSlingDensity = 100.0f;
+
+constexpr const char* kBoardName = "tmo_trap_door_board";
+constexpr const char* kLeverName = "tmo_trap_door_lever";
+constexpr float kBoardDensity = 1.0f;
+constexpr float kLeverDensity = 5.0f;
+constexpr float kLeverMaxForce = 0.025f;
+constexpr float kLeverRange = 1.0471976f;     // 60 degrees
+constexpr float kOpeningTurn = 0.3926991f;    // 22.5 degrees: the lever opens the door past it
+constexpr float kBoardMaxForce = 0.05f;
+constexpr float kBoardRange = 1.5707964f;     // the board falls open by a quarter turn
+
+constexpr float kBarMaxForce = 0.01f;
+constexpr float kWheelMaxForce = 0.01f;
+
+// --- Catapult ---------------------------------------------------------------------------
+
+void BuildCatapult(CElementContext& context, M3DOMNode* pElement)
+{
+    BuildBodies(context, pElement);
+    M3DOMNode* pSling = context.Part(pElement, kSlingName);
+    CPhysBody* pBody = pSling ? pSling->GetBody() : nullptr;
+    if (!pBody) return;
+    pBody->SetDensity(kSlingDensity);
+    CElementPhysics::SetDynamic(pSling, 0);
+}
+
+void SyncCatapult(CElementContext& context, M3DOMNode* pElement)
+{
+    PoseCopy(context, context.Part(pElement, kSlingName));
+}
+
+// --- Trap door ----------------------------------------------------------------------------
+
+void BuildTrapDoor(CElementContext& context, M3DOMNode* pElement)
+{
+    BuildBodies(context, pElement);
+    M3DOMNode* pBoard = context.Part(pElement, kBoardName);
+    M3DOMNode* pLever = context.Part(pElement, kLeverName);
+    if (pBoard && pBoard->GetBody()) {
+        pBoard->GetBody()->SetDensity(kBoardDensity);
+        CElementPhysics::SetDynamic(pBoard, 0);
+    }
+    C3DObjectTag* pPivot = context.NamedTag(pElement, "Mechanic02");
+    if (!pLever || !pLever->GetBody() || !pPivot) return;
+    pLever->GetBody()->SetDensity(kLeverDensity);
+    CElementPhysics::SetDynamic(pLever, 1);
+    float fLow = 0.0f, fHigh = 0.0f;
+    LeverStops(CElementContext::FlipSign(pLever), kLeverRange, 1, &fLow, &fHigh);
+    context.Physics().CreateHinge(pLever->GetBody(), nullptr, pPivot->vWorldPosition, kLeverMaxForce, 1, fLow,
+                                  fHigh);
+}
+
+// The board drops on the first tick that the lever has turned past the
+// opening angle: it is hinged at Mechanic01 to the door, free at first and
+// then held by stops at a quarter turn.
+void OpenTrapDoor(CElementContext& context, M3DOMNode* pElement, M3DOMNode* pBoard)
+{
+    pElement->m_nValN = 1;
+    C3DObjectTag* pHinge = context.NamedTag(pElement, "Mechanic01");
+    if (pBoard && pBoard->GetBody() && pHinge) {
+        CElementPhysics::SetDynamic(pBoard, 1);
+        CPhysBody* pDoor = pElement->GetBody();
+        const CVector3& vAnchor = pHinge->vWorldPosition;
+        context.Physics().CreateHinge(pBoard->GetBody(), pDoor, vAnchor, kBoardMaxForce, 0);
+        float fLow = 0.0f, fHigh = 0.0f;
+        LeverStops(CElementContext::FlipSign(pElement), kBoardRange, 0, &fLow, &fHigh);
+        context.Physics().CreateHinge(pBoard->GetBody(), pDoor, vAnchor, 0.0f, 1, fLow, fHigh);
+    }
+    context.ReachGoal(pElement);
+    context.PlaySound("SOUND_FX_TRAP_DOOR");
+}
+
+void SyncTrapDoor(CElementContext& context, M3DOMNode* pElement)
+{
+    M3DOMNode* pBoard = context.Part(pElement, kBoardName);
+    M3DOMNode* pLever = context.Part(pElement, kLeverName);
+    PoseCopy(context, pBoard);
+    PoseCopy(context, pLever);
+    if (pElement->m_nValN == 0 && pLever && std::fabs(RelativeTurn(pElement, pLever)) > kOpeningTurn)
+        OpenTrapDoor(context, pElement, pBoard);
+}
+
+// --- Bars and wheels -------------------------------------------------------------------------
+
+void BuildMountedBar(CElementContext& context, M3DOMNode* pElement)
+{
+    BuildBodies(context, pElement);
+    M3DOMNode* pBar = context.Child(pElement, 0);
+    C3DObjectTag* pMount = context.NamedTag(pElement, "MountBar");
+    if (pBar && pBar->GetBody() && pMount)
+        context.Physics().CreateHinge(pBar->GetBody(), nullptr, pMount->vWorldPosition, kBarMaxForce, 0);
+}
+
+void BuildHingeWheel(CElementContext& context, M3DOMNode* pElement)
+{
+    CPhysBody* pBody = context.Physics().CreateFreeBody(pElement);
+    C3DObjectTag* pAxle = context.KindTag(pElement, CTIMLevel::kTagWheel, 0);
+    if (!pBody || !pAxle) return;
+    CElementPhysics::SetDynamic(pElement, 1);
+    dJointID hinge =
+        context.Physics().CreateHinge(pBody, nullptr, pAxle->vWorldPosition, kWheelMaxForce, 0);
+    pElement->SetBehaviour(hinge);
+}
+
+} // namespace
+
+void RegisterMechanics(CElementRules& rules)
+{
+    for (int nKey : {static_cast<int>(kSpring), static_cast<int>(kHammer), static_cast<int>(kGearPair),
+                     static_cast<int>(CElementRules::kBeltGear)})
+        rules.Add(nKey).pfnBuild = BuildPlain;
+    rules.Add(kCatapult).pfnBuild = BuildCatapult;
+    rules.Add(kCatapult).pfnSync = SyncCatapult;
+    rules.Add(kTrapDoor).pfnBuild = BuildTrapDoor;
+    rules.Add(kTrapDoor).pfnSync = SyncTrapDoor;
+    rules.Add(kMountedBar).pfnBuild = BuildMountedBar;
+    rules.Add(kMountedBar).pfnSync = SyncFirstChild;
+    rules.Add(kHingeWheel).pfnBuild = BuildHingeWheel;
+    rules.Add(kHingeWheel).pfnSync = SyncSelf;
+}
