@@ -35,7 +35,11 @@ struct SWorld {
         pWorld->AddToBar("tmo_ball", 2);
         pWorld->Level()->Store(&known);
         pWorld->Level()->Restore(&known);
-        knownBytes = Bytes(known);
+        // The level as every restore of the known record leaves it (a
+        // restore lays the parts bar out anew, which its entries then record).
+        CWorldChunk restored;
+        pWorld->Level()->Store(&restored);
+        knownBytes = Bytes(restored);
     }
 
     static std::vector<uint8_t> Bytes(const CWorldChunk& chunk)
