@@ -6,6 +6,7 @@
 #include "scene/M3DOMNode.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelHost.h"
+#include "simulation/ISimulationHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,11 @@ void CElementSounds::Play(const M3DOMNode* pElement, const char* pszName, float 
 
 int CElementSounds::KeepLooping(M3DOMNode* pElement, const char* pszName)
 {
+    ISimulationHost* pSim = m_pLevel->GetSimulationHost();
+    if (pElement && !m_pLevel->GetHost()->GetSoundEffects() && pSim) {
+        pElement->m_nSoundChannel = pSim->PlayLoopingSound(pszName, pElement->m_nSoundChannel);
+        return pElement->m_nSoundChannel;
+    }
     CScriptSound* pSound = pElement ? Find(pElement, pszName) : nullptr;
     if (!pSound) return -1;
     // A channel the element remembers but that no longer plays this sound
@@ -51,7 +57,11 @@ int CElementSounds::KeepLooping(M3DOMNode* pElement, const char* pszName)
 void CElementSounds::StopLooping(M3DOMNode* pElement, const char* pszName)
 {
     if (!pElement || pElement->m_nSoundChannel < 0) return;
-    if (CScriptSound* pSound = Find(pElement, pszName)) pSound->Stop(pElement->m_nSoundChannel);
+    ISimulationHost* pSim = m_pLevel->GetSimulationHost();
+    if (!m_pLevel->GetHost()->GetSoundEffects() && pSim)
+        pSim->StopSoundChannel(pElement->m_nSoundChannel);
+    else if (CScriptSound* pSound = Find(pElement, pszName))
+        pSound->Stop(pElement->m_nSoundChannel);
     pElement->m_nSoundChannel = -1;
 }
 
@@ -60,7 +70,10 @@ void CElementSounds::StopElement(M3DOMNode* pElement)
     if (!pElement || pElement->m_nSoundChannel < 0) return;
     CSoundHandler* pHandler = m_pLevel->GetHost()->GetSoundEffects();
     CSoundDevice* pDevice = pHandler ? pHandler->GetDevice() : nullptr;
-    if (pDevice) pDevice->Stop(pElement->m_nSoundChannel, 1);
+    if (pDevice)
+        pDevice->Stop(pElement->m_nSoundChannel, 1);
+    else if (ISimulationHost* pSim = m_pLevel->GetSimulationHost())
+        pSim->StopSoundChannel(pElement->m_nSoundChannel);
     pElement->m_nSoundChannel = -1;
 }
 

@@ -5,6 +5,8 @@
 // play on a new channel; a looping sound keeps its channel in the element
 // (its sound channel, -1 when none), is started again when it stopped, and is
 // stopped by the rule when its condition ends or when the element goes.
+// Without the game's handler, looping sounds go to the simulation host
+// (ISimulationHost) and one-shot sounds to ILevelHost::PlaySound.
 #include <string>
 #include <unordered_map>
 

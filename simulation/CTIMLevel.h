@@ -53,6 +53,7 @@
 #include "core/CVector3.h"
 #include "simulation/CElementHelpers.h"
 #include "simulation/CElementSounds.h"
+#include "simulation/CElementStep.h"
 #include "simulation/CLevelGoals.h"
 #include "simulation/CPropagation.h"
 #include "simulation/CWorldChunk.h"
@@ -393,6 +394,12 @@ public:
     CLevelGoals& GetGoals() { return m_goals; }
     // The walks of power, steam and rotation.
     CPropagation& GetPropagation() { return m_propagation; }
+    // The element behaviour of one tick (both passes while a run is on) and
+    // the actions the kinds share.
+    void StepElements() { m_stepper.Step(); }
+    CElementStep& GetStepper() { return m_stepper; }
+    // Heat at a point (a burning fuse's front; see CElementStep::HeatAtPoint).
+    void HeatAtPoint(const CVector3& vPoint, float fStrength, M3DOMNode* pSource);
     // The element rules' sound effects.
     CElementSounds& GetSounds() { return m_sounds; }
     // Logs a line about an element's data once per element name and text
@@ -529,6 +536,7 @@ private:
     CLevelGoals m_goals{this};
     CElementSounds m_sounds{this};
     CPropagation m_propagation{this};
+    CElementStep m_stepper{this};
     ISimulationHost* m_pSimulationHost = nullptr;
     std::unique_ptr<CElementPhysics> m_pElementPhysics;
     std::vector<M3DOMNode*> m_busy;                   // nodes the level is working through (see DeletePlug)

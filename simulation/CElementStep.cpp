@@ -1,0 +1,258 @@
+#include "simulation/CElementStep.h"
+
+#include <cmath>
+#include <vector>
+
+#include "graphics/CParticleEmitter.h"
+#include "scene/C3DObject.h"
+#include "scene/CLightCone.h"
+#include "scene/CPhysBody.h"
+#include "scene/CPhysWorld.h"
+#include "scene/M3DOMNode.h"
+#include "simulation/CElementAccess.h"
+#include "simulation/CGameEffects.h"
+#include "simulation/CPropagation.h"
+#include "simulation/CTIMLevel.h"
+#include "simulation/ILevelHost.h"
+#include "simulation/elements/CElementContext.h"
+#include "simulation/elements/CElementRules.h"
+
+namespace {
+
+enum {
+    kDetonator = 39,
+    kDynamite = 48,
+    kBrickWall = 55,
+    kNitro = 56,
+    kBalloon = 71,
+    kBomb6 = 76,
+    kBomb3 = 77,
+    kBomb1 = 78,
+    kFlask = 53
+};
+
+std::vector<M3DOMNode*> ChildrenOf(M3DOMNode* pNode)
+{
+    std::vector<M3DOMNode*> children;
+    if (pNode) {
+        for (M3DOMNode* pChild : *pNode) children.push_back(pChild);
+    }
+    return children;
+}
+
+// Distance in the plane of the simulation.
+float FlatDistance(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+int IsBomb(const M3DOMNode* p) { return p->m_nID == kBomb6 || p->m_nID == kBomb3 || p->m_nID == kBomb1; }
+
+} // namespace
+
+int CElementStep::IsExplosive(const M3DOMNode* p)
+{
+    return p && (p->m_nID == kDynamite || p->m_nID == kDetonator || p->m_nID == kNitro || IsBomb(p));
+}
+
+double CElementStep::FuseTime(const M3DOMNode* p)
+{
+    switch (p ? p->m_nID : 0) {
+    case kBomb6: return 6.0;
+    case kBomb1: return 1.0;
+    default: return 3.0;
+    }
+}
+
+void CElementStep::RemoveBody(M3DOMNode* pNode)
+{
+    CPhysBody* pBody = pNode ? pNode->GetBody() : nullptr;
+    if (!pBody) return;
+    if (CPhysWorld* pWorld = pBody->GetWorld()) pWorld->RemoveBody(pBody);
+    pNode->SetBody(nullptr);
+}
+
+void CElementStep::Toggle(CElementContext& context, M3DOMNode* pElement)
+{
+    if (pElement) context.Host().ToggleElement(pElement);
+}
+
+// --- The tick ----------------------------------------------------------------------------
+
+void CElementStep::Step()
+{
+    CElementContext context(*m_pLevel);
+    m_pLevel->GetPropagation().SetDriveMarks(0);
+    MoveBarFlames(context);
+    m_pLevel->GetGoals().TickTimeCounter(CElementAccess::TickLength(m_pLevel->GetElements()));
+    if (!m_pLevel->IsRunning()) return;
+    FirstPass(context);
+    SecondPass(context);
+}
+
+void CElementStep::MoveBarFlames(CElementContext& context)
+{
+    for (M3DOMNode* pEntry : ChildrenOf(m_pLevel->GetBar())) {
+        if (!CElementRules::IsFlame(pEntry)) continue;
+        C3DObjectTag* pHeat = pEntry->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+        if (!pHeat) continue;
+        if (CParticleEmitter* pEmitter = context.SlotEmitter(pHeat))
+            pEmitter->SetPosition(pHeat->vWorldPosition - CVector3(0.0f, 0.0f, 0.05f));
+        if (CLightCone* pCone = context.SlotCone(pHeat)) pCone->SetOrigin(pHeat->vWorldPosition);
+    }
+}
+
+void CElementStep::FirstPass(CElementContext& context)
+{
+    M3DOMNode* pElements = m_pLevel->GetElements();
+    for (M3DOMNode* pElement : ChildrenOf(pElements)) {
+        if (!pElements->HasChild(pElement)) continue; // deleted by an earlier rule
+        m_bFuseLit = 0;
+        if (const SElementRules* pRules = CElementRules::Get().Find(pElement)) {
+            if (pRules->pfnStep) pRules->pfnStep(context, pElement);
+        }
+        if (!pElements->HasChild(pElement)) continue;
+        if (IsExplosive(pElement)) {
+            if (pElement->m_nID == kNitro && pElement->m_nValN == 1) ExplodeElement(context, pElement);
+            if (pElement->m_nValN == 2) RemoveBody(pElement);
+        }
+        if (m_bFuseLit) pElement->m_nValN = 1;
+    }
+}
+
+void CElementStep::SecondPass(CElementContext& context)
+{
+    M3DOMNode* pElements = m_pLevel->GetElements();
+    for (M3DOMNode* pElement : ChildrenOf(pElements)) {
+        if (!pElements->HasChild(pElement)) continue;
+        if (const SElementRules* pRules = CElementRules::Get().Find(pElement)) {
+            if (pRules->pfnStepLate) pRules->pfnStepLate(context, pElement);
+        }
+        if (!pElements->HasChild(pElement)) continue;
+        if (pElement->m_vPos.y < kFallOutY) { // fell out of the scene
+            RemoveBody(pElement);
+            m_pLevel->DeleteElement(pElement);
+        }
+    }
+}
+
+// --- Shared actions --------------------------------------------------------------------------
+
+void CElementStep::LightFlame(CElementContext& context, M3DOMNode* pElement)
+{
+    if (!pElement || pElement->m_fValF != 0.0f) return;
+    if (C3DObjectTag* pHeat = pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0)) context.SetSlotEmitting(pHeat, 1);
+    pElement->m_fValF = 1.0f;
+    pElement->m_dEventTime = context.Now();
+}
+
+void CElementStep::ExplodeElement(CElementContext& context, M3DOMNode* pElement)
+{
+    if (!pElement || pElement->m_nValN > 1) return;
+    if (C3DObject* pObject = context.Object(pElement, 0)) pObject->m_bVisible = 0;
+    if (pElement->m_nID == kDetonator) {
+        if (C3DObjectTag* pPower = pElement->GetTagOfKind(CTIMLevel::kTagPower, 0)) m_pLevel->CutConnection(pPower);
+        if (M3DOMNode* pPlug = pElement->FindByName(CTIMLevel::kPlugName)) m_pLevel->DeleteElement(pPlug);
+    }
+    context.ReachGoal(pElement);
+    pElement->m_fValF = 2.0f;
+    pElement->m_nValN = 2;
+    CVector3 vCentre = pElement->m_vPos;
+    if (C3DObjectTag* pExplode = context.NamedTag(pElement, "Explode")) vCentre = pExplode->vWorldPosition;
+    if (CGameEffects* pEffects = context.Effects()) pEffects->CreateExplosionEffect(vCentre, pElement);
+    if (CPhysWorld* pWorld = context.World()) pWorld->ApplyRadialForce(vCentre, kExplosionStrength, kExplosionRadius);
+    const char* pszSound = IsBomb(pElement)               ? "SOUND_FX_EXPLOSION_BOMB"
+                           : pElement->m_nID == kNitro ? "SOUND_FX_EXPLOSION_NITRO"
+                                                          : "SOUND_FX_EXPLOSION";
+    m_pLevel->GetSounds().Play(pElement, pszSound);
+    for (M3DOMNode* pOther : ChildrenOf(m_pLevel->GetElements())) {
+        if (pOther != pElement && m_pLevel->GetElements()->HasChild(pOther)) Chain(context, pElement, pOther);
+    }
+}
+
+void CElementStep::Chain(CElementContext& context, M3DOMNode* pSource, M3DOMNode* pOther)
+{
+    if (pOther->m_nID == kBrickWall) {
+        HitBricks(context, pSource, pOther);
+    } else if (CElementRules::IsCandle(pOther) && pOther->m_fValF != 0.0f) {
+        C3DObjectTag* pHeat = pOther->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+        if (pHeat && FlatDistance(pHeat->vWorldPosition, pSource->m_vPos) <= kChainRadius) Toggle(context, pOther);
+    } else if (pOther->m_nID == kBalloon && pOther->m_nValN <= 1) {
+        C3DObjectTag* pExplode = pOther->FindTag("Explode");
+        const CVector3 vAt = pExplode ? pExplode->vWorldPosition : pOther->m_vPos;
+        if (FlatDistance(vAt, pSource->m_vPos) <= kChainRadius) BurstElement(context, pOther);
+    } else if (IsExplosive(pOther) && pOther->m_nValN <= 1) {
+        const double dNow = context.Now();
+        const int bFresh = pOther->m_fValF == 0.0f || dNow - pOther->m_dEventTime <= 0.5;
+        const float d = FlatDistance(pOther->m_vPos, pSource->m_vPos);
+        if (!bFresh || d > kChainRadius) return;
+        // Goes off d x 0.5 s after this explosion, whatever its own fuse.
+        pOther->m_fValF = 1.0f;
+        pOther->m_nValN = 1;
+        pOther->m_dEventTime = dNow - 3.0 + d * 0.5;
+        if (IsBomb(pOther)) pOther->m_dEventTime += 3.0 - FuseTime(pOther);
+    }
+}
+
+void CElementStep::HitBricks(CElementContext& context, M3DOMNode* pSource, M3DOMNode* pWall)
+{
+    int nLeft = 0;
+    for (M3DOMNode* pBrick : ChildrenOf(pWall)) {
+        if (pBrick->m_nValN != 0) continue;
+        if (FlatDistance(pBrick->m_vPos, pSource->m_vPos) > kChainRadius) {
+            ++nLeft;
+            continue;
+        }
+        pBrick->m_nValN = 1;
+        pBrick->SetVisible(0);
+        if (CGameEffects* pEffects = context.Effects()) pEffects->CreateBrickBurst(pBrick);
+        RemoveBody(pBrick);
+    }
+    if (nLeft == 0) context.ReachGoal(pWall);
+}
+
+void CElementStep::BurstElement(CElementContext& context, M3DOMNode* pBalloon)
+{
+    if (!pBalloon || pBalloon->m_nValN > 1) return;
+    C3DObjectTag* pExplode = context.NamedTag(pBalloon, "Explode");
+    if (pExplode && context.Effects()) context.Effects()->CreateBalloonBurst(pExplode);
+    context.ReachGoal(pBalloon);
+    pBalloon->SetVisible(0);
+    RemoveBody(pBalloon);
+    pBalloon->m_nValN = 2;
+    m_pLevel->GetSounds().Play(pBalloon, "SOUND_FX_BALLOON");
+}
+
+void CElementStep::HeatAtPoint(CElementContext& context, const CVector3& vPoint, float fStrength,
+                               M3DOMNode* pSource)
+{
+    const int bFromFuse = CElementAccess::NameIs(pSource, CTIMLevel::kFuseName);
+    for (M3DOMNode* pOther : ChildrenOf(m_pLevel->GetElements())) {
+        if (pOther == pSource || !m_pLevel->GetElements()->HasChild(pOther)) continue;
+        C3DObjectTag* pHeat = pOther->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+        const int bFlame = CElementRules::IsFlame(pOther) && pOther->m_nID != 52;
+        if (pHeat && pOther->m_fValF == 0.0f && (bFlame || pOther->m_nID == kFlask)) {
+            const float d = FlatDistance(vPoint, pHeat->vWorldPosition);
+            if (pOther->m_nID == kFlask) {
+                C3DObjectTag* pGas = pOther->FindTag("Gas");
+                if (!bFromFuse && d < 0.08f && pGas) pGas->fValue = std::fmin(fStrength, 1.0f) * 10.0f;
+            } else if (d < 0.05f) {
+                LightFlame(context, pOther);
+                if (CElementRules::IsCandle(pOther)) {
+                    context.ReachGoal(pOther);
+                    pOther->m_nValN = 0;
+                }
+            }
+        }
+        if (CElementAccess::NameIs(pOther, CTIMLevel::kFuseName) && !bFromFuse) {
+            if (pSource && pSource->m_nValN == 0 && m_pLevel->IgniteFuseAt(pOther, pSource, vPoint)) SetFuseLit();
+        } else if (pOther->m_nID == kBalloon && pOther->m_nValN <= 1) {
+            C3DObject* pSkin = pOther->GetObjectAt(0);
+            float fDistance = 0.0f;
+            if (pSkin && pSkin->Pick(vPoint, CVector3(0.0f, 0.0f, 1.0f), &fDistance)) BurstElement(context, pOther);
+        }
+    }
+}
+
+void CTIMLevel::HeatAtPoint(const CVector3& vPoint, float fStrength, M3DOMNode* pSource)
+{
+    CElementContext context(*this);
+    m_stepper.HeatAtPoint(context, vPoint, fStrength, pSource);
+}
