@@ -60,3 +60,164 @@ TEST_F(BehaviourTest, ABombOfThreeSecondsGoesOffAndSetsOffItsNeighbourLater)
     const int nSecond = TicksUntil(400, [&] { return pNeighbour->m_nValN == 2; });
     EXPECT_NEAR(0.3, nSecond * m_world.kTickStep, 0.011);
 }
+
+TEST_F(BehaviourTest, ACandleLightsAnotherOnlyAboveIntensity084)
+{
+    Level()->SetGravityMode(2);
+    struct SPair {
+        float fDx, fDy;
+    };
+    const SPair aPairs[] = {{0.0f, 0.15f}, {0.0f, 0.2f}, {0.05f, 0.05f}, {0.0f, 0.3f}, {0.05f, 0.3f}, {0.1f, 0.2f}};
+    for (int i = 0; i < 6; ++i) {
+        m_world.Place("tmo_candle", 2.0f * i, 0.0f)->m_fValF = 1.0f;
+        m_world.Place("tmo_candle_small", 2.0f * i + aPairs[i].fDx, aPairs[i].fDy)->m_fValF = 0.0f;
+    }
+    ASSERT_TRUE(m_world.Start());
+    m_world.Scene()->Update(); // the tags where the first tick finds them
+    CElementContext context(*Level());
+    float aIntensity[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        C3DObjectTag* pFlame = m_world.Placed("tmo_candle", i)->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+        C3DObjectTag* pWick = m_world.Placed("tmo_candle_small", i)->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+        CLightCone* pCone = context.SlotCone(pFlame);
+        ASSERT_TRUE(pWick && pCone);
+        CVector3 vDirection;
+        if (!pCone->GetIntensity(pWick->vWorldPosition, &aIntensity[i], &vDirection)) aIntensity[i] = 0.0f;
+    }
+    m_world.Tick();
+    int nLit = 0, nDark = 0;
+    for (int i = 0; i < 6; ++i) {
+        M3DOMNode* pOther = m_world.Placed("tmo_candle_small", i);
+        EXPECT_EQ(aIntensity[i] > CElementStep::kLightFlameIntensity ? 1.0f : 0.0f, pOther->m_fValF)
+            << "pair " << i << " intensity " << aIntensity[i];
+        (pOther->m_fValF != 0.0f ? nLit : nDark)++;
+    }
+    EXPECT_GT(nLit, 0);
+    EXPECT_GT(nDark, 0);
+}
+
+TEST_F(BehaviourTest, WindBlowsACandleOutOnlyAbove25)
+{
+    Level()->SetGravityMode(2);
+    m_world.Place("tmo_wind_fan", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pFan = m_world.Placed("tmo_wind_fan");
+    C3DObjectTag* pWind = pFan->GetTagOfKind(CTIMLevel::kTagWind, 0);
+    ASSERT_TRUE(pWind);
+    // A candle lit in the fan's wind, half way along its reach.
+    CElementContext context(*Level());
+    CLightCone* pCone = context.SlotCone(pWind);
+    ASSERT_NE(nullptr, pCone);
+    const CVector3 vAt = pWind->vWorldPosition + pWind->vWorldDirection * 0.8f;
+    M3DOMNode* pCandle = m_world.Place("tmo_candle", vAt.x, vAt.y - 0.14f);
+    Level()->CreateBodies(pCandle, 0);
+    pCandle->m_fValF = 1.0f;
+    C3DObjectTag* pPower = pFan->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    C3DObjectTag* pHeat = pCandle->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    int nBlowing = 0;
+    for (int i = 0; i < 400 && pCandle->m_fValF != 0.0f; ++i) {
+        pPower->fValue = 4.0f; // the fan speeds up toward 8
+        float fIntensity = 0.0f;
+        CVector3 vDirection;
+        pCone->GetIntensity(pHeat->vWorldPosition, &fIntensity, &vDirection);
+        const float fWind = std::fabs(fIntensity * pWind->fValue);
+        m_world.Tick();
+        if (fWind > 0.5f) ++nBlowing;
+        ASSERT_EQ(fWind > 2.5f ? 0.0f : 1.0f, pCandle->m_fValF) << "wind " << fWind << " at tick " << i;
+    }
+    EXPECT_EQ(0.0f, pCandle->m_fValF);
+    EXPECT_GT(nBlowing, 0); // it stood some wind before it went out
+}
+
+TEST_F(BehaviourTest, TheCatapultFiresOnce)
+{
+    m_world.Place("tmo_catapult", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pCatapult = m_world.Placed("tmo_catapult");
+    pCatapult->m_nGoal = 1;
+    Level()->CountGoals();
+    m_world.Tick();
+    EXPECT_EQ(0.0f, pCatapult->m_fValF);
+    pCatapult->m_fValF = 1.0f; // its button was hit
+    const int nHinges = m_world.Physics().GetHingeCount();
+    m_world.Tick();
+    EXPECT_EQ(2.0f, pCatapult->m_fValF);
+    EXPECT_EQ(nHinges + 1, m_world.Physics().GetHingeCount());
+    EXPECT_EQ(1, pCatapult->m_bGoalReached);
+    m_world.Ticks(50);
+    EXPECT_EQ(2.0f, pCatapult->m_fValF);
+    EXPECT_EQ(nHinges + 1, m_world.Physics().GetHingeCount());
+}
+
+TEST_F(BehaviourTest, TheGravitySwitchCyclesItsModesAndRestoresTheStoredOne)
+{
+    ASSERT_TRUE(Level()->SetGravityMode(1));
+    m_world.Place("tmo_power_gravity", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pSwitch = m_world.Placed("tmo_power_gravity");
+    C3DObjectTag* pPower = pSwitch->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    ASSERT_TRUE(pPower);
+    EXPECT_FLOAT_EQ(-1.7f, m_world.Physics().GetGravity());
+    struct SCase {
+        float fState;
+        float fGravity;
+    };
+    for (SCase c : {SCase{0.0f, -9.81f}, SCase{1.0f, -1.7f}, SCase{2.0f, 0.0f}, SCase{7.0f, 0.0f}, SCase{-3.0f, -9.81f}}) {
+        pSwitch->m_fValF = c.fState;
+        pPower->fValue = 10.0f;
+        m_world.Tick();
+        EXPECT_FLOAT_EQ(c.fGravity, m_world.Physics().GetGravity()) << c.fState;
+        pPower->fValue = 0.0f;
+        m_world.Tick();
+        EXPECT_FLOAT_EQ(-1.7f, m_world.Physics().GetGravity()) << c.fState; // the stored mode again
+        EXPECT_EQ(1u, Level()->GetGravityInForce());
+    }
+}
+
+TEST_F(BehaviourTest, ABatteryFeedsAGaugeAndABulbBehindIt)
+{
+    Level()->SetGravityMode(2);
+    M3DOMNode* pBattery = m_world.Place("tmo_power_battery", 0.0f, 0.0f);
+    M3DOMNode* pGauge = m_world.Place("tmo_power_gauge", 1.0f, 0.0f);
+    M3DOMNode* pBulb = m_world.Place("tmo_power_bulb", 2.0f, 0.0f);
+    ASSERT_EQ(2, pGauge->CountTagsOfKind(CTIMLevel::kTagPower));
+    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pGauge->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    m_world.Connect(pGauge->GetTagOfKind(CTIMLevel::kTagPower, 1), pBulb->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    pBulb->m_nGoal = 1;
+    pGauge->m_nGoal = 1;
+    ASSERT_TRUE(m_world.Start());
+    pBulb = m_world.Placed("tmo_power_bulb");
+    pGauge = m_world.Placed("tmo_power_gauge");
+    m_world.Ticks(3);
+    EXPECT_FLOAT_EQ(10.0f, pBulb->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue);
+    EXPECT_EQ(1, pBulb->m_bGoalReached);
+    EXPECT_EQ(1, pGauge->m_bGoalReached);
+    EXPECT_TRUE(Level()->IsSolved());
+}
+
+TEST_F(BehaviourTest, TheMotorsSoundFollowsItsSpeedUpToTheCap)
+{
+    Level()->SetGravityMode(2);
+    m_world.Place("tmo_power_motor", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pMotor = m_world.Placed("tmo_power_motor");
+    C3DObjectTag* pPower = pMotor->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    M3DOMNode* pRotor = pMotor->FindByName("tmo_power_motor_rotor");
+    ASSERT_TRUE(pPower && pRotor);
+    struct SCase {
+        float fPower;
+        int nFrequency;
+    };
+    for (SCase c : {SCase{5.0f, 15100}, SCase{40.0f, 100000}}) {
+        pPower->fValue = c.fPower;
+        m_world.Tick();
+        EXPECT_FLOAT_EQ(-c.fPower, pRotor->m_fRotationSpeed);
+        ASSERT_GE(pMotor->m_nSoundChannel, 0);
+        EXPECT_EQ(c.nFrequency, m_world.SoundDevice().m_frequencies[pMotor->m_nSoundChannel]) << c.fPower;
+    }
+    const int nChannel = pMotor->m_nSoundChannel;
+    pPower->fValue = 0.5f; // too slow to hum
+    m_world.Tick();
+    EXPECT_EQ(-1, pMotor->m_nSoundChannel);
+    EXPECT_EQ(0, m_world.SoundDevice().IsPlaying(nChannel));
+}
