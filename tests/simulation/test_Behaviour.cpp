@@ -221,3 +221,69 @@ TEST_F(BehaviourTest, TheMotorsSoundFollowsItsSpeedUpToTheCap)
     EXPECT_EQ(-1, pMotor->m_nSoundChannel);
     EXPECT_EQ(0, m_world.SoundDevice().IsPlaying(nChannel));
 }
+namespace {
+
+// A rope between two nails and a power cable between two batteries, both
+// upright at the x given, crossing the line y = fY.
+void CrossingRopeAndCable(CBehaviourWorld& world, float fRopeX, float fCableX, float fY)
+{
+    M3DOMNode* pTop = world.Place("tmo_rope_nail", fRopeX - 0.1f, fY + 0.6f);
+    M3DOMNode* pBottom = world.Place("tmo_rope_nail", fRopeX - 0.1f, fY - 0.6f);
+    world.Connect(pTop->GetTagOfKind(CTIMLevel::kTagRope, 0), pBottom->GetTagOfKind(CTIMLevel::kTagRope, 0));
+    M3DOMNode* pUpper = world.Place("tmo_power_battery", fCableX - 0.27f, fY + 0.8f);
+    M3DOMNode* pLower = world.Place("tmo_power_battery", fCableX - 0.27f, fY - 0.8f);
+    world.Connect(pUpper->GetTagOfKind(CTIMLevel::kTagPower, 0), pLower->GetTagOfKind(CTIMLevel::kTagPower, 0));
+}
+
+// The ends of the rope and the cable: every hook and socket lets go of its
+// partner and of the removed record; the cable's sockets carry nothing.
+void ExpectCut(CBehaviourWorld& world)
+{
+    EXPECT_EQ(0, world.Connections().GetCount());
+    for (const char* pszName : {"tmo_rope_nail", "tmo_power_battery"}) {
+        for (int i = 0; i < 2; ++i) {
+            M3DOMNode* pEnd = world.Placed(pszName, i);
+            C3DObjectTag* pTag = pEnd->GetTagOfKind(
+                std::string(pszName) == "tmo_rope_nail" ? CTIMLevel::kTagRope : CTIMLevel::kTagPower, 0);
+            EXPECT_EQ(nullptr, pTag->pLinked) << pszName << " " << i;
+            EXPECT_EQ(nullptr, pTag->pConnection) << pszName << " " << i;
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(BehaviourTest, ScissorsCutTheRopeAndTheCableCrossingTheirBlades)
+{
+    Level()->SetGravityMode(2);
+    m_world.Place("tmo_rope_scissors", 0.0f, 0.0f);
+    CrossingRopeAndCable(m_world, 0.15f, 0.25f, 0.0f);
+    ASSERT_EQ(2, m_world.Connections().GetCount());
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pScissors = m_world.Placed("tmo_rope_scissors");
+    m_world.Tick();
+    ASSERT_EQ(2, m_world.Connections().GetCount());
+    pScissors->m_nValN = 1; // the blades closed
+    m_world.Tick();
+    EXPECT_EQ(2, pScissors->m_nValN);
+    ExpectCut(m_world);
+}
+
+TEST_F(BehaviourTest, TheCrossbowsBoltCutsTheRopeAndTheCableItFliesThrough)
+{
+    Level()->SetGravityMode(2);
+    m_world.Place("tmo_rope_crossbow", 0.0f, 0.0f);
+    CrossingRopeAndCable(m_world, 1.5f, 2.5f, 0.04f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pCrossbow = m_world.Placed("tmo_rope_crossbow");
+    m_world.Tick();
+    ASSERT_EQ(2, m_world.Connections().GetCount());
+    pCrossbow->m_nValN = 1; // the bow was drawn
+    m_world.Tick();
+    EXPECT_EQ(2, pCrossbow->m_nValN);
+    M3DOMNode* pBolt = pCrossbow->GetChild(0);
+    const float fStart = pBolt->m_vPos.x;
+    TicksUntil(40, [&] { return m_world.Connections().GetCount() == 0; });
+    EXPECT_GT(pBolt->m_vPos.x, fStart + 1.5f); // it flew
+    ExpectCut(m_world);
+}
