@@ -6,9 +6,12 @@
 
 #include <cmath>
 
+#include <ode/ode.h>
+
 #include "scene/CLightCone.h"
 #include "simulation/BehaviourWorld.h"
 #include "simulation/CElementStep.h"
+#include "simulation/CPropagation.h"
 #include "simulation/elements/CElementContext.h"
 
 using behaviourtest::CBehaviourWorld;
@@ -286,4 +289,47 @@ TEST_F(BehaviourTest, TheCrossbowsBoltCutsTheRopeAndTheCableItFliesThrough)
     TicksUntil(40, [&] { return m_world.Connections().GetCount() == 0; });
     EXPECT_GT(pBolt->m_vPos.x, fStart + 1.5f); // it flew
     ExpectCut(m_world);
+}
+
+TEST_F(BehaviourTest, AClosedValveHoldsTheSteamBackAndAnOpenOnePassesIt)
+{
+    Level()->SetGravityMode(2);
+    M3DOMNode* pBoiler = m_world.Place("tmo_boiler", 0.0f, 0.0f);
+    M3DOMNode* pValve = m_world.Place("tmo_pipe_ventil", 0.7f, 0.05f);
+    M3DOMNode* pPipe = m_world.Place("tmo_pipe", 1.35f, 0.05f);
+    C3DObject::LinkTags(pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0), pValve->GetTagOfKind(CTIMLevel::kTagPipe, 0));
+    C3DObject::LinkTags(pValve->GetTagOfKind(CTIMLevel::kTagPipe, 1), pPipe->GetTagOfKind(CTIMLevel::kTagPipe, 0));
+    pValve->m_nGoal = 1;
+    ASSERT_TRUE(m_world.Start());
+    pBoiler = m_world.Placed("tmo_boiler");
+    pValve = m_world.Placed("tmo_pipe_ventil");
+    pPipe = m_world.Placed("tmo_pipe");
+    C3DObjectTag* pFire = pBoiler->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    C3DObjectTag* pOutlet = pPipe->GetTagOfKind(CTIMLevel::kTagPipe, 1);
+    ASSERT_TRUE(pFire && pOutlet && pOutlet->pLinked == nullptr);
+    ASSERT_EQ(1, CPropagation::IsValveClosed(pValve));
+    for (int i = 0; i < 30; ++i) {
+        pFire->fValue = 8.0f; // a flame under the boiler
+        m_world.Tick();
+    }
+    EXPECT_GT(pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0)->fValue, 0.0f);
+    EXPECT_FLOAT_EQ(0.0f, pValve->GetTagOfKind(CTIMLevel::kTagPipe, 1)->fValue);
+    EXPECT_FLOAT_EQ(0.0f, pOutlet->fValue);
+    EXPECT_EQ(0, pValve->m_bGoalReached);
+
+    // The player turns the wheel a quarter: the steam gets through.
+    M3DOMNode* pWheel = pValve->GetChild(0);
+    ASSERT_TRUE(pWheel->GetBody());
+    for (int i = 0; i < 100 && CPropagation::IsValveClosed(pValve); ++i) {
+        dBodyAddTorque(pWheel->GetBody()->GetODEBody(), 0.0, 0.0, 0.5); // stronger than the hinge's brake
+        pFire->fValue = 8.0f;
+        m_world.Tick();
+    }
+    ASSERT_EQ(0, CPropagation::IsValveClosed(pValve));
+    for (int i = 0; i < 30; ++i) {
+        pFire->fValue = 8.0f;
+        m_world.Tick();
+    }
+    EXPECT_GT(pOutlet->fValue, 0.0f);
+    EXPECT_EQ(1, pValve->m_bGoalReached);
 }
