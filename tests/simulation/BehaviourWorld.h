@@ -159,7 +159,13 @@ public:
         m_pLevel->ChangeLinkCount(2);
         return pConnection;
     }
-    int Start() { return !m_pLevel->IsRunning() && m_pLevel->ToggleSimulation(); }
+    // Starts a run; the run clock starts at 0 as the game's does.
+    int Start()
+    {
+        if (m_pLevel->IsRunning()) return 0;
+        m_dClock = 0.0;
+        return m_pLevel->ToggleSimulation();
+    }
 
     void Tick()
     {
