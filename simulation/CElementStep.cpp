@@ -9,7 +9,9 @@
 #include "scene/CPhysBody.h"
 #include "scene/CPhysWorld.h"
 #include "scene/M3DOMNode.h"
+#include "simulation/CConeAttachment.h"
 #include "simulation/CElementAccess.h"
+#include "simulation/CElementHelpers.h"
 #include "simulation/CGameEffects.h"
 #include "simulation/CPropagation.h"
 #include "simulation/CTIMLevel.h"
@@ -130,6 +132,44 @@ void CElementStep::SecondPass(CElementContext& context)
             RemoveBody(pElement);
             m_pLevel->DeleteElement(pElement);
         }
+    }
+}
+
+// --- Deleting during a run ------------------------------------------------------------------
+
+void CElementStep::ReleaseElement(M3DOMNode* pElement)
+{
+    if (!pElement) return;
+    CElementContext context(*m_pLevel);
+    std::vector<M3DOMNode*> nodes{pElement};
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        M3DOMNode* pNode = nodes[i];
+        m_pLevel->GetSounds().StopElement(pNode);
+        for (int n = 0; n < pNode->GetObjectCount(); ++n) {
+            C3DObject* pObject = pNode->GetObjectAt(n);
+            for (int t = 0; t < pObject->GetTagCount(); ++t) {
+                ReleaseCone(context, pObject->GetTag(t)->pSlotA);
+                ReleaseCone(context, pObject->GetTag(t)->pSlotB);
+            }
+        }
+        for (M3DOMNode* pChild : *pNode) nodes.push_back(pChild);
+    }
+}
+
+void CElementStep::ReleaseCone(CElementContext& context, void* pSlot)
+{
+    if (!pSlot) return;
+    CPhysWorld* pWorld = context.World();
+    if (CConeAttachment* pAttachment = m_pLevel->GetHelpers().Find<CConeAttachment>(pSlot)) {
+        if (pWorld) pWorld->RemoveForceField(&pAttachment->GetCone());
+        for (M3DOMNode* pCandle : ChildrenOf(m_pLevel->GetElements())) {
+            if (!CElementRules::IsCandle(pCandle)) continue;
+            C3DObjectTag* pHeat = pCandle->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+            if (CParticleEmitter* pEmitter = pHeat ? context.SlotEmitter(pHeat) : nullptr)
+                pEmitter->RemoveAffector(pAttachment->GetAffector());
+        }
+    } else if (CLightCone* pCone = m_pLevel->GetHelpers().Find<CLightCone>(pSlot)) {
+        if (pWorld) pWorld->RemoveForceField(pCone);
     }
 }
 

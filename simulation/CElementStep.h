@@ -49,6 +49,12 @@ public:
     // The fuse-lit flag of the element being handled.
     void SetFuseLit() { m_bFuseLit = 1; }
 
+    // Unhooks an element that is being deleted from the running world: the
+    // force fields of its cones leave the physics world, the collide
+    // affectors of its wind cones leave every candle flame, and whatever
+    // loops on its channels stops.
+    void ReleaseElement(M3DOMNode* pElement);
+
     // The explosive kinds (dynamite, detonator, nitro, bombs).
     static int IsExplosive(const M3DOMNode* pElement);
     // The fuse time of a bomb (6, 3 or 1 s); 3 s for the other lit explosives.
@@ -60,6 +66,7 @@ private:
     void SecondPass(CElementContext& context);
     void Chain(CElementContext& context, M3DOMNode* pSource, M3DOMNode* pOther);
     void HitBricks(CElementContext& context, M3DOMNode* pSource, M3DOMNode* pWall);
+    void ReleaseCone(CElementContext& context, void* pSlot);
 
     CTIMLevel* m_pLevel;
     int m_bFuseLit = 0;

@@ -834,6 +834,9 @@ void CTIMLevel::DeleteElement(M3DOMNode* pElement)
     if (!pElement) return;
     {
         CBusy busy(&m_busy, pElement);
+        // Nothing of the running world may keep pointing at what goes: force
+        // fields, flame affectors, looping sounds (before the cones go).
+        m_stepper.ReleaseElement(pElement);
         ForgetTargetsOf(pElement);
         DeleteTagAttachments(pElement);
         DeleteKindAttachments(pElement);
@@ -982,8 +985,6 @@ int CTIMLevel::DeleteParticleEntry(void* pEntry)
 
 void CTIMLevel::FreeElement(M3DOMNode* pElement)
 {
-    // A looping sound of the element or its parts would play on with no one to stop it.
-    ForEachNode(pElement, [&](M3DOMNode* p) { m_sounds.StopElement(p); });
     m_helpers.DeleteOwnedBy(SubtreeSet(pElement));
     if (M3DOMNode* pParent = pElement->GetParent()) {
         pParent->RemoveChild(pElement, 1);

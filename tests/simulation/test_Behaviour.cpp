@@ -8,6 +8,7 @@
 
 #include <ode/ode.h>
 
+#include "graphics/CParticleEmitter.h"
 #include "scene/CLightCone.h"
 #include "simulation/BehaviourWorld.h"
 #include "simulation/CElementStep.h"
@@ -332,4 +333,51 @@ TEST_F(BehaviourTest, AClosedValveHoldsTheSteamBackAndAnOpenOnePassesIt)
     }
     EXPECT_GT(pOutlet->fValue, 0.0f);
     EXPECT_EQ(1, pValve->m_bGoalReached);
+}
+
+TEST_F(BehaviourTest, AnElementFallingOutIsDeletedAndTheNextOneStillActs)
+{
+    m_world.Place("tmo_ball_steel", 0.0f, 0.0f);
+    m_world.Place("tmo_power_battery", 1.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pBall = m_world.Placed("tmo_ball_steel");
+    M3DOMNode* pBattery = m_world.Placed("tmo_power_battery");
+    const int nBodies = m_world.Physics().GetBodyCount();
+    pBall->GetBody()->SetPosition(CVector3(0.0f, -150.0f, 0.0f));
+    m_world.Tick(); // the pose sync finds it out of the scene
+    pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue = 0.0f;
+    m_world.Tick(); // the second pass deletes it and goes on with the battery
+    EXPECT_EQ(nullptr, m_world.Placed("tmo_ball_steel"));
+    EXPECT_EQ(nBodies - 1, m_world.Physics().GetBodyCount());
+    EXPECT_FLOAT_EQ(10.0f, pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue);
+}
+
+TEST_F(BehaviourTest, ADeletedElementLeavesNoForceFieldAffectorOrSoundBehind)
+{
+    Level()->SetGravityMode(2);
+    m_world.Place("tmo_wind_fan", 0.0f, 0.0f);
+    m_world.Place("tmo_candle", 3.0f, 0.0f);
+    m_world.Place("tmo_power_motor", -2.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pFan = m_world.Placed("tmo_wind_fan");
+    M3DOMNode* pMotor = m_world.Placed("tmo_power_motor");
+    C3DObjectTag* pFlame = m_world.Placed("tmo_candle")->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    CElementContext context(*Level());
+    CParticleEmitter* pEmitter = context.SlotEmitter(pFlame);
+    ASSERT_NE(nullptr, pEmitter);
+    const int nFields = m_world.Physics().GetForceFieldCount();
+    const int nAffectors = pEmitter->GetAffectorCount();
+    ASSERT_GE(nFields, 2);
+    pMotor->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue = 5.0f;
+    m_world.Tick();
+    const int nChannel = pMotor->m_nSoundChannel;
+    ASSERT_GE(nChannel, 0);
+    ASSERT_EQ(1, m_world.SoundDevice().IsPlaying(nChannel));
+
+    Level()->DeleteElement(pFan);
+    EXPECT_EQ(nFields - 2, m_world.Physics().GetForceFieldCount());
+    EXPECT_LT(pEmitter->GetAffectorCount(), nAffectors);
+    Level()->DeleteElement(pMotor);
+    EXPECT_EQ(0, m_world.SoundDevice().IsPlaying(nChannel));
+    m_world.Ticks(10); // nothing points at what went
 }
