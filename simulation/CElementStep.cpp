@@ -188,7 +188,11 @@ void CElementStep::ExplodeElement(CElementContext& context, M3DOMNode* pElement)
     if (!pElement || pElement->m_nValN > 1) return;
     if (C3DObject* pObject = context.Object(pElement, 0)) pObject->m_bVisible = 0;
     if (pElement->m_nID == kDetonator) {
-        if (C3DObjectTag* pPower = pElement->GetTagOfKind(CTIMLevel::kTagPower, 0)) m_pLevel->CutConnection(pPower);
+        // Every cable of the detonator and of its plug goes before the plug.
+        for (int i = pElement->CountTagsOfKind(CTIMLevel::kTagPower) - 1; i >= 0; --i) {
+            C3DObjectTag* pPower = pElement->GetTagOfKind(CTIMLevel::kTagPower, i);
+            if (pPower && pPower->pLinked) m_pLevel->CutConnection(pPower);
+        }
         if (M3DOMNode* pPlug = pElement->FindByName(CTIMLevel::kPlugName)) m_pLevel->DeleteElement(pPlug);
     }
     context.ReachGoal(pElement);

@@ -2,7 +2,7 @@
 // The chain-reaction experiment of the behaviour tests and the tick
 // benchmark, built from library elements in a behaviour world: a battery
 // feeds a gauge and a motor; the motor's belt turns a dynamo; the dynamo's
-// power sets off a detonator (and lights the bulb on its plug). The blast
+// power sets off a detonator (a second battery lights a bulb). The blast
 // breaks the brick wall, bursts the balloon, blows out the candle and sets
 // off the explosives around it, each a little later by its distance (a
 // one-second, a three-second and a six-second bomb, dynamite and nitro),
@@ -44,7 +44,8 @@ inline int BuildChainScene(CBehaviourWorld& world)
     world.Connect(PowerTag(pGauge, 1), PowerTag(pMotor));
     world.Connect(pMotor->GetTagOfKind(CTIMLevel::kTagWheel, 0), pDynamo->GetTagOfKind(CTIMLevel::kTagWheel, 0));
     world.Connect(PowerTag(pDynamo), PowerTag(pDetonator, 0));
-    world.Connect(PowerTag(pDetonator, 1), PowerTag(pBulb));
+    M3DOMNode* pLamp = world.Place("tmo_power_battery", 1.0f, y + 0.8f);
+    world.Connect(PowerTag(pLamp), PowerTag(pBulb));
     for (M3DOMNode* pGoal : {pBulb, pDetonator, pLastBomb, pWall, pBalloon}) pGoal->m_nGoal = 1;
     return world.Elements()->GetChildCount();
 }

@@ -17,6 +17,11 @@ using behaviourtest::CBehaviourWorld;
 namespace {
 
 constexpr int kTicks = 1000;
+// What every build (optimised and sanitizer) gives for the contraption. A
+// change of the element library, the rules or the physics bridge that moves
+// anything changes it on purpose: then run this test, check that the
+// contraption still solves (ChainReactionTest), and take the printed hash.
+constexpr uint64_t kContraptionHash = 0x7896de484de4a211ull;
 
 class CHash {
 public:
@@ -102,7 +107,7 @@ TEST(DeterminismTest, AThousandTicksOfTheContraptionHashTheSameEveryRun)
     }
     printf("contraption hashes %016llx %016llx %016llx\n", static_cast<unsigned long long>(aHashes[0]),
            static_cast<unsigned long long>(aHashes[1]), static_cast<unsigned long long>(aHashes[2]));
-    EXPECT_NE(0u, aHashes[0]);
+    EXPECT_EQ(kContraptionHash, aHashes[0]);
     EXPECT_EQ(aHashes[0], aHashes[1]);
     EXPECT_EQ(aHashes[0], aHashes[2]);
 }
