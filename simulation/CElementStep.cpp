@@ -1,5 +1,6 @@
 #include "simulation/CElementStep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "scene/CPhysBody.h"
 #include "scene/CPhysWorld.h"
 #include "scene/M3DOMNode.h"
+#include "scene/M3DOMScene.h"
 #include "simulation/CConeAttachment.h"
 #include "simulation/CElementAccess.h"
 #include "simulation/CElementHelpers.h"
@@ -132,6 +134,63 @@ void CElementStep::SecondPass(CElementContext& context)
             RemoveBody(pElement);
             m_pLevel->DeleteElement(pElement);
         }
+    }
+}
+
+// --- Per frame ---------------------------------------------------------------------------------
+
+void CElementStep::UpdateEffects()
+{
+    CElementContext context(*m_pLevel);
+    m_pLevel->GetGoals().UpdateLevelDone();
+    M3DOMNode* pElements = m_pLevel->GetElements();
+    if (!pElements) return;
+    if (m_pLevel->IsRunning()) {
+        for (M3DOMNode* pElement : *pElements)
+            if (pElement->m_nID == 24) UpdateSteamEngine(context, pElement);
+        if (M3DOMScene* pScene = context.Scene()) pScene->Refresh(pElements);
+    }
+    for (M3DOMNode* pElement : *pElements) UpdateLooks(context, pElement);
+}
+
+// The engine's piston and rod follow its wheel's turn.
+void CElementStep::UpdateSteamEngine(CElementContext& context, M3DOMNode* pEngine)
+{
+    M3DOMNode* pWheel = context.Part(pEngine, "tmo_steam_wheel");
+    M3DOMNode* pPiston = context.Part(pEngine, "tmo_steam_piston");
+    M3DOMNode* pRod = context.Part(pEngine, "tmo_steam_pleul");
+    if (!pWheel || !pPiston || !pRod) return;
+    const float a = pWheel->m_vRot.z;
+    const float x = std::cos(a) * 0.13f + pWheel->m_vPosRel.x - 0.46f;
+    pRod->m_vPosRel.x = x;
+    pPiston->m_vPosRel.x = x;
+    pRod->m_vRotRel.z = std::asin(std::clamp(std::sin(a) * 0.13f / 0.47f, -1.0f, 1.0f));
+    pRod->PlaceObjects();
+    pPiston->PlaceObjects();
+}
+
+void CElementStep::UpdateLooks(CElementContext& context, M3DOMNode* pElement)
+{
+    if (CElementRules::IsFlame(pElement)) {
+        C3DObjectTag* pHeat = pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+        if (CParticleEmitter* pEmitter = pHeat ? context.SlotEmitter(pHeat) : nullptr)
+            pEmitter->SetPosition(pHeat->vWorldPosition - CVector3(0.0f, 0.0f, 0.05f));
+    }
+    if (pElement->m_nID == 51) {
+        M3DOMNode* pRocket = pElement->GetChild(0);
+        C3DObjectTag* pEngine = pRocket ? pRocket->FindTag("Engine") : nullptr;
+        if (CParticleEmitter* pEmitter = pEngine ? context.SlotEmitter(pEngine) : nullptr) {
+            pEmitter->SetPosition(pEngine->vWorldPosition);
+            pEmitter->FaceDirectionZ(pEngine->vWorldDirection);
+        }
+    } else if (pElement->m_nID == 37) {
+        C3DObjectTag* pPower = pElement->GetTagOfKind(CTIMLevel::kTagPower, 0);
+        M3DOMNode* pLight = pElement->GetChild(0);
+        const float v = std::clamp(pPower ? pPower->fValue / 10.0f : 0.0f, 0.0f, 1.0f);
+        if (pLight && pLight->GetObjectCount() > 0)
+            CElementContext::SetPassColour(pLight->GetObjectAt(0), v, v, 0.8f * v, 0.7f * v + 0.3f);
+        if (pLight && pLight->GetObjectCount() > 1)
+            CElementContext::SetPassColour(pLight->GetObjectAt(1), 0.5f * v, 0.5f * v, 0.4f * v);
     }
 }
 

@@ -30,6 +30,10 @@ public:
 
     // One tick (CTIMLevel::StepElements).
     void Step();
+    // Once per frame (CTIMLevel::UpdateElementEffects): the level-done dialog
+    // and the parts bonus (CLevelGoals), the steam engines' linkage while a
+    // run is on, flames, rocket exhausts and bulbs following their elements.
+    void UpdateEffects();
 
     // --- Shared actions -------------------------------------------------------------
     // The explosion of an element (nothing once it exploded): hidden, goal,
@@ -67,6 +71,8 @@ private:
     void Chain(CElementContext& context, M3DOMNode* pSource, M3DOMNode* pOther);
     void HitBricks(CElementContext& context, M3DOMNode* pSource, M3DOMNode* pWall);
     void ReleaseCone(CElementContext& context, void* pSlot);
+    void UpdateSteamEngine(CElementContext& context, M3DOMNode* pEngine);
+    void UpdateLooks(CElementContext& context, M3DOMNode* pElement);
 
     CTIMLevel* m_pLevel;
     int m_bFuseLit = 0;

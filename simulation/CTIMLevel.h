@@ -397,6 +397,9 @@ public:
     // The element behaviour of one tick (both passes while a run is on) and
     // the actions the kinds share.
     void StepElements() { m_stepper.Step(); }
+    // Once per frame: the level-done dialog two seconds after the solve, the
+    // parts bonus, and the effects that follow their elements.
+    void UpdateElementEffects() { m_stepper.UpdateEffects(); }
     CElementStep& GetStepper() { return m_stepper; }
     // Heat at a point (a burning fuse's front; see CElementStep::HeatAtPoint).
     void HeatAtPoint(const CVector3& vPoint, float fStrength, M3DOMNode* pSource);

@@ -199,18 +199,18 @@ TEST_F(GoalsTest, TheLevelDoneDialogOpensOnTheFirstFrameMoreThanTwoSecondsAfterT
     for (M3DOMNode* p : e) Level()->OnGoalReached(p);
     for (double dClock : {10.0, 11.0, 11.99, 12.0}) {
         m_world.m_dClock = dClock;
-        Level()->GetGoals().UpdateLevelDone();
+        Level()->UpdateElementEffects();
         EXPECT_EQ(0, Host().m_nLevelDone) << dClock;
     }
     Host().m_bCertificate = 1;
     m_world.m_dClock = 12.01;
-    Level()->GetGoals().UpdateLevelDone();
+    Level()->UpdateElementEffects();
     EXPECT_EQ(0, Host().m_nLevelDone);
     Host().m_bCertificate = 0;
-    Level()->GetGoals().UpdateLevelDone();
+    Level()->UpdateElementEffects();
     EXPECT_EQ(1, Host().m_nLevelDone);
     m_world.m_dClock = 13.0;
-    Level()->GetGoals().UpdateLevelDone();
+    Level()->UpdateElementEffects();
     EXPECT_EQ(1, Host().m_nLevelDone); // shown once
 }
 
