@@ -10,6 +10,7 @@
 #include "game/ITIMApplication.h"
 #include "graphics/CVectorFont.h"
 #include "gui/CMessageList.h"
+#include "gui/CToolTip.h"
 #include "platform/CScriptSound.h"
 #include "platform/CSoundDevice.h"
 #include "platform/CSoundHandler.h"
@@ -21,6 +22,11 @@
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 #include "scene/M3DOMScripter.h"
+#include "simulation/CConnectionList.h"
+#include "simulation/CEffectList.h"
+#include "simulation/CFuse.h"
+#include "simulation/CFuseEffectsHost.h"
+#include "simulation/CGameEffects.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
 #include "simulation/elements/CElementContext.h"
@@ -190,7 +196,9 @@ CTIMGame::CTIMGame(ITIMApplication* pApp) : m_pApp(pApp)
     m_pContent = std::make_unique<CWorldContent>();
     m_pContent->SetOwner(pApp ? pApp->GetBaseGame() : nullptr);
     m_pContent->SetLog(pApp ? pApp->GetLog() : nullptr);
-    m_pMessages = std::make_unique<CMessageList>(kMessageCount, kMessageTimeout, pApp ? pApp->GetClock() : nullptr);
+    m_pMessages =
+        std::make_unique<CMessageListView>(kMessageCount, kMessageTimeout, pApp ? pApp->GetClock() : nullptr);
+    m_pToolTip = std::make_unique<CToolTip>(&m_strings);
     m_pLabs = std::make_unique<CLabFiles>(m_pContent.get(), &m_strings, m_pMessages.get(),
                                           pApp ? pApp->GetLog() : nullptr);
     m_pSpeech = std::make_unique<CSoundOgg>();
@@ -208,9 +216,29 @@ CTIMGame::~CTIMGame()
         pDevice->ReleaseSound(m_pMusic.get());
         pDevice->ReleaseSound(m_pSpeech.get());
     }
-    // The level lets go of the scene before the counters and the world go.
+    // The level lets go of the scene before the counters and the world go;
+    // its connections and the fuse host go with it.
     ForgetElementReferences();
     m_pLevel.reset();
+    m_pConnections = nullptr;
+    m_pConnectionList.reset();
+    m_pEffectList.reset();
+    if (m_pFuseHost && CFuse::GetDefaultHost() == m_pFuseHost.get()) CFuse::SetDefaultHost(nullptr);
+    m_pFuseHost.reset();
+    m_pEffects.reset();
+}
+
+void CTIMGame::InitEffects(CGfxHandler* pGfx)
+{
+    M3DOM* pManager = GetModelManager();
+    if (!pManager) return;
+    if (!m_pEffects) {
+        m_pEffects = std::make_unique<CGameEffects>(&pManager->GetParticles(), m_pApp->GetClock(), m_pApp->GetLog());
+        m_pFuseHost = std::make_unique<CFuseEffectsHost>(m_pEffects.get());
+        // Every fuse made from now on sparks with the game's fuse flame.
+        CFuse::SetDefaultHost(m_pFuseHost.get());
+    }
+    if (pGfx) m_pEffects->LoadEffectTextures(pGfx);
 }
 
 double CTIMGame::Now() const
@@ -251,6 +279,13 @@ int CTIMGame::Init()
 {
     M3DOM* pManager = GetModelManager();
     if (!pManager) return 0;
+    InitEffects(nullptr);
+    if (!m_pConnectionList) {
+        m_pConnectionList =
+            std::make_unique<CConnectionList>(m_pApp->GetRenderDevice(), m_pApp->GetCamera(), m_pApp->GetShaderHandler());
+        m_pConnections = m_pConnectionList.get();
+    }
+    if (!m_pEffectList) m_pEffectList = std::make_unique<CEffectList>();
     LoadStrings();
     RegisterTagKinds();
     if (!pManager->GetScripter()->LoadMOs(nullptr, kElementsFile, kScriptKey, kKeyLength)) {
@@ -482,7 +517,11 @@ void CTIMGame::PrepareStartNotes()
 
 void CTIMGame::ClearLevel()
 {
+    // The connections go with the level, before its elements (a carried
+    // cable end has no second tag the level's cut would find).
+    if (m_pConnectionList) m_pConnectionList->RemoveAll();
     m_pLevel->Clear();
+    if (m_pEffectList) m_pEffectList->RemoveAll();
     ForgetElementReferences();
 }
 
@@ -511,6 +550,8 @@ void CTIMGame::ShowStartMenu()
     m_pPhysWorld->SetGravity(kEarthGravity);
     SetNodeVisible(m_pCertificate, 0);
     m_nPendingCommand = 0;
+    // The lab was read anew: no remembered experiment survives it.
+    m_pPendingChunk = m_pChosenChunk = m_pRenameChunk = m_pReplaceTarget = nullptr;
     GetModelManager()->GetScene()->Refresh();
 }
 
@@ -574,7 +615,9 @@ int CTIMGame::EnterLabMode()
 int CTIMGame::CountGoals() const
 {
     int nGoals = 0;
-    for (int i = 0; i < m_pLevelElements->GetChildCount(); ++i) nGoals += m_pLevelElements->GetChild(i)->m_nGoal != 0;
+    // The level's own node: a restored level has new ones.
+    const M3DOMNode* pElements = m_pLevel->GetElements();
+    for (int i = 0; pElements && i < pElements->GetChildCount(); ++i) nGoals += pElements->GetChild(i)->m_nGoal != 0;
     return nGoals;
 }
 
@@ -682,6 +725,8 @@ void CTIMGame::BuildPhysics()
     m_pLevel->BuildPhysicsWorld(aBoard);
 }
 
+CConnectionList* CTIMGame::GetConnectionList() { return dynamic_cast<CConnectionList*>(m_pConnections); }
+
 int CTIMGame::PlayLoopingSound(const char* pszName, int nChannel)
 {
     CSoundHandler* pHandler = m_pApp ? m_pApp->GetSoundFXHandler() : nullptr;
@@ -721,6 +766,19 @@ void CTIMGame::UpdatePocketLampLight(M3DOMNode* pLamp)
     ::UpdatePocketLampLight(context, pLamp);
 }
 
+void CTIMGame::RemoveEffect(void* pEffect)
+{
+    if (m_pEffectList && pEffect) m_pEffectList->Remove(static_cast<CEffectListEntry*>(pEffect));
+}
+
+void CTIMGame::ToggleLevelRun()
+{
+    if (!m_bInitialised) return;
+    // The level's half of a start or stop (snapshot, rebuild, bodies); a
+    // level that cannot be stored or rebuilt stays in editing.
+    if (!m_pLevel->ToggleSimulation()) OnRunRefused();
+}
+
 // --- Lab operations ---------------------------------------------------------------------------
 
 int CTIMGame::WriteLabFile() { return m_pLabs->WriteLabFile(); }
@@ -753,6 +811,24 @@ int CTIMGame::ImportExperiment(const char* pszName)
     // A replaced experiment may have been the one in the level.
     if (bOk && pCurrent && m_pContent->IndexOf(pCurrent) < 0) ForgetElementReferences();
     return bOk;
+}
+
+int CTIMGame::ExportExperiment(const char* pszPath) { return ExportExperiment(pszPath, m_pChosenChunk); }
+
+void CTIMGame::SetImportExportPath(const char* pszFolder)
+{
+    if (m_pApp && pszFolder) m_pApp->SetImportExportPath(pszFolder);
+}
+
+int CTIMGame::ReplaceExistingExperiment()
+{
+    CWorldChunk* pTarget = m_pReplaceTarget;
+    m_pReplaceTarget = nullptr;
+    if (!m_bInitialised || !pTarget || m_pContent->IndexOf(pTarget) < 0) return 0;
+    // The level goes into the experiment of that name, which becomes the current one.
+    m_pContent->SetCurrent(pTarget);
+    m_pLevel->SetExperimentName(pTarget->GetName());
+    return m_pLevel->SaveLab() > 0;
 }
 
 int CTIMGame::DeleteExperiment(CWorldChunk* pChunk)
@@ -822,6 +898,13 @@ void CTIMGame::SetCurrentChunk(CWorldChunk* pChunk) { m_pContent->SetCurrent(pCh
 
 CWorldChunk* CTIMGame::AddChunk(const char* pszName) { return m_pContent->AddChunk(pszName); }
 
-void CTIMGame::ForgetElementReferences() { m_refs = SElementReferences(); }
+void CTIMGame::ForgetElementReferences()
+{
+    m_refs = SElementReferences();
+    // The frame's pick results may point into the level as well.
+    m_frame.pPicked = nullptr;
+    m_frame.pHoveredConnection = nullptr;
+    m_frame.pContextConnection = nullptr;
+}
 
 void CTIMGame::RecordLoadTime() { m_dLoadTime = Now(); }

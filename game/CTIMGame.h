@@ -27,18 +27,31 @@
 
 #include "core/CStringTable.h"
 #include "core/CVector3.h"
+#include "game/CCameraZoom.h"
 #include "game/CEditorUndo.h"
 #include "game/CLabFiles.h"
+#include "game/CMouseButtons.h"
+#include "game/CShortcutKeys.h"
 #include "game/ITIMDialogs.h"
+#include "gui/CMessageList.h"
+#include "gui/IDesktopHost.h"
 #include "simulation/ILevelHost.h"
 #include "simulation/ISimulationHost.h"
 
+class CConnectionList;
+class CEffectList;
 class CFlipCounter;
+class CFuseEffectsHost;
+class CGameEffects;
+class CGfxHandler;
 class ILevelConnections;
 class CMessageList;
+class CMessageListView;
 class CPhysWorld;
+class CShader;
 class CSound;
 class CSoundOgg;
+class CToolTip;
 class CTIMLevel;
 class CWorldChunk;
 class CWorldContent;
@@ -47,7 +60,10 @@ class M3DOMNode;
 class C3DObject;
 struct C3DObjectTag;
 
-class CTIMGame : public ILevelHost, public ISimulationHost {
+class CTIMGame : public ILevelHost,
+                 public ISimulationHost,
+                 public IDesktopHost,
+                 private CMouseButtons::IActions {
 public:
     static constexpr const char* kBuildTag = "kel040714";
     static constexpr float kEarthGravity = -9.81f;
@@ -88,7 +104,7 @@ public:
     int IsInitialised() const { return m_bInitialised; }
 
     // --- Modes ---------------------------------------------------------------------
-    void ShowStartMenu();
+    void ShowStartMenu() override;
     // Level mode from the experiment with that index of the game lab.
     void EnterLevelMode(int nIndex);
     // The lab editor; answers 1.
@@ -99,13 +115,13 @@ public:
     void StartStopSimulation();
 
     // --- Element looks (the element rules', for the game's own switching) -------------
+    // (SetGravitySwitchTexture is with the element bar's looks below.)
     void UpdateRobot(M3DOMNode* pRobot);
     void UpdateDirectionDrive(M3DOMNode* pZeppelin);
-    void SetGravitySwitchTexture(M3DOMNode* pSwitch, int nMode);
     void UpdatePocketLampLight(M3DOMNode* pLamp);
 
     int IsStartMenu() const { return m_bStartMenu; }
-    int IsLabMode() const { return m_bLabMode; }
+    int IsLabMode() const override { return m_bLabMode; }
     int IsLevelMode() const { return m_bLevelMode; }
     int IsGameSide() const { return m_bGameSide; }
     int GetScreenState() const { return m_nScreenState; }
@@ -118,7 +134,7 @@ public:
     int LoadLab();
     int ReloadLab();
     int ExportExperiment(const char* pszName, CWorldChunk* pChunk);
-    int ImportExperiment(const char* pszName);
+    int ImportExperiment(const char* pszName) override;
     // Deletes an experiment of the editor lab (clearing the level first when
     // it is the one being edited).
     int DeleteExperiment(CWorldChunk* pChunk);
@@ -176,7 +192,7 @@ public:
     void InitLevel(int nIndex);
     // The level-done dialog's continue: a certificate when one is due, else the next experiment.
     void GameLevelDoneContinue();
-    void InitNextLevel();
+    void InitNextLevel() override;
     // The certificate's rank due after experiment i of a lab of n (-1: none).
     static int CertificateRank(int nIndex, int nCount);
     static const char* CertificateKey(int nRank);
@@ -192,7 +208,7 @@ public:
     void AskLevelCommand(int nCommand, const char* pszQuestionKey, const char* pszCaptionKey,
                          CWorldChunk* pChunk = nullptr);
     // The answer to the pending command's question.
-    void ContinuePendingCommand(int bYes);
+    void ContinuePendingCommand(int bYes) override;
     void OpenExperimentChooser();
     int GetPendingCommand() const { return m_nPendingCommand; }
     CWorldChunk* GetPendingChunk() const { return m_pPendingChunk; }
@@ -250,10 +266,11 @@ public:
     void SelectBarTab(int nTab) { SelectElementBarTab(nTab); }
     // Per-frame looks.
     void UpdateBarEntries();
-    void UpdateModeButtons(float fTimeStep);
     void UpdateGravityDisplay();
     void UpdateElementVisuals(M3DOMNode* pNode);
     void SetSimulationButton(int bRunning);
+    // Named in the element rules; the element kinds build them.
+    void SetGravitySwitchTexture(M3DOMNode* pElement, int nMode);
     int GetShownGravity() const { return m_nShownGravity; }
 
     // --- Editor manipulation (game/CTIMGameEditor.cpp) ------------------------------
@@ -276,8 +293,9 @@ public:
     // Scan codes the editor reads.
     enum { kKeyLeftCtrl = 29, kKeyDelete = 211, kKeyEscape = 1 };
 
-    // The cursor's board position and the regions it is over.
-    CVector3 GetCursorPosition() const;
+    // The cursor's board position (GetCursorPosition, with the frame's pick
+    // results below) and the regions it is over; the per-frame logic sets it
+    // from the pointer, the headless tests directly.
     void SetCursorPosition(const CVector3& vPosition);
     static int IsOverElementBar(const CVector3& v) { return v.x > kElementBarX; }
     static int IsOverPartsBar(const CVector3& v) { return v.y < kPartsBarY; }
@@ -336,6 +354,27 @@ public:
     void SetSelectionValid(int bValid) { m_bSelectionValid = bValid ? 1 : 0; }
     M3DOMNode* GetTemplate() const { return m_refs.pPlacingTemplate; }
 
+    // --- Rename, import, replay and level background (the dialogs read them) --------
+    // Rename states: none, waiting for the overwrite question, the rename box open.
+    enum { kRenameNone = 0, kRenameAwaitsOverwrite = 1, kRenameRunning = 2 };
+    int GetRenameState() const override { return m_nRenameState; }
+    void SetRenameState(int nState) override { m_nRenameState = nState; }
+    // The experiment being renamed, and the one an overwrite replaces.
+    CWorldChunk* GetRenameChunk() const { return m_pRenameChunk; }
+    void SetRenameChunk(CWorldChunk* pChunk) { m_pRenameChunk = pChunk; }
+    CWorldChunk* GetReplaceTarget() const { return m_pReplaceTarget; }
+    void SetReplaceTarget(CWorldChunk* pChunk) { m_pReplaceTarget = pChunk; }
+    // 1 while the file dialog was opened to import, 0 to export.
+    int IsImportMode() const override { return m_bImportMode; }
+    void SetImportMode(int bImport) { m_bImportMode = bImport ? 1 : 0; }
+    // The level's half of starting or stopping a run (what the level-done
+    // dialog's run-again toggles): the level's running state flips.
+    void ToggleLevelRun();
+    // The level's background index, kept here until the level's backgrounds
+    // keep it themselves.
+    int GetLevelBackground() const { return m_nLevelBackground; }
+    void SetLevelBackground(int nIndex) { m_nLevelBackground = nIndex; }
+
     // --- Parts of the game -----------------------------------------------------------
     CTIMLevel* GetLevel() const { return m_pLevel.get(); }
     CWorldContent* GetContent() const { return m_pContent.get(); }
@@ -363,6 +402,85 @@ public:
     // The node names Init looks up, the game scene's first, then the menu's.
     static std::vector<std::string> GetNodeNames();
 
+    // --- Per frame and tick (CTIMGameFrame.cpp) -----------------------------------------
+    // A rectangle of window pixels.
+    struct SRect {
+        int nLeft = 0;
+        int nTop = 0;
+        int nRight = 0;
+        int nBottom = 0;
+    };
+    // Once per drawn frame, after the ticks; dt is 0 while the game is paused
+    // or its window inactive. Reads the input device directly (while the
+    // desktop has the focus), moves the cursor, runs the shortcuts, picks,
+    // hands the mouse buttons to the element interaction and animates.
+    void Update(double fDt);
+    // Once per fixed tick (the application's step, 0.01 or 0): elements,
+    // start-screen machinery, counters, camera zoom and the physics steps.
+    void Tick();
+    // Shows element-bar tab 0..11 (-1: none).
+    void SelectElementBarTab(int nTab);
+    // The rectangle with left <= right and top <= bottom.
+    static void NormalizeRect(SRect* pOut, const SRect& in);
+    // Draws the node's and its descendants' objects once per pass of the
+    // shader at the game time; the context target is left out unless the
+    // shader is "selection_invalid".
+    void ApplyHighlight(M3DOMNode* pNode, CShader* pShader);
+    // Chooses the selection's highlight and draws the selection with it.
+    void UpdateSelectionHighlight();
+    // The 3D cursor in the plane z = 0 and the pick results of this frame.
+    const CVector3& GetCursorPosition() const { return m_frame.vCursor; }
+    const CVector3& GetPickOrigin() const { return m_vPickOrigin; }
+    const CVector3& GetPickDirection() const { return m_vPickDirection; }
+    M3DOMNode* GetPickedNode() const { return m_frame.pPicked; }
+    M3DOMNode* GetHoveredElement() const { return m_refs.pHovered; }
+    int IsCameraFollowing() const { return m_frame.bCameraFollow; }
+    const CShortcutKeys& GetShortcuts() const { return m_shortcuts; }
+    const CMouseButtons& GetMouseButtons() const { return m_buttons; }
+    const CCameraZoom& GetCameraZoom() const { return m_zoom; }
+    CToolTip* GetToolTip() const { return m_pToolTip.get(); }
+    // The selection's current highlight shader (null before the first frame).
+    CShader* GetSelectionShader() const { return m_frame.pSelectionShader; }
+    // The music and speech streams.
+    CSoundOgg* GetMusicSound() const { return m_pMusic.get(); }
+    CSoundOgg* GetSpeechSound() const { return m_pSpeech.get(); }
+    // The left button counts as held until it is released (the click that
+    // closed a dialog does not act in the scene).
+    void HoldLeftButton() { m_buttons.SetHeld(CMouseButtons::kLeft, 1); }
+
+    // --- Drawing (CTIMGameDraw.cpp), in the order the application calls them ---------
+    void PrepareDraw();
+    void DrawFusesAndConnections();
+    void DrawFuseShadows();
+    void DrawHud();
+    void DrawElementToolTip();
+    // The fuse cords of the node's "tmo_fuze" children, drawn with the shader.
+    void UpdateFuseSplines(M3DOMNode* pNode, CShader* pShader);
+    // A target line from the element to the point; nothing when either end
+    // lies outside |x| <= 5, |y| <= 4. Answers 1 when drawn.
+    int DrawTargetLine(M3DOMNode* pElement, const CVector3& vOther);
+    void DrawGoalMarkers(M3DOMNode* pNode);
+    void DrawCertificate(const char* pszKey);
+    // What the last frame's drawing drew (tests look at it).
+    struct SDrawCounts {
+        int nDigits = 0;
+        int nTargetLines = 0;
+        int nMarkers = 0;
+        int nCertificateLines = 0;
+    };
+    const SDrawCounts& GetDrawCounts() const { return m_frame.counts; }
+    // The title above the board: the lab's name on the start menu, else the
+    // experiment's name with its place in the lab.
+    std::string GetTitleText() const;
+
+    // --- Element interaction (CTIMGameEditing.cpp) -------------------------------------------
+    // The scene's buttons (board buttons, switches, tabs), every frame while
+    // the desktop has the focus: a new left press on one is handed to
+    // OnGuiButton(button).
+    void OnGuiButton();
+    // The board's button group turns to its side; the bars slide.
+    void UpdateModeButtons(double fDt);
+
     // --- Element references (see the class comment) ---------------------------------
     struct SElementReferences {
         M3DOMNode* pHovered = nullptr;
@@ -375,6 +493,29 @@ public:
         void* pSelectedConnection = nullptr;
     };
     SElementReferences& GetElementReferences() { return m_refs; }
+
+    // --- IDesktopHost (the desktop routes the dialogs' answers here) --------------------
+    // The waiting state is the screen state (3: a certificate waits for a click).
+    int GetWaitingState() const override { return m_nScreenState; }
+    void SetWaitingState(int nState) override { m_nScreenState = nState; }
+    // Exports the experiment chosen in the level choice to the path (without extension).
+    int ExportExperiment(const char* pszPath) override;
+    void SetImportExportPath(const char* pszFolder) override;
+    // The overwrite question of a save under an existing name was answered Yes:
+    // the level is stored into that experiment and the lab saved; 1 on success.
+    int ReplaceExistingExperiment() override;
+    void FillExperimentList() override { RefillExperimentList(); }
+
+    // --- Effects and connections -----------------------------------------------------
+    // Makes the game's particle effects over the model manager's particle list
+    // (once) and installs the fuse host over them as every new fuse's host;
+    // with a gfx handler the effect textures are looked up in it. The
+    // application calls it when its game gfx are loaded; Init makes the
+    // effects without textures when nobody did.
+    void InitEffects(CGfxHandler* pGfx);
+    CFuseEffectsHost* GetFuseHost() const { return m_pFuseHost.get(); }
+    // The game's own connection list (made by Init, emptied with the level).
+    CConnectionList* GetConnectionList() const { return m_pConnectionList.get(); }
 
     // --- ILevelHost ---------------------------------------------------------------------
     int IsGameMode() const override { return m_bGameSide; }
@@ -398,14 +539,16 @@ public:
     ILevelConnections* GetConnections() override { return m_pConnections; }
     // The connection list the editor connects through (not owned here).
     void SetConnections(ILevelConnections* pConnections) { m_pConnections = pConnections; }
-    void RemoveEffect(void* pEffect) override { (void)pEffect; }
+    void RemoveEffect(void* pEffect) override;
     CShader* GetFuseShader() override { return nullptr; }
 
     // --- ISimulationHost ---------------------------------------------------------------------
     CPhysWorld* GetPhysWorld() override { return m_pPhysWorld.get(); }
-    CGameEffects* GetEffects() override { return nullptr; }
-    CEffectList* GetEffectList() override { return nullptr; }
-    CConnectionList* GetConnectionList() override { return nullptr; }
+    CGameEffects* GetEffects() override { return m_pEffects.get(); }
+    CEffectList* GetEffectList() override { return m_pEffectList.get(); }
+    // The connection list the editor connects through, when it is the game's
+    // own list of connections (ropes get their chains from it).
+    CConnectionList* GetConnectionList() override;
     double GetRunClock() override { return Now(); }
     // Empties the world, makes static bodies of the element bar's board and
     // of the bar's signal, builds the level's elements with their gravity.
@@ -415,6 +558,45 @@ public:
 
 private:
     struct SNodeEntry;
+    // Notes of the start menu that swing when pointed at.
+    static constexpr int kMaxSwingingNotes = 16;
+    // What the per-frame logic keeps between frames.
+    struct SFrameState {
+        CVector3 vCursor;
+        M3DOMNode* pPicked = nullptr;
+        M3DOMNode* pPressed = nullptr;
+        void* pHoveredConnection = nullptr;
+        void* pContextConnection = nullptr;
+        int nContextCount = 0;
+        int nContextStock = 0;
+        int nLastMouseX = 0;
+        int nLastMouseY = 0;
+        double dLastMouseMove = 0.0;
+        double dLastInput = 0.0;
+        double dLastMenuComment = 0.0;
+        int nWheelSteps = 0;
+        int bCameraFollow = 0;
+        int bCameraMoved = 0;
+        int bTargetLinkTool = 0;
+        int bRubberBand = 0;
+        SRect rubberBand;
+        int bButtonLatch = 0;
+        CShader* pSelectionShader = nullptr;
+        double dLastBorderTest = -1.0;
+        int bBorderOverlap = 0;
+        int bRestsKnown = 0;
+        float fProfessorRestX = 0.0f;
+        float fTabsRestY = 0.0f;
+        float fBarsRestY = 0.0f;
+        int bSteamOn = 0;
+        float fSignalVelocity = 0.0f;
+        float fSignalGlow = 0.0f;
+        float fZeppelinAmplitude = 0.0f;
+        float afNoteAmplitude[kMaxSwingingNotes] = {};
+        int nZeppelinState = 0;
+        SDrawCounts counts;
+    };
+
     struct SNoteRest {
         M3DOMNode* pNode = nullptr;
         CVector3 vRestPosition;
@@ -436,7 +618,6 @@ private:
     void PrepareStartNotes();
     // Stops the sound effects and empties the physics world (each screen's start).
     void LeaveScreen();
-    void SelectElementBarTab(int nTab);
     void TurnButtonBoard(float fTarget, float fSpeed);
     void ShowButtonGroup(int bGameSide);
     void SetStartStopShown(const char* pszName);
@@ -520,6 +701,56 @@ private:
     int IsContextButtonEnabled(const M3DOMNode* pButton, const M3DOMNode* pElement) const;
     void TurnSecondPart(M3DOMNode* pElement);
     void TurnWall(M3DOMNode* pWall);
+    // Delete over a parts-bar entry (edit view, nothing carried): one of its stock goes.
+    void DeletePartsBarEntry();
+    // Frame (CTIMGameFrame.cpp).
+    void OnPress(int nButton) override;
+    void OnDrag(int nButton) override;
+    void OnRelease(int bLeftHeld, int bRightHeld) override;
+    void CaptureRests();
+    int TogglePauseByKey();
+    void MoveProfessor(double fDt);
+    int PlaySpeechFile(const char* pszFolder, int nNumber);
+    void PlayMenuComment();
+    void UpdateCursor();
+    void AnimateBars(double fDt);
+    void ConsiderIdleComment();
+    void RunShortcuts();
+    void RunShortcut(int nAction, int nArgument);
+    void RunWheel();
+    void StartStopByKey();
+    void Pick();
+    void UpdateContextTarget();
+    void UpdateToolTipKey();
+    void RunMouseButtons(int bFocused);
+    void FollowCursorWithSelection();
+    void HoldEditorKeys(int bFocused);
+    void TurnEditorSwitch(double fDt);
+    void TickStartMenu(double fDt);
+    void SwingNotes(double fDt);
+    void FlyZeppelin(double fDt);
+    void TickBoard(double fDt);
+    void TickCamera();
+    void StepPhysics(double fStep);
+    int IsKeyDown(int nScanCode) const;
+    int IsEditView() const { return m_bLabMode && !m_bGameSide; }
+    double TickLength() const;
+
+    // Element interaction (CTIMGameEditing.cpp).
+    void PressStartMenuMachine(M3DOMNode* pNode);
+    M3DOMNode* FindSceneButton(M3DOMNode* pNode) const;
+    int EnterEditor();
+
+    // Drawing (CTIMGameDraw.cpp).
+    void DrawPartsBarDigits();
+    void DrawMessages();
+    void DrawParticles();
+    void DrawTargetLines();
+    void DrawTitle();
+    void DrawSelectionFrame();
+    void DrawMarkers();
+    void DrawMarker(M3DOMNode* pElement, const CVector3& vAt, CShader* pShader);
+    CShader* FindShader(const char* pszName) const;
 
     ITIMApplication* m_pApp = nullptr;
     char m_szBuildTag[16] = {};
@@ -571,11 +802,18 @@ private:
 
     SElementReferences m_refs;
 
+    // Effects and connections go after the level (declared before it).
+    std::unique_ptr<CGameEffects> m_pEffects;
+    // The cloth flags of the running level (made by the elements, stepped each tick).
+    std::unique_ptr<CEffectList> m_pEffectList;
+    std::unique_ptr<CFuseEffectsHost> m_pFuseHost;
+    std::unique_ptr<CConnectionList> m_pConnectionList;
     std::unique_ptr<CTIMLevel> m_pLevel;
     std::unique_ptr<CWorldContent> m_pContent;
     std::unique_ptr<CLabFiles> m_pLabs;
     CStringTable m_strings;
-    std::unique_ptr<CMessageList> m_pMessages;
+    std::unique_ptr<CMessageListView> m_pMessages;
+    std::unique_ptr<CToolTip> m_pToolTip;
     std::unique_ptr<CPhysWorld> m_pPhysWorld;
     std::unique_ptr<CSoundOgg> m_pSpeech;
     std::unique_ptr<CSoundOgg> m_pMusic;
@@ -589,6 +827,14 @@ private:
     int m_bGameSide = 0;
     int m_nLevelIndex = 0;
     int m_nPendingCommand = 0;
+    CWorldChunk* m_pPendingChunk = nullptr;
+    int m_nRenameState = kRenameNone;
+    CWorldChunk* m_pRenameChunk = nullptr;
+    CWorldChunk* m_pReplaceTarget = nullptr;
+    int m_bImportMode = 0;
+    int m_bReplay = 0;
+    CWorldChunk* m_pChosenChunk = nullptr;
+    int m_nLevelBackground = 0;
     int m_nScoreTotal = 0;
     double m_dLevelStartTime = 0.0;
     double m_dLevelStartTime2 = 0.0;
@@ -611,11 +857,7 @@ private:
     int m_bInitialised = 0;
     // Game flow.
     ITIMDialogs* m_pDialogs = nullptr;
-    CWorldChunk* m_pPendingChunk = nullptr;
-    CWorldChunk* m_pChosenChunk = nullptr;
-    CWorldChunk* m_pRenameChunk = nullptr;
     int m_nInputBoxKind = kInputSaveAs;
-    int m_bReplay = 0;
     int m_bIntroSuppressed = 0;
     int m_bDescriptionSuppressed = 0;
     int m_bSpeechOpen = 0;
@@ -638,4 +880,10 @@ private:
     int m_bSelectionValid = 1;
     SCarriedEnd m_carried;
     CEditorUndo m_undo;
+
+    // Per-frame state (CTIMGameFrame.cpp).
+    CShortcutKeys m_shortcuts;
+    CMouseButtons m_buttons;
+    CCameraZoom m_zoom;
+    SFrameState m_frame;
 };

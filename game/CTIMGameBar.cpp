@@ -45,7 +45,6 @@ enum {
 };
 constexpr int kBitSwitchable = 0x10;
 constexpr int kBksScene = 2;
-constexpr int kBksButton = 5;
 constexpr int kGravityModes = 3;
 constexpr float kLeverOn = 1.0f;
 constexpr float kFlagRaisedY = 0.38f;
@@ -159,8 +158,9 @@ void CTIMGame::RaiseFlag(M3DOMNode* pElement)
 
 void CTIMGame::OnGuiButton(M3DOMNode* pPressed)
 {
-    M3DOMNode* pButton = pPressed && pPressed->m_nBks == kBksButton ? pPressed
-                                                                       : (pPressed ? pPressed->FindAncestorByBks(kBksButton) : nullptr);
+    // The pressed node's button: its nearest BKS-5 ancestor, or a button of
+    // the shipped scene known by its name.
+    M3DOMNode* pButton = FindSceneButton(pPressed);
     if (!pButton || !m_bInitialised) return;
     const char* pszName = pButton->GetName();
     const int bRunning = m_pLevel->IsRunning();
@@ -297,22 +297,6 @@ void CTIMGame::UpdateBarEntries()
             pBar->SetVisible(0);
         else if (!pBar->m_bVisible && !bLow)
             pBar->SetVisible(1);
-    }
-}
-
-void CTIMGame::UpdateModeButtons(float fTimeStep)
-{
-    if (m_fBoardSpeed == 0.0f) return;
-    float& fAngle = m_pButtonBoard->m_vRot.y;
-    fAngle += m_fBoardSpeed * fTimeStep;
-    if (m_fBoardSpeed > 0.0f && fAngle >= kPi) {
-        fAngle = kPi;
-        m_fBoardSpeed = 0.0f;
-        SetNodeVisible(m_pButtonsEditor, 0);
-    } else if (m_fBoardSpeed < 0.0f && fAngle <= 0.0f) {
-        fAngle = 0.0f;
-        m_fBoardSpeed = 0.0f;
-        SetNodeVisible(m_pButtonsGame, 0);
     }
 }
 

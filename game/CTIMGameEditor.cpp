@@ -108,10 +108,9 @@ M3DOMNode* TopBelow(M3DOMNode* pNode, const M3DOMNode* pList)
 
 // --- Cursor, keys, regions -------------------------------------------------------------------
 
-CVector3 CTIMGame::GetCursorPosition() const { return m_pCursor ? m_pCursor->m_vPos : CVector3(); }
-
 void CTIMGame::SetCursorPosition(const CVector3& vPosition)
 {
+    m_frame.vCursor = CVector3(vPosition.x, vPosition.y, 0.0f);
     if (!m_pCursor) return;
     m_pCursor->m_bRelativePosition = 0;
     m_pCursor->m_vPos = CVector3(vPosition.x, vPosition.y, 0.0f);
@@ -499,6 +498,19 @@ void CTIMGame::UseUpBarEntry(M3DOMNode* pEntry)
     m_pLevel->DeleteElement(pEntry);
     m_refs.pPlacingTemplate = nullptr;
     m_pLevel->ArrangeLevelBar();
+}
+
+void CTIMGame::DeletePartsBarEntry()
+{
+    // Only with empty hands, over a parts-bar entry; the level is changed.
+    if (!m_bInitialised || m_pLevel->IsRunning() || (m_pSelection && m_pSelection->GetChildCount() > 0)) return;
+    M3DOMNode* pEntry = m_refs.pHovered ? TopBelow(m_refs.pHovered, m_pLevel->GetBar()) : nullptr;
+    if (!pEntry) return;
+    const int bLast = pEntry->m_nCount <= 1;
+    UseUpBarEntry(pEntry);
+    // The last one deleted the entry: nothing may point at it any more.
+    if (bLast) ForgetElementReferences();
+    m_pLevel->SetChanged(1);
 }
 
 // --- Connecting ----------------------------------------------------------------------------------------

@@ -98,8 +98,8 @@ void CTIMGame::OnStartScreenNote(const char* pszNote)
     if (note == "mo_startscreen_note_new_game") {
         if (m_pContent->GetChunkCount() == 0) return;
         m_bNewGame = 1;
+        // Level mode starts the experiment itself (InitLevel).
         EnterLevelMode(0);
-        InitLevel(0);
     } else if (note == "mo_startscreen_note_start_level") {
         std::vector<ITIMDialogs::SListItem> items;
         if (FillLevelList(&items) == 0) return;
@@ -108,9 +108,7 @@ void CTIMGame::OnStartScreenNote(const char* pszNote)
     } else if (note == "mo_startscreen_note_continue") {
         if (m_pContent->GetChunkCount() == 0) return;
         m_bNewGame = 0;
-        const int nIndex = GetContinueIndex();
-        EnterLevelMode(nIndex);
-        InitLevel(nIndex);
+        EnterLevelMode(GetContinueIndex());
     } else if (note == "mo_startscreen_note_choose_lab") {
         std::vector<std::string> names;
         ListLabs(&names);
@@ -122,13 +120,17 @@ void CTIMGame::OnStartScreenNote(const char* pszNote)
         }
         m_nScreenState = kScreenLabChooser;
     } else if (note == "mo_startscreen_note_editor") {
-        if (!LoadLab()) return;
-        EnterLabMode();
+        // The first start has no editor lab yet: EnterEditor makes one.
+        if (!EnterEditor()) return;
         OpenExperimentChooser();
     } else if (note == "mo_startscreen_note_options") {
         if (m_pDialogs) m_pDialogs->ShowDialog(ITIMDialogs::kOptions);
     } else if (note == "mo_startscreen_note_quit") {
-        if (m_pDialogs) m_pDialogs->ShowDialog(ITIMDialogs::kCredits);
+        // The credits page offers to quit; a game without dialogs quits at once.
+        if (m_pDialogs)
+            m_pDialogs->ShowDialog(ITIMDialogs::kCredits);
+        else
+            m_pApp->Quit(0);
     }
 }
 
@@ -293,6 +295,8 @@ void CTIMGame::AskSaveExperimentAs(int nCommand)
 {
     m_nPendingCommand = nCommand;
     m_nInputBoxKind = kInputSaveAs;
+    // The input box stores under the name and continues the pending command.
+    m_nRenameState = kRenameNone;
     if (m_pDialogs)
         m_pDialogs->OpenInputBox(LookupString("save_experiment_as"), LookupString("want_to_save_experiment_as_q"),
                                  m_pLevel->GetExperimentName(), kExperimentNameLength, kSaveAsMode,
@@ -304,6 +308,8 @@ void CTIMGame::AskRenameExperiment(CWorldChunk* pChunk)
     m_nPendingCommand = kCommandNone;
     m_nInputBoxKind = kInputRename;
     m_pRenameChunk = pChunk;
+    // The input box renames while this state holds.
+    m_nRenameState = pChunk ? kRenameRunning : kRenameNone;
     if (m_pDialogs && pChunk)
         m_pDialogs->OpenInputBox(LookupString("rename"), LookupString("new_experiment_name_q"), pChunk->GetName(),
                                  kExperimentNameLength, kRenameMode, kAllowedNameCharacters);

@@ -6,9 +6,21 @@
 //
 // Every pointer may be null where noted; the game logic then leaves that
 // part out (no sound device: no music; no font: strings are not measured).
+//
+// The frame services at the end (what the per-frame logic, the tick and the
+// drawing read) have defaults that give nothing: no input, no device, no
+// camera, the desktop focused, not paused, every setting at its default.
+#include "game/CGameSettings.h"
+
 class CBaseGame;
+class CCamera;
+class CInputDevice;
+class CRenderDevice;
+class CTexture2D;
+struct CScreenScale;
 class CLogFile;
 class CSoundDevice;
+class CShaderHandler;
 class CSoundHandler;
 class CVector3;
 class CVectorFont;
@@ -60,4 +72,40 @@ public:
     // --- Dialogs -------------------------------------------------------------------------
     // Shows and focuses the level-done dialog.
     virtual void ShowLevelDoneDialog() = 0;
+    // Shows and focuses a desktop dialog by its child id; 0 when there is none.
+    virtual int ShowDialog(int nId) { return (void)nId, 0; }
+
+    // --- Frame services (per-frame logic, tick and drawing) ---------------------------
+    // The input device the game polls (keys, buttons, events); may be null.
+    virtual CInputDevice* GetInputDevice() const { return nullptr; }
+    // The render device the game draws and picks with; may be null.
+    virtual CRenderDevice* GetRenderDevice() const { return nullptr; }
+    virtual CCamera* GetCamera() { return nullptr; }
+    // 1 while the desktop is the focus window (no dialog open).
+    virtual int IsDesktopFocused() { return 1; }
+    // The pause toggle of the application.
+    virtual int IsPaused() { return 0; }
+    virtual void SetPaused(int bPaused) { (void)bPaused; }
+    // A number of [Config] (CGameSettings::ESetting) and its change.
+    virtual int GetSetting(int nSetting) { return CGameSettings::GetDefault(nSetting); }
+    virtual void SetSetting(int nSetting, int nValue) { (void)nSetting, (void)nValue; }
+    // The length of the current tick (0.01, or 0 while paused or inactive).
+    virtual double GetTickStep() { return 0.0; }
+    // The tick time since the simulation last started or stopped.
+    virtual double GetRunClock() { return 0.0; }
+    // The pointer in window pixels as the last tick read it.
+    virtual void GetPointer(int* pX, int* pY)
+    {
+        if (pX) *pX = 0;
+        if (pY) *pY = 0;
+    }
+    // The user-interface scale (zeros without a window).
+    virtual void GetScreenScale(CScreenScale* pScale) const { (void)pScale; }
+    // The shader handler (connections and highlights look shaders up in it); may be null.
+    virtual CShaderHandler* GetShaderHandler() const { return nullptr; }
+    // "IEPath": where the next import or export starts.
+    virtual void SetImportExportPath(const char* pszFolder) { (void)pszFolder; }
+    // The menu font and the texture a bitmap menu font is drawn with; may be null.
+    virtual CVectorFont* GetMenuFont() const { return nullptr; }
+    virtual CTexture2D* GetMenuFontTexture() const { return nullptr; }
 };

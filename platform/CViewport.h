@@ -64,4 +64,7 @@ public:
     virtual intptr_t HandleMessage(void* pWindow, uint32_t nMessage, uintptr_t nParam1, intptr_t nParam2) = 0;
     // Sets the quit flag only: the window stays until Destroy.
     virtual void RequestQuit() = 0;
+    // Shows or hides the system's mouse pointer over the window (the game
+    // may draw its own). Base: nothing.
+    virtual void ShowSystemCursor(int bShow) { (void)bShow; }
 };

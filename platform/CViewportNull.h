@@ -33,6 +33,7 @@ public:
     int SetIcon(int nIconId) override;
     intptr_t HandleMessage(void* pWindow, uint32_t nMessage, uintptr_t nParam1, intptr_t nParam2) override;
     void RequestQuit() override;
+    void ShowSystemCursor(int bShow) override { m_bCursorShown = bShow ? 1 : 0; }
 
     // Scripting and inspection for tests.
     void PostMessage(int nMessage) { m_messages.push_back(nMessage); }
@@ -46,6 +47,7 @@ public:
     int IsFullscreen() const { return m_bFullscreen; }
     const char* GetTitle() const { return m_title.c_str(); }
     int GetIconId() const { return m_nIconId; }
+    int IsCursorShown() const { return m_bCursorShown; }
     int GetCreateCount() const { return m_nCreateCount; }
     int GetDestroyCount() const { return m_nDestroyCount; }
     int GetIdleCount() const { return m_nIdleCount; }
@@ -61,6 +63,7 @@ private:
     int m_nHeight = 0;
     int m_bFullscreen = 0;
     int m_nIconId = 0;
+    int m_bCursorShown = 1;
     int m_nQuitAfterIdle = 0;
     int m_nIdleCount = 0;
     int m_nCreateCount = 0;

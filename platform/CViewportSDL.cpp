@@ -224,6 +224,11 @@ int CViewportSDL::SetIcon(int /*nIconId*/)
 
 void CViewportSDL::RequestQuit() { m_bQuit = 1; }
 
+void CViewportSDL::ShowSystemCursor(int bShow)
+{
+    if (m_bVideoStarted) SDL_ShowCursor(bShow ? SDL_ENABLE : SDL_DISABLE);
+}
+
 uint32_t CViewportSDL::GetWindowID() const { return m_pWindow ? SDL_GetWindowID(m_pWindow) : 0; }
 
 void CViewportSDL::AddListener(CListener* pListener)

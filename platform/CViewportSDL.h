@@ -58,6 +58,8 @@ public:
     // SDL_WINDOWEVENT; nParam2: the address of the SDL_Event. Answers 0.
     intptr_t HandleMessage(void* pWindow, uint32_t nMessage, uintptr_t nParam1, intptr_t nParam2) override;
     void RequestQuit() override;
+    // SDL hides the pointer only while it is over one of the program's windows.
+    void ShowSystemCursor(int bShow) override;
 
     SDL_Window* GetWindow() const { return m_pWindow; }
     // SDL's id of the window; 0 without one.

@@ -144,8 +144,8 @@ void CPhysWorld::Clear()
     m_aRetired.clear();
     m_bDynamic = 0;
     m_aForceFields.clear();
-    // The stepper's random reordering starts anew, so that a world emptied
-    // and built again for the next run steps exactly as the first time.
+    // The game keeps one world for all its runs: a cleared world starts its
+    // random numbers afresh too, as a new one does.
     dRandSetSeed(kRandomSeed);
 }
 

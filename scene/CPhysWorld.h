@@ -74,8 +74,8 @@ public:
     // out right after the pass.
     void RemoveBody(CPhysBody* pBody);
     // Deletes every body (live and retired), empties the hinge group, clears
-    // the dynamic flag and forgets the force fields. Refused while the
-    // collision pass runs.
+    // the dynamic flag, forgets the force fields and starts the library's
+    // random numbers afresh. Refused while the collision pass runs.
     void Clear();
     // Dynamic flag = 1 when any live body is not static.
     void UpdateDynamicFlag();

@@ -63,7 +63,7 @@ public:
 
     // Registration (family files): the record of a key, made empty the first time.
     SElementRules& Add(int nKey) { return m_rules[nKey]; }
-    // Every key with a record, ascending.
+    // The number of keys with a record.
     int GetCount() const { return static_cast<int>(m_rules.size()); }
 
 private:

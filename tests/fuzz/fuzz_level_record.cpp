@@ -35,11 +35,9 @@ struct SWorld {
         pWorld->AddToBar("tmo_ball", 2);
         pWorld->Level()->Store(&known);
         pWorld->Level()->Restore(&known);
-        // The level as every restore of the known record leaves it (a
-        // restore lays the parts bar out anew, which its entries then record).
-        CWorldChunk restored;
-        pWorld->Level()->Store(&restored);
-        knownBytes = Bytes(restored);
+        // Stored as a restore leaves it: with the bar arranged.
+        pWorld->Level()->Store(&known);
+        knownBytes = Bytes(known);
     }
 
     static std::vector<uint8_t> Bytes(const CWorldChunk& chunk)

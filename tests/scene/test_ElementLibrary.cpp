@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -122,7 +123,7 @@ const std::vector<SKindRow>& KindTable()
          {{kPipe, 2}},
          {{"0", 0, kDynamic}}},
         {24,
-         "tmo_steam_engine",
+         "tmo_steam_machine",
          {"tmo_steam_wheel", "tmo_steam_piston", "tmo_steam_pleul"},
          {{"", "Pipe", kPipe}, {"0", "Wheel", kWheel}},
          {},
@@ -598,4 +599,21 @@ TEST_F(ElementLibrary, EveryLibraryModelIsClosed)
         ++nChecked;
     }
     EXPECT_GT(nChecked, 150);
+}
+
+// A part of an element moves with it: every node below an element's root is
+// placed relative to its parent (a node without POSREL would stay at the
+// board's origin wherever the element is put).
+TEST_F(ElementLibrary, EveryPartOfAnElementIsPlacedRelativeToIt)
+{
+    ASSERT_TRUE(s_pScene->Loaded());
+    std::function<void(const M3DOMNode*, const std::string&)> walk = [&](const M3DOMNode* pNode,
+                                                                         const std::string& element) {
+        for (int i = 0; i < pNode->GetChildCount(); ++i) {
+            const M3DOMNode* pChild = pNode->GetChild(i);
+            EXPECT_TRUE(pChild->m_bRelativePosition) << pChild->GetName() << " of " << element;
+            walk(pChild, element);
+        }
+    };
+    s_pScene->ForEachTemplate([&](M3DOMNode* pElement) { walk(pElement, pElement->GetName()); });
 }

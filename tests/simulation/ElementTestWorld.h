@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameKeys.h"
 #include "graphics/CParticleEmitter.h"
 #include "graphics/CParticleSystem.h"
 #include "scene/CPhysBody.h"
@@ -204,6 +205,16 @@ POSREL 0, 0.05, 0
 MODEL MDL_POST
 VALUE 1
 }
+}
+}
+tmo_Zed
+{
+ID 34
+BKS 1
+3DO to_zed
+{
+MODEL MDL_BALL
+VALUE 0
 }
 }
 tmo_plain_part
@@ -760,45 +771,38 @@ public:
     static constexpr float kTickStep = 0.01f;
     static constexpr float kPhysicsStep = 0.005f;
 
+    // The hand-made templates, their models written into the folder (which must exist).
     explicit CElementWorld(const std::string& folder)
     {
         WriteModels(folder);
-        m_device.Create(nullptr, 640, 480, 32, 0, 0, 0, 256, 64, 64, nullptr, 0);
-        m_gfx.Init(&m_device);
-        m_gfx.Load((folder + "/gfx.vsc").c_str());
-        m_shaders.SetDevice(&m_device);
+        m_logPath = folder + "/elements.log";
+        OpenDevices(folder + "/gfx.vsc");
         const std::string shaders = Crlf("plain {\npass {\n}\n}\nflag {\npass {\n}\n}\nlamp_light {\npass {\n}\n}\n"
                                          "robot_green {\npass {\n}\n}\nrobot_red {\npass {\n}\n}\n"
                                          "power_gravity_earth {\npass {\n}\n}\npower_gravity_moon {\npass {\n}\n}\n"
                                          "power_gravity_non {\npass {\n}\n}\nrope {\npass {\n}\n}\n");
         m_shaders.LoadFromText(shaders.c_str(), static_cast<int>(shaders.size()), nullptr);
-        m_logPath = folder + "/elements.log";
-        m_log.Open(m_logPath.c_str());
-        m_pDom = std::make_unique<M3DOM>(&m_log, &m_device, &m_gfx, &m_shaders);
-        for (const auto& kind : kTagKinds) m_pDom->AddTagKind(kind.pszName, kind.nCode, 0);
-        m_pDom->SetSharedValues(&m_dTimeStep, &m_dClock);
+        MakeManager();
         const std::string script = ElementScript();
         m_pDom->GetScripter()->AddMOsFromText(nullptr, script.c_str(), static_cast<int>(script.size()),
                                               M3DOMScripter::kModeAdd);
-        m_pEffects = std::make_unique<CGameEffects>(&m_pDom->GetParticles(), &m_dClock, &m_log);
-        m_physics.SetLog(&m_log);
-        m_physics.SetContactCallback(KeepEveryContact);
-        m_host.m_pDom = m_pDom.get();
-        m_host.m_pConnections = &m_connections;
-        m_host.m_pEffectList = &m_effectList;
-        m_host.m_pSelection = Scene()->FindByName("selection");
-        m_pLevel = std::make_unique<CTIMLevel>(&m_host);
-        M3DOMNode* pLevel = Scene()->FindByName(CTIMLevel::kLevelName);
-        m_pLevel->SetNodes(pLevel, pLevel->FindByName(CTIMLevel::kElementsName),
-                           pLevel->FindByName(CTIMLevel::kBarName));
-        m_sim.m_pWorld = &m_physics;
-        m_sim.m_pEffects = m_pEffects.get();
-        m_sim.m_pEffectList = &m_effectList;
-        m_sim.m_pConnections = &m_connections;
-        m_sim.m_pLevel = m_pLevel.get();
-        m_sim.m_pClock = &m_dClock;
-        m_pLevel->SetSimulationHost(&m_sim);
-        Scene()->Refresh();
+        MakeLevel();
+    }
+
+    // The shipped element library with the game's board, read as the game
+    // reads it from the working folder (scripts, models and textures of the
+    // run folder: elementlibrary::CRunFolder makes one). Loaded() tells
+    // whether it was all there.
+    struct SShipped {};
+    explicit CElementWorld(SShipped)
+    {
+        m_logPath = "elements.log";
+        OpenDevices("scripts/gfx/gfx.vsc");
+        m_bLoaded = m_bLoaded && m_shaders.Load("scripts/shaders/shaders.shd", &m_gfx) > 0;
+        MakeManager();
+        m_bLoaded = m_bLoaded && m_pDom->GetScripter()->LoadMOs(nullptr, "scripts/elements/elements.fsc", kScriptKey,
+                                                                static_cast<int>(sizeof(kScriptKey) - 1)) > 0;
+        MakeLevel();
     }
 
     ~CElementWorld()
@@ -879,6 +883,12 @@ public:
         return nullptr;
     }
 
+    // The first node of that name below an element.
+    M3DOMNode* Part(M3DOMNode* pElement, const char* pszName) const
+    {
+        return pElement ? pElement->FindByName(pszName) : nullptr;
+    }
+
     // The emitter of a tag's effect (slot A), or null.
     CParticleEmitter* SlotEmitter(const C3DObjectTag* pTag) const
     {
@@ -892,7 +902,50 @@ public:
     double m_dTimeStep = kTickStep;
     double m_dClock = 0.0;
 
+    int Loaded() const { return m_bLoaded; }
+
 private:
+    void OpenDevices(const std::string& gfxScript)
+    {
+        m_device.Create(nullptr, 640, 480, 32, 0, 0, 0, 256, 64, 64, nullptr, 0);
+        m_gfx.Init(&m_device);
+        m_bLoaded = m_gfx.Load(gfxScript.c_str()) > 0;
+        m_shaders.SetDevice(&m_device);
+        m_log.Open(m_logPath.c_str());
+    }
+
+    void MakeManager()
+    {
+        m_pDom = std::make_unique<M3DOM>(&m_log, &m_device, &m_gfx, &m_shaders);
+        for (const auto& kind : kTagKinds) m_pDom->AddTagKind(kind.pszName, kind.nCode, 0);
+        m_pDom->SetSharedValues(&m_dTimeStep, &m_dClock);
+    }
+
+    // Everything around the level: effects, physics, hosts, the level on the
+    // scene's "level" node.
+    void MakeLevel()
+    {
+        m_pEffects = std::make_unique<CGameEffects>(&m_pDom->GetParticles(), &m_dClock, &m_log);
+        m_physics.SetLog(&m_log);
+        m_physics.SetContactCallback(KeepEveryContact);
+        m_host.m_pDom = m_pDom.get();
+        m_host.m_pConnections = &m_connections;
+        m_host.m_pEffectList = &m_effectList;
+        m_host.m_pSelection = Scene()->FindByName("selection");
+        m_pLevel = std::make_unique<CTIMLevel>(&m_host);
+        M3DOMNode* pLevel = Scene()->FindByName(CTIMLevel::kLevelName);
+        m_pLevel->SetNodes(pLevel, pLevel->FindByName(CTIMLevel::kElementsName),
+                           pLevel->FindByName(CTIMLevel::kBarName));
+        m_sim.m_pWorld = &m_physics;
+        m_sim.m_pEffects = m_pEffects.get();
+        m_sim.m_pEffectList = &m_effectList;
+        m_sim.m_pConnections = &m_connections;
+        m_sim.m_pLevel = m_pLevel.get();
+        m_sim.m_pClock = &m_dClock;
+        m_pLevel->SetSimulationHost(&m_sim);
+        Scene()->Refresh();
+    }
+
     struct STagKind {
         const char* pszName;
         int nCode;
@@ -944,13 +997,14 @@ private:
     CLogFile m_log;
     std::string m_logPath;
     CPhysWorld m_physics;
-    CConnectionList m_connections{nullptr, nullptr, nullptr};
+    CConnectionList m_connections{nullptr, nullptr, &m_shaders};
     CEffectList m_effectList;
     CHost m_host;
     CSimHost m_sim;
     std::unique_ptr<M3DOM> m_pDom;
     std::unique_ptr<CGameEffects> m_pEffects;
     std::unique_ptr<CTIMLevel> m_pLevel;
+    int m_bLoaded = 1;
 };
 
 } // namespace elementtest

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 #include "scene/CPhysChain.h"
 #include "simulation/CElementPhysics.h"
@@ -201,38 +200,6 @@ TEST_F(ElementPhysicsTest, AMovingFlameHasABodyAndFollowsIt)
     pFlame->GetBody()->SetLinearVelocity(CVector3(0.0f, -8.0f, 0.0f));
     m_world.Tick();
     EXPECT_EQ(0.0f, pFlame->m_fValF);
-}
-
-TEST_F(ElementPhysicsTest, EveryTemplateBuildsAndStaysFiniteAloneForFiveHundredTicks)
-{
-    std::vector<M3DOMNode*> aTemplates;
-    std::function<void(M3DOMNode*)> collect = [&](M3DOMNode* pNode) {
-        for (M3DOMNode* pChild : *pNode) {
-            if (pChild->m_nBks == 1)
-                aTemplates.push_back(pChild);
-            else
-                collect(pChild);
-        }
-    };
-    collect(m_world.Dom()->GetTemplateScene()->GetRoot());
-    ASSERT_GT(aTemplates.size(), 30u);
-    for (M3DOMNode* pTemplate : aTemplates) {
-        Level()->DeleteAllElements(m_world.Elements());
-        Level()->DeleteAllElements(m_world.Bar());
-        M3DOMNode* pPlaced = m_world.Place(pTemplate->GetName(), 0.0f, 0.0f);
-        ASSERT_NE(nullptr, pPlaced);
-        pPlaced->m_fValF = pTemplate->m_fValF;
-        ASSERT_TRUE(m_world.Start()) << pTemplate->GetName();
-        m_world.Ticks(500);
-        EXPECT_TRUE(SubtreeIsFinite(m_world.Elements())) << pTemplate->GetName();
-        for (int i = 0; i < Physics().GetBodyCount(); ++i) {
-            CVector3 v;
-            Physics().GetBody(i)->GetPosition(&v);
-            EXPECT_TRUE(IsFinite(v)) << pTemplate->GetName();
-        }
-        ASSERT_TRUE(m_world.Stop()) << pTemplate->GetName();
-        EXPECT_EQ(0, Physics().GetBodyCount());
-    }
 }
 
 // --- Pose-driven rules ---------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // speechgen: speaks the professor's sentences with espeak-ng's German voice
 // and writes each as Ogg Vorbis (see SpeechFolder.h).
 //
-//   speechgen <espeak-ng program> <sentence folder> <output folder>
+//   speechgen <espeak-ng program> <sentence folder> <output folder> [<sounds subfolder>]
 //
+// With a sounds subfolder the recordings of "<name>.txt" go to
+// "data/sounds/<subfolder>/<name>/" (the level introductions of a lab).
 // espeak-ng is started directly (no shell), one sentence at a time, writing
 // a WAVE file that is read back with the engine's own reader. Every Ogg file
 // goes to a temporary file beside it and is renamed into place; recordings
@@ -82,7 +84,7 @@ void RemoveStale(const fs::path& folder, int nCount)
     }
 }
 
-int MakeFolder(const char* pszProgram, const fs::path& sentenceFile, const fs::path& outputRoot)
+int MakeFolder(const char* pszProgram, const fs::path& sentenceFile, const fs::path& soundsRoot)
 {
     std::ifstream file(sentenceFile, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -92,7 +94,7 @@ int MakeFolder(const char* pszProgram, const fs::path& sentenceFile, const fs::p
         std::fprintf(stderr, "speechgen: %s\n", error.empty() ? sentenceFile.string().c_str() : error.c_str());
         return 0;
     }
-    const fs::path folder = outputRoot / "data" / "sounds" / sentenceFile.stem();
+    const fs::path folder = soundsRoot / sentenceFile.stem();
     std::error_code ec;
     fs::create_directories(folder, ec);
     for (size_t n = 0; n < sentences.size(); ++n) {
@@ -112,8 +114,9 @@ int MakeFolder(const char* pszProgram, const fs::path& sentenceFile, const fs::p
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: speechgen <espeak-ng program> <sentence folder> <output folder>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: speechgen <espeak-ng program> <sentence folder> <output folder> [<sounds subfolder>]\n");
         return 1;
     }
     std::vector<fs::path> files;
@@ -126,8 +129,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::sort(files.begin(), files.end());
+    fs::path soundsRoot = fs::path(argv[3]) / "data" / "sounds";
+    if (argc == 5) soundsRoot /= argv[4];
     for (const fs::path& file : files) {
-        if (!MakeFolder(argv[1], file, argv[3])) return 1;
+        if (!MakeFolder(argv[1], file, soundsRoot)) return 1;
     }
     return 0;
 }

@@ -1,0 +1,109 @@
+#pragma once
+// The player's settings: section [Config] of "scripts/config/config.vsc"
+// (sixteen numbers, the experiment folder, the user name and the CD drive)
+// and section [Labs] of "scripts/config/labs.vsc" (the names of the game's
+// lab and the editor's lab).
+//
+// Load reads every key in table order with its default, so that a key the
+// file lacks is added and written back by the next Save; numbers are read as
+// floats and truncated. Texts are held to their field size minus one
+// character. A section that failed to load is never written back: Save
+// answers 1 without touching the file and reports it through IsConfigLoaded /
+// IsLabsLoaded, so that a damaged file is not replaced by defaults.
+#include <string>
+
+#include "core/CValueScript.h"
+
+class CGameSettings {
+public:
+    static constexpr const char* kConfigFile = "scripts/config/config.vsc";
+    static constexpr const char* kLabsFile = "scripts/config/labs.vsc";
+    static constexpr const char* kConfigSection = "Config";
+    static constexpr const char* kLabsSection = "Labs";
+
+    // The numbers of [Config], in the order they are read and written.
+    enum ESetting {
+        kGraphicsPreset = 0,
+        kTextureQuality,
+        kTextureFilter,
+        kShadows,
+        kSoftwareCursor,
+        kSoundFX,
+        kSoundFXVol,
+        kSpeech,
+        kSpeechVol,
+        kMusic,
+        kMusicGameVol,
+        kMusicCDVol,
+        kMusicCDOrder,
+        kCommentFrequency,
+        kProfessor,
+        kToolTips,
+        kSettingCount
+    };
+
+    // Sizes of the text fields, terminator included.
+    static constexpr int kLabNameSize = 128;
+    static constexpr int kPathSize = 512;
+    static constexpr int kUserNameSize = 64;
+    static constexpr int kDriveSize = 256;
+    static constexpr const char* kDefaultUserName = "USER";
+    static constexpr const char* kDefaultGameLab = "morv";
+    static constexpr const char* kDefaultEditorLab = "Mein Labor";
+    // Appended to the working directory for the default experiment folder.
+    static constexpr const char* kExperimentFolder = "/data/experiments";
+
+    CGameSettings();
+    CGameSettings(const CGameSettings&) = delete;
+    CGameSettings& operator=(const CGameSettings&) = delete;
+
+    // The key and default of a setting (null and 0 outside the table).
+    static const char* GetKey(int nSetting);
+    static int GetDefault(int nSetting);
+
+    // Reads [Config]: the numbers in table order, then "IEPath" (an empty
+    // value becomes the default folder), "UserName" and "CDDrive". 0 when the
+    // file cannot be read; every setting keeps its default then.
+    int LoadConfig(const char* pszFile = kConfigFile);
+    // Reads [Labs]: "LabNameGame" and "LabNameEditor". 0 when the file cannot be read.
+    int LoadLabs(const char* pszFile = kLabsFile);
+    // Writes the settings into the section and saves it. 1 when written, or
+    // when the section never loaded (then nothing is written); 0 when the
+    // write failed.
+    int SaveConfig(const char* pszFile = kConfigFile);
+    int SaveLabs(const char* pszFile = kLabsFile);
+    int IsConfigLoaded() const { return m_config.IsLoaded(); }
+    int IsLabsLoaded() const { return m_labs.IsLoaded(); }
+
+    // A number of the table (0 outside it); Set ignores a setting outside it.
+    int Get(int nSetting) const;
+    void Set(int nSetting, int nValue);
+
+    const char* GetExperimentPath() const { return m_experimentPath.c_str(); }
+    void SetExperimentPath(const char* pszPath);
+    const char* GetUserName() const { return m_userName.c_str(); }
+    void SetUserName(const char* pszName);
+    const char* GetLabNameGame() const { return m_labNameGame.c_str(); }
+    void SetLabNameGame(const char* pszName);
+    const char* GetLabNameEditor() const { return m_labNameEditor.c_str(); }
+    void SetLabNameEditor(const char* pszName);
+    // The CD drive or image the CD player opens ("" for the default drive).
+    const char* GetCDDrive() const { return m_cdDrive.c_str(); }
+
+    // The working directory followed by kExperimentFolder, backslashes
+    // turned into "/".
+    static std::string DefaultExperimentPath();
+
+private:
+    // The text held to nSize - 1 characters (null counts as empty).
+    static std::string Fit(const char* pszText, int nSize);
+
+    CValueScript m_config;
+    CValueScript m_labs;
+    int m_anSettings[kSettingCount] = {};
+    std::string m_experimentPath;
+    std::string m_userName;
+    std::string m_labNameGame;
+    std::string m_labNameEditor;
+    std::string m_cdDrive;
+};

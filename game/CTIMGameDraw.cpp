@@ -1,0 +1,577 @@
+// The game logic's drawing between the application's scene passes: fuses
+// and their shadows, the highlights, the parts-bar stock digits, messages,
+// particle systems, target lines, the title, the selection frame, the marker
+// symbols, the certificate and the element tooltip.
+//
+// Connections, the fuses' burning cords, cloth, lightning and the physics
+// debug view draw themselves where they are marked "joins here" once those
+// parts exist.
+#include "game/CTIMGame.h"
+
+#include "core/StrUtil.h"
+#include "game/CPartsBarDigits.h"
+#include "game/CWorldContent.h"
+#include "game/ITIMApplication.h"
+#include "graphics/CCamera.h"
+#include "graphics/CMatrixStack.h"
+#include "graphics/CPolyline.h"
+#include "graphics/CRenderDevice.h"
+#include "graphics/CShader.h"
+#include "graphics/CTexture2D.h"
+#include "graphics/CVectorFont.h"
+#include "gui/CToolTip.h"
+#include "gui/IWndApplication.h"
+#include "platform/CInputDevice.h"
+#include "scene/C3DObject.h"
+#include "scene/C3DObjectList.h"
+#include "scene/CParticleSystemEntry.h"
+#include "scene/M3DOM.h"
+#include "scene/M3DOMNode.h"
+#include "scene/M3DOMScene.h"
+#include "simulation/CFuse.h"
+#include "simulation/CTIMLevel.h"
+#include "simulation/CWorldChunk.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kShaderFuse = "fuze";
+constexpr const char* kShaderValid = "selection_valid";
+constexpr const char* kShaderInvalid = "selection_invalid";
+constexpr const char* kShaderHover = "selected_element";
+constexpr const char* kShaderTargetLine = "target_line";
+constexpr const char* kShaderGoal = "symbol_goal";
+constexpr const char* kShaderUnlock = "symbol_unlock";
+
+// Parts-bar digits: the stamps, and the entries between these heights are shown.
+constexpr const char* kDigitStamps = "mo_number_small";
+constexpr float kEntryLowest = -2.5f;
+constexpr float kEntryHighest = 3.0f;
+constexpr float kDigitBelow = 0.28f;
+constexpr float kDigitSpacing = 0.11f;
+constexpr float kDigitFront = 0.3f;
+
+// Messages in screen units from the top left.
+constexpr float kMessageX = 16.0f;
+constexpr float kMessageY = 16.0f;
+constexpr float kMessageLineStep = 20.0f;
+
+// Particle systems over the element bar are drawn only in its visible part.
+constexpr float kBarParticleLowest = -2.0f;
+constexpr float kBarParticleHighest = 3.0f;
+enum { kParticlesAdditive = 0, kParticlesBlended = 1 };
+
+// Target lines: both ends on the board.
+constexpr float kBoardHalfWidth = 5.0f;
+constexpr float kBoardHalfHeight = 4.0f;
+constexpr float kTargetLineWidth = 0.1f;
+
+// Title texts.
+constexpr float kMenuTitleSize = 0.004f;
+constexpr float kMenuTitleRight = 1.6f;
+constexpr float kMenuTitleY = 0.85f;
+constexpr uint32_t kMenuTitleColour = 0xffa0a0a0u;
+constexpr float kBoardTitleSize = 0.005f;
+constexpr float kBoardTitleCentre = -0.85f;
+constexpr float kBoardTitleY = 3.25f;
+constexpr float kBoardTitleZ = 0.01f;
+constexpr uint32_t kBoardTitleColour = 0xa0ffffffu;
+constexpr int kTitleSize = 256;
+
+// The selection's test against the borders and the element bar's desk runs
+// at most this often; those objects are of this class.
+constexpr double kBorderTestInterval = 0.25;
+constexpr float kBorderExcludedClass = 5.0f;
+
+// Selection frame and markers.
+constexpr uint32_t kFrameColour = 0x80ff0000u;
+constexpr float kFrameDepth = 0.5f;
+constexpr float kMarkerOffset = 0.12f;
+
+// Certificate.
+constexpr int kCertificateLines = 10;
+constexpr int kCertificateLineLength = 255;
+constexpr float kCertificateSize = 0.005f;
+constexpr float kCertificateGradeSize = 0.01f;
+constexpr float kCertificateTop = 1.5f;
+constexpr float kCertificateLineStep = 0.2f;
+constexpr float kCertificateBottom = -1.5f;
+constexpr float kCertificateZ = 0.01f;
+constexpr uint32_t kCertificateColour = 0xffc0c0c0u;
+
+constexpr float kToolTipSize = 0.4f;
+
+// Splits a text at line feeds into at most nLines lines of at most nLength characters.
+std::vector<std::string> SplitLines(const char* pszText, int nLines, int nLength)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    for (const char* p = pszText ? pszText : ""; *p && static_cast<int>(lines.size()) < nLines; ++p) {
+        if (*p == '\n') {
+            lines.push_back(current);
+            current.clear();
+        } else if (static_cast<int>(current.size()) < nLength) {
+            current += *p;
+        }
+    }
+    if (!current.empty() && static_cast<int>(lines.size()) < nLines) lines.push_back(current);
+    return lines;
+}
+
+// Visits the node and every descendant.
+template <typename F> void VisitTree(M3DOMNode* pNode, F&& visit)
+{
+    if (!pNode) return;
+    visit(pNode);
+    for (int i = 0; i < pNode->GetChildCount(); ++i) VisitTree(pNode->GetChild(i), visit);
+}
+
+void SetBlend(CRenderDevice* pDevice, uint32_t nSource, uint32_t nDestination)
+{
+    pDevice->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    pDevice->SetRenderState(RS_SRCBLEND, nSource);
+    pDevice->SetRenderState(RS_DESTBLEND, nDestination);
+}
+
+} // namespace
+
+CShader* CTIMGame::FindShader(const char* pszName) const
+{
+    M3DOM* pManager = m_pApp ? m_pApp->GetModelManager() : nullptr;
+    return pManager ? pManager->GetScene()->GetObjectList()->FindShader(pszName) : nullptr;
+}
+
+// --- Before the scene passes -----------------------------------------------------------------
+
+void CTIMGame::PrepareDraw()
+{
+    if (!m_bInitialised) return;
+    m_frame.counts = SDrawCounts();
+    // The element bar's gravity sign joins here with the gravity modes.
+    // The marker symbol is drawn by the markers only, not by the scene passes.
+    const auto HideObjects = [](M3DOMNode* p) {
+        for (C3DObject* pObject : p->GetObjects()) pObject->m_bVisible = 0;
+    };
+    VisitTree(m_pElementSymbol, HideObjects);
+    // So are the digit stamps of the parts bar.
+    VisitTree(GetModelManager()->GetScene()->FindByName(kDigitStamps), HideObjects);
+}
+
+// --- Fuses and connections ---------------------------------------------------------------------
+
+void CTIMGame::UpdateFuseSplines(M3DOMNode* pNode, CShader* pShader)
+{
+    if (!pNode) return;
+    for (int i = 0; i < pNode->GetChildCount(); ++i) {
+        M3DOMNode* pChild = pNode->GetChild(i);
+        if (!std::strstr(pChild->GetName(), CTIMLevel::kFuseName)) continue;
+        CFuse* pFuse = m_pLevel->GetFuse(pChild);
+        if (!pFuse) continue;
+        pFuse->BuildCurveFromChildren();
+        // The cord drawing itself with the shader joins here with the fuses.
+        (void)pShader;
+    }
+}
+
+void CTIMGame::DrawFusesAndConnections()
+{
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    if (!m_bInitialised || !pDevice) return;
+    pDevice->SetRenderState(RS_ZFUNC, CMP_ALWAYS);
+    CShader* pFuse = FindShader(kShaderFuse);
+    UpdateFuseSplines(m_pLevel->GetElements(), pFuse);
+    UpdateFuseSplines(m_pSelection, pFuse);
+    if (m_frame.pSelectionShader) UpdateFuseSplines(m_pSelection, m_frame.pSelectionShader);
+    pDevice->SetRenderState(RS_ZFUNC, CMP_LESSEQUAL);
+    // The connection list and the ribbon of a connection being placed join
+    // here with the connections.
+}
+
+void CTIMGame::DrawFuseShadows()
+{
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    if (!m_bInitialised || !pDevice) return;
+    pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_OFF);
+    pDevice->SetRenderState(RS_STENCILENABLE, 1);
+    pDevice->SetRenderState(RS_SHADEMODE, SHADE_FLAT);
+    SetBlend(pDevice, BLEND_ZERO, BLEND_ONE);
+    pDevice->SetRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+    pDevice->SetRenderState(RS_STENCILZFAIL, STENCILOP_KEEP);
+    pDevice->SetRenderState(RS_STENCILFAIL, STENCILOP_KEEP);
+    pDevice->SetRenderState(RS_STENCILREF, 1);
+    pDevice->SetRenderState(RS_STENCILMASK, 0xffffffffu);
+    pDevice->SetRenderState(RS_STENCILWRITEMASK, 0xffffffffu);
+    pDevice->SetRenderState(RS_STENCILPASS, STENCILOP_INCR);
+    CMatrixStack* pStack = pDevice->GetMatrixStack();
+    if (pStack) {
+        pStack->Push();
+        pStack->Translate(0.224f, -0.28f, 0.56f);
+        pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
+    }
+    CShader* pFuse = FindShader(kShaderFuse);
+    UpdateFuseSplines(m_pLevel->GetElements(), pFuse);
+    UpdateFuseSplines(m_pSelection, pFuse);
+    // The connection list's shadows join here with the connections.
+    if (pStack) {
+        pStack->Pop();
+        pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
+    }
+    pDevice->SetRenderState(RS_SHADEMODE, SHADE_GOURAUD);
+    pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_ON);
+    pDevice->SetRenderState(RS_STENCILENABLE, 0);
+    pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
+}
+
+// --- Highlights ----------------------------------------------------------------------------------
+
+void CTIMGame::ApplyHighlight(M3DOMNode* pNode, CShader* pShader)
+{
+    if (!pNode || !pShader) return;
+    const float fTime = static_cast<float>(m_pApp->GetRunClock());
+    const int bInvalid = pShader == FindShader(kShaderInvalid);
+    M3DOMNode* pSkipped = bInvalid ? nullptr : m_refs.pContextTarget;
+    VisitTree(pNode, [&](M3DOMNode* p) {
+        if (p != pNode && p == pSkipped) return;
+        for (C3DObject* pObject : p->GetObjects()) pObject->DrawWithShader(pShader, fTime);
+    });
+}
+
+void CTIMGame::UpdateSelectionHighlight()
+{
+    if (!m_pSelection || m_pSelection->GetChildCount() == 0) return;
+    // The connector dummies' attach test joins here with the editor's connecting.
+    M3DOMScene* pScene = GetModelManager()->GetScene();
+    CInputDevice* pInput = m_pApp->GetInputDevice();
+    const int bHeld = pInput && (pInput->GetMouseButton(CMouseButtons::kLeft) || pInput->GetMouseButton(CMouseButtons::kRight));
+    CShader* pValid = FindShader(kShaderValid);
+    CShader* pInvalid = FindShader(kShaderInvalid);
+    if (!m_frame.pSelectionShader) m_frame.pSelectionShader = pValid;
+    if (bHeld || m_refs.pSelectionSource) {
+        if (pScene->SubtreesOverlap(m_pSelection, m_pLevel->GetElements(), CTIMLevel::kOverlapExcludedClass)) {
+            m_frame.pSelectionShader = pInvalid;
+        } else if (Now() - m_frame.dLastBorderTest >= kBorderTestInterval) {
+            m_frame.dLastBorderTest = Now();
+            const int bBorders = pScene->SubtreesOverlap(m_pSelection, m_pDummyBorders, kBorderExcludedClass) ||
+                                 (m_pBarBoard && pScene->ChildrenOverlapObject(m_pSelection, m_pBarBoard,
+                                                                               kBorderExcludedClass));
+            m_frame.pSelectionShader = bBorders ? pInvalid : pValid;
+        }
+    }
+    // Placing a clone needs the selection shown as valid (the editor's press reads it).
+    SetSelectionValid(!pInvalid || m_frame.pSelectionShader != pInvalid);
+    ApplyHighlight(m_pSelection, m_frame.pSelectionShader);
+}
+
+// --- Heads-up display -------------------------------------------------------------------------------
+
+void CTIMGame::DrawHud()
+{
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    if (!m_bInitialised || !pDevice) return;
+    if (!m_pLevel->IsRunning()) {
+        UpdateSelectionHighlight();
+        M3DOMNode* pTarget = m_refs.pContextTarget;
+        if (pTarget && m_frame.pSelectionShader != FindShader(kShaderInvalid))
+            ApplyHighlight(pTarget, FindShader(kShaderHover));
+    }
+    // The effect list's cloth joins here with the effects.
+    DrawPartsBarDigits();
+    if (CMatrixStack* pStack = pDevice->GetMatrixStack()) pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
+    DrawMessages();
+    DrawParticles();
+    if (IsEditView()) DrawTargetLines();
+    pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
+    // The lightning of the electric elements and the physics debug view join
+    // here with the element behaviour and the physics.
+    DrawTitle();
+    DrawSelectionFrame();
+    if (IsEditView()) DrawMarkers();
+    // The stretch symbol over zones and walls joins here with the editor.
+    pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
+    if (m_pCertificate && m_pCertificate->m_bVisible) DrawCertificate(m_certificateKey.c_str());
+}
+
+void CTIMGame::DrawPartsBarDigits()
+{
+    M3DOMNode* pStamps = GetModelManager()->GetScene()->FindByName(kDigitStamps);
+    C3DObject* apStamps[2] = {pStamps ? pStamps->GetObjectAt(0) : nullptr, pStamps ? pStamps->GetObjectAt(1) : nullptr};
+    const int bPlankOpen = m_pLevelBarPlank->m_vRot.y != 0.0f;
+    const float fTime = static_cast<float>(m_pApp->GetRunClock());
+    M3DOMNode* pBar = m_pLevel->GetBar();
+    for (int i = 0; pBar && i < pBar->GetChildCount(); ++i) {
+        M3DOMNode* pEntry = pBar->GetChild(i);
+        const CVector3& vAt = pEntry->m_vPos;
+        const int bShown = bPlankOpen && vAt.y >= kEntryLowest && vAt.y <= kEntryHighest;
+        pEntry->SetVisible(bShown);
+        if (!bShown || !apStamps[0] || !apStamps[1]) continue;
+        int anDigits[2] = {0, 0};
+        CPartsBarDigits::Split(pEntry->m_nCount, &anDigits[0], &anDigits[1]);
+        for (int k = 0; k < 2; ++k) {
+            // Ones right of the tens, each stamp showing its digit.
+            C3DObject* pStamp = apStamps[k];
+            pStamp->m_vPosition = CVector3(vAt.x + (k == 0 ? 0.5f : -0.5f) * kDigitSpacing, vAt.y - kDigitBelow,
+                                           vAt.z - kDigitFront);
+            pStamp->SetFrame(anDigits[k]);
+            pStamp->m_bVisible = 1;
+            pStamp->UpdateTransform();
+            pStamp->Draw(fTime);
+            pStamp->m_bVisible = 0;
+            ++m_frame.counts.nDigits;
+        }
+    }
+}
+
+void CTIMGame::DrawMessages()
+{
+    CScreenScale scale;
+    m_pApp->GetScreenScale(&scale);
+    m_pMessages->SetDevice(m_pApp->GetRenderDevice());
+    m_pMessages->SetFont(m_pApp->GetMenuFont(), m_pApp->GetMenuFontTexture());
+    if (m_pApp->GetMenuFont()) m_pMessages->Draw(kMessageX, kMessageY, kMessageLineStep, scale);
+}
+
+void CTIMGame::DrawParticles()
+{
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    COwnedPtrList<CParticleSystemEntry>& particles = GetModelManager()->GetParticles();
+    if (particles.GetCount() == 0) return;
+    // Pass A: additive systems; those over the element bar only in its visible part.
+    pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_OFF);
+    SetBlend(pDevice, BLEND_ONE, BLEND_ONE);
+    pDevice->SetRenderState(RS_LIGHTING, 0);
+    for (CParticleSystemEntry* pEntry : particles) {
+        // The emitter's place (over the element bar or not) joins here with the particle systems.
+        IParticleEmitter* pEmitter = pEntry->GetEmitter();
+        if (pEmitter && pEntry->GetValue() == kParticlesAdditive) pEmitter->Draw(pDevice);
+    }
+    pDevice->SetTexture(0, nullptr);
+    pDevice->SetRenderState(RS_LIGHTING, 1);
+    pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
+    pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
+    pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_ON);
+    // Pass B: alpha-blended systems.
+    pDevice->SetTextureState(0, TS_ALPHAOP, TOP_MODULATE);
+    pDevice->SetTextureState(0, TS_ALPHAARG1, TA_TEXTURE);
+    pDevice->SetTextureState(0, TS_ALPHAARG2, TA_DIFFUSE);
+    pDevice->SetRenderState(RS_ZENABLE, DEPTH_OFF);
+    SetBlend(pDevice, BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+    pDevice->SetRenderState(RS_LIGHTING, 0);
+    for (CParticleSystemEntry* pEntry : particles) {
+        IParticleEmitter* pEmitter = pEntry->GetEmitter();
+        if (pEmitter && pEntry->GetValue() == kParticlesBlended) pEmitter->Draw(pDevice);
+    }
+    pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
+    pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
+    pDevice->SetRenderState(RS_LIGHTING, 1);
+    pDevice->SetTextureState(0, TS_ALPHAOP, TOP_SELECTARG1);
+    pDevice->SetTexture(0, nullptr);
+    (void)kBarParticleLowest;
+    (void)kBarParticleHighest;
+}
+
+int CTIMGame::DrawTargetLine(M3DOMNode* pElement, const CVector3& vOther)
+{
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    CShader* pShader = FindShader(kShaderTargetLine);
+    if (!pElement || !pDevice) return 0;
+    const CVector3& vFrom = pElement->m_vPos;
+    const auto OnBoard = [](const CVector3& v) {
+        return std::fabs(v.x) <= kBoardHalfWidth && std::fabs(v.y) <= kBoardHalfHeight;
+    };
+    if (!OnBoard(vFrom) || !OnBoard(vOther)) return 0;
+    CPolyline line;
+    line.AddPoint(vFrom);
+    line.AddPoint(vOther);
+    CCamera* pCamera = m_pApp->GetCamera();
+    const CVector3 vViewer = pCamera ? pCamera->GetPosition() : CVector3(0.0f, 0.0f, CCameraZoom::kRestZ);
+    pDevice->SetTransform(TRANSFORM_WORLD, CMatrix::Identity());
+    const float fTime = static_cast<float>(m_pApp->GetRunClock());
+    const int nPasses = pShader ? pShader->GetPassCount() : 1;
+    for (int nPass = 0; nPass < nPasses; ++nPass) {
+        if (pShader) pShader->BeginPass(nPass, fTime);
+        line.BuildRibbon(pDevice, vViewer, kTargetLineWidth, 0xffffffffu);
+        if (pShader) pShader->EndPass(nPass);
+    }
+    ++m_frame.counts.nTargetLines;
+    return 1;
+}
+
+void CTIMGame::DrawTargetLines()
+{
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    // The lines lie on the board; they are drawn over it without depth test,
+    // which is switched on again afterwards.
+    pDevice->SetRenderState(RS_ZENABLE, DEPTH_OFF);
+    if (m_frame.bTargetLinkTool) {
+        for (int i = 0; i < m_pSelection->GetChildCount(); ++i) DrawTargetLine(m_pSelection->GetChild(i), m_frame.vCursor);
+    }
+    for (M3DOMNode* pList : {m_pLevel->GetElements(), m_pSelection}) {
+        for (int i = 0; i < pList->GetChildCount(); ++i) {
+            M3DOMNode* pElement = pList->GetChild(i);
+            if (pElement->m_pLinkedNode) DrawTargetLine(pElement, pElement->m_pLinkedNode->m_vPos);
+        }
+    }
+    pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
+}
+
+std::string CTIMGame::GetTitleText() const
+{
+    char szTitle[kTitleSize];
+    if (m_bStartMenu) {
+        std::snprintf(szTitle, sizeof(szTitle), "%s", m_pApp->GetLabNameGame());
+        return szTitle;
+    }
+    const int nCount = m_pContent->GetChunkCount();
+    const int nIndex = m_pContent->IndexOf(m_pContent->GetCurrent());
+    if (nIndex >= 0)
+        std::snprintf(szTitle, sizeof(szTitle), "%s(%d/%d)", m_pLevel->GetExperimentName(), nIndex + 1, nCount);
+    else
+        std::snprintf(szTitle, sizeof(szTitle), "%s(-/%d)", m_pLevel->GetExperimentName(), nCount);
+    return szTitle;
+}
+
+void CTIMGame::DrawTitle()
+{
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    CCamera* pCamera = m_pApp->GetCamera();
+    CVectorFont* pFont = m_pApp->GetMenuFont();
+    if (!pCamera || !pFont) return;
+    const std::string title = GetTitleText();
+    const int nLength = static_cast<int>(title.size());
+    CTexture2D* pTexture = m_pApp->GetMenuFontTexture();
+    const int nTextureWidth = pTexture ? pTexture->GetWidth() : 0;
+    const int nTextureHeight = pTexture ? pTexture->GetHeight() : 0;
+    pDevice->SetTexture(0, pTexture);
+    pDevice->SetRenderState(RS_LIGHTING, 0);
+    const float fSize = m_bStartMenu ? kMenuTitleSize : kBoardTitleSize;
+    const float fWidth = pDevice->GetTextWidth(title.c_str(), nLength, pFont, fSize, 0.0f);
+    if (m_bStartMenu) {
+        SetBlend(pDevice, BLEND_ONE, BLEND_ONE);
+        pCamera->DrawText3D(pDevice, CVector3(kMenuTitleRight - fWidth, kMenuTitleY, 0.0f), title.c_str(), nLength,
+                            pFont, nTextureWidth, nTextureHeight, kMenuTitleColour, fSize, fSize, 0.0f);
+    } else {
+        SetBlend(pDevice, BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+        pCamera->DrawText3D(pDevice, CVector3(kBoardTitleCentre - fWidth / 2.0f, kBoardTitleY, kBoardTitleZ),
+                            title.c_str(), nLength, pFont, nTextureWidth, nTextureHeight, kBoardTitleColour, fSize,
+                            fSize, 0.0f);
+    }
+    pDevice->SetRenderState(RS_ZENABLE, DEPTH_OFF);
+    pDevice->SetRenderState(RS_LIGHTING, 1);
+    pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
+    pDevice->SetTexture(0, nullptr);
+    pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
+}
+
+void CTIMGame::DrawSelectionFrame()
+{
+    if (!m_frame.bRubberBand) return;
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    SRect rect;
+    NormalizeRect(&rect, m_frame.rubberBand);
+    SetBlend(pDevice, BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+    pDevice->SetTexture(0, nullptr);
+    pDevice->DrawRect(CVector3(static_cast<float>(rect.nLeft), static_cast<float>(rect.nTop), kFrameDepth),
+                      static_cast<float>(rect.nRight - rect.nLeft), static_cast<float>(rect.nBottom - rect.nTop),
+                      kFrameColour, 0.0f, 0.0f, 1.0f, 1.0f);
+    pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
+}
+
+void CTIMGame::DrawMarker(M3DOMNode* pElement, const CVector3& vAt, CShader* pShader)
+{
+    (void)pElement;
+    C3DObject* pSymbol = nullptr;
+    VisitTree(m_pElementSymbol, [&](M3DOMNode* p) {
+        if (!pSymbol && p->GetObjectCount() > 0) pSymbol = p->GetObjectAt(0);
+    });
+    if (!pSymbol || !pShader) return;
+    pSymbol->m_vPosition = vAt;
+    pSymbol->m_bVisible = 1;
+    pSymbol->UpdateTransform();
+    pSymbol->DrawWithShader(pShader, static_cast<float>(m_pApp->GetRunClock()));
+    pSymbol->m_bVisible = 0;
+    ++m_frame.counts.nMarkers;
+}
+
+void CTIMGame::DrawGoalMarkers(M3DOMNode* pNode)
+{
+    if (!pNode) return;
+    CShader* pGoal = FindShader(kShaderGoal);
+    CShader* pUnlock = FindShader(kShaderUnlock);
+    for (int i = 0; i < pNode->GetChildCount(); ++i) {
+        M3DOMNode* pElement = pNode->GetChild(i);
+        // A fuse's marker stands at half its cord's length (joins here with the fuses).
+        const CVector3& vAt = pElement->m_vPos;
+        if (pElement->m_nGoal) DrawMarker(pElement, CVector3(vAt.x - kMarkerOffset, vAt.y, vAt.z), pGoal);
+        if (pElement->m_nUnlocked) DrawMarker(pElement, CVector3(vAt.x + kMarkerOffset, vAt.y, vAt.z), pUnlock);
+    }
+}
+
+void CTIMGame::DrawMarkers()
+{
+    DrawGoalMarkers(m_pLevel->GetElements());
+    DrawGoalMarkers(m_pSelection);
+    // The unlock markers of connections join here with the connections.
+}
+
+void CTIMGame::DrawCertificate(const char* pszKey)
+{
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    CCamera* pCamera = m_pApp->GetCamera();
+    CVectorFont* pFont = m_pApp->GetMenuFont();
+    if (!pDevice || !pCamera || !pFont) return;
+    CTexture2D* pTexture = m_pApp->GetMenuFontTexture();
+    const int nTextureWidth = pTexture ? pTexture->GetWidth() : 0;
+    const int nTextureHeight = pTexture ? pTexture->GetHeight() : 0;
+    pDevice->SetRenderState(RS_LIGHTING, 0);
+    pDevice->SetRenderState(RS_ZENABLE, DEPTH_OFF);
+    pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_OFF);
+    SetBlend(pDevice, BLEND_ZERO, BLEND_INVSRCCOLOR);
+    pDevice->SetTexture(0, pTexture);
+    const auto Draw = [&](const std::string& text, float fSize, float fX, float fY) {
+        pCamera->DrawText3D(pDevice, CVector3(fX, fY, kCertificateZ), text.c_str(), static_cast<int>(text.size()),
+                            pFont, nTextureWidth, nTextureHeight, kCertificateColour, fSize, fSize, 0.0f);
+    };
+    const auto Width = [&](const std::string& text, float fSize) {
+        return pDevice->GetTextWidth(text.c_str(), static_cast<int>(text.size()), pFont, fSize, 0.0f);
+    };
+    const std::vector<std::string> lines =
+        SplitLines(LookupString("certificate_common_1"), kCertificateLines, kCertificateLineLength);
+    float fWidest = 0.0f;
+    for (const std::string& line : lines) fWidest = std::max(fWidest, Width(line, kCertificateSize));
+    for (size_t k = 0; k < lines.size(); ++k)
+        Draw(lines[k], kCertificateSize, -fWidest / 2.0f, kCertificateTop - kCertificateLineStep * static_cast<float>(k));
+    const std::string grade = LookupString(pszKey ? pszKey : "");
+    Draw(grade, kCertificateGradeSize, -Width(grade, kCertificateGradeSize) / 2.0f, 0.0f);
+    const std::string footer = LookupString("certificate_common_2");
+    Draw(footer, kCertificateSize, -Width(footer, kCertificateSize) / 2.0f, kCertificateBottom);
+    m_frame.counts.nCertificateLines = static_cast<int>(lines.size());
+    pDevice->SetTexture(0, nullptr);
+    pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
+    pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
+    pDevice->SetRenderState(RS_ZWRITEENABLE, DEPTH_ON);
+    pDevice->SetRenderState(RS_LIGHTING, 1);
+}
+
+// --- Tooltip ----------------------------------------------------------------------------------------
+
+void CTIMGame::DrawElementToolTip()
+{
+    if (!m_bInitialised || !m_pApp->IsDesktopFocused() || !m_pApp->GetSetting(CGameSettings::kToolTips)) return;
+    if (m_pCertificate && m_pCertificate->m_bVisible) return;
+    char szExtra[64] = "";
+    M3DOMNode* pTarget = m_refs.pContextTarget;
+    if (IsEditView() && pTarget && m_frame.pPicked && !std::strstr(m_frame.pPicked->GetName(), "context") &&
+        std::strcmp(pTarget->GetName(), "mo_element_count") != 0) {
+        std::snprintf(szExtra, sizeof(szExtra), "\n(%d/%d)", m_frame.nContextCount, m_frame.nContextStock);
+    }
+    CScreenScale scale;
+    m_pApp->GetScreenScale(&scale);
+    int nX = 0, nY = 0;
+    m_pApp->GetPointer(&nX, &nY);
+    m_pToolTip->Draw(nX, nY, szExtra, scale, m_pApp->GetRenderDevice(), m_pApp->GetCamera(), m_pApp->GetMenuFont(),
+                     m_pApp->GetMenuFontTexture(), kToolTipSize, kToolTipSize);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The start screen's list of labs: the chosen lab becomes the game lab
+// ("LabNameGame") and is read. Desktop child 6, built from
+// "scripts/gui/labchoose.vsc"; modal, hidden until opened.
+//
+// Controls by id: 1 open, 2 back, 3 the list of lab names, 4 and 5 scroll.
+#include "gui/CDlgSkinWood.h"
+
+class CListBoxLevelChoose;
+
+class CDlgLabChoose : public CDlgSkinWood {
+    DECLARE_CLASS()
+public:
+    static constexpr int kDesktopId = 6;
+    static constexpr const char* kScript = "scripts/gui/labchoose.vsc";
+    enum { kIdOpen = 1, kIdBack, kIdList, kIdScrollUp, kIdScrollDown };
+
+    CDlgLabChoose();
+    ~CDlgLabChoose() override;
+
+    void OnNotify(int nId, int nCode) override;
+    // Lists the labs, shows the dialog and focuses its first control.
+    void Open();
+    // Answers the number of labs listed.
+    int FillList();
+    CListBoxLevelChoose* GetList() const;
+
+private:
+    void OpenSelected();
+};

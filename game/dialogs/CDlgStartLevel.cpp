@@ -1,0 +1,62 @@
+#include "game/dialogs/CDlgStartLevel.h"
+
+#include "game/CTIMGame.h"
+#include "game/CWorldContent.h"
+#include "game/dialogs/CListBoxLevelChoose.h"
+#include "game/dialogs/IDialogApplication.h"
+#include "simulation/CWorldChunk.h"
+
+#include <algorithm>
+#include <cstdio>
+
+IMPLEMENT_CLASS(CDlgStartLevel, CDlgSkinWood)
+
+CDlgStartLevel::CDlgStartLevel() { AddFlags(kFlagModal); }
+
+CDlgStartLevel::~CDlgStartLevel() = default;
+
+CListBoxLevelChoose* CDlgStartLevel::GetList() const { return GetChildAs<CListBoxLevelChoose>(kIdList); }
+
+int CDlgStartLevel::FillList()
+{
+    IDialogApplication* pHost = DialogApplicationOf(this);
+    CListBoxLevelChoose* pList = GetList();
+    if (!pList || !pHost || !pHost->GetGameLogic()) return 0;
+    pList->Clear();
+    CWorldContent* pContent = pHost->GetGameLogic()->GetContent();
+    const CWorldChunk* pPassed = pContent->GetLastPassedChunk();
+    const int nPassed = pPassed ? std::max(0, pContent->IndexOf(pPassed)) : 0;
+    const int nShown = std::min(pContent->GetChunkCount(), kBlockSize * ((nPassed + 1) / kBlockSize + 1));
+    for (int i = 0; i < nShown; ++i) {
+        CWorldChunk* pChunk = pContent->GetChunk(i);
+        char szText[128];
+        std::snprintf(szText, sizeof(szText), "%d. %s", i + 1, pChunk->GetName());
+        pList->AddItem(CListBox::Pos(), szText, reinterpret_cast<intptr_t>(pChunk), 0);
+    }
+    return nShown;
+}
+
+void CDlgStartLevel::OnNotify(int nId, int nCode)
+{
+    if (!GetOwner() || !DialogApplicationOf(this) || !DialogApplicationOf(this)->GetGameLogic()) return;
+    CListBoxLevelChoose* pList = GetList();
+    if (nId == kIdStart || (nId == kIdList && nCode == CListBox::kNotifyDoubleClick)) {
+        StartSelected();
+    } else if (nId == kIdBack) {
+        Hide();
+    } else if ((nId == kIdScrollUp || nId == kIdScrollDown) && pList) {
+        pList->Scroll(nId == kIdScrollDown);
+    }
+}
+
+void CDlgStartLevel::StartSelected()
+{
+    CTIMGame* pGame = DialogApplicationOf(this)->GetGameLogic();
+    CListBoxLevelChoose* pList = GetList();
+    CListBoxItem* pItem = pList ? pList->GetSelectedItem() : nullptr;
+    const int nIndex =
+        pItem ? pGame->GetContent()->IndexOf(reinterpret_cast<CWorldChunk*>(pItem->m_nData)) : -1;
+    if (nIndex < 0) return;
+    Hide();
+    pGame->EnterLevelMode(nIndex);
+}

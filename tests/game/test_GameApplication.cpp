@@ -1,0 +1,283 @@
+// The application class on the headless devices: its start and shut-down
+// with the configuration, the loading screen's minimum time, the frame's
+// pause and activity handling, the pointer and the order of the drawing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "HeadlessGameFixture.h"
+#include "core/CValueScript.h"
+#include "game/CGameSettings.h"
+#include "gui/CWnd.h"
+#include "gui/CWndDesktop.h"
+#include "platform/CSoundHandler.h"
+#include "simulation/CTIMLevel.h"
+
+using gametest::CHeadlessRun;
+
+namespace {
+
+constexpr int kPauseKey = 197;
+constexpr int kKeyP = 25;
+constexpr int kKeyS = 31;
+
+// The index of the first call starting with the text at or after nFrom; -1 when none.
+int FindCall(const std::vector<std::string>& calls, const std::string& text, int nFrom = 0)
+{
+    for (int i = std::max(nFrom, 0); i < static_cast<int>(calls.size()); ++i) {
+        if (calls[i].compare(0, text.size(), text) == 0) return i;
+    }
+    return -1;
+}
+
+int CountCalls(const std::vector<std::string>& calls, const std::string& text)
+{
+    int n = 0;
+    for (const std::string& call : calls) n += call.compare(0, text.size(), text) == 0;
+    return n;
+}
+
+} // namespace
+
+TEST(GameApplication, StartsOnTheStartMenuAndWritesItsSettingsBack)
+{
+    CHeadlessRun run("game_app_start");
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    EXPECT_TRUE(run.Game().IsHeadless());
+    EXPECT_TRUE(run.Logic().IsStartMenu());
+    EXPECT_EQ(&run.Game(), CGame::GetGame());
+    // The configured screen and the desktop as the focus window.
+    EXPECT_EQ(1024, run.Device().GetMode().nWidth);
+    EXPECT_EQ(768, run.Device().GetMode().nHeight);
+    ASSERT_NE(nullptr, run.Game().GetDesktop());
+    EXPECT_TRUE(run.Game().GetDesktop()->HasFocus());
+    EXPECT_STREQ("Desktop", run.Game().GetDesktop()->GetName());
+    EXPECT_NE(nullptr, run.Game().GetMenuFont());
+    const std::string log = run.Log();
+    EXPECT_NE(std::string::npos, log.find("Game::Init -------- Start\r\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Game::Init -------- End\r\n")) << log;
+    EXPECT_EQ(std::string::npos, log.find("FAILED")) << log;
+    // The empty experiment folder took its default; the player changes a setting.
+    EXPECT_EQ(CGameSettings::DefaultExperimentPath(), run.Game().GetSettings().GetExperimentPath());
+    run.Game().GetSettings().Set(CGameSettings::kShadows, 1);
+    run.Game().GetSettings().SetLabNameEditor("Werkstatt");
+    EXPECT_EQ(1, run.Stop());
+    const std::string config = run.Read("scripts/config/config.vsc");
+    EXPECT_NE(std::string::npos, config.find("Shadows = 1.000000")) << config;
+    EXPECT_NE(std::string::npos, config.find("IEPath = \"" + CGameSettings::DefaultExperimentPath() + "\""))
+        << config;
+    EXPECT_NE(std::string::npos, run.Read("scripts/config/labs.vsc").find("LabNameEditor = \"Werkstatt\""));
+}
+
+TEST(GameApplication, AConfigurationThatFailedToLoadIsNeverWrittenBack)
+{
+    CHeadlessRun run("game_app_bad_config");
+    // A scrambled file that fails its key check cannot be read.
+    const std::string broken(64, '\x7f');
+    testsupport::WriteFileBytes(run.File("scripts/config/config.vsc"), broken);
+    ASSERT_EQ(1, run.Game().CBaseGame::Init());
+    EXPECT_EQ(0, run.Game().Init());
+    EXPECT_EQ(1, run.Stop());
+    EXPECT_EQ(broken, run.Read("scripts/config/config.vsc"));
+    EXPECT_NE(std::string::npos, run.Log().find("config.vsc was not loaded: not written back")) << run.Log();
+}
+
+TEST(GameApplication, ExitRunsEveryStepAndReportsAFailedWrite)
+{
+    CHeadlessRun run("game_app_exit");
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    // The configuration folder cannot take the temporary file any more.
+    std::filesystem::remove(run.File("scripts/config/config.vsc"));
+    std::filesystem::create_directory(run.File("scripts/config/config.vsc"));
+    EXPECT_EQ(0, run.Game().Exit());
+    EXPECT_NE(std::string::npos, run.Read("scripts/config/labs.vsc").find("LabNameGame"));
+    EXPECT_EQ(nullptr, run.Game().GetGameLogic());
+    EXPECT_EQ(1, run.Game().CBaseGame::Exit());
+}
+
+TEST(GameApplication, TheSplashStaysItsFiveSecondsWhileTheWindowIsPumped)
+{
+    CHeadlessRun run("game_app_loading");
+    run.Game().SetLoadingMinimum(CLoadingScreen::kMinimumSeconds);
+    run.SetAutoStep(0.01);
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    EXPECT_TRUE(run.Game().GetLoadingScreen().IsMinimumTimeOver());
+    EXPECT_GE(run.Now(), CLoadingScreen::kMinimumSeconds);
+    EXPECT_NE(std::string::npos, run.Log().find("Game: the start menu is shown"));
+}
+
+TEST(GameApplication, ClosingTheWindowDuringTheLoadingScreenEndsTheWait)
+{
+    CHeadlessRun run("game_app_loading_quit");
+    run.Game().SetLoadingMinimum(CLoadingScreen::kMinimumSeconds);
+    run.SetAutoStep(0.01);
+    ASSERT_EQ(1, run.Game().CBaseGame::Init());
+    run.Viewport().PostMessage(CViewportNull::kMessageQuit);
+    EXPECT_EQ(1, run.Game().Init());
+    EXPECT_LT(run.Now(), CLoadingScreen::kMinimumSeconds);
+    EXPECT_TRUE(run.Viewport().IsQuitRequested());
+    EXPECT_EQ(std::string::npos, run.Log().find("Game: the start menu is shown"));
+    EXPECT_EQ(1, run.Stop());
+}
+
+TEST(GameApplication, ThePauseKeyActsOnlyOffTheStartMenuAndStopsTheGameTime)
+{
+    CHeadlessRun run("game_app_pause");
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    run.Input().TapKey(kPauseKey);
+    run.Frame();
+    EXPECT_FALSE(run.Game().IsPaused());
+    ASSERT_EQ(1, run.Logic().EnterLabMode());
+    run.Frame();
+    run.Input().TapKey(kPauseKey);
+    run.Frame();
+    ASSERT_TRUE(run.Game().IsPaused());
+    const double fGameTime = run.Game().GetRunClock();
+    const double fMainTime = run.Game().GetMainTime();
+    for (int i = 0; i < 5; ++i) run.Frame(0.05);
+    EXPECT_EQ(fGameTime, run.Game().GetRunClock());
+    EXPECT_EQ(fMainTime, run.Game().GetMainTime());
+    // "Pause" is written over the picture.
+    run.Device().ClearRecord();
+    run.Frame();
+    EXPECT_GT(CountCalls(run.Device().GetCalls(), "DrawPrimitive"), 0);
+    run.Input().TapKey(kPauseKey);
+    run.Frame();
+    EXPECT_FALSE(run.Game().IsPaused());
+    run.Frame(0.05);
+    EXPECT_GT(run.Game().GetRunClock(), fGameTime);
+}
+
+TEST(GameApplication, AnOpenDialogKeepsEveryShortcutAndPFromTheGame)
+{
+    CHeadlessRun run("game_app_dialog");
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    ASSERT_EQ(1, run.Logic().EnterLabMode());
+    run.Frame();
+    // A dialog on the desktop takes the focus.
+    CWnd* pDialog = new CWnd();
+    run.Game().GetDesktop()->AddChild(pDialog, 42);
+    pDialog->Show();
+    CWnd::SetFocusWindow(pDialog);
+    run.Input().PressKey(kKeyS);
+    run.Frame();
+    run.Frame();
+    EXPECT_FALSE(run.Logic().GetLevel()->IsRunning());
+    run.Input().ReleaseKey(kKeyS);
+    run.Input().TapKey(kKeyP);
+    run.Frame();
+    EXPECT_FALSE(run.Game().IsPaused());
+    // Back on the desktop, S acts once however long it is held.
+    CWnd::SetFocusWindow(run.Game().GetDesktop());
+    run.Input().PressKey(kKeyS);
+    for (int i = 0; i < 4; ++i) run.Frame();
+    EXPECT_TRUE(run.Logic().GetLevel()->IsRunning());
+    run.Input().ReleaseKey(kKeyS);
+    run.Frame();
+    run.Input().PressKey(kKeyS);
+    run.Frame();
+    EXPECT_FALSE(run.Logic().GetLevel()->IsRunning());
+}
+
+TEST(GameApplication, InactiveWindowStopsTicksAndSilencesEffectsOffTheStartMenu)
+{
+    CHeadlessRun run("game_app_inactive");
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    ASSERT_EQ(1, run.Logic().EnterLabMode());
+    run.Frame();
+    run.Viewport().SetEnabled(0);
+    run.Frame();
+    EXPECT_FALSE(run.Game().IsWindowActive());
+    EXPECT_EQ(-10000, run.Game().GetSoundFXHandler()->GetVolume());
+    const double fGameTime = run.Game().GetRunClock();
+    run.Frame(0.1);
+    EXPECT_EQ(fGameTime, run.Game().GetRunClock());
+    run.Viewport().SetEnabled(1);
+    run.Frame();
+    EXPECT_EQ(0, run.Game().GetSoundFXHandler()->GetVolume());
+}
+
+TEST(GameApplication, ThePointerIsHeldInsideTheWindowAndTenPixelsFromTheLeft)
+{
+    CHeadlessRun run("game_app_pointer");
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    struct SCase {
+        int nX, nY, nExpectedX, nExpectedY;
+    };
+    const SCase cases[] = {{3, 5, 10, 5}, {500, 400, 500, 400}, {5000, -20, 1023, 0}, {1030, 900, 1023, 767}};
+    run.Frame(); // the first frame measures no time and runs no tick
+    for (const SCase& c : cases) {
+        run.Input().MoveCursorTo(c.nX, c.nY);
+        run.Frame();
+        int nX = 0, nY = 0;
+        run.Game().GetPointer(&nX, &nY);
+        EXPECT_EQ(c.nExpectedX, nX) << c.nX;
+        EXPECT_EQ(c.nExpectedY, nY) << c.nY;
+    }
+}
+
+TEST(GameApplication, ARenderDrawsItsPassesInOrder)
+{
+    CHeadlessRun run("game_app_render");
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    ASSERT_EQ(1, run.Logic().EnterLabMode());
+    for (const int bShadows : {0, 1}) {
+        SCOPED_TRACE(bShadows ? "shadows on" : "shadows off");
+        run.Game().GetSettings().Set(CGameSettings::kShadows, bShadows);
+        run.Frame();
+        run.Device().ClearRecord();
+        run.Frame();
+        const std::vector<std::string>& calls = run.Device().GetCalls();
+        const int nBegin = FindCall(calls, "BeginScene");
+        // Colour, depth and (the device has a stencil) stencil cleared.
+        const int nClear = FindCall(calls, "Clear 7 ");
+        const int nFirstDraw = FindCall(calls, "DrawIndexedPrimitive", nClear);
+        // The shadows' stencil pass and the darkening quad, only with shadows on.
+        const int nStencil = FindCall(calls, "SetRenderState 22 1", nFirstDraw);
+        // The pointer quad last, then the end.
+        const int nEnd = FindCall(calls, "EndScene");
+        const int nPresent = FindCall(calls, "Present");
+        ASSERT_GE(nBegin, 0);
+        EXPECT_GT(nClear, nBegin);
+        EXPECT_GT(nFirstDraw, nClear);
+        if (bShadows)
+            EXPECT_GT(nStencil, nFirstDraw);
+        else
+            EXPECT_EQ(-1, nStencil);
+        EXPECT_GT(nEnd, nFirstDraw);
+        EXPECT_GT(nPresent, nEnd);
+        const int nLastDraw = static_cast<int>(
+            std::find_if(calls.rbegin(), calls.rend(),
+                         [](const std::string& c) { return c.compare(0, 13, "DrawPrimitive") == 0; }).base() -
+            calls.begin()) - 1;
+        ASSERT_GT(nLastDraw, 0);
+        EXPECT_LT(nLastDraw, nEnd);
+        // The last quad is the software pointer, blended and textured.
+        EXPECT_EQ(1u, run.Device().GetDraws().back().aRenderStates[RS_ALPHABLENDENABLE]);
+        EXPECT_NE(nullptr, run.Device().GetDraws().back().apTextures[0]);
+    }
+}
+
+TEST(GameApplication, WithoutTheSoftwarePointerNoPointerIsDrawnAndTheSystemOneShows)
+{
+    CHeadlessRun run("game_app_no_pointer");
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    EXPECT_FALSE(run.Viewport().IsCursorShown());
+    run.Game().GetSettings().Set(CGameSettings::kSoftwareCursor, 0);
+    EXPECT_EQ(0, run.Game().ApplyCursor());
+    EXPECT_TRUE(run.Viewport().IsCursorShown());
+    run.Frame();
+    run.Device().ClearRecord();
+    run.Frame();
+    // No draw with the pointer texture bound.
+    CTexture2D* pPointer = nullptr;
+    run.Game().GetSettings().Set(CGameSettings::kSoftwareCursor, 1);
+    run.Frame();
+    pPointer = run.Device().GetDraws().back().apTextures[0];
+    run.Game().GetSettings().Set(CGameSettings::kSoftwareCursor, 0);
+    run.Device().ClearRecord();
+    run.Frame();
+    for (const auto& draw : run.Device().GetDraws()) EXPECT_NE(pPointer, draw.apTextures[0]);
+}

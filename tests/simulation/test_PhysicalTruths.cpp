@@ -1,0 +1,132 @@
+// Simple physical truths on the shipped elements, each a tiny scene run
+// through the level (start, ticks of two 0.005 s steps and the pose sync): a
+// ball rolls off the lower end of a tilted board, a row of dominoes pushed
+// at one end falls, a hinge's stops hold.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "scene/CPhysBody.h"
+#include "scene/ElementLibraryFixture.h"
+#include "simulation/ElementTestWorld.h"
+
+using namespace elementtest;
+
+namespace {
+
+constexpr float kTilt = 15.0f * 3.1415927f / 180.0f;
+// Half the board's thickness and the billiard ball's radius.
+constexpr float kBoardHalf = 0.03f;
+constexpr float kBallRadius = 0.08f;
+
+class PhysicalTruthsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pFolder = new elementlibrary::CRunFolder("physical_truths");
+        s_pWorld = new CElementWorld(CElementWorld::SShipped{});
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pWorld;
+        delete s_pFolder;
+        s_pWorld = nullptr;
+        s_pFolder = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_pWorld->Loaded());
+        World().Level()->DeleteAllElements(World().Elements());
+    }
+    void TearDown() override
+    {
+        if (World().Level()->IsRunning()) World().Stop();
+    }
+
+    static CElementWorld& World() { return *s_pWorld; }
+
+    static elementlibrary::CRunFolder* s_pFolder;
+    static CElementWorld* s_pWorld;
+};
+
+elementlibrary::CRunFolder* PhysicalTruthsTest::s_pFolder = nullptr;
+CElementWorld* PhysicalTruthsTest::s_pWorld = nullptr;
+
+TEST_F(PhysicalTruthsTest, ABallDroppedOnATiltedBoardRollsOffItsLowerEnd)
+{
+    // The board falls to the right; the ball is let go just above its upper half.
+    M3DOMNode* pBoard = World().Place("tmo_board", 0.0f, 0.0f);
+    pBoard->m_vRot.z = -kTilt;
+    const float s = std::sin(kTilt), c = std::cos(kTilt);
+    const float fLift = kBoardHalf + kBallRadius + 0.02f;
+    World().Place("tmo_ball_billard", -0.3f * c + fLift * s, 0.3f * s + fLift * c);
+    ASSERT_TRUE(World().Start());
+    M3DOMNode* pBall = World().Placed("tmo_ball_billard");
+    const CVector3 vNormal(s, c, 0.0f);
+    const CVector3 vAlong(c, -s, 0.0f);
+    int nTicksOnBoard = 0;
+    for (int i = 0; i < 200; ++i) {
+        World().Tick();
+        const float fAlong = pBall->m_vPos.Dot(vAlong);
+        const float fAbove = pBall->m_vPos.Dot(vNormal);
+        // Over the board the ball never sinks into it.
+        if (std::fabs(fAlong) < 0.5f) {
+            EXPECT_GT(fAbove, kBoardHalf + kBallRadius - 0.01f) << "tick " << i;
+        }
+        if (std::fabs(fAlong) < 0.5f && fAbove < kBoardHalf + kBallRadius + 0.01f) ++nTicksOnBoard;
+    }
+    EXPECT_GT(nTicksOnBoard, 10) << "it rolled down the board";
+    EXPECT_GT(pBall->m_vPos.x, 0.5f * c) << "it left the board's lower end";
+    EXPECT_LT(pBall->m_vPos.y, -0.5f * s - 0.2f) << "and fell below it";
+}
+
+TEST_F(PhysicalTruthsTest, ARowOfDominoesPushedAtOneEndAllFall)
+{
+    // A floor of two boards whose top is y = 0, five dominoes 0.2 apart on it.
+    World().Place("tmo_board", 0.3f, -kBoardHalf);
+    World().Place("tmo_board", 1.3f, -kBoardHalf);
+    const int nDominoes = 5;
+    for (int i = 0; i < nDominoes; ++i) World().Place("tmo_domino", 0.2f * static_cast<float>(i), 0.181f);
+    ASSERT_TRUE(World().Start());
+    World().Ticks(30);
+    for (int i = 0; i < nDominoes; ++i)
+        ASSERT_NEAR(0.0f, World().Placed("tmo_domino", i)->m_vRot.z, 0.02f) << "domino " << i << " stands";
+    // A flick of the first one to the right.
+    World().Placed("tmo_domino", 0)->GetBody()->SetAngularVelocityZ(-6.0f);
+    World().Ticks(300);
+    for (int i = 0; i < nDominoes; ++i)
+        EXPECT_LT(World().Placed("tmo_domino", i)->m_vRot.z, -0.4f) << "domino " << i << " has fallen to the right";
+}
+
+TEST_F(PhysicalTruthsTest, AHingesStopsHold)
+{
+    // The push button's key turns about Mechanic01 between 0 (pressed) and
+    // 0.157 (up), whatever pushes it.
+    World().Place("tmo_power_pushbutton", 0.0f, 0.0f);
+    ASSERT_TRUE(World().Start());
+    M3DOMNode* pButton = World().Placed("tmo_power_pushbutton");
+    M3DOMNode* pKey = World().Part(pButton, "tmo_power_pushbutton_lever");
+    ASSERT_NE(nullptr, pKey);
+    ASSERT_NE(nullptr, pKey->GetBody());
+    C3DObjectTag* pPush = pKey->FindTag("Push");
+    ASSERT_NE(nullptr, pPush);
+    float fLowest = 0.0f, fHighest = 0.0f;
+    for (int i = 0; i < 300; ++i) {
+        // Hard pushes on the key's end: up, then down.
+        const float fPush = i < 150 ? 0.5f : -0.5f;
+        pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, fPush, 0.0f), pPush->vWorldPosition);
+        World().Tick();
+        World().Scene()->Refresh(pKey);
+        const float fTurn = pKey->m_vRot.z - pButton->m_vRot.z;
+        fLowest = std::min(fLowest, fTurn);
+        fHighest = std::max(fHighest, fTurn);
+        if (i == 149) {
+            EXPECT_GT(fTurn, 0.12f) << "pushed up, it stands at its upper stop";
+        }
+    }
+    EXPECT_LT(fHighest, 0.15707964f + 0.03f) << "the upper stop held";
+    EXPECT_GT(fLowest, -0.03f) << "the lower stop held";
+    EXPECT_LT(pKey->m_vRot.z - pButton->m_vRot.z, 0.03f) << "pushed down, it lies on its lower stop";
+}
+
+} // namespace
