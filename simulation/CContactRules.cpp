@@ -107,7 +107,8 @@ int CContactRules::OnContact(const CPhysContact& c)
     SwitchLever(b);
     Candles(c, b);
     Candles(c, a);
-    if ((IsKind(a.pOwner, kKindZeppelin) || IsKind(b.pOwner, kKindZeppelin)) && ImpactSpeed(c) > kZeppelinImpact) {
+    if ((IsKind(a.pOwner, kKindZeppelin) || IsKind(b.pOwner, kKindZeppelin)) &&
+        ImpactSpeed(c) > kZeppelinImpact) {
         for (const SSide* p : {&a, &b}) {
             if (!IsKind(p->pOwner, kKindZeppelin) || p->pOwner->m_fValF != 0.0f) continue;
             m_pLevel->GetHost()->ToggleElement(p->pOwner);
@@ -133,8 +134,10 @@ int CContactRules::OnContact(const CPhysContact& c)
 
 void CContactRules::TargetGoals(const SSide& a, const SSide& b)
 {
-    if (a.pOwner->m_pLinkedNode == b.pOwner && !a.pOwner->m_bTargetReached) m_pLevel->OnGoalReached(a.pOwner, 1);
-    if (b.pOwner->m_pLinkedNode == a.pOwner && !b.pOwner->m_bTargetReached) m_pLevel->OnGoalReached(b.pOwner, 1);
+    if (a.pOwner->m_pLinkedNode == b.pOwner && !a.pOwner->m_bTargetReached)
+        m_pLevel->OnGoalReached(a.pOwner, 1);
+    if (b.pOwner->m_pLinkedNode == a.pOwner && !b.pOwner->m_bTargetReached)
+        m_pLevel->OnGoalReached(b.pOwner, 1);
 }
 
 int CContactRules::RobotButtons(const CPhysContact& c, const SSide& a, const SSide& b)
@@ -210,7 +213,8 @@ void CContactRules::Frog(const SSide& side)
     M3DOMNode* pFrog = side.pOwner;
     m_pLevel->GetSounds().Play(pFrog, "SOUND_FX_FROG");
     if (C3DObjectTag* pForce = m_pAccess->KindTag(pFrog, kTagForce, 0)) {
-        if (side.pBody) side.pBody->AddForceAtPosition(pForce->vWorldDirection * 25.0f, pForce->vWorldPosition);
+        if (side.pBody)
+            side.pBody->AddForceAtPosition(pForce->vWorldDirection * 25.0f, pForce->vWorldPosition);
     }
     m_pLevel->OnGoalReached(pFrog);
     pFrog->m_fValF = 1.0f;
@@ -242,26 +246,39 @@ int CContactRules::FilterImpact(const CPhysContact& c, const SSide& a, const SSi
 const char* CContactRules::CollisionSound(int nKind)
 {
     switch (nKind) {
-    case 18: return "SOUND_FX_BALL_STEEL";
+    case 18:
+        return "SOUND_FX_BALL_STEEL";
     case 14:
-    case 79: return "SOUND_FX_BALL_BASKET";
-    case 16: return "SOUND_FX_BALL_BILLARD";
-    case 13: return "SOUND_FX_BALL_BEACH";
-    case 15: return "SOUND_FX_BALL_TENNIS";
-    case 17: return "SOUND_FX_BALL_TABLETENNIS";
+    case 79:
+        return "SOUND_FX_BALL_BASKET";
+    case 16:
+        return "SOUND_FX_BALL_BILLARD";
+    case 13:
+        return "SOUND_FX_BALL_BEACH";
+    case 15:
+        return "SOUND_FX_BALL_TENNIS";
+    case 17:
+        return "SOUND_FX_BALL_TABLETENNIS";
     case 2:
     case 80:
     case 81:
     case 82:
-    case 83: return "SOUND_FX_DOMINO";
-    case 1: return "SOUND_FX_CRATE";
+    case 83:
+        return "SOUND_FX_DOMINO";
+    case 1:
+        return "SOUND_FX_CRATE";
     case 76:
     case 77:
-    case 78: return "SOUND_FX_BOMB";
-    case 70: return "SOUND_FX_BUCKET";
-    case 68: return "SOUND_FX_CAGE";
-    case 69: return "SOUND_FX_WEIGHT";
-    default: return nullptr;
+    case 78:
+        return "SOUND_FX_BOMB";
+    case 70:
+        return "SOUND_FX_BUCKET";
+    case 68:
+        return "SOUND_FX_CAGE";
+    case 69:
+        return "SOUND_FX_WEIGHT";
+    default:
+        return nullptr;
     }
 }
 
@@ -316,8 +333,9 @@ void CContactRules::Spring(const CPhysContact& c, const SSide& a, const SSide& b
 int CContactRules::Cut(const CPhysContact& c, const SSide& a, const SSide& b)
 {
     const int bArrowA = Is(a.pNode, kArrowName), bArrowB = Is(b.pNode, kArrowName);
-    if (!bArrowB && CElementAccess::NameHas(b.pNode, "tmo_rope_scissors_") && IsKind(a.pOwner, kKindBalloon) &&
-        a.pOwner->m_nValN == 0 && TagDistance(c, b.pNode, "Cut01") < kCutRadius) {
+    if (!bArrowB && CElementAccess::NameHas(b.pNode, "tmo_rope_scissors_") &&
+        IsKind(a.pOwner, kKindBalloon) && a.pOwner->m_nValN == 0 &&
+        TagDistance(c, b.pNode, "Cut01") < kCutRadius) {
         a.pOwner->m_nValN = 1;
         return 1;
     }

@@ -11,7 +11,8 @@ namespace {
 const double kDefaultTickLength = 0.01;
 }
 
-void CElementAccess::Missing(const M3DOMNode* pElement, const char* pszFormat, const char* pszWhat, int n) const
+void CElementAccess::Missing(const M3DOMNode* pElement, const char* pszFormat, const char* pszWhat,
+                             int n) const
 {
     char szLine[160];
     std::snprintf(szLine, sizeof(szLine), pszFormat, pszWhat, n);
@@ -75,7 +76,10 @@ M3DOMNode* CElementAccess::Root(M3DOMNode* pNode)
     return pNode;
 }
 
-int CElementAccess::TagKind(const C3DObjectTag* pTag) { return pTag && pTag->pKind ? pTag->pKind->GetCode() : -1; }
+int CElementAccess::TagKind(const C3DObjectTag* pTag)
+{
+    return pTag && pTag->pKind ? pTag->pKind->GetCode() : -1;
+}
 
 float CElementAccess::FlipSign(const M3DOMNode* pPart)
 {

@@ -17,7 +17,8 @@ CScriptSound* CElementSounds::Find(const M3DOMNode* pElement, const char* pszNam
     if (!pHandler || !pszName) return nullptr;
     auto it = m_sounds.find(pszName);
     if (it == m_sounds.end()) it = m_sounds.emplace(pszName, pHandler->FindSound(pszName)).first;
-    if (!it->second) m_pLevel->WarnOnce(pElement, (std::string("plays the unknown sound ") + pszName).c_str());
+    if (!it->second)
+        m_pLevel->WarnOnce(pElement, (std::string("plays the unknown sound ") + pszName).c_str());
     return it->second;
 }
 

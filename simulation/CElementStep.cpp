@@ -59,9 +59,12 @@ int CElementStep::IsExplosive(const M3DOMNode* p)
 double CElementStep::FuseTime(const M3DOMNode* p)
 {
     switch (p ? p->m_nID : 0) {
-    case kBomb6: return 6.0;
-    case kBomb1: return 1.0;
-    default: return 3.0;
+    case kBomb6:
+        return 6.0;
+    case kBomb1:
+        return 1.0;
+    default:
+        return 3.0;
     }
 }
 
@@ -237,7 +240,8 @@ void CElementStep::ReleaseCone(CElementContext& context, void* pSlot)
 void CElementStep::LightFlame(CElementContext& context, M3DOMNode* pElement)
 {
     if (!pElement || pElement->m_fValF != 0.0f) return;
-    if (C3DObjectTag* pHeat = pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0)) context.SetSlotEmitting(pHeat, 1);
+    if (C3DObjectTag* pHeat = pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0))
+        context.SetSlotEmitting(pHeat, 1);
     pElement->m_fValF = 1.0f;
     pElement->m_dEventTime = context.Now();
 }
@@ -260,10 +264,11 @@ void CElementStep::ExplodeElement(CElementContext& context, M3DOMNode* pElement)
     CVector3 vCentre = pElement->m_vPos;
     if (C3DObjectTag* pExplode = context.NamedTag(pElement, "Explode")) vCentre = pExplode->vWorldPosition;
     if (CGameEffects* pEffects = context.Effects()) pEffects->CreateExplosionEffect(vCentre, pElement);
-    if (CPhysWorld* pWorld = context.World()) pWorld->ApplyRadialForce(vCentre, kExplosionStrength, kExplosionRadius);
-    const char* pszSound = IsBomb(pElement)               ? "SOUND_FX_EXPLOSION_BOMB"
+    if (CPhysWorld* pWorld = context.World())
+        pWorld->ApplyRadialForce(vCentre, kExplosionStrength, kExplosionRadius);
+    const char* pszSound = IsBomb(pElement)            ? "SOUND_FX_EXPLOSION_BOMB"
                            : pElement->m_nID == kNitro ? "SOUND_FX_EXPLOSION_NITRO"
-                                                          : "SOUND_FX_EXPLOSION";
+                                                       : "SOUND_FX_EXPLOSION";
     m_pLevel->GetSounds().Play(pElement, pszSound);
     for (M3DOMNode* pOther : ChildrenOf(m_pLevel->GetElements())) {
         if (pOther != pElement && m_pLevel->GetElements()->HasChild(pOther)) Chain(context, pElement, pOther);
@@ -276,7 +281,8 @@ void CElementStep::Chain(CElementContext& context, M3DOMNode* pSource, M3DOMNode
         HitBricks(context, pSource, pOther);
     } else if (CElementRules::IsCandle(pOther) && pOther->m_fValF != 0.0f) {
         C3DObjectTag* pHeat = pOther->GetTagOfKind(CTIMLevel::kTagHeat, 0);
-        if (pHeat && FlatDistance(pHeat->vWorldPosition, pSource->m_vPos) <= kChainRadius) Toggle(context, pOther);
+        if (pHeat && FlatDistance(pHeat->vWorldPosition, pSource->m_vPos) <= kChainRadius)
+            Toggle(context, pOther);
     } else if (pOther->m_nID == kBalloon && pOther->m_nValN <= 1) {
         C3DObjectTag* pExplode = pOther->FindTag("Explode");
         const CVector3 vAt = pExplode ? pExplode->vWorldPosition : pOther->m_vPos;
@@ -345,11 +351,13 @@ void CElementStep::HeatAtPoint(CElementContext& context, const CVector3& vPoint,
             }
         }
         if (CElementAccess::NameIs(pOther, CTIMLevel::kFuseName) && !bFromFuse) {
-            if (pSource && pSource->m_nValN == 0 && m_pLevel->IgniteFuseAt(pOther, pSource, vPoint)) SetFuseLit();
+            if (pSource && pSource->m_nValN == 0 && m_pLevel->IgniteFuseAt(pOther, pSource, vPoint))
+                SetFuseLit();
         } else if (pOther->m_nID == kBalloon && pOther->m_nValN <= 1) {
             C3DObject* pSkin = pOther->GetObjectAt(0);
             float fDistance = 0.0f;
-            if (pSkin && pSkin->Pick(vPoint, CVector3(0.0f, 0.0f, 1.0f), &fDistance)) BurstElement(context, pOther);
+            if (pSkin && pSkin->Pick(vPoint, CVector3(0.0f, 0.0f, 1.0f), &fDistance))
+                BurstElement(context, pOther);
         }
     }
 }

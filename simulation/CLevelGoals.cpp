@@ -88,7 +88,8 @@ void CLevelGoals::ScoreSolve()
     const int nTimeBonus = m_pLevel->GetTimeCopy();
     const int64_t nPoints = static_cast<int64_t>(nTimeBonus) + m_pLevel->GetPartsBonus();
     pHost->AddScore(static_cast<int>(std::min<int64_t>(nPoints, INT32_MAX)));
-    if (m_pLevel->GetTimeValue() != 0) pHost->PlayResultComment(ResultRating(nTimeBonus, m_pLevel->GetTimeValue()));
+    if (m_pLevel->GetTimeValue() != 0)
+        pHost->PlayResultComment(ResultRating(nTimeBonus, m_pLevel->GetTimeValue()));
     pHost->MarkExperimentPassed();
     m_pLevel->SetOwnSolution(0);
 }

@@ -86,7 +86,8 @@ CPropagation::~CPropagation() { delete m_pAccess; }
 int CPropagation::Enter()
 {
     if (m_nDepth >= kMaxDepth) {
-        m_pLevel->WarnOnce(m_pLevel->GetElements(), "holds a walk of power, steam or rotation deeper than its limit");
+        m_pLevel->WarnOnce(m_pLevel->GetElements(),
+                           "holds a walk of power, steam or rotation deeper than its limit");
         return 0;
     }
     ++m_nDepth;
@@ -127,7 +128,8 @@ void CPropagation::PropagatePower(C3DObjectTag* pFrom, C3DObjectTag* pTo)
     }
 }
 
-void CPropagation::PowerThrough(M3DOMNode* pElement, C3DObjectTag* pTag, C3DObjectTag* pFrom, C3DObjectTag* pTo)
+void CPropagation::PowerThrough(M3DOMNode* pElement, C3DObjectTag* pTag, C3DObjectTag* pFrom,
+                                C3DObjectTag* pTo)
 {
     pTag->fValue = pTo->fValue;
     if (pElement->m_nID == kKindPushButton) {
@@ -270,10 +272,12 @@ void CPropagation::SteamOutlet(M3DOMNode* pElement, C3DObjectTag* pTag, int nInd
     if (pElement->m_nID == kKindSteamEngine) {
         M3DOMNode* pWheel = m_pAccess->Part(pElement, "tmo_steam_wheel");
         if (!pWheel) return;
-        pWheel->m_fRotationSpeed += static_cast<float>((pTag->fValue * -0.5f - pWheel->m_fRotationSpeed) * Dt(pElement));
+        pWheel->m_fRotationSpeed +=
+            static_cast<float>((pTag->fValue * -0.5f - pWheel->m_fRotationSpeed) * Dt(pElement));
         if (std::fabs(pWheel->m_fRotationSpeed) > 0.5f) m_pLevel->OnGoalReached(pElement);
         SetSurfaceSpeed(pWheel, pWheel->m_fRotationSpeed * 0.1f);
-        if (C3DObjectTag* pAxle = m_pAccess->KindTag(pWheel, CTIMLevel::kTagWheel, 0)) DriveConnectedWheel(pAxle);
+        if (C3DObjectTag* pAxle = m_pAccess->KindTag(pWheel, CTIMLevel::kTagWheel, 0))
+            DriveConnectedWheel(pAxle);
         return;
     }
     if (pElement->m_nID == kKindWhistle && pTag->fValue >= 1.0f) m_pLevel->OnGoalReached(pElement);
@@ -364,7 +368,7 @@ void CPropagation::DriveRoot(M3DOMNode* pRoot, M3DOMNode* pWheel, C3DObjectTag* 
         if (CPhysBody* pBody = pRoot->GetBody()) {
             if (pBody->GetWorld() && pRoot->GetBehaviour())
                 pBody->GetWorld()->SetHingeMotor(static_cast<dJointID>(pRoot->GetBehaviour()), 0.5f,
-                                                  pWheel->m_fRotationSpeed);
+                                                 pWheel->m_fRotationSpeed);
         }
         return;
     case kKindGearPair:

@@ -34,8 +34,8 @@ constexpr int kColumns = 50;
 constexpr float kSpacing = 0.2f;
 constexpr float kSize = 0.09f; // radius or half extent
 constexpr float kFloorTop = 0.0f;
-constexpr int kSettleTicks = 400;    // 4 s: the pile is at rest
-constexpr int kTimedTicks = 400;     // iterations of every run, the same for both sides
+constexpr int kSettleTicks = 400; // 4 s: the pile is at rest
+constexpr int kTimedTicks = 400;  // iterations of every run, the same for both sides
 
 // Where body i starts: rows of 50 resting on the floor and on each other.
 void Layout(int i, float* pX, float* pY)
@@ -214,4 +214,9 @@ void BM_BridgeOverhead(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BridgeOverhead)->Arg(50)->Arg(200)->Arg(1000)->Iterations(kTimedTicks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BridgeOverhead)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Iterations(kTimedTicks)
+    ->Unit(benchmark::kMicrosecond);

@@ -30,7 +30,8 @@ int BuildBusyLevel(CBehaviourWorld& world)
     M3DOMNode* pBulb = world.Place("tmo_power_bulb", -0.2f, 2.5f);
     world.Connect(PowerTag(pBattery), PowerTag(pGauge, 0));
     world.Connect(PowerTag(pGauge, 1), PowerTag(pMotor));
-    world.Connect(pMotor->GetTagOfKind(CTIMLevel::kTagWheel, 0), pDynamo->GetTagOfKind(CTIMLevel::kTagWheel, 0));
+    world.Connect(pMotor->GetTagOfKind(CTIMLevel::kTagWheel, 0),
+                  pDynamo->GetTagOfKind(CTIMLevel::kTagWheel, 0));
     world.Connect(PowerTag(pDynamo), PowerTag(pBulb));
     // Wind: a powered fan, a windmill and a candle in its wind.
     M3DOMNode* pFanBattery = world.Place("tmo_power_battery", 0.8f, 2.5f);
@@ -42,13 +43,16 @@ int BuildBusyLevel(CBehaviourWorld& world)
     M3DOMNode* pBoiler = world.Place("tmo_boiler", -3.2f, 1.2f);
     M3DOMNode* pValve = world.Place("tmo_pipe_ventil", -2.5f, 1.25f);
     M3DOMNode* pPipe = world.Place("tmo_pipe", -1.85f, 1.25f);
-    C3DObject::LinkTags(pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0), pValve->GetTagOfKind(CTIMLevel::kTagPipe, 0));
-    C3DObject::LinkTags(pValve->GetTagOfKind(CTIMLevel::kTagPipe, 1), pPipe->GetTagOfKind(CTIMLevel::kTagPipe, 0));
+    C3DObject::LinkTags(pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0),
+                        pValve->GetTagOfKind(CTIMLevel::kTagPipe, 0));
+    C3DObject::LinkTags(pValve->GetTagOfKind(CTIMLevel::kTagPipe, 1),
+                        pPipe->GetTagOfKind(CTIMLevel::kTagPipe, 0));
     world.Place("tmo_candle", -3.2f, 0.7f)->m_fValF = 1.0f;
     // Loose parts falling onto the floor.
-    const char* const aLoose[] = {"tmo_domino", "tmo_domino_red", "tmo_domino_blue", "tmo_ball_tennis",
-                                  "tmo_ball_steel", "tmo_crate", "tmo_weight", "tmo_ball_beach",
-                                  "tmo_domino_green", "tmo_ball_billard", "tmo_cardboard_box", "tmo_block"};
+    const char* const aLoose[] = {"tmo_domino",       "tmo_domino_red",    "tmo_domino_blue",
+                                  "tmo_ball_tennis",  "tmo_ball_steel",    "tmo_crate",
+                                  "tmo_weight",       "tmo_ball_beach",    "tmo_domino_green",
+                                  "tmo_ball_billard", "tmo_cardboard_box", "tmo_block"};
     for (int i = 0; world.Elements()->GetChildCount() < 50; ++i)
         world.Place(aLoose[i % 12], -3.6f + (i % 14) * 0.55f, -1.2f + (i / 14) * 0.6f);
     return world.Elements()->GetChildCount();

@@ -42,7 +42,8 @@ inline int BuildChainScene(CBehaviourWorld& world)
 
     world.Connect(PowerTag(pBattery), PowerTag(pGauge, 0));
     world.Connect(PowerTag(pGauge, 1), PowerTag(pMotor));
-    world.Connect(pMotor->GetTagOfKind(CTIMLevel::kTagWheel, 0), pDynamo->GetTagOfKind(CTIMLevel::kTagWheel, 0));
+    world.Connect(pMotor->GetTagOfKind(CTIMLevel::kTagWheel, 0),
+                  pDynamo->GetTagOfKind(CTIMLevel::kTagWheel, 0));
     world.Connect(PowerTag(pDynamo), PowerTag(pDetonator, 0));
     M3DOMNode* pLamp = world.Place("tmo_power_battery", 1.0f, y + 0.8f);
     world.Connect(PowerTag(pLamp), PowerTag(pBulb));

@@ -18,27 +18,22 @@ public:
     explicit CRulesWorld(const std::string& folder) : CLevelWorld(folder)
     {
         const CVector3 vX(1, 0, 0), vY(0, 1, 0);
-        const std::vector<STag> aTags = {{"Ammo", CVector3(0, 0.1f, 0), vY},
-                                         {"Button", CVector3(0.2f, 0, 0), vX},
-                                         {"Catch", CVector3(0, 0.15f, 0), vY},
-                                         {"Cut", CVector3(-0.3f, 0, 0), vX * -1},
-                                         {"Cut01", CVector3(0.3f, 0, 0), vX},
-                                         {"Cut02", CVector3(0.3f, 0.2f, 0), vX},
-                                         {"Direction", CVector3(0.1f, 0.1f, 0), vX},
-                                         {"Explode", CVector3(0, 0.05f, 0), vY},
-                                         {"Force_a", CVector3(0, -0.2f, 0), vY},
-                                         {"Heat_a", CVector3(0, 0.25f, 0), vY},
-                                         {"Mechanic01", CVector3(-0.1f, 0, 0), vY},
-                                         {"Nail", CVector3(0.05f, -0.1f, 0), vY},
-                                         {"Pike", CVector3(0, 0.3f, 0), vY},
-                                         {"Power_a", CVector3(0, -0.3f, 0), vY * -1},
-                                         {"Push", CVector3(0.05f, 0.05f, 0), vY},
-                                         {"Test", CVector3(0, 0.12f, 0), vY},
-                                         {"Wind_a", CVector3(0.35f, 0, 0), vX}};
+        const std::vector<STag> aTags = {
+            {"Ammo", CVector3(0, 0.1f, 0), vY},         {"Button", CVector3(0.2f, 0, 0), vX},
+            {"Catch", CVector3(0, 0.15f, 0), vY},       {"Cut", CVector3(-0.3f, 0, 0), vX * -1},
+            {"Cut01", CVector3(0.3f, 0, 0), vX},        {"Cut02", CVector3(0.3f, 0.2f, 0), vX},
+            {"Direction", CVector3(0.1f, 0.1f, 0), vX}, {"Explode", CVector3(0, 0.05f, 0), vY},
+            {"Force_a", CVector3(0, -0.2f, 0), vY},     {"Heat_a", CVector3(0, 0.25f, 0), vY},
+            {"Mechanic01", CVector3(-0.1f, 0, 0), vY},  {"Nail", CVector3(0.05f, -0.1f, 0), vY},
+            {"Pike", CVector3(0, 0.3f, 0), vY},         {"Power_a", CVector3(0, -0.3f, 0), vY * -1},
+            {"Push", CVector3(0.05f, 0.05f, 0), vY},    {"Test", CVector3(0, 0.12f, 0), vY},
+            {"Wind_a", CVector3(0.35f, 0, 0), vX}};
         std::string error;
         WriteModelFile((folder + "/rules.ucm").c_str(), MakeModel(aTags, 0.2f), &error);
-        const std::string script = "# MORV Software Value Script\r\n[MDL_RULES]\r\nType = \"MORV3D_GFX_MODEL\"\r\n"
-                                   "File = \"" + folder + "/rules.ucm\"\r\n";
+        const std::string script =
+            "# MORV Software Value Script\r\n[MDL_RULES]\r\nType = \"MORV3D_GFX_MODEL\"\r\n"
+            "File = \"" +
+            folder + "/rules.ucm\"\r\n";
         testsupport::WriteFileBytes(folder + "/rules.vsc", script);
         Gfx().Load((folder + "/rules.vsc").c_str());
         AddScript("TEMPLATES\n{\n3DO to_rules\n{\nMODEL MDL_RULES\n}\n"

@@ -71,7 +71,8 @@ TEST_F(BehaviourTest, ACandleLightsAnotherOnlyAboveIntensity084)
     struct SPair {
         float fDx, fDy;
     };
-    const SPair aPairs[] = {{0.0f, 0.15f}, {0.0f, 0.2f}, {0.05f, 0.05f}, {0.0f, 0.3f}, {0.05f, 0.3f}, {0.1f, 0.2f}};
+    const SPair aPairs[] = {{0.0f, 0.15f}, {0.0f, 0.2f},  {0.05f, 0.05f},
+                            {0.0f, 0.3f},  {0.05f, 0.3f}, {0.1f, 0.2f}};
     for (int i = 0; i < 6; ++i) {
         m_world.Place("tmo_candle", 2.0f * i, 0.0f)->m_fValF = 1.0f;
         m_world.Place("tmo_candle_small", 2.0f * i + aPairs[i].fDx, aPairs[i].fDy)->m_fValF = 0.0f;
@@ -166,7 +167,8 @@ TEST_F(BehaviourTest, TheGravitySwitchCyclesItsModesAndRestoresTheStoredOne)
         float fState;
         float fGravity;
     };
-    for (SCase c : {SCase{0.0f, -9.81f}, SCase{1.0f, -1.7f}, SCase{2.0f, 0.0f}, SCase{7.0f, 0.0f}, SCase{-3.0f, -9.81f}}) {
+    for (SCase c : {SCase{0.0f, -9.81f}, SCase{1.0f, -1.7f}, SCase{2.0f, 0.0f}, SCase{7.0f, 0.0f},
+                    SCase{-3.0f, -9.81f}}) {
         pSwitch->m_fValF = c.fState;
         pPower->fValue = 10.0f;
         m_world.Tick();
@@ -185,8 +187,10 @@ TEST_F(BehaviourTest, ABatteryFeedsAGaugeAndABulbBehindIt)
     M3DOMNode* pGauge = m_world.Place("tmo_power_gauge", 1.0f, 0.0f);
     M3DOMNode* pBulb = m_world.Place("tmo_power_bulb", 2.0f, 0.0f);
     ASSERT_EQ(2, pGauge->CountTagsOfKind(CTIMLevel::kTagPower));
-    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pGauge->GetTagOfKind(CTIMLevel::kTagPower, 0));
-    m_world.Connect(pGauge->GetTagOfKind(CTIMLevel::kTagPower, 1), pBulb->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0),
+                    pGauge->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    m_world.Connect(pGauge->GetTagOfKind(CTIMLevel::kTagPower, 1),
+                    pBulb->GetTagOfKind(CTIMLevel::kTagPower, 0));
     pBulb->m_nGoal = 1;
     pGauge->m_nGoal = 1;
     ASSERT_TRUE(m_world.Start());
@@ -236,7 +240,8 @@ void CrossingRopeAndCable(CBehaviourWorld& world, float fRopeX, float fCableX, f
     world.Connect(pTop->GetTagOfKind(CTIMLevel::kTagRope, 0), pBottom->GetTagOfKind(CTIMLevel::kTagRope, 0));
     M3DOMNode* pUpper = world.Place("tmo_power_battery", fCableX - 0.27f, fY + 0.8f);
     M3DOMNode* pLower = world.Place("tmo_power_battery", fCableX - 0.27f, fY - 0.8f);
-    world.Connect(pUpper->GetTagOfKind(CTIMLevel::kTagPower, 0), pLower->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    world.Connect(pUpper->GetTagOfKind(CTIMLevel::kTagPower, 0),
+                  pLower->GetTagOfKind(CTIMLevel::kTagPower, 0));
 }
 
 // The ends of the rope and the cable: every hook and socket lets go of its
@@ -298,8 +303,10 @@ TEST_F(BehaviourTest, AClosedValveHoldsTheSteamBackAndAnOpenOnePassesIt)
     M3DOMNode* pBoiler = m_world.Place("tmo_boiler", 0.0f, 0.0f);
     M3DOMNode* pValve = m_world.Place("tmo_pipe_ventil", 0.7f, 0.05f);
     M3DOMNode* pPipe = m_world.Place("tmo_pipe", 1.35f, 0.05f);
-    C3DObject::LinkTags(pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0), pValve->GetTagOfKind(CTIMLevel::kTagPipe, 0));
-    C3DObject::LinkTags(pValve->GetTagOfKind(CTIMLevel::kTagPipe, 1), pPipe->GetTagOfKind(CTIMLevel::kTagPipe, 0));
+    C3DObject::LinkTags(pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0),
+                        pValve->GetTagOfKind(CTIMLevel::kTagPipe, 0));
+    C3DObject::LinkTags(pValve->GetTagOfKind(CTIMLevel::kTagPipe, 1),
+                        pPipe->GetTagOfKind(CTIMLevel::kTagPipe, 0));
     pValve->m_nGoal = 1;
     ASSERT_TRUE(m_world.Start());
     pBoiler = m_world.Placed("tmo_boiler");

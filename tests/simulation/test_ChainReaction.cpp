@@ -46,7 +46,7 @@ TEST(ChainReactionTest, SixteenKindsSolveTheExperimentOnEveryRun)
         for (M3DOMNode* pBrick : *pWall) EXPECT_EQ(1, pBrick->m_nValN);
         EXPECT_EQ(2, world.Placed("tmo_balloon")->m_nValN);
         EXPECT_EQ(0.0f, world.Placed("tmo_candle")->m_fValF); // blown out
-        ASSERT_EQ(1, world.Level()->ToggleSimulation()); // stop: the level as it was
+        ASSERT_EQ(1, world.Level()->ToggleSimulation());      // stop: the level as it was
         EXPECT_EQ(1.0f, world.Placed("tmo_candle")->m_fValF);
     }
 }

@@ -55,12 +55,12 @@ TEST_F(ContactRulesTest, ImpactSpeedIsTheClosingSpeedAlongTheNormal)
         CVector3 vFirst, vSecond;
         float fImpact;
     };
-    const CVector3 n(0, 1, 0); // from the second body to the first
+    const CVector3 n(0, 1, 0);                                           // from the second body to the first
     for (SCase c : {SCase{CVector3(0, -2, 0), CVector3(0, 2, 0), 4.0f},  // head-on at equal speeds
-                    SCase{CVector3(0, -2, 0), CVector3(), 2.0f},        // onto a resting body
+                    SCase{CVector3(0, -2, 0), CVector3(), 2.0f},         // onto a resting body
                     SCase{CVector3(0, -2, 0), CVector3(0, -2, 0), 0.0f}, // moving together
-                    SCase{CVector3(3, 0, 0), CVector3(), 0.0f},         // grazing along
-                    SCase{CVector3(0, 1, 0), CVector3(), 0.0f}}) {      // parting
+                    SCase{CVector3(3, 0, 0), CVector3(), 0.0f},          // grazing along
+                    SCase{CVector3(0, 1, 0), CVector3(), 0.0f}}) {       // parting
         CPhysContact contact = CRulesWorld::Contact(nullptr, nullptr, CVector3(), n, c.vFirst, c.vSecond);
         EXPECT_FLOAT_EQ(c.fImpact, CContactRules::ImpactSpeed(contact));
     }
@@ -123,12 +123,14 @@ TEST_F(ContactRulesTest, ScissorsNearCut01DropTheContactAndTheBalloonBurstsLater
     m_world.Body(pBalloon, 0);
     m_world.Body(pBlade, 1);
     const CVector3 vCut = TagAt(pBlade, "Cut01");
-    CPhysContact miss = CRulesWorld::Contact(pBalloon->GetBody(), pBlade->GetBody(), vCut + CVector3(0, 0.1f, 0),
-                                             CVector3(-1, 0, 0), CVector3(2, 0, 0));
+    CPhysContact miss =
+        CRulesWorld::Contact(pBalloon->GetBody(), pBlade->GetBody(), vCut + CVector3(0, 0.1f, 0),
+                             CVector3(-1, 0, 0), CVector3(2, 0, 0));
     EXPECT_EQ(1, m_rules.OnContact(miss));
     EXPECT_EQ(0, pBalloon->m_nValN);
-    CPhysContact cut = CRulesWorld::Contact(pBalloon->GetBody(), pBlade->GetBody(), vCut + CVector3(0, 0.08f, 0),
-                                            CVector3(-1, 0, 0), CVector3(2, 0, 0));
+    CPhysContact cut =
+        CRulesWorld::Contact(pBalloon->GetBody(), pBlade->GetBody(), vCut + CVector3(0, 0.08f, 0),
+                             CVector3(-1, 0, 0), CVector3(2, 0, 0));
     EXPECT_EQ(0, m_rules.OnContact(cut));
     EXPECT_EQ(1, pBalloon->m_nValN);
 
@@ -195,10 +197,12 @@ TEST_F(ContactRulesTest, ATouchAtABurningCandlesFlameSnuffsIt)
 {
     M3DOMNode* pCandle = m_world.Element(0, "tmo_candle", 0.0f, 0.0f);
     pCandle->m_fValF = 1.0f;
-    CPhysContact away = Touch(pCandle, TagAt(pCandle, "Heat_a") + CVector3(0.08f, 0, 0), CVector3(0, -0.1f, 0));
+    CPhysContact away =
+        Touch(pCandle, TagAt(pCandle, "Heat_a") + CVector3(0.08f, 0, 0), CVector3(0, -0.1f, 0));
     m_rules.OnContact(away);
     EXPECT_EQ(1.0f, pCandle->m_fValF);
-    CPhysContact snuff = Touch(pCandle, TagAt(pCandle, "Heat_a") + CVector3(0.05f, 0, 0), CVector3(0, -0.1f, 0));
+    CPhysContact snuff =
+        Touch(pCandle, TagAt(pCandle, "Heat_a") + CVector3(0.05f, 0, 0), CVector3(0, -0.1f, 0));
     m_rules.OnContact(snuff);
     EXPECT_EQ(0.0f, pCandle->m_fValF);
 }

@@ -41,7 +41,10 @@ public:
         return p;
     }
     static C3DObjectTag* TagOf(M3DOMNode* p, int nCode) { return p->GetTagOfKind(nCode, 0); }
-    static C3DObjectTag* OwnTag(M3DOMNode* p, int nCode) { return p->GetObjectAt(0)->GetTag(TagIndex(p, nCode)); }
+    static C3DObjectTag* OwnTag(M3DOMNode* p, int nCode)
+    {
+        return p->GetObjectAt(0)->GetTag(TagIndex(p, nCode));
+    }
     static int TagIndex(M3DOMNode* p, int nCode)
     {
         C3DObject* pObject = p->GetObjectAt(0);

@@ -135,7 +135,8 @@ double CEffectVoice::Modal(double t)
     double dSum = 0.0, dGains = 0.0, dVibrato = Vibrato(t);
     for (size_t k = 0; k < m_phases.size(); ++k) {
         double dRatio = k < m_settings.m_ratios.size() ? m_settings.m_ratios[k] : 1.0;
-        double dGain = k < m_settings.m_gains.size() ? m_settings.m_gains[k] : 1.0 / static_cast<double>(k + 1);
+        double dGain =
+            k < m_settings.m_gains.size() ? m_settings.m_gains[k] : 1.0 / static_cast<double>(k + 1);
         double dRing = m_settings.m_dRing / std::pow(dRatio, m_settings.m_dDamp);
         dSum += dGain * std::exp(-t / dRing) * Cycle(m_phases[k]);
         dGains += dGain;
