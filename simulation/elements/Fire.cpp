@@ -406,7 +406,7 @@ void FlyRocket(CElementContext& context, M3DOMNode* pLauncher)
     context.Level().GetSounds().Play(pLauncher, "SOUND_FX_ROCKET_EXPLODE");
 }
 
-void ShootCannonBall(CElementContext& context, M3DOMNode* pCannon)
+void ShootCannonBall(CElementContext&, M3DOMNode* pCannon)
 {
     M3DOMNode* pBarrel = pCannon->GetChild(0);
     M3DOMNode* pBall = pCannon->GetChild(1);
