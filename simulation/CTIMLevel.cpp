@@ -788,6 +788,13 @@ void CTIMLevel::DeletePlug(M3DOMNode* pPlug)
     for (M3DOMNode* pBusy : m_busy) {
         if (IsInSubtree(pBusy, pPlug)) return;
     }
+    {
+        // A plug may itself be plugged in or carry a cable of its own (a
+        // detonator's plug): those connections go first, or the list would
+        // keep records of tags freed with the plug.
+        CBusy busy(&m_busy, pPlug);
+        CutElementConnections(pPlug);
+    }
     m_helpers.DeleteOwnedBy(SubtreeSet(pPlug));
     if (M3DOMNode* pParent = pPlug->GetParent()) {
         pParent->RemoveChild(pPlug, 1);

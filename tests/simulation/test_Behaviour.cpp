@@ -388,3 +388,21 @@ TEST_F(BehaviourTest, ADeletedElementLeavesNoForceFieldAffectorOrSoundBehind)
     EXPECT_EQ(0, m_world.SoundDevice().IsPlaying(nChannel));
     m_world.Ticks(10); // nothing points at what went
 }
+
+TEST_F(BehaviourTest, ACableOnTheDetonatorsOwnPlugGoesWithThePlug)
+{
+    Level()->SetGravityMode(2);
+    M3DOMNode* pBattery = m_world.Place("tmo_power_battery", 0.0f, 0.0f);
+    M3DOMNode* pDetonator = m_world.Place("tmo_power_detonator", 1.5f, 0.0f);
+    ASSERT_EQ(2, pDetonator->CountTagsOfKind(CTIMLevel::kTagPower)); // its own socket and its plug's
+    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pDetonator->GetTagOfKind(CTIMLevel::kTagPower, 1));
+    for (int nRun = 0; nRun < 2; ++nRun) { // every start and stop rebuilds the level
+        ASSERT_TRUE(m_world.Start());
+        m_world.Tick();
+        ASSERT_EQ(1, Level()->ToggleSimulation());
+        EXPECT_EQ(1, m_world.Connections().GetCount()) << nRun;
+    }
+    Level()->DeleteElement(m_world.Placed("tmo_power_detonator"));
+    EXPECT_EQ(0, m_world.Connections().GetCount());
+    EXPECT_EQ(nullptr, m_world.Placed("tmo_power_battery")->GetTagOfKind(CTIMLevel::kTagPower, 0)->pLinked);
+}
