@@ -512,9 +512,15 @@ void CGame::ShowLevelDoneDialog()
         LogLine("Game: no level-done dialog to show\n");
         return;
     }
-    CTIMLevel* pLevel = m_pGameLogic ? m_pGameLogic->GetLevel() : nullptr;
-    // The praise grows with the parts left over (the game flow's measure joins here).
-    pDone->Open(pLevel && pLevel->IsOwnSolution() ? 0 : 1, 0);
+    // Which text the dialog shows and how warm the praise is, as the goals prepared them.
+    const int bOwn = m_pGameLogic ? m_pGameLogic->GetLevelDoneOwnSolution() : 1;
+    pDone->Open(bOwn ? 0 : 1, m_pGameLogic ? m_pGameLogic->GetLevelDonePraise() : 0);
+}
+
+int CGame::IsLevelDoneShown()
+{
+    CDlgLevelDone* pDone = m_pDesktop ? m_pDesktop->GetChildAs<CDlgLevelDone>(kDialogLevelDone) : nullptr;
+    return pDone && pDone->IsShown();
 }
 
 int CGame::IsDesktopFocused() { return m_pDesktop && m_pDesktop->HasFocus(); }
