@@ -221,11 +221,11 @@ CTIMGame::~CTIMGame()
         pDevice->ReleaseSound(m_pSpeech.get());
     }
     // The level lets go of the scene before the counters and the world go;
-    // its connections and the fuse host go with it.
+    // its connections and the fuse host go with it. The connections first let
+    // go of their end tags, which the level frees with the elements.
     ForgetElementReferences();
     if (m_pContactRules) m_pContactRules->Uninstall();
     m_pContactRules.reset();
-    // The connections go first: cutting one reads the tags of the level's elements.
     if (m_pConnectionList) m_pConnectionList->RemoveAll();
     m_pLevel.reset();
     m_pConnections = nullptr;

@@ -41,9 +41,9 @@ SScreenPoint ProjectMenuPoint(float fX, float fY, float fZ)
     return {static_cast<int>((fX / fHalfWidth + 1.0f) * 0.5f * 1024.0f),
             static_cast<int>((1.0f - fY / fHalfHeight) * 0.5f * 768.0f)};
 }
-// The editor note hangs from its pin at (-0.8, 2.35, -0.1); its lower part is
-// in view.
-const SScreenPoint kEditorNote = ProjectMenuPoint(-0.8f, 1.7f, -0.1f);
+// The editor note hangs from its pin at (-0.48, 1.41, -0.1); the middle of its
+// card lies 0.24 below the pin.
+const SScreenPoint kEditorNote = ProjectMenuPoint(-0.48f, 1.17f, -0.1f);
 // The experiment list's "new" button (scripts/gui/chooselevel.vsc: the dialog
 // at 182, 94, the button at 440, 112 in it, 180 x 32) in the 1024 x 768 window.
 const SScreenPoint kNewExperimentButton = {182 + 440 + 90, 94 + 112 + 16};
