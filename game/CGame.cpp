@@ -61,10 +61,7 @@ constexpr const char* kGfxHandlerLog = "gfxhandler.log";
 constexpr float kCameraNear = 0.1f;
 constexpr float kCameraFar = 1000.0f;
 constexpr float kCameraDistance = 40.0f;
-// 45 degrees from top to bottom: the board's frame (element bar, parts bar,
-// button board, counters) and the start menu's notes are laid out for this
-// view; at 30 degrees both are cropped at every edge.
-constexpr float kCameraFieldOfView = 0.7853982f;
+constexpr float kCameraFieldOfView = 0.5235988f;
 constexpr float kCameraAspect = 4.0f / 3.0f;
 constexpr float kCameraRestZ = -12.8f;
 
@@ -515,9 +512,15 @@ void CGame::ShowLevelDoneDialog()
         LogLine("Game: no level-done dialog to show\n");
         return;
     }
-    CTIMLevel* pLevel = m_pGameLogic ? m_pGameLogic->GetLevel() : nullptr;
-    // The praise grows with the parts left over (the game flow's measure joins here).
-    pDone->Open(pLevel && pLevel->IsOwnSolution() ? 0 : 1, 0);
+    // Which text the dialog shows and how warm the praise is, as the goals prepared them.
+    const int bOwn = m_pGameLogic ? m_pGameLogic->GetLevelDoneOwnSolution() : 1;
+    pDone->Open(bOwn ? 0 : 1, m_pGameLogic ? m_pGameLogic->GetLevelDonePraise() : 0);
+}
+
+int CGame::IsLevelDoneShown()
+{
+    CDlgLevelDone* pDone = m_pDesktop ? m_pDesktop->GetChildAs<CDlgLevelDone>(kDialogLevelDone) : nullptr;
+    return pDone && pDone->IsShown();
 }
 
 int CGame::IsDesktopFocused() { return m_pDesktop && m_pDesktop->HasFocus(); }

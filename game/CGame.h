@@ -167,6 +167,7 @@ public:
     void ResetSimulationTime() override { m_dGameTime = 0.0; }
     void SetCamera(const CVector3& vPosition, const CVector3& vTarget) override;
     void ShowLevelDoneDialog() override;
+    int IsLevelDoneShown() override;
     CInputDevice* GetInputDevice() const override { return CBaseGame::GetInputDevice(); }
     CRenderDevice* GetRenderDevice() const override { return CBaseGame::GetRenderDevice(); }
     CCamera* GetCamera() override { return m_pCamera.get(); }

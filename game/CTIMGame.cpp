@@ -23,6 +23,7 @@
 #include "scene/M3DOMScene.h"
 #include "scene/M3DOMScripter.h"
 #include "simulation/CConnectionList.h"
+#include "simulation/CContactRules.h"
 #include "simulation/CEffectList.h"
 #include "simulation/CFuse.h"
 #include "simulation/CFuseEffectsHost.h"
@@ -205,6 +206,9 @@ CTIMGame::CTIMGame(ITIMApplication* pApp) : m_pApp(pApp)
     m_pMusic = std::make_unique<CSoundOgg>();
     m_pPhysWorld = std::make_unique<CPhysWorld>();
     m_pLevel->SetSimulationHost(this);
+    // The game's rules decide every touching pair of the level's bodies.
+    m_pContactRules = std::make_unique<CContactRules>(m_pLevel.get());
+    m_pContactRules->Install(m_pPhysWorld.get());
 }
 
 CTIMGame::~CTIMGame()
@@ -217,9 +221,11 @@ CTIMGame::~CTIMGame()
         pDevice->ReleaseSound(m_pSpeech.get());
     }
     // The level lets go of the scene before the counters and the world go;
-    // its connections and the fuse host go with it.
+    // its connections and the fuse host go with it. The connections first let
+    // go of their end tags, which the level frees with the elements.
     ForgetElementReferences();
-    // The connections go first: cutting one reads the tags of the level's elements.
+    if (m_pContactRules) m_pContactRules->Uninstall();
+    m_pContactRules.reset();
     if (m_pConnectionList) m_pConnectionList->RemoveAll();
     m_pLevel.reset();
     m_pConnections = nullptr;
@@ -237,6 +243,12 @@ void CTIMGame::InitEffects(CGfxHandler* pGfx)
     if (!m_pEffects) {
         m_pEffects = std::make_unique<CGameEffects>(&pManager->GetParticles(), m_pApp->GetClock(), m_pApp->GetLog());
         m_pFuseHost = std::make_unique<CFuseEffectsHost>(m_pEffects.get());
+        // A burning front heats what lies at it (candles, bombs, other fuses, balloons).
+        m_pFuseHost->SetHeatRule([this](CTIMLevel* pLevel, const CVector3& vPoint, float fStrength,
+                                        M3DOMNode* pSource) {
+            CTIMLevel* pTarget = pLevel ? pLevel : m_pLevel.get();
+            if (pTarget) pTarget->HeatAtPoint(vPoint, fStrength, pSource);
+        });
         // Every fuse made from now on sparks with the game's fuse flame.
         CFuse::SetDefaultHost(m_pFuseHost.get());
     }
@@ -772,6 +784,22 @@ void CTIMGame::RemoveEffect(void* pEffect)
 {
     if (m_pEffectList && pEffect) m_pEffectList->Remove(static_cast<CEffectListEntry*>(pEffect));
 }
+
+int CTIMGame::IsLevelDoneShown() const { return m_pApp ? m_pApp->IsLevelDoneShown() : 0; }
+
+void CTIMGame::PrepareLevelDone(int bOwnSolution, int nPraise)
+{
+    m_bLevelDoneOwn = bOwnSolution ? 1 : 0;
+    m_nLevelDonePraise = nPraise < 0 ? 0 : (nPraise > 2 ? 2 : nPraise);
+}
+
+void CTIMGame::MarkExperimentPassed()
+{
+    CWorldChunk* pChunk = m_pContent->GetCurrent();
+    if (pChunk) pChunk->SetPassed(1);
+}
+
+CSoundHandler* CTIMGame::GetSoundEffects() { return m_pApp ? m_pApp->GetSoundFXHandler() : nullptr; }
 
 void CTIMGame::ToggleLevelRun()
 {

@@ -39,6 +39,7 @@
 #include "simulation/ISimulationHost.h"
 
 class CConnectionList;
+class CContactRules;
 class CEffectList;
 class CFlipCounter;
 class CFuse;
@@ -549,6 +550,18 @@ public:
     // The connection list the editor connects through (not owned here).
     void SetConnections(ILevelConnections* pConnections) { m_pConnections = pConnections; }
     void RemoveEffect(void* pEffect) override;
+    // Goals and solving (the level's goal logic asks these).
+    int IsCertificateShown() const override { return m_nScreenState == kScreenCertificate; }
+    int IsLevelDoneShown() const override;
+    void PrepareLevelDone(int bOwnSolution, int nPraise) override;
+    void AddScore(int nPoints) override { m_nScoreTotal += nPoints; }
+    void MarkExperimentPassed() override;
+    CSoundHandler* GetSoundEffects() override;
+    CGameEffects* GetGameEffects() override { return m_pEffects.get(); }
+    // What the level-done dialog shows: the own solution (1) or the stored
+    // one, and the praise 0..2.
+    int GetLevelDoneOwnSolution() const { return m_bLevelDoneOwn; }
+    int GetLevelDonePraise() const { return m_nLevelDonePraise; }
     CShader* GetFuseShader() override { return nullptr; }
 
     // --- ISimulationHost ---------------------------------------------------------------------
@@ -832,6 +845,10 @@ private:
     std::unique_ptr<CGameEffects> m_pEffects;
     // The cloth flags of the running level (made by the elements, stepped each tick).
     std::unique_ptr<CEffectList> m_pEffectList;
+    // The game's contact callback in the physics world.
+    std::unique_ptr<CContactRules> m_pContactRules;
+    int m_bLevelDoneOwn = 1;
+    int m_nLevelDonePraise = 0;
     std::unique_ptr<CFuseEffectsHost> m_pFuseHost;
     std::unique_ptr<CConnectionList> m_pConnectionList;
     std::unique_ptr<CTIMLevel> m_pLevel;

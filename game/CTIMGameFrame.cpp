@@ -27,7 +27,6 @@
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 #include "simulation/CEffectList.h"
-#include "simulation/CFuse.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
@@ -160,8 +159,9 @@ void CTIMGame::Update(double fDt)
     int abDown[CMouseButtons::kButtonCount];
     ReadButtons(m_pApp->GetInputDevice(), abDown);
     m_buttons.EndFrame(abDown);
-    // Outside the start menu the level's element effects, its level-done
-    // watch and the element display update join here.
+    // Outside the start menu: the effects that follow their elements and the
+    // level-done watch. (The element display update joins here.)
+    if (!m_bStartMenu) m_pLevel->UpdateElementEffects();
     TurnEditorSwitch(fDt);
     m_shortcuts.EndFrame([this](int nScanCode) { return IsKeyDown(nScanCode); });
 }
@@ -678,14 +678,10 @@ void CTIMGame::TickBoard(double fDt)
 
 void CTIMGame::StepLevelElements()
 {
-    // The elements' behaviour for the tick (CTIMLevel::StepElements, which
-    // also burns the fuses) joins here with the element rules. Until then the
-    // fuses of a run burn here, so that a lit cord still moves.
-    if (!m_pLevel->IsRunning()) return;
-    const float fStep = static_cast<float>(TickLength());
-    for (M3DOMNode* pElement : *m_pLevel->GetElements()) {
-        if (CFuse* pFuse = m_pLevel->GetFuse(pElement)) pFuse->Step(fStep);
-    }
+    // Every tick, running or not: the level's time counter and its parts-bar
+    // flames; while a run is on, both passes of the element rules (which
+    // also burn the fuses).
+    m_pLevel->StepElements();
 }
 
 void CTIMGame::TickCamera()

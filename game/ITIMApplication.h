@@ -72,6 +72,8 @@ public:
     // --- Dialogs -------------------------------------------------------------------------
     // Shows and focuses the level-done dialog.
     virtual void ShowLevelDoneDialog() = 0;
+    // 1 while the level-done dialog is shown.
+    virtual int IsLevelDoneShown() { return 0; }
     // Shows and focuses a desktop dialog by its child id; 0 when there is none.
     virtual int ShowDialog(int nId) { return (void)nId, 0; }
 

@@ -182,11 +182,11 @@ void CPhysWorld::Step(float fTimeStep)
     dWorldSetQuickStepNumIterations(m_world, kQuickStepIterations);
     dWorldQuickStep(m_world, fTimeStep);
     dJointGroupEmpty(m_contactGroup);
-    HoldInPlane();
+    HoldInPlane(fTimeStep);
     m_bStepping = 0;
 }
 
-void CPhysWorld::HoldInPlane()
+void CPhysWorld::HoldInPlane(float fTimeStep)
 {
     for (const std::unique_ptr<CPhysBody>& pBody : m_aBodies) {
         dBodyID body = pBody->GetODEBody();
@@ -213,9 +213,15 @@ void CPhysWorld::HoldInPlane()
         const dReal wz = w[2];
         dBodySetAngularVel(body, 0.0, 0.0, wz);
 
-        // Drag, acting in the next step.
+        // Drag, acting in the next step. Applied explicitly, a drag stronger
+        // than the body's mass (or inertia) per step would throw the motion
+        // back harder than it came and grow without bound: it is held to what
+        // stops the body in one step.
         const dReal* v = dBodyGetLinearVel(body);
-        const double k = pBody->GetDamping(), kTurn = pBody->GetAngularDamping();
+        dMass mass;
+        dBodyGetMass(body, &mass);
+        const double k = std::min<double>(pBody->GetDamping(), mass.mass / fTimeStep);
+        const double kTurn = std::min<double>(pBody->GetAngularDamping(), mass.I[10] / fTimeStep);
         dBodyAddForce(body, -k * v[0], -k * v[1], 0.0);
         dBodyAddTorque(body, 0.0, 0.0, -kTurn * wz);
     }

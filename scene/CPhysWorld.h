@@ -153,7 +153,7 @@ public:
 
 private:
     void ApplyForceFields();
-    void HoldInPlane();
+    void HoldInPlane(float fTimeStep);
     void RunPendingRemovals();
     void RemoveLiveBody(CPhysBody* pBody);
     int IsLiveHinge(dJointID joint) const;

@@ -1,4 +1,5 @@
 #include "simulation/CElementPhysics.h"
+#include "simulation/CPropagation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -352,6 +353,10 @@ int CElementPhysics::CutConnectionsAlong(const CVector3& vFrom, const CVector3& 
         if (!bCrossed) continue;
         if (pConnection->IsCable()) {
             CutCable(pConnection);
+        } else if (C3DObjectTag* pTag = pConnection->GetTagA()) {
+            // Through the level's cut, which unlinks both hooks before the
+            // record goes: a tag must never keep pointing at a removed record.
+            m_level.CutConnection(pTag);
         } else {
             pList->RemoveConnection(pConnection);
         }
@@ -372,5 +377,8 @@ void CElementPhysics::CutCable(CConnection* pCable)
     }
     pCable->SetActive(0);
     for (M3DOMNode* pElement : ChildrenOf(m_level.GetElements())) pElement->m_nDriveMark = 0;
+    // What the cable fed has no power from it any more: both ends walk their 0 on.
+    for (C3DObjectTag* pTag : {pTagA, pTagB})
+        if (pTag) m_level.GetPropagation().PropagatePower(pTag, pTag);
     if (pTagA) m_level.CutConnection(pTagA);
 }

@@ -249,6 +249,12 @@ void CTIMLevel::LogOnce(const std::string& key, const char* pszLine) const
     LogLine("%s", pszLine);
 }
 
+void CTIMLevel::WarnOnce(const M3DOMNode* pElement, const char* pszWhat) const
+{
+    const char* pszName = pElement ? pElement->GetName() : "(none)";
+    LogOnce(std::string(pszName) + "\n" + pszWhat, FormatText("CTIMLevel - %s %s\n", pszName, pszWhat).c_str());
+}
+
 ILevelConnections* CTIMLevel::Connections() const { return m_pHost->GetConnections(); }
 
 // --- Storing -------------------------------------------------------------------------
@@ -636,7 +642,9 @@ void CTIMLevel::MakeFuses()
 void CTIMLevel::TakeRecordValues(const SRecord& record)
 {
     m_description = record.description.c_str();
-    m_nTimeValue = record.nTimeValue;
+    m_nTimeValue = std::min(record.nTimeValue, kMaxTimeValue);
+    if (m_nTimeValue != record.nTimeValue)
+        LogLine("CTIMLevel::Restore - time value %u held to %u\n", record.nTimeValue, kMaxTimeValue);
     m_nGravityMode = record.nGravityMode;
     m_dTimeCounter = static_cast<double>(m_nTimeValue);
     m_nTimeCopy = static_cast<int>(m_nTimeValue);
@@ -780,6 +788,13 @@ void CTIMLevel::DeletePlug(M3DOMNode* pPlug)
     for (M3DOMNode* pBusy : m_busy) {
         if (IsInSubtree(pBusy, pPlug)) return;
     }
+    {
+        // A plug may itself be plugged in or carry a cable of its own (a
+        // detonator's plug): those connections go first, or the list would
+        // keep records of tags freed with the plug.
+        CBusy busy(&m_busy, pPlug);
+        CutElementConnections(pPlug);
+    }
     m_helpers.DeleteOwnedBy(SubtreeSet(pPlug));
     if (M3DOMNode* pParent = pPlug->GetParent()) {
         pParent->RemoveChild(pPlug, 1);
@@ -826,6 +841,9 @@ void CTIMLevel::DeleteElement(M3DOMNode* pElement)
     if (!pElement) return;
     {
         CBusy busy(&m_busy, pElement);
+        // Nothing of the running world may keep pointing at what goes: force
+        // fields, flame affectors, looping sounds (before the cones go).
+        m_stepper.ReleaseElement(pElement);
         ForgetTargetsOf(pElement);
         DeleteTagAttachments(pElement);
         DeleteKindAttachments(pElement);
@@ -1270,57 +1288,14 @@ void CTIMLevel::HideStartMarkers() { CSimulationRun(*this).HideStartMarkers(); }
 
 // --- Goals -----------------------------------------------------------------------------------------------------
 
-int CTIMLevel::CountGoals()
-{
-    int n = 0;
-    for (M3DOMNode* pElement : Children(m_pElements)) {
-        pElement->m_bGoalReached = 0;
-        pElement->m_bTargetReached = 0;
-        n += (pElement->m_nGoal != 0) + (pElement->m_pLinkedNode != nullptr);
-    }
-    return n;
-}
+int CTIMLevel::CountGoals() { return m_goals.CountGoals(); }
 
 int CTIMLevel::OnGoalReached(M3DOMNode* pElement, int bTarget, int bForce)
 {
-    if (m_bSolved || (!pElement && !bForce)) return 0;
-    int bNew = 0;
-    if (!bForce) {
-        int* pbFlag = bTarget ? &pElement->m_bTargetReached : &pElement->m_bGoalReached;
-        const int bHasGoal = bTarget ? pElement->m_pLinkedNode != nullptr : pElement->m_nGoal != 0;
-        if (bHasGoal && !*pbFlag) {
-            *pbFlag = 1;
-            ++m_nReachedCount;
-            bNew = 1;
-        }
-        if (!bNew || m_nReachedCount != m_nGoalCount) return bNew;
-    }
-    // Solved: the game shows it and keeps the score.
-    m_bSolved = 1;
-    m_dSolvedTime = m_pSimulationHost ? m_pSimulationHost->GetRunClock() : 0.0;
-    m_nPartsBonus = ComputePartsBonus();
-    m_pHost->OnLevelDone();
-    return bNew;
+    return m_goals.OnGoalReached(pElement, bTarget, bForce);
 }
 
-void CTIMLevel::CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart)
-{
-    M3DOMScene* pScene = Scene();
-    if (!pScene || !pPart || !m_pElements) return;
-    std::vector<M3DOMNode*> aZones;
-    for (M3DOMNode* pZone : *m_pElements) {
-        if (pZone->m_nID == CSimulationRun::kGoalZoneKind && pZone != pPart) aZones.push_back(pZone);
-    }
-    M3DOMNode* pTarget = pElement ? pElement->m_pLinkedNode : nullptr;
-    const int bTargetZone = pTarget && pTarget->m_nID == CSimulationRun::kGoalZoneKind && !pElement->m_bTargetReached;
-    if (aZones.empty() && !bTargetZone) return;
-    // The part's objects where its pose was just copied.
-    pScene->Refresh(pPart);
-    for (M3DOMNode* pZone : aZones) {
-        if (pScene->NodesOverlap(pPart, pZone, kNoExcludedClass)) OnGoalReached(pZone, 0, 0);
-    }
-    if (bTargetZone && pScene->NodesOverlap(pPart, pTarget, kNoExcludedClass)) OnGoalReached(pElement, 1, 0);
-}
+void CTIMLevel::CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart) { m_goals.CheckZoneGoals(pElement, pPart); }
 
 // --- Parts bar and background -------------------------------------------------------------------------------
 

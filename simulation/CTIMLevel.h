@@ -52,6 +52,10 @@
 #include "core/CStr.h"
 #include "core/CVector3.h"
 #include "simulation/CElementHelpers.h"
+#include "simulation/CElementSounds.h"
+#include "simulation/CElementStep.h"
+#include "simulation/CLevelGoals.h"
+#include "simulation/CPropagation.h"
 #include "simulation/CWorldChunk.h"
 
 class C3DObject;
@@ -73,6 +77,10 @@ class CTIMLevel {
 public:
     static constexpr int kExperimentNameSize = 128;
     static constexpr uint32_t kNewTimeValue = 100;
+    // Largest time value a record may set (seconds): a larger one is held
+    // to it on restore, so that the counter, the time copy and the bonus stay
+    // in range.
+    static constexpr uint32_t kMaxTimeValue = 99999;
     static constexpr int kLinkRecordSize = 20;
     static constexpr int kPartsBonusPerPart = 50;
     static constexpr int kGravityModeCount = 3;
@@ -291,7 +299,7 @@ public:
     // Marks a goal of the element reached (its target goal with bTarget);
     // the last open goal solves the level (or any call with bForce). Answers
     // 1 when this call marked a new goal.
-    int OnGoalReached(M3DOMNode* pElement, int bTarget, int bForce);
+    int OnGoalReached(M3DOMNode* pElement, int bTarget = 0, int bForce = 0);
     // The goal zones that the part overlaps are reached, and the element's
     // target goal when its target is a goal zone the part overlaps.
     void CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart);
@@ -380,6 +388,26 @@ public:
     CElementHelpers& GetHelpers() { return m_helpers; }
     // The fuse object of a fuse element, or null.
     CFuse* GetFuse(const M3DOMNode* pElement) const;
+
+    // --- Goals (CLevelGoals) -----------------------------------------------------------
+    // The goal logic behind CountGoals, OnGoalReached and CheckZoneGoals.
+    CLevelGoals& GetGoals() { return m_goals; }
+    // The walks of power, steam and rotation.
+    CPropagation& GetPropagation() { return m_propagation; }
+    // The element behaviour of one tick (both passes while a run is on) and
+    // the actions the kinds share.
+    void StepElements() { m_stepper.Step(); }
+    // Once per frame: the level-done dialog two seconds after the solve, the
+    // parts bonus, and the effects that follow their elements.
+    void UpdateElementEffects() { m_stepper.UpdateEffects(); }
+    CElementStep& GetStepper() { return m_stepper; }
+    // Heat at a point (a burning fuse's front; see CElementStep::HeatAtPoint).
+    void HeatAtPoint(const CVector3& vPoint, float fStrength, M3DOMNode* pSource);
+    // The element rules' sound effects.
+    CElementSounds& GetSounds() { return m_sounds; }
+    // Logs a line about an element's data once per element name and text
+    // (a tag, child, object or sound that the data names but that is missing).
+    void WarnOnce(const M3DOMNode* pElement, const char* pszWhat) const;
 
 private:
     // The parts of a record, read and checked before anything changes.
@@ -508,6 +536,10 @@ private:
     double m_dSolvedTime = 0.0;
     int m_bOwnSolution = 0;
     CElementHelpers m_helpers;
+    CLevelGoals m_goals{this};
+    CElementSounds m_sounds{this};
+    CPropagation m_propagation{this};
+    CElementStep m_stepper{this};
     ISimulationHost* m_pSimulationHost = nullptr;
     std::unique_ptr<CElementPhysics> m_pElementPhysics;
     std::vector<M3DOMNode*> m_busy;                   // nodes the level is working through (see DeletePlug)

@@ -11,7 +11,9 @@
 // updates, and the services the game owns (model manager, connection list,
 // effect list). The level's own Unicode flag is no part of this interface:
 // the game sets it on the level (CTIMLevel::SetUnicode) when it reads a lab.
+class CGameEffects;
 class CShader;
+class CSoundHandler;
 class CWorldChunk;
 class ILevelConnections;
 class M3DOM;
@@ -80,4 +82,39 @@ public:
     virtual void RemoveEffect(void* pEffect) = 0;
     // The shader that fuse cords are drawn with (may be null).
     virtual CShader* GetFuseShader() = 0;
+
+    // --- Goals and solving ----------------------------------------------------------
+    // What the goal logic (CLevelGoals) asks of the game. Each has a default
+    // that stands for a game without a level-play side, so that hosts which
+    // never solve a level need not implement them.
+    // 1 while the player plays a level of the game's own lab (level-play
+    // mode); 0 in the lab editor and on the lab's game side.
+    virtual int IsLevelMode() const { return 0; }
+    // 1 while the game shows a certificate (the level-done dialog waits).
+    virtual int IsCertificateShown() const { return 0; }
+    // 1 while the level-done dialog is shown.
+    virtual int IsLevelDoneShown() const { return 0; }
+    // Prepares the level-done dialog: which of its texts it shows (the own
+    // solution or the spoiler; the praise 0..2) and the focus on its first
+    // button. OnLevelDone shows it later.
+    virtual void PrepareLevelDone(int /*bOwnSolution*/, int /*nPraise*/) {}
+    // Adds points to the player's score.
+    virtual void AddScore(int /*nPoints*/) {}
+    // Plays the spoken comment on a result, 0 (best) .. 4; answers its channel.
+    virtual int PlayResultComment(int /*nRating*/) { return -1; }
+    // The current experiment was solved for the first time in this visit:
+    // the lab's stored score is raised to the game's score when lower, the
+    // newly-passed flag is set when the experiment was not yet passed, and
+    // the experiment is marked passed in the lab.
+    virtual void MarkExperimentPassed() {}
+
+    // --- Element behaviour ------------------------------------------------------------
+    // The game's sound-effect handler (null: one-shot sounds go to PlaySound,
+    // looping ones are not played).
+    virtual CSoundHandler* GetSoundEffects() { return nullptr; }
+    // Switches an element on or off as the player's click does (its state,
+    // emitters, lamp and drive), for the rules that switch elements.
+    virtual void ToggleElement(M3DOMNode* /*pElement*/) {}
+    // The game's particle-effect factories (null: the rules make no new effects).
+    virtual CGameEffects* GetGameEffects() { return nullptr; }
 };

@@ -1,4 +1,6 @@
 // Animals: the robot on its three driven wheels, the mouse and the frog.
+#include "simulation/CElementAccess.h"
+#include "simulation/CTIMLevel.h"
 #include <cmath>
 
 #include "scene/C3DObject.h"
@@ -105,3 +107,25 @@ void RegisterAnimals(CElementRules& rules)
     rules.Add(kFrog).pfnBuild = BuildAnimal;
     rules.Add(kFrog).bFree = 1;
 }
+
+// --- Behaviour per tick -------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kMouseRunTime = 5.0;
+constexpr float kMousePush = 0.1f;
+
+// A started mouse runs along its Force tag for five seconds of run time.
+void StepMouseRun(CElementContext& context, M3DOMNode* pMouse)
+{
+    if (pMouse->m_fValF != 1.0f) return;
+    C3DObjectTag* pForce = context.KindTag(pMouse, 12, 0);
+    if (pForce && pMouse->GetBody())
+        pMouse->GetBody()->AddForceAtPosition(pForce->vWorldDirection * kMousePush, pForce->vWorldPosition);
+    pMouse->m_dEventTime += CElementAccess::TickLength(pMouse);
+    if (pMouse->m_dEventTime > kMouseRunTime) pMouse->m_fValF = 2.0f;
+}
+
+} // namespace
+
+void RegisterAnimalSteps(CElementRules& rules) { rules.Add(kMouse).pfnStepLate = StepMouseRun; }

@@ -17,6 +17,16 @@ CElementRules::CElementRules()
     RegisterRopes(*this);
     RegisterGoals(*this);
     RegisterAnimals(*this);
+    RegisterLoosePartSteps(*this);
+    RegisterMechanicSteps(*this);
+    RegisterSteamSteps(*this);
+    RegisterPowerSteps(*this);
+    RegisterFireSteps(*this);
+    RegisterWindSteps(*this);
+    RegisterLightSteps(*this);
+    RegisterRopeSteps(*this);
+    RegisterGoalSteps(*this);
+    RegisterAnimalSteps(*this);
 }
 
 const CElementRules& CElementRules::Get()

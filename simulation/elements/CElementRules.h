@@ -29,6 +29,10 @@ struct SElementRules {
     Handler pfnBuild = nullptr;
     // After every physics step: poses copied back and pose-driven rules.
     Handler pfnSync = nullptr;
+    // The behaviour of a tick while a run is on (CElementStep): the first
+    // pass over the placed elements, then the second.
+    Handler pfnStep = nullptr;
+    Handler pfnStepLate = nullptr;
     // A free body: the element is one body, its pose is copied back and the
     // zone goals are tested after every step.
     int bFree = 0;

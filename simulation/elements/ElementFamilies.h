@@ -16,6 +16,17 @@ void RegisterLight(CElementRules& rules);
 void RegisterRopes(CElementRules& rules); // ropes, cutting, nails and magnets
 void RegisterGoals(CElementRules& rules);
 void RegisterAnimals(CElementRules& rules); // robot, mouse, frog
+// The per-tick behaviour of each family (the two passes of a tick).
+void RegisterLoosePartSteps(CElementRules& rules);
+void RegisterMechanicSteps(CElementRules& rules);
+void RegisterSteamSteps(CElementRules& rules);
+void RegisterPowerSteps(CElementRules& rules);
+void RegisterFireSteps(CElementRules& rules);
+void RegisterWindSteps(CElementRules& rules);
+void RegisterLightSteps(CElementRules& rules);
+void RegisterRopeSteps(CElementRules& rules);
+void RegisterGoalSteps(CElementRules& rules);
+void RegisterAnimalSteps(CElementRules& rules);
 
 // The robot's wheels drive while it is on; its lamp shows green or red.
 void UpdateRobot(CElementContext& context, M3DOMNode* pRobot);

@@ -1,12 +1,17 @@
 // Fire and explosives: candles, torch, moving flame, dynamite, cannon,
 // rocket launcher, blowtorch, brick wall, nitro, timed flame, bombs, fuses.
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "scene/C3DObject.h"
 #include "scene/CLightCone.h"
 #include "scene/CPhysBody.h"
 #include "scene/M3DOMNode.h"
+#include "simulation/CElementAccess.h"
 #include "simulation/CElementPhysics.h"
+#include "simulation/CElementStep.h"
+#include "simulation/CFuse.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CGameEffects.h"
 #include "simulation/elements/CElementContext.h"
@@ -204,4 +209,272 @@ void RegisterFire(CElementRules& rules)
     rules.Add(kRocketLauncher).pfnBuild = BuildRocketLauncher;
     rules.Add(kRocketLauncher).pfnSync = SyncRocketLauncher;
     for (int nKind : {kBlowtorch, kBrickWall}) rules.Add(nKind).pfnBuild = BuildPlain;
+}
+
+// --- Behaviour per tick -------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kTorch = 46;
+constexpr int kTimedFlame = 57;
+constexpr int kBoiler = 19;
+constexpr int kFlask = 53;
+constexpr int kBalloon = 71;
+// A burning candle lights a fuse again only this long after it last lit one.
+constexpr double kCandleFuseRest = 0.25;
+// Seconds after lighting that dynamite, cannon, rocket and timed flame act.
+constexpr double kLaunchDelay = 3.0;
+// Half height of the band in which a blowtorch's flame reaches, and its reach.
+constexpr float kTorchBand = 0.07f;
+constexpr float kTorchReach = 0.4f;
+
+CElementStep& Step(CElementContext& context) { return context.Level().GetStepper(); }
+
+std::vector<M3DOMNode*> Others(CElementContext& context, M3DOMNode* pElement)
+{
+    std::vector<M3DOMNode*> others;
+    if (M3DOMNode* pElements = context.Level().GetElements()) {
+        for (M3DOMNode* p : *pElements)
+            if (p != pElement) others.push_back(p);
+    }
+    return others;
+}
+
+int IsFuse(const M3DOMNode* p) { return std::strcmp(p->GetName(), CElementRules::kFuseName) == 0; }
+
+// Flames that other flames light: candles, dynamite, cannon, rocket launcher and bombs.
+int IsLightable(const M3DOMNode* p)
+{
+    return CElementRules::IsCandle(p) || p->m_nID == kDynamite || p->m_nID == kCannon ||
+           p->m_nID == kRocketLauncher || p->m_nID == kBomb6 || p->m_nID == kBomb3 || p->m_nID == kBomb1;
+}
+
+// The ray straight into the scene from a point hits the balloon's skin.
+int RayHits(M3DOMNode* pBalloon, const CVector3& vFrom)
+{
+    C3DObject* pSkin = pBalloon->GetObjectAt(0);
+    float fDistance = 0.0f;
+    return pSkin && pSkin->Pick(vFrom, CVector3(0.0f, 0.0f, 1.0f), &fDistance);
+}
+
+void HeatVessel(CElementContext& context, M3DOMNode* pVessel, float fIntensity)
+{
+    M3DOMNode* pPot = pVessel->GetChild(1);
+    C3DObjectTag* pHeat = pPot ? pPot->GetTagOfKind(CTIMLevel::kTagHeat, 0) : nullptr;
+    if (!pHeat) return;
+    pHeat->fValue += static_cast<float>(fIntensity * CElementAccess::TickLength(pVessel));
+    if (pHeat->fValue * 0.1f >= 1.0f) context.ReachGoal(pVessel);
+}
+
+// A candle's flame cone warms boilers and flasks, lights flames and fuses,
+// heats vessels and bursts balloons above it.
+void CandleReaches(CElementContext& context, M3DOMNode* pCandle, C3DObjectTag* pFlame, CLightCone* pCone,
+                   M3DOMNode* pOther, int* pbLitFuse)
+{
+    C3DObjectTag* pHeat = pOther->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    float fIntensity = 0.0f;
+    CVector3 vDirection;
+    if (pOther->m_nID == kBoiler || pOther->m_nID == kFlask) {
+        pCone->SetOrigin(pFlame->vWorldPosition);
+        if (!pHeat || !pCone->GetIntensity(pHeat->vWorldPosition, &fIntensity, &vDirection)) return;
+        pHeat->fValue = std::fmin(fIntensity * 10.0f, 10.0f);
+        pOther->m_nDriveMark = 1;
+        if (pOther->m_nID == kFlask) {
+            if (C3DObjectTag* pGas = context.NamedTag(pOther, "Gas")) pGas->fValue = pHeat->fValue;
+        }
+    } else if (IsLightable(pOther) && pOther->m_fValF == 0.0f) {
+        if (!pHeat || !pCone->GetIntensity(pHeat->vWorldPosition, &fIntensity, &vDirection)) return;
+        if (fIntensity <= CElementStep::kLightFlameIntensity) return;
+        Step(context).LightFlame(context, pOther);
+        if (CElementRules::IsCandle(pOther) && pOther->m_fValF != pOther->m_fInitialState)
+            context.ReachGoal(pOther);
+    } else if (IsFuse(pOther)) {
+        if (context.Now() - pCandle->m_dEventTime > kCandleFuseRest &&
+            context.Level().IgniteFuseAt(pOther, pCandle, pFlame->vWorldPosition))
+            *pbLitFuse = 1;
+    } else if (pOther->m_nID == 50) {
+        M3DOMNode* pPot = pOther->GetChild(1);
+        C3DObjectTag* pPotHeat = pPot ? pPot->GetTagOfKind(CTIMLevel::kTagHeat, 0) : nullptr;
+        if (pPotHeat && pCone->GetIntensity(pPotHeat->vWorldPosition, &fIntensity, &vDirection))
+            HeatVessel(context, pOther, fIntensity);
+    } else if (pOther->m_nID == kBalloon && pOther->m_nValN <= 1) {
+        if (RayHits(pOther, pFlame->vWorldPosition + CVector3(0.0f, 0.15f, 0.0f)))
+            Step(context).BurstElement(context, pOther);
+    }
+}
+
+void StepCandle(CElementContext& context, M3DOMNode* pCandle)
+{
+    C3DObjectTag* pFlame = context.KindTag(pCandle, CTIMLevel::kTagHeat, 0);
+    CLightCone* pCone = pFlame ? context.SlotCone(pFlame) : nullptr;
+    if (!pFlame || !pCone || !Burns(pFlame)) return;
+    int bLitFuse = 0;
+    for (M3DOMNode* pOther : Others(context, pCandle)) CandleReaches(context, pCandle, pFlame, pCone, pOther, &bLitFuse);
+    if (bLitFuse) pCandle->m_dEventTime = context.Now();
+}
+
+// The blowtorch's flame reaches 0.4 ahead of its Heat tag in a thin band.
+int TorchReaches(const C3DObjectTag* pFlame, const C3DObjectTag* pHeat)
+{
+    const CVector3& a = pFlame->vWorldPosition;
+    const CVector3& b = pHeat->vWorldPosition;
+    if (b.y < a.y - kTorchBand || b.y >= a.y + kTorchBand) return 0;
+    return pFlame->vWorldDirection.x > 0.0f ? (b.x >= a.x && b.x <= a.x + kTorchReach)
+                                            : (b.x >= a.x - kTorchReach && b.x <= a.x);
+}
+
+void StepBlowtorch(CElementContext& context, M3DOMNode* pTorch)
+{
+    C3DObjectTag* pFlame = context.KindTag(pTorch, CTIMLevel::kTagHeat, 0);
+    if (!pFlame || !Burns(pFlame)) return;
+    const float fSide = pFlame->vWorldDirection.x > 0.0f ? 1.0f : -1.0f;
+    for (M3DOMNode* pOther : Others(context, pTorch)) {
+        C3DObjectTag* pHeat = pOther->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+        const int bTouches = pHeat && TorchReaches(pFlame, pHeat);
+        if (CElementRules::IsCandle(pOther) && pOther->m_fValF == 0.0f && bTouches) {
+            Step(context).Toggle(context, pOther);
+            pOther->m_nValN = 0;
+            if (pOther->m_fValF != pOther->m_fInitialState) context.ReachGoal(pOther);
+        } else if (IsLightable(pOther) && pOther->m_fValF == 0.0f && bTouches) {
+            context.SetSlotEmitting(pHeat, 1);
+            pOther->m_fValF = 1.0f;
+            pOther->m_nValN = 1;
+            pOther->m_dEventTime = context.Now();
+        } else if (pOther->m_nID == kFlask && bTouches) {
+            if (C3DObjectTag* pGas = context.NamedTag(pOther, "Gas")) pGas->fValue = 10.0f;
+        }
+        if (IsFuse(pOther)) {
+            if (context.Level().IgniteFuseAt(pOther, pTorch, pFlame->vWorldPosition + CVector3(fSide * 0.15f, 0, 0)))
+                Step(context).SetFuseLit();
+        } else if (pOther->m_nID == kBalloon && pOther->m_nValN <= 1) {
+            if (RayHits(pOther, pFlame->vWorldPosition + CVector3(fSide * 0.3f, 0.0f, 0.0f)))
+                Step(context).BurstElement(context, pOther);
+        }
+    }
+}
+
+void FireCannon(CElementContext& context, M3DOMNode* pCannon)
+{
+    M3DOMNode* pBarrel = context.Child(pCannon, 0);
+    M3DOMNode* pBall = context.Child(pCannon, 1);
+    C3DObjectTag* pAim = pBarrel ? context.NamedTag(pBarrel, "Direction") : nullptr;
+    if (!pBall || !pAim) return;
+    CVector3 vAim = pAim->vWorldDirection;
+    vAim.Normalize();
+    pBall->m_bRelativePosition = 0;
+    pBall->m_vTargetPos = pBall->m_vPos + vAim * 0.8f;
+    pBall->m_bAtTarget = 0;
+    pBall->m_fValF = 1.0f;
+    context.ReachGoal(pCannon);
+    context.Level().GetSounds().Play(pCannon, "SOUND_FX_CANNON");
+    if (C3DObjectTag* pSmoke = context.NamedTag(pBarrel, "Smoke")) {
+        if (CGameEffects* pEffects = context.Effects()) pEffects->CreateSteamCloud(pSmoke);
+    }
+}
+
+void LaunchRocket(CElementContext& context, M3DOMNode* pLauncher)
+{
+    M3DOMNode* pRocket = context.Child(pLauncher, 0);
+    if (!pRocket) return;
+    pRocket->m_fValF = 1.0f;
+    pRocket->m_bRelativePosition = 0;
+    pRocket->m_bRelativeRotation = 0;
+    if (C3DObjectTag* pEngine = context.NamedTag(pRocket, "Engine")) {
+        if (!pEngine->pSlotA && context.Effects()) context.Effects()->CreateRocketExhaust(pEngine);
+        context.SetSlotEmitting(pEngine, 1);
+    }
+    LaunchRocketBody(context, pRocket);
+    pRocket->m_dEventTime = context.Now();
+    context.Level().GetSounds().Play(pLauncher, "SOUND_FX_ROCKET_FIRE");
+}
+
+void FlyRocket(CElementContext& context, M3DOMNode* pLauncher)
+{
+    M3DOMNode* pRocket = pLauncher->GetChild(0);
+    if (!pRocket || !pRocket->GetBody()) return;
+    if (C3DObjectTag* pAim = context.NamedTag(pLauncher, "Direction"))
+        pRocket->GetBody()->AddForce(pAim->vWorldDirection * pRocket->m_fVelocity);
+    if (context.Now() - pRocket->m_dEventTime <= kLaunchDelay) return;
+    if (C3DObjectTag* pEngine = pRocket->FindTag("Engine")) context.SetSlotEmitting(pEngine, 0);
+    if (C3DObjectTag* pBurst = context.NamedTag(pRocket, "Explode")) {
+        if (context.Effects()) context.Effects()->CreateRocketBurst(pBurst);
+    }
+    pRocket->SetVisible(0);
+    CElementStep::RemoveBody(pRocket);
+    pLauncher->m_fValF = 3.0f;
+    context.ReachGoal(pLauncher);
+    context.Level().GetSounds().Play(pLauncher, "SOUND_FX_ROCKET_EXPLODE");
+}
+
+void ShootCannonBall(CElementContext&, M3DOMNode* pCannon)
+{
+    M3DOMNode* pBarrel = pCannon->GetChild(0);
+    M3DOMNode* pBall = pCannon->GetChild(1);
+    if (!pBall || pBall->m_fValF != 1.0f || !pBall->m_bAtTarget) return;
+    C3DObjectTag* pAim = pBarrel ? pBarrel->FindTag("Direction") : nullptr;
+    CElementPhysics::SetDynamic(pBall, 1);
+    if (pBall->GetBody() && pAim) pBall->GetBody()->SetLinearVelocity(pAim->vWorldDirection * pBall->m_fVelocity);
+    pBall->m_fVelocity = 0.0f;
+    pBall->m_fValF = 2.0f;
+    pCannon->m_fValF = 3.0f;
+}
+
+// Bombs, dynamite, cannon, rocket launcher and timed flame once lit.
+void StepExplosive(CElementContext& context, M3DOMNode* pElement)
+{
+    const double dBurnt = context.Now() - pElement->m_dEventTime;
+    C3DObjectTag* pHeat = pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    if (pElement->m_fValF == 1.0f && dBurnt > CElementStep::FuseTime(pElement)) {
+        switch (pElement->m_nID) {
+        case kCannon: FireCannon(context, pElement); break;
+        case kRocketLauncher: LaunchRocket(context, pElement); break;
+        case kTimedFlame: break;
+        default: Step(context).ExplodeElement(context, pElement); break;
+        }
+        if (pHeat) context.SetSlotEmitting(pHeat, 0);
+        pElement->m_fValF = 2.0f;
+    } else if (pElement->m_fValF == 2.0f && pElement->m_nID == kCannon) {
+        ShootCannonBall(context, pElement);
+    } else if (pElement->m_fValF == 2.0f && pElement->m_nID == kRocketLauncher) {
+        FlyRocket(context, pElement);
+    }
+}
+
+// A torch held upside down goes out.
+void StepTorch(CElementContext& context, M3DOMNode* pTorch)
+{
+    C3DObjectTag* pHeat = context.KindTag(pTorch, CTIMLevel::kTagHeat, 0);
+    if (!pHeat || pTorch->m_fValF == 0.0f) return;
+    CVector3 v = pHeat->vWorldDirection;
+    v.Normalize();
+    if (v.y < -0.8f) Step(context).Toggle(context, pTorch);
+}
+
+// The fuse's hiss runs while a front burns; the fuse burns by the tick.
+void StepFuseSound(CElementContext& context, M3DOMNode* pFuse)
+{
+    CFuse* pCord = context.Level().GetFuse(pFuse);
+    if (!pCord) return;
+    if (!pCord->HasFront())
+        context.Level().GetSounds().StopLooping(pFuse, "SOUND_FX_FUZE");
+    else
+        context.Level().GetSounds().KeepLooping(pFuse, "SOUND_FX_FUZE");
+}
+
+void StepFuseBurn(CElementContext& context, M3DOMNode* pFuse)
+{
+    if (CFuse* pCord = context.Level().GetFuse(pFuse)) pCord->Step(CElementAccess::TickLength(pFuse));
+}
+
+} // namespace
+
+void RegisterFireSteps(CElementRules& rules)
+{
+    rules.Add(CElementRules::kCandle).pfnStep = StepCandle;
+    rules.Add(kBlowtorch).pfnStep = StepBlowtorch;
+    for (int nKind : {int(kDynamite), int(kCannon), int(kRocketLauncher), kTimedFlame, int(kBomb6), int(kBomb3), int(kBomb1)})
+        rules.Add(nKind).pfnStep = StepExplosive;
+    rules.Add(kTorch).pfnStep = StepTorch;
+    rules.Add(CElementRules::kFuse).pfnStep = StepFuseSound;
+    rules.Add(CElementRules::kFuse).pfnStepLate = StepFuseBurn;
 }

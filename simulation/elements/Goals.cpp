@@ -1,5 +1,6 @@
 // Goals: goal zones and markers (hidden during a run), cage, bucket,
 // tipping element and the catch bodies.
+#include <cmath>
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 #include "simulation/CTIMLevel.h"
@@ -45,4 +46,45 @@ void RegisterGoals(CElementRules& rules)
         rule.pfnBuild = BuildGoalBody;
         rule.bFree = 1;
     }
+}
+
+// --- Behaviour per tick -------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kCatchRadius = 0.1f;
+constexpr float kTippedTurn = 1.5707964f;
+constexpr float kTippedSlack = 1.1f;
+
+// Cage, bucket and catch bodies reach their goal when another element comes
+// near their catch point.
+void StepCatch(CElementContext& context, M3DOMNode* pCatcher)
+{
+    if (!pCatcher->m_nGoal) return;
+    CVector3 vPoint = pCatcher->m_vPos;
+    if (pCatcher->m_nID == kCage || pCatcher->m_nID == kBucket) {
+        C3DObjectTag* pTag = context.NamedTag(pCatcher, pCatcher->m_nID == kCage ? "Catch" : "Test");
+        if (!pTag) return;
+        vPoint = pTag->vWorldPosition;
+    }
+    for (M3DOMNode* pOther : *context.Level().GetElements()) {
+        if (pOther == pCatcher) continue;
+        const float dx = pOther->m_vPos.x - vPoint.x, dy = pOther->m_vPos.y - vPoint.y, dz = pOther->m_vPos.z - vPoint.z;
+        if (dx * dx + dy * dy + dz * dz < kCatchRadius * kCatchRadius) context.ReachGoal(pCatcher);
+    }
+}
+
+// The tipping element counts once it lies near a quarter turn over.
+void StepTipping(CElementContext& context, M3DOMNode* pSkittle)
+{
+    const float fTarget = pSkittle->m_vScal.x == -1.0f ? kTippedTurn : -kTippedTurn;
+    if (std::fabs(pSkittle->m_vRot.z - fTarget) < kTippedSlack) context.ReachGoal(pSkittle);
+}
+
+} // namespace
+
+void RegisterGoalSteps(CElementRules& rules)
+{
+    for (int nKind : {kCage, kBucket, kCatchCup, kCatchGift}) rules.Add(nKind).pfnStep = StepCatch;
+    rules.Add(kTipping).pfnStepLate = StepTipping;
 }

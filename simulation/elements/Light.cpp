@@ -1,6 +1,13 @@
 // Light: pocket lamp, burning lens and light flower.
 #include <cmath>
 
+#include "simulation/CElementAccess.h"
+#include "simulation/CElementStep.h"
+#include "simulation/CPropagation.h"
+#include "simulation/CTIMLevel.h"
+#include "scene/CLightCone.h"
+#include <cmath>
+
 #include "scene/C3DObject.h"
 #include "scene/CLightCone.h"
 #include "scene/M3DOMNode.h"
@@ -94,4 +101,101 @@ void RegisterLight(CElementRules& rules)
     rules.Add(kLens).pfnSetup = SetupLens;
     rules.Add(kLens).pfnPrepare = PrepareLens;
     for (int nKind : {kLens, kPocketLamp, kLightFlower}) rules.Add(nKind).pfnBuild = BuildPlain;
+}
+
+// --- Behaviour per tick -------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kBulb = 37;
+constexpr int kSolarCell = 41;
+constexpr float kFlowerOpen = 0.5f;
+// The bulb's light falls off with distance; a bulb closer than this counts as this close.
+constexpr float kNearestBulb = 0.01f;
+
+float BulbPower(M3DOMNode* pBulb)
+{
+    C3DObjectTag* pPower = pBulb->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    return pPower ? pPower->fValue : 0.0f;
+}
+
+// Light at a receiver's Light tag from bulbs and pocket lamps: side 1 (and,
+// for a lens, side 2, the light from behind).
+void GatherLight(CElementContext& context, M3DOMNode* pReceiver, C3DObjectTag* pEye, float* pfSide1, float* pfSide2)
+{
+    *pfSide1 = *pfSide2 = 0.0f;
+    const int bLens = pReceiver->m_nID == kLens;
+    CLightCone* pConeA = bLens ? context.OwnedCone(pEye->pSlotA) : nullptr;
+    CLightCone* pConeB = bLens ? context.SlotCone(pEye) : nullptr;
+    for (M3DOMNode* pOther : *context.Level().GetElements()) {
+        if (pOther == pReceiver) continue;
+        C3DObjectTag* pLight = pOther->GetTagOfKind(CTIMLevel::kTagLight, 0);
+        if (!pLight) continue;
+        float fIntensity = 0.0f;
+        CVector3 vDirection;
+        if (pOther->m_nID == kBulb) {
+            const float d = std::fmax(std::hypot(pLight->vWorldPosition.x - pEye->vWorldPosition.x,
+                                                 pLight->vWorldPosition.y - pEye->vWorldPosition.y),
+                                      kNearestBulb);
+            const float fLight = BulbPower(pOther) / 10.0f / (d * 5.0f);
+            if (!bLens) {
+                *pfSide1 += fLight;
+            } else if (pConeA && pConeA->GetIntensity(pLight->vWorldPosition, &fIntensity, &vDirection)) {
+                *pfSide2 += fLight * fIntensity;
+            } else if (pConeB && pConeB->GetIntensity(pLight->vWorldPosition, &fIntensity, &vDirection)) {
+                *pfSide1 += fLight * fIntensity;
+            }
+        } else if (pOther->m_nID == kPocketLamp && pOther->m_fValF != 0.0f) {
+            CLightCone* pBeam = context.SlotCone(pLight);
+            if (!pBeam || !pBeam->GetIntensity(pEye->vWorldPosition, &fIntensity, &vDirection)) continue;
+            if (bLens && pLight->vWorldDirection.x > 0.0f)
+                *pfSide2 += fIntensity;
+            else
+                *pfSide1 += fIntensity;
+        }
+    }
+    *pfSide1 = std::fmin(*pfSide1, 1.0f);
+}
+
+void StepLightReceiver(CElementContext& context, M3DOMNode* pReceiver)
+{
+    C3DObjectTag* pEye = context.KindTag(pReceiver, CTIMLevel::kTagLight, 0);
+    if (!pEye) return;
+    float fSide1 = 0.0f, fSide2 = 0.0f;
+    GatherLight(context, pReceiver, pEye, &fSide1, &fSide2);
+    const float dt = static_cast<float>(CElementAccess::TickLength(pReceiver));
+    if (pReceiver->m_nID == kLightFlower) {
+        const float fTarget = 1.0f - fSide1 * 10.0f / 10.0f;
+        if (C3DObject* pPetals = context.Object(pReceiver, 0)) {
+            pPetals->m_fFrameBlend += std::fmin((fTarget - pPetals->m_fFrameBlend) * 0.5f, 0.5f) * dt;
+            if (pPetals->m_fFrameBlend <= kFlowerOpen) context.ReachGoal(pReceiver);
+        }
+    } else if (pReceiver->m_nID == kSolarCell) {
+        C3DObjectTag* pPower = context.KindTag(pReceiver, CTIMLevel::kTagPower, 0);
+        if (!pPower) return;
+        pPower->fValue = fSide1 * 10.0f;
+        if (pPower->fValue > 1.0f) context.ReachGoal(pReceiver);
+        if (pPower->pLinked) {
+            pReceiver->m_nDriveMark = 2;
+            context.Level().GetPropagation().PropagatePower(pPower, pPower->pLinked);
+        }
+    } else {
+        pEye->fValue = fSide1;
+        const float aSides[2] = {fSide1, fSide2};
+        for (int i = 0; i < 2; ++i) {
+            C3DObject* pBeam = pReceiver->GetObjectAt(kLensBeams[i]);
+            if (pBeam) CElementContext::SetPassColour(pBeam, aSides[i], aSides[i], 0.8f * aSides[i]);
+            if (aSides[i] < 0.5f) continue;
+            CVector3 vFocus = pEye->vWorldPosition;
+            if (pBeam) vFocus.x -= pBeam->m_fBillboardWidth - pBeam->m_vPosRel.x;
+            context.Level().GetStepper().HeatAtPoint(context, vFocus, aSides[i], pReceiver);
+        }
+    }
+}
+
+} // namespace
+
+void RegisterLightSteps(CElementRules& rules)
+{
+    for (int nKind : {int(kLightFlower), kSolarCell, int(kLens)}) rules.Add(nKind).pfnStep = StepLightReceiver;
 }

@@ -80,3 +80,7 @@ void RegisterLooseParts(CElementRules& rules)
         rule.bFree = 1;
     }
 }
+
+// Loose parts and balls have no behaviour of their own in a tick: the
+// physics moves them and the contact rules sound their impacts.
+void RegisterLoosePartSteps(CElementRules&) {}

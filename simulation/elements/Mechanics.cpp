@@ -2,7 +2,10 @@
 // gears, seesaw and mounted bar, wheel on a hinge.
 #include <cmath>
 
+#include <ode/ode.h>
+
 #include "scene/C3DObject.h"
+#include "scene/CPhysWorld.h"
 #include "scene/CPhysBody.h"
 #include "scene/M3DOMNode.h"
 #include "simulation/CElementPhysics.h"
@@ -139,4 +142,74 @@ void RegisterMechanics(CElementRules& rules)
     rules.Add(kMountedBar).pfnSync = SyncFirstChild;
     rules.Add(kHingeWheel).pfnBuild = BuildHingeWheel;
     rules.Add(kHingeWheel).pfnSync = SyncSelf;
+}
+
+// --- Behaviour per tick -------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kSlingMaxForce = 0.1f;
+constexpr float kSlingRange = 0.7853982f;
+constexpr float kSlingPush = 100.0f;
+constexpr float kFlapSpeed = 30.0f;
+constexpr float kTippingTarget = 1.5707964f;
+constexpr float kTippingSlack = 1.1f;
+
+// A triggered catapult lets its sling go: the sling swings up about its
+// hinge, pushed once; it fires once.
+void StepCatapult(CElementContext& context, M3DOMNode* pCatapult)
+{
+    if (pCatapult->m_fValF != 1.0f) return;
+    pCatapult->m_fValF = 2.0f;
+    pCatapult->m_dEventTime = context.Now();
+    context.ReachGoal(pCatapult);
+    context.Level().GetSounds().Play(pCatapult, "SOUND_FX_CATAPULT");
+    M3DOMNode* pSling = context.Child(pCatapult, 0);
+    C3DObjectTag* pAxle = context.NamedTag(pCatapult, "Mechanic01");
+    if (!pSling || !pAxle || !pSling->GetBody()) return;
+    CElementPhysics::SetDynamic(pSling, 1);
+    float fLow = 0.0f, fHigh = 0.0f;
+    LeverStops(CElementContext::FlipSign(pSling), kSlingRange, 1, &fLow, &fHigh);
+    context.Physics().CreateHinge(pSling->GetBody(), pCatapult->GetBody(), pAxle->vWorldPosition, kSlingMaxForce, 1,
+                                  fLow, fHigh);
+    if (C3DObjectTag* pAmmo = context.NamedTag(pSling, "Ammo"))
+        pSling->GetBody()->AddForceAtPosition(CVector3(0.0f, kSlingPush, 0.0f), pAmmo->vWorldPosition);
+}
+
+// A wheel on a hinge that nothing drives passes its own turn on.
+void StepHingeWheel(CElementContext& context, M3DOMNode* pWheel)
+{
+    if (pWheel->m_nDriveMark == 2) return;
+    CPhysWorld* pWorld = context.World();
+    dJointID hinge = static_cast<dJointID>(pWheel->GetBehaviour());
+    C3DObjectTag* pAxle = pWheel->GetTagOfKind(CTIMLevel::kTagWheel, 0);
+    if (!pWorld || !hinge || !pAxle) return;
+    const float fRate = static_cast<float>(dJointGetHingeAngleRate(hinge));
+    if (std::fabs(fRate) > 0.001f) pWheel->m_fRotationSpeed = fRate;
+    M3DOMNode* pOther = pAxle->pLinked ? CElementContext::TagNode(pAxle->pLinked) : nullptr;
+    if (pOther && pOther->m_nID == kHingeWheel) pWheel->m_fRotationSpeed *= 0.99f;
+    context.Level().GetPropagation().DriveConnectedWheel(pAxle);
+}
+
+// The spring's flap swings once after a throw.
+void StepSpringFlap(CElementContext& context, M3DOMNode* pSpring)
+{
+    if (pSpring->m_fValF != 1.0f) return;
+    C3DObject* pFlap = pSpring->GetObjectAt(0);
+    const double dAngle = (context.Now() - pSpring->m_dEventTime) * kFlapSpeed;
+    if (dAngle >= 3.1415927) {
+        if (pFlap) pFlap->m_fFrameBlend = 0.0f;
+        pSpring->m_fValF = 2.0f;
+    } else if (pFlap) {
+        pFlap->m_fFrameBlend = static_cast<float>(std::sin(dAngle) * 0.5);
+    }
+}
+
+} // namespace
+
+void RegisterMechanicSteps(CElementRules& rules)
+{
+    rules.Add(kCatapult).pfnStep = StepCatapult;
+    rules.Add(kHingeWheel).pfnStep = StepHingeWheel;
+    rules.Add(kSpring).pfnStepLate = StepSpringFlap;
 }

@@ -1,5 +1,7 @@
 // Ropes and cutting: scissors and crossbow that cut ropes, cables and
 // fuses, the nail, and the magnet that pulls iron.
+#include "simulation/CElementAccess.h"
+#include "simulation/CTIMLevel.h"
 #include <cmath>
 
 #include "scene/C3DObject.h"
@@ -174,3 +176,30 @@ void RegisterRopes(CElementRules& rules)
     rules.Add(kCrossbow).pfnBuild = BuildCrossbow;
     rules.Add(kCrossbow).pfnSync = SyncCrossbow;
 }
+
+// --- Behaviour per tick -------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kBoltSpeed = 20.0f;
+
+// A drawn crossbow shoots its bolt along its "Direction" tag.
+void StepCrossbowShot(CElementContext& context, M3DOMNode* pCrossbow)
+{
+    if (pCrossbow->m_nValN != kTriggered) return;
+    pCrossbow->m_nValN = kDone;
+    pCrossbow->m_dEventTime = context.Now();
+    context.ReachGoal(pCrossbow);
+    context.Level().GetSounds().Play(pCrossbow, "SOUND_FX_CROSSBOW");
+    M3DOMNode* pBolt = context.Child(pCrossbow, 0);
+    C3DObjectTag* pAim = context.NamedTag(pCrossbow, "Direction");
+    if (!pBolt || !pAim) return;
+    CElementPhysics::SetDynamic(pBolt, 1);
+    if (pBolt->GetBody())
+        pBolt->GetBody()->SetLinearVelocity(
+            CVector3(kBoltSpeed * pAim->vWorldDirection.x, pAim->vWorldDirection.y, 0.0f));
+}
+
+} // namespace
+
+void RegisterRopeSteps(CElementRules& rules) { rules.Add(kCrossbow).pfnStepLate = StepCrossbowShot; }

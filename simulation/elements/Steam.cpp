@@ -2,6 +2,13 @@
 // the heated vessel.
 #include <cmath>
 
+#include "graphics/CParticleEmitter.h"
+#include "simulation/CElementAccess.h"
+#include "simulation/CGameEffects.h"
+#include "simulation/CPropagation.h"
+#include "simulation/CTIMLevel.h"
+#include <cmath>
+
 #include "scene/C3DObject.h"
 #include "scene/CPhysBody.h"
 #include "scene/M3DOMNode.h"
@@ -114,4 +121,75 @@ void RegisterSteam(CElementRules& rules)
     rules.Add(kValve).pfnPrepare = PrepareValve;
     rules.Add(kValve).pfnSync = SyncValve;
     rules.Add(kWhistle).pfnSync = SyncWhistle;
+}
+
+// --- Behaviour per tick -------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kBoilerGoalHeat = 1.0f;
+constexpr float kFlaskGoalRate = 5.0f;
+constexpr float kFlaskSoundRate = 2.0f;
+
+// Heat makes steam: the boiler's pressure follows its heat, which cools;
+// connected, the steam goes into the pipes, free, it puffs out.
+void StepBoiler(CElementContext& context, M3DOMNode* pBoiler)
+{
+    C3DObjectTag* pPipe = context.KindTag(pBoiler, CTIMLevel::kTagPipe, 0);
+    C3DObjectTag* pHeat = context.KindTag(pBoiler, CTIMLevel::kTagHeat, 0);
+    if (!pPipe || !pHeat) return;
+    const float dt = static_cast<float>(CElementAccess::TickLength(pBoiler));
+    pPipe->fValue = pHeat->fValue;
+    pHeat->fValue = std::fmax(0.0f, pHeat->fValue - 0.1f * dt);
+    if (pHeat->fValue > 0.0f) pHeat->fValue -= 10.0f * dt;
+    if (pHeat->fValue < 0.0f) pHeat->fValue += 10.0f * dt;
+    if (pHeat->fValue > kBoilerGoalHeat) context.ReachGoal(pBoiler);
+    if (pPipe->pLinked) {
+        context.Level().GetPropagation().SetDriveMarks(0);
+        pBoiler->m_nDriveMark = 2;
+        context.Level().GetPropagation().PropagateSteam(pPipe, pPipe->pLinked);
+        return;
+    }
+    CGameEffects* pEffects = context.Effects();
+    if (!pPipe->pSlotA && pEffects) pEffects->CreateSteamEffect(pPipe);
+    if (CParticleEmitter* pEmitter = context.SlotEmitter(pPipe)) {
+        pEmitter->SetRate(pHeat->fValue * 5.0f);
+        pEmitter->SetSpeed(pHeat->fValue * 0.1f);
+    }
+}
+
+void StepBoilerCooling(CElementContext& context, M3DOMNode* pBoiler)
+{
+    C3DObjectTag* pHeat = pBoiler->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    if (!pHeat || pBoiler->m_nDriveMark != 0) return;
+    pHeat->fValue -= static_cast<float>(pHeat->fValue / 2.0 * CElementAccess::TickLength(pBoiler));
+    (void)context;
+}
+
+// The flask's gas cools, bubbles while hot and reaches its goal when it boils.
+void StepFlask(CElementContext& context, M3DOMNode* pFlask)
+{
+    C3DObjectTag* pGas = context.NamedTag(pFlask, "Gas");
+    if (!pGas) return;
+    pGas->fValue -= static_cast<float>(pGas->fValue / 2.0 * CElementAccess::TickLength(pFlask));
+    pGas->fValue = std::fmin(pGas->fValue, 10.0f);
+    const float fRate = pGas->fValue * 10.0f / 10.0f;
+    if (CParticleEmitter* pEmitter = context.SlotEmitter(pGas)) {
+        pEmitter->SetRate(fRate);
+        pEmitter->SetSpeed(pGas->fValue * 0.8f / 10.0f);
+    }
+    if (fRate > kFlaskGoalRate) context.ReachGoal(pFlask);
+    if (fRate >= kFlaskSoundRate)
+        context.Level().GetSounds().KeepLooping(pFlask, "SOUND_FX_FLASK");
+    else
+        context.Level().GetSounds().StopLooping(pFlask, "SOUND_FX_FLASK");
+}
+
+} // namespace
+
+void RegisterSteamSteps(CElementRules& rules)
+{
+    rules.Add(kBoiler).pfnStep = StepBoiler;
+    rules.Add(kBoiler).pfnStepLate = StepBoilerCooling;
+    rules.Add(kFlask).pfnStepLate = StepFlask;
 }

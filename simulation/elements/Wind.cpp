@@ -1,4 +1,9 @@
 // Wind: windmill, bellows, wind flag, electric fan, zeppelin and balloon.
+#include <cmath>
+
+#include "simulation/CElementAccess.h"
+#include "simulation/CElementStep.h"
+#include "simulation/CPropagation.h"
 #include "scene/C3DObject.h"
 #include "scene/CLightCone.h"
 #include "scene/CPhysBody.h"
@@ -192,4 +197,193 @@ void RegisterWind(CElementRules& rules)
     rules.Add(kZeppelin).pfnSync = SyncZeppelin;
     rules.Add(kBalloon).pfnBuild = BuildBalloon;
     rules.Add(kBalloon).bFree = 1;
+}
+
+// --- Behaviour per tick -------------------------------------------------------------------------
+
+namespace {
+
+// Wind on a candle's flame beyond this blows it out.
+constexpr float kBlowOut = 2.5f;
+constexpr float kWingsGoal = 0.3f;
+constexpr float kBalloonLift = 1.3f;
+constexpr float kBalloonMoonLift = 0.5f;
+constexpr float kZeppelinLift = 50.6f;
+constexpr float kZeppelinMoonLift = 10.0f;
+
+CLightCone* WindCone(CElementContext& context, C3DObjectTag* pWind)
+{
+    CConeAttachment* pAttachment = context.SlotAttachment(pWind->pSlotB);
+    return pAttachment ? &pAttachment->GetCone() : context.SlotCone(pWind);
+}
+
+float Dt(const M3DOMNode* p) { return static_cast<float>(CElementAccess::TickLength(p)); }
+
+// Wind of a maker's tag reaches windmills (they turn) and candles (they go out).
+void Blow(CElementContext& context, M3DOMNode* pMaker, C3DObjectTag* pWind, CLightCone* pCone)
+{
+    float fIntensity = 0.0f;
+    CVector3 vDirection;
+    for (M3DOMNode* pOther : *context.Level().GetElements()) {
+        if (pOther == pMaker) continue;
+        if (pOther->m_nID == kWindmill) {
+            C3DObjectTag* pVane = pOther->GetTagOfKind(CTIMLevel::kTagWind, 0);
+            M3DOMNode* pWings = pOther->FindByName("tmo_windmill_wings");
+            M3DOMNode* pWheel = pOther->FindByName("tmo_windmill_wheel");
+            if (!pVane || !pWings || !pWheel || !pCone->GetIntensity(pVane->vWorldPosition, &fIntensity, &vDirection))
+                continue;
+            pVane->fValue = fIntensity * pWind->fValue * 0.75f;
+            const float fTarget = -pMaker->m_vScal.x * pVane->fValue * pOther->m_vScal.x;
+            pWings->m_fAngularSpeed += (fTarget - pWings->m_fAngularSpeed) * Dt(pMaker);
+            pWheel->m_fRotationSpeed = -pWings->m_fAngularSpeed;
+            if (C3DObjectTag* pAxle = pWheel->GetTagOfKind(CTIMLevel::kTagWheel, 0))
+                context.Level().GetPropagation().DriveConnectedWheel(pAxle);
+            pOther->m_nDriveMark = 2;
+        } else if (CElementRules::IsCandle(pOther) && pOther->m_fValF != 0.0f) {
+            C3DObjectTag* pHeat = pOther->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+            if (!pHeat || !pCone->GetIntensity(pHeat->vWorldPosition, &fIntensity, &vDirection)) continue;
+            if (std::fabs(fIntensity * pWind->fValue) <= kBlowOut) continue;
+            context.Level().GetStepper().Toggle(context, pOther);
+            context.ReachGoal(pOther);
+        }
+    }
+}
+
+void StepBellowsPuff(CElementContext& context, M3DOMNode* pBellows)
+{
+    C3DObjectTag* pWind = pBellows->GetTagOfKind(CTIMLevel::kTagWind, 0);
+    CLightCone* pCone = pWind ? WindCone(context, pWind) : nullptr;
+    if (pBellows->m_fValF != 1.0f || !pCone) return;
+    pCone->SetRange(pWind->fValue * 0.5f);
+    pWind->fValue -= 25.0f * Dt(pBellows);
+    if (pWind->fValue <= 0.0f) {
+        pCone->SetRange(0.0f);
+        pWind->fValue = 0.0f;
+        pBellows->m_fValF = 2.0f;
+    }
+    if (M3DOMNode* pLever = pBellows->GetChild(0)) {
+        pLever->m_vRotRel.z = pLever->m_fValF * pWind->fValue / 5.0f;
+        CElementStep::RemoveBody(pLever);
+    }
+}
+
+void StepWindMaker(CElementContext& context, M3DOMNode* pMaker)
+{
+    if (pMaker->m_nID == kBellows) StepBellowsPuff(context, pMaker);
+    CPhysWorld* pWorld = context.World();
+    for (int i = 0; i < pMaker->CountTagsOfKind(CTIMLevel::kTagWind); ++i) {
+        C3DObjectTag* pWind = pMaker->GetTagOfKind(CTIMLevel::kTagWind, i);
+        CLightCone* pCone = pWind ? WindCone(context, pWind) : nullptr;
+        if (!pCone) continue;
+        float fStrength = pWind->fValue / 15.0f;
+        if (pMaker->m_nID == kWindmill) {
+            fStrength = std::fabs(pWind->fValue * 0.25f / 10.0f);
+            M3DOMNode* pWings = pMaker->FindByName("tmo_windmill_wings");
+            if (pWings && std::fabs(pWings->m_fAngularSpeed) > kWingsGoal) context.ReachGoal(pMaker);
+        }
+        if (pWorld) pWorld->SetForceFieldStrength(pCone, fStrength);
+        Blow(context, pMaker, pWind, pCone);
+    }
+    if (pMaker->m_nID != kFan) return;
+    C3DObjectTag* pPower = pMaker->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    const float p = std::fmin(pPower ? pPower->fValue : 0.0f, 10.0f);
+    pMaker->m_fValF += (p / 10.0f - pMaker->m_fValF) * Dt(pMaker);
+    for (int i = 0; i < 2 && pWorld; ++i) {
+        C3DObjectTag* pWind = pMaker->GetTagOfKind(CTIMLevel::kTagWind, i);
+        if (CLightCone* pCone = pWind ? WindCone(context, pWind) : nullptr)
+            pWorld->SetForceFieldStrength(pCone, (i == 0 ? 1.0f : -1.0f) * p * 0.5f / 10.0f);
+    }
+}
+
+void StepFanRun(CElementContext& context, M3DOMNode* pFan)
+{
+    M3DOMNode* pRotor = context.Child(pFan, 0);
+    C3DObjectTag* pPower = pFan->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    if (!pRotor) return;
+    const float fTarget = -(pPower ? pPower->fValue : 0.0f) / 0.5f;
+    pRotor->m_fRotationSpeed += (fTarget - pRotor->m_fRotationSpeed) * Dt(pFan);
+    const float fSpeed = pRotor->m_fRotationSpeed;
+    for (int i = 0; i < 2; ++i) {
+        C3DObjectTag* pWind = pFan->GetTagOfKind(CTIMLevel::kTagWind, i);
+        if (!pWind) continue;
+        pWind->fValue = fSpeed;
+        if (CLightCone* pCone = WindCone(context, pWind)) pCone->SetForceFactor(std::fabs(fSpeed) / 20.0f);
+        if (CParticleEmitter* pEmitter = context.SlotEmitter(pWind)) {
+            pEmitter->FaceDirectionZ(pWind->vWorldDirection);
+            pEmitter->SetRate(std::fabs(fSpeed) * 5.0f);
+            pEmitter->SetSpeed(std::fabs(fSpeed) / 6.0f);
+            pEmitter->SetEmitting(1);
+        }
+    }
+    CElementSounds& sounds = context.Level().GetSounds();
+    if (std::fabs(fSpeed) > 1.0f) {
+        sounds.KeepLooping(pFan, "SOUND_FX_HOOVER");
+        sounds.SetFrequency(pFan, "SOUND_FX_HOOVER", std::fabs(fSpeed) * 2000.0f + 100.0f);
+    } else {
+        sounds.StopLooping(pFan, "SOUND_FX_HOOVER");
+    }
+    if (std::fabs(fSpeed) > 0.5f) context.ReachGoal(pFan);
+}
+
+void StepWindmillDecay(CElementContext& context, M3DOMNode* pWindmill)
+{
+    M3DOMNode* pWings = context.Part(pWindmill, "tmo_windmill_wings");
+    M3DOMNode* pWheel = context.Part(pWindmill, "tmo_windmill_wheel");
+    if (!pWings || !pWheel) return;
+    pWings->m_fAngularSpeed -= pWings->m_fAngularSpeed / 2.0f * Dt(pWindmill);
+    pWheel->m_fRotationSpeed = -pWings->m_fAngularSpeed;
+    pWindmill->m_nDriveMark = 1;
+}
+
+// The lift of gravity's mode: earth, moon, none.
+float Lift(CElementContext& context, float fEarth, float fMoon)
+{
+    switch (context.Level().GetGravityInForce()) {
+    case 0: return fEarth;
+    case 1: return fMoon;
+    default: return 0.0f;
+    }
+}
+
+void StepBalloonLift(CElementContext& context, M3DOMNode* pBalloon)
+{
+    if (pBalloon->m_fValF >= 2.0f) return;
+    if (pBalloon->m_nValN == 1) {
+        context.Level().GetStepper().BurstElement(context, pBalloon);
+        return;
+    }
+    C3DObjectTag* pWind = pBalloon->GetTagOfKind(CTIMLevel::kTagWind, 0);
+    C3DObject* pSkin = pBalloon->GetObjectAt(0);
+    CPhysBody* pBody = pBalloon->GetBody();
+    if (!pWind || !pSkin || !pBody) return;
+    const float fTurn = pSkin->m_vRotation.z;
+    const CVector3 vUp(-std::sin(fTurn), std::cos(fTurn), 0.0f);
+    pBody->AddForceAtPosition(vUp * Lift(context, kBalloonLift, kBalloonMoonLift), pWind->vWorldPosition - vUp * 0.09f);
+}
+
+void StepZeppelinLift(CElementContext& context, M3DOMNode* pZeppelin)
+{
+    if (pZeppelin->m_fValF >= 2.0f) return;
+    C3DObjectTag* pForce = pZeppelin->GetTagOfKind(12, 0);
+    CPhysBody* pBody = pZeppelin->GetBody();
+    if (!pForce || !pBody) return;
+    const float fLift = Lift(context, kZeppelinLift, kZeppelinMoonLift);
+    if (fLift != 0.0f) pBody->AddForceAtPosition(CVector3(0.0f, fLift, 0.0f), pForce->vWorldPosition);
+    if (pZeppelin->m_fValF == 0.0f) return;
+    M3DOMNode* pPropeller = pZeppelin->GetChild(0);
+    C3DObjectTag* pDrive = pPropeller ? pPropeller->FindTag("Direction") : nullptr;
+    if (pDrive)
+        pBody->AddForceAtPosition(CVector3(-pDrive->vWorldDirection.x, -pDrive->vWorldDirection.y, 0.0f) * 2.0f,
+                                  pForce->vWorldPosition);
+}
+
+} // namespace
+
+void RegisterWindSteps(CElementRules& rules)
+{
+    for (int nKind : {kWindmill, kBellows, kFan}) rules.Add(nKind).pfnStep = StepWindMaker;
+    rules.Add(kFan).pfnStepLate = StepFanRun;
+    rules.Add(kWindmill).pfnStepLate = StepWindmillDecay;
+    rules.Add(kBalloon).pfnStepLate = StepBalloonLift;
+    rules.Add(kZeppelin).pfnStepLate = StepZeppelinLift;
 }

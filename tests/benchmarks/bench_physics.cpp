@@ -4,10 +4,18 @@
 // stepped by direct library calls. Both sides do the same physics: the same
 // placed geometries, contact surfaces, stepper iterations and plane
 // projection; the direct side has no contact record, no game callback, no
-// force-field pass and no wrappers. The ratio of the two times is the
-// bridge's overhead.
+// force-field pass and no wrappers.
+//
+// Like is compared with like: both worlds are built side by side and settled
+// for the same ticks first (a pile still falling costs more per tick than one
+// at rest), then each benchmark iteration times one tick of each, the two
+// taking turns at going first, for a fixed number of iterations. So both
+// sides are timed over the same ticks of the same settled scene, and a slow
+// moment of the machine falls on both alike. The counters give the time per
+// tick of each side and their ratio, the bridge's overhead.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -26,7 +34,8 @@ constexpr int kColumns = 50;
 constexpr float kSpacing = 0.2f;
 constexpr float kSize = 0.09f; // radius or half extent
 constexpr float kFloorTop = 0.0f;
-constexpr int kSettleTicks = 100;
+constexpr int kSettleTicks = 400; // 4 s: the pile is at rest
+constexpr int kTimedTicks = 400;  // iterations of every run, the same for both sides
 
 // Where body i starts: rows of 50 resting on the floor and on each other.
 void Layout(int i, float* pX, float* pY)
@@ -59,20 +68,6 @@ std::unique_ptr<CPhysWorld> BuildBridgeWorld(int nBodies)
         pBody->SetBounce(0.1f);
     }
     return pWorld;
-}
-
-void BM_BridgeTick(benchmark::State& state)
-{
-    auto pWorld = BuildBridgeWorld(static_cast<int>(state.range(0)));
-    for (int i = 0; i < kSettleTicks; ++i) {
-        pWorld->Step(kStep);
-        pWorld->Step(kStep);
-    }
-    for (auto _ : state) {
-        pWorld->Step(kStep);
-        pWorld->Step(kStep);
-    }
-    state.SetLabel("bridge");
 }
 
 // --- Direct library calls ------------------------------------------------------
@@ -171,28 +166,57 @@ void BuildRawWorld(SRawWorld* pRaw, int nBodies)
     }
 }
 
-void BM_RawTick(benchmark::State& state)
+// Seconds one call takes.
+template <typename F> double Timed(F&& tick)
 {
-    dInitODE2(0);
-    dAllocateODEDataForThread(dAllocateMaskAll);
+    const auto start = std::chrono::steady_clock::now();
+    tick();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_BridgeOverhead(benchmark::State& state)
+{
+    const int nBodies = static_cast<int>(state.range(0));
+    auto pWorld = BuildBridgeWorld(nBodies); // opens the library for both sides
     SRawWorld raw;
-    BuildRawWorld(&raw, static_cast<int>(state.range(0)));
+    BuildRawWorld(&raw, nBodies);
+    auto BridgeTick = [&] {
+        pWorld->Step(kStep);
+        pWorld->Step(kStep);
+    };
+    auto RawTick = [&] {
+        RawStep(&raw);
+        RawStep(&raw);
+    };
     for (int i = 0; i < kSettleTicks; ++i) {
-        RawStep(&raw);
-        RawStep(&raw);
+        BridgeTick();
+        RawTick();
     }
+    double dBridge = 0.0, dRaw = 0.0;
+    int64_t nTicks = 0;
     for (auto _ : state) {
-        RawStep(&raw);
-        RawStep(&raw);
+        if (nTicks++ % 2 == 0) {
+            dBridge += Timed(BridgeTick);
+            dRaw += Timed(RawTick);
+        } else {
+            dRaw += Timed(RawTick);
+            dBridge += Timed(BridgeTick);
+        }
     }
-    state.SetLabel("direct library calls");
+    state.counters["bridge_us_per_tick"] = dBridge / static_cast<double>(nTicks) * 1.0e6;
+    state.counters["direct_us_per_tick"] = dRaw / static_cast<double>(nTicks) * 1.0e6;
+    state.counters["overhead"] = dRaw > 0.0 ? dBridge / dRaw : 0.0;
+    state.SetLabel("one tick of each side per iteration, in turns");
     dJointGroupDestroy(raw.contacts);
     dSpaceDestroy(raw.space); // destroys the geometries it holds
     dWorldDestroy(raw.world);
-    dCloseODE();
 }
 
 } // namespace
 
-BENCHMARK(BM_BridgeTick)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawTick)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BridgeOverhead)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Iterations(kTimedTicks)
+    ->Unit(benchmark::kMicrosecond);

@@ -31,7 +31,7 @@ constexpr const char* kWindowName = "Contraptions";
 
 // A point of a scene where the game's camera shows it in the 1024 x 768
 // window: the eye at z (-6.8 on the start menu, -12.8 over the board) looking
-// along +z at the origin, 45 degrees of view from top to bottom, aspect 4:3.
+// along +z at the origin, 30 degrees of view from top to bottom, aspect 4:3.
 struct SScreenPoint {
     int x, y;
 };
@@ -39,21 +39,22 @@ constexpr float kMenuEyeZ = -6.8f;
 constexpr float kBoardEyeZ = -12.8f;
 SScreenPoint ProjectPoint(float fEyeZ, float fX, float fY, float fZ)
 {
-    const float fHalfHeight = (fZ - fEyeZ) * std::tan(0.7853982f / 2.0f);
+    const float fHalfHeight = (fZ - fEyeZ) * std::tan(0.5235988f / 2.0f);
     const float fHalfWidth = fHalfHeight * 4.0f / 3.0f;
     return {static_cast<int>((fX / fHalfWidth + 1.0f) * 0.5f * 1024.0f),
             static_cast<int>((1.0f - fY / fHalfHeight) * 0.5f * 768.0f)};
 }
 SScreenPoint ProjectMenuPoint(float fX, float fY, float fZ) { return ProjectPoint(kMenuEyeZ, fX, fY, fZ); }
 SScreenPoint ProjectBoardPoint(float fX, float fY) { return ProjectPoint(kBoardEyeZ, fX, fY, 0.0f); }
-// The notes hang from their pins (the editor note's at (-0.8, 2.35, -0.1),
-// the new-game note's at (-2.65, 2.35, -0.1)); a click on the lower part.
-const SScreenPoint kEditorNote = ProjectMenuPoint(-0.8f, 1.7f, -0.1f);
-const SScreenPoint kNewGameNote = ProjectMenuPoint(-2.65f, 1.7f, -0.1f);
+// The notes hang from their pins (the editor note's at (-0.48, 1.41, -0.1),
+// the new-game note's at (-1.59, 1.41, -0.1)); the middle of a card lies 0.24
+// below its pin.
+const SScreenPoint kEditorNote = ProjectMenuPoint(-0.48f, 1.17f, -0.1f);
+const SScreenPoint kNewGameNote = ProjectMenuPoint(-1.59f, 1.17f, -0.1f);
 // The first entry of the element bar's first tab (the crate, the bar at x
-// 5.2 shown 0.4 low, the entry at (-1.35, 3.0) in it) and a free place of
-// the board where it is put down.
-const SScreenPoint kCrateEntry = ProjectBoardPoint(3.85f, 2.6f);
+// 3.86 shown 0.4 low, the entry at (0, 2.8) in it) and a free place of the
+// board where it is put down.
+const SScreenPoint kCrateEntry = ProjectBoardPoint(3.86f, 2.4f);
 const SScreenPoint kFreePlace = ProjectBoardPoint(-1.5f, 1.0f);
 // The first experiment of the game lab: the board of its solution is the
 // parts bar's only entry (the bar at (4, 2.2)); its place on the board.

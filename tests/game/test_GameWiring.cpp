@@ -9,6 +9,7 @@
 #include "game/dialogs/CDlgChooseLevel.h"
 #include "game/dialogs/CDlgMessageBox.h"
 #include "gui/CWndDesktop.h"
+#include "scene/CPhysWorld.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
@@ -104,6 +105,9 @@ TEST(GameWiring, TheGameOwnsItsConnectionsAndTheFuseHostLivesWithIt)
         ASSERT_NE(nullptr, logic.GetEffects());
         ASSERT_NE(nullptr, logic.GetFuseHost());
         EXPECT_EQ(static_cast<IFuseHost*>(logic.GetFuseHost()), CFuse::GetDefaultHost());
+        // The game's contact rules decide the touching pairs of its physics world.
+        EXPECT_NE(nullptr, logic.GetPhysWorld()->GetContactCallback());
+        EXPECT_EQ(logic.GetEffects(), logic.GetGameEffects());
         EXPECT_TRUE(run.Stop());
         // The game logic went with the game's shut-down, and the host with it.
         EXPECT_EQ(nullptr, CFuse::GetDefaultHost());

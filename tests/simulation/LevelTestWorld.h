@@ -187,6 +187,32 @@ public:
     }
     CShader* GetFuseShader() override { return nullptr; }
 
+    // Goals and solving.
+    int IsLevelMode() const override { return m_bLevelPlay; }
+    int IsCertificateShown() const override { return m_bCertificate; }
+    int IsLevelDoneShown() const override { return m_nLevelDone > 0; }
+    void PrepareLevelDone(int bOwnSolution, int nPraise) override
+    {
+        m_nPreparedOwn = bOwnSolution;
+        m_nPraise = nPraise;
+        ++m_nLevelDonePrepared;
+    }
+    void AddScore(int nPoints) override { m_nScore += nPoints; }
+    int PlayResultComment(int nRating) override
+    {
+        m_comments.push_back(nRating);
+        return -1;
+    }
+    void MarkExperimentPassed() override { ++m_nPassed; }
+
+    // Element behaviour: switching flips the state and is recorded.
+    void ToggleElement(M3DOMNode* pElement) override
+    {
+        pElement->m_fValF = pElement->m_fValF != 0.0f ? 0.0f : 1.0f;
+        m_toggled.push_back(pElement);
+    }
+    CSoundHandler* GetSoundEffects() override { return m_pSoundEffects; }
+
     // A cloth in the fake effect list.
     SFakeCloth* AddCloth()
     {
@@ -216,6 +242,16 @@ public:
     int m_nPlacedParts = -1;
     int m_nLoadTimes = 0;
     int m_nExperimentResets = 0;
+    int m_bLevelPlay = 0;
+    int m_bCertificate = 0;
+    int m_nPreparedOwn = -1;
+    int m_nPraise = -1;
+    int m_nLevelDonePrepared = 0;
+    int m_nScore = 0;
+    std::vector<int> m_comments;
+    int m_nPassed = 0;
+    std::vector<M3DOMNode*> m_toggled;
+    CSoundHandler* m_pSoundEffects = nullptr;
 
 private:
     CSoundDeviceNull m_soundDevice;
@@ -358,6 +394,14 @@ public:
     CPhysWorld& Physics() { return m_physics; }
     COwnedPtrList<CParticleSystemEntry>& Particles() { return m_pDom->GetParticles(); }
     CRenderDeviceRecording& Device() { return m_device; }
+    CGfxHandler& Gfx() { return m_gfx; }
+    // More templates (and nodes), read as an element script would be.
+    void AddScript(const std::string& text)
+    {
+        const std::string script = Crlf(text);
+        m_pDom->GetScripter()->AddMOsFromText(nullptr, script.c_str(), static_cast<int>(script.size()),
+                                              M3DOMScripter::kModeAdd);
+    }
 
     // A clone of a template placed under a parent (the placed elements by
     // default) at an absolute position.

@@ -103,6 +103,8 @@ public:
             recipe.m_dPeak = d;
         else if (key == "loop" && (d == 0 || d == 1))
             recipe.m_bLoop = static_cast<int>(d);
+        else if (ParseEffectSoundKey(key, d, &recipe.m_dLoopFade))
+            ;
         else
             return Fail(nLine, key, "unknown key or value out of range");
         return true;
@@ -130,6 +132,9 @@ public:
             }
             return true;
         }
+        std::string effectMessage;
+        int nEffect = ParseEffectLayerKey(key, value, &layer.m_effect, &effectMessage);
+        if (nEffect >= 0) return nEffect ? true : Fail(nLine, key, effectMessage);
         double d = 0;
         if (!ParseNumber(value, d)) return Fail(nLine, key, "not a number");
         struct SField {
@@ -201,10 +206,11 @@ public:
                 if (!pOpen) return Fail(nLine, keyword, "no sound to end");
                 if (pOpen->m_layers.empty()) return Fail(nLine, keyword, "the sound has no layer");
                 pOpen = nullptr;
-            } else if (kKinds.count(keyword)) {
+            } else if (kKinds.count(keyword) || ParseEffectKind(keyword)) {
                 if (!pOpen) return Fail(nLine, keyword, "layer outside a sound");
                 SSoundLayer layer;
-                layer.m_eKind = kKinds.at(keyword);
+                layer.m_nEffectKind = ParseEffectKind(keyword);
+                if (!layer.m_nEffectKind) layer.m_eKind = kKinds.at(keyword);
                 for (size_t i = 1; i < words.size(); ++i) {
                     std::string key, value;
                     if (!SplitKey(words[i], key, value)) return Fail(nLine, words[i], "expected key=value");
@@ -263,17 +269,19 @@ void RenderLayer(const SSoundLayer& layer, int nRate, std::vector<double>& mono,
     double dLength = static_cast<double>(nFrames) / nRate;
     double dPhase = 0;
     double dLow = 0, dHighIn = 0, dHighOut = 0;
+    CEffectVoice voice(layer, nRate, dLength);
     for (int64_t i = 0; i < nFrames && nFirst + i < static_cast<int64_t>(mono.size()); ++i) {
         double t = static_cast<double>(i) / nRate;
         double dValue = 0;
-        switch (layer.m_eKind) {
+        if (layer.m_nEffectKind) dValue = voice.Next(t); // a voice of SoundEffectLayers
+        else switch (layer.m_eKind) {
         case SSoundLayer::kTone:
         case SSoundLayer::kSweep: {
             double dFrequency = layer.m_dFreq;
             if (layer.m_eKind == SSoundLayer::kSweep && dLength > 0)
                 dFrequency = layer.m_dFreq * std::pow(layer.m_dFreqTo / layer.m_dFreq, t / dLength);
             dValue = Waveform(layer.m_eShape, dPhase);
-            dPhase += dFrequency / nRate;
+            dPhase += dFrequency * voice.Vibrato(t) / nRate;
             break;
         }
         case SSoundLayer::kNoise: {
@@ -301,6 +309,7 @@ void RenderLayer(const SSoundLayer& layer, int nRate, std::vector<double>& mono,
         case SSoundLayer::kNotes:
             break;
         }
+        dValue *= voice.Tremolo(t);
         mono[static_cast<size_t>(nFirst + i)] += layer.m_dAmp * Envelope(layer, t, dLength) * dValue;
     }
 }
@@ -318,8 +327,11 @@ std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
 {
     const int64_t nTotal = static_cast<int64_t>(recipe.m_dSeconds * recipe.m_nRate);
     // A loop is rendered twice as long; the second half (the tails) is folded
-    // onto the first below.
-    const int64_t nRendered = recipe.m_bLoop ? 2 * nTotal : nTotal;
+    // onto the first below. A sound with a loop fade (SoundEffectLayers.h) is
+    // rendered that much past its end instead, and the overhang crossfaded
+    // over the start; loop=1 takes precedence.
+    const int64_t nFade = recipe.m_bLoop ? 0 : static_cast<int64_t>(recipe.m_dLoopFade * recipe.m_nRate);
+    const int64_t nRendered = recipe.m_bLoop ? 2 * nTotal : nTotal + nFade;
     CRandom::Seed(recipe.m_nSeed);
     std::vector<double> left(static_cast<size_t>(nRendered), 0.0), right(static_cast<size_t>(nRendered), 0.0);
     for (const SSoundLayer& layer : recipe.m_layers) {
@@ -342,7 +354,7 @@ std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
                 }
             } else {
                 int64_t nLength = layer.m_dLength > 0 ? static_cast<int64_t>(layer.m_dLength * recipe.m_nRate)
-                                                      : nTotal - nFirst;
+                                                      : nTotal + nFade - nFirst;
                 RenderLayer(layer, recipe.m_nRate, mono, nFirst, nLength);
             }
         }
@@ -354,6 +366,7 @@ std::vector<int16_t> RenderRecipe(const SSoundRecipe& recipe)
             right[i] += dRight * mono[i];
         }
     }
+    if (nFade > 0) FoldLoopTail(&left, &right, nTotal, nFade);
     if (recipe.m_bLoop) {
         for (int64_t i = nTotal; i < nRendered; ++i) {
             left[static_cast<size_t>(i - nTotal)] += left[static_cast<size_t>(i)];

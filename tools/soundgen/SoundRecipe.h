@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "SoundEffectLayers.h"
+
 struct SSoundLayer {
     enum EKind { kTone, kSweep, kNoise, kClick, kNotes };
     enum EShape { kSine, kSquare, kSaw, kTriangle };
@@ -53,6 +55,8 @@ struct SSoundLayer {
     double m_dRepeat = 1;
     double m_dEvery = 0;
     std::vector<double> m_notes; // frequencies; 0 is a rest
+    int m_nEffectKind = kEffectKindNone; // a sound-effect voice (SoundEffectLayers.h)
+    SEffectLayerSettings m_effect;
 };
 
 struct SSoundRecipe {
@@ -64,6 +68,7 @@ struct SSoundRecipe {
     uint32_t m_nSeed = 1;
     double m_dPeak = 0;
     int m_bLoop = 0;
+    double m_dLoopFade = 0; // seconds folded back over the start (SoundEffectLayers.h)
     int m_nLine = 0;
     std::vector<SSoundLayer> m_layers;
 };

@@ -1,0 +1,408 @@
+// The element behaviour per tick on scenes of library elements with the real
+// physics library: bombs and their chain, candles lighting candles, wind
+// blowing candles out, the catapult, the gravity switch, power, steam and
+// the motor's sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <ode/ode.h>
+
+#include "graphics/CParticleEmitter.h"
+#include "scene/CLightCone.h"
+#include "simulation/BehaviourWorld.h"
+#include "simulation/CElementStep.h"
+#include "simulation/CPropagation.h"
+#include "simulation/elements/CElementContext.h"
+
+using behaviourtest::CBehaviourWorld;
+
+namespace {
+
+class BehaviourTest : public ::testing::Test {
+public:
+    BehaviourTest() : m_world("behaviour") {}
+    void SetUp() override
+    {
+        if (!m_world.Loaded()) GTEST_SKIP() << "the element library is not built";
+    }
+    CTIMLevel* Level() { return m_world.Level(); }
+    // Ticks until the predicate holds (at most n); answers the ticks run, -1 when it never held.
+    template <typename F> int TicksUntil(int n, F&& done)
+    {
+        for (int i = 0; i < n; ++i) {
+            if (done()) return i;
+            m_world.Tick();
+        }
+        return done() ? n : -1;
+    }
+
+    CBehaviourWorld m_world;
+};
+
+} // namespace
+
+TEST_F(BehaviourTest, ABombOfThreeSecondsGoesOffAndSetsOffItsNeighbourLater)
+{
+    Level()->SetGravityMode(2); // nothing falls: only the explosion moves them
+    m_world.Place("tmo_heat_bomb_3", 0.0f, 0.0f);
+    m_world.Place("tmo_heat_bomb_6", 0.6f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pBomb = m_world.Placed("tmo_heat_bomb_3");
+    M3DOMNode* pNeighbour = m_world.Placed("tmo_heat_bomb_6");
+    ASSERT_TRUE(pBomb && pNeighbour);
+    CElementContext context(*Level());
+    Level()->GetStepper().LightFlame(context, pBomb);
+    const double dLit = m_world.m_dClock;
+    const int nBang = TicksUntil(400, [&] { return pBomb->m_nValN == 2; });
+    ASSERT_GT(nBang, 0);
+    const double dBang = m_world.m_dClock;
+    // It went off on the first tick more than 3 s after lighting.
+    EXPECT_GT(dBang - m_world.kTickStep - dLit, 3.0 - 1e-9);
+    EXPECT_LE(dBang - m_world.kTickStep - dLit, 3.0 + m_world.kTickStep + 1e-9);
+    EXPECT_EQ(1, pNeighbour->m_nValN);
+    const int nSecond = TicksUntil(400, [&] { return pNeighbour->m_nValN == 2; });
+    EXPECT_NEAR(0.3, nSecond * m_world.kTickStep, 0.011);
+}
+
+TEST_F(BehaviourTest, ACandleLightsAnotherOnlyAboveIntensity084)
+{
+    Level()->SetGravityMode(2);
+    struct SPair {
+        float fDx, fDy;
+    };
+    const SPair aPairs[] = {{0.0f, 0.15f}, {0.0f, 0.2f},  {0.05f, 0.05f},
+                            {0.0f, 0.3f},  {0.05f, 0.3f}, {0.1f, 0.2f}};
+    for (int i = 0; i < 6; ++i) {
+        m_world.Place("tmo_candle", 2.0f * i, 0.0f)->m_fValF = 1.0f;
+        m_world.Place("tmo_candle_small", 2.0f * i + aPairs[i].fDx, aPairs[i].fDy)->m_fValF = 0.0f;
+    }
+    ASSERT_TRUE(m_world.Start());
+    m_world.Scene()->Update(); // the tags where the first tick finds them
+    CElementContext context(*Level());
+    float aIntensity[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        C3DObjectTag* pFlame = m_world.Placed("tmo_candle", i)->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+        C3DObjectTag* pWick = m_world.Placed("tmo_candle_small", i)->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+        CLightCone* pCone = context.SlotCone(pFlame);
+        ASSERT_TRUE(pWick && pCone);
+        CVector3 vDirection;
+        if (!pCone->GetIntensity(pWick->vWorldPosition, &aIntensity[i], &vDirection)) aIntensity[i] = 0.0f;
+    }
+    m_world.Tick();
+    int nLit = 0, nDark = 0;
+    for (int i = 0; i < 6; ++i) {
+        M3DOMNode* pOther = m_world.Placed("tmo_candle_small", i);
+        EXPECT_EQ(aIntensity[i] > CElementStep::kLightFlameIntensity ? 1.0f : 0.0f, pOther->m_fValF)
+            << "pair " << i << " intensity " << aIntensity[i];
+        (pOther->m_fValF != 0.0f ? nLit : nDark)++;
+    }
+    EXPECT_GT(nLit, 0);
+    EXPECT_GT(nDark, 0);
+}
+
+TEST_F(BehaviourTest, WindBlowsACandleOutOnlyAbove25)
+{
+    Level()->SetGravityMode(2);
+    m_world.Place("tmo_wind_fan", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pFan = m_world.Placed("tmo_wind_fan");
+    C3DObjectTag* pWind = pFan->GetTagOfKind(CTIMLevel::kTagWind, 0);
+    ASSERT_TRUE(pWind);
+    // A candle lit in the fan's wind, half way along its reach.
+    CElementContext context(*Level());
+    CLightCone* pCone = context.SlotCone(pWind);
+    ASSERT_NE(nullptr, pCone);
+    const CVector3 vAt = pWind->vWorldPosition + pWind->vWorldDirection * 0.8f;
+    M3DOMNode* pCandle = m_world.Place("tmo_candle", vAt.x, vAt.y - 0.14f);
+    Level()->CreateBodies(pCandle, 0);
+    pCandle->m_fValF = 1.0f;
+    C3DObjectTag* pPower = pFan->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    C3DObjectTag* pHeat = pCandle->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    int nBlowing = 0;
+    for (int i = 0; i < 400 && pCandle->m_fValF != 0.0f; ++i) {
+        pPower->fValue = 4.0f; // the fan speeds up toward 8
+        float fIntensity = 0.0f;
+        CVector3 vDirection;
+        pCone->GetIntensity(pHeat->vWorldPosition, &fIntensity, &vDirection);
+        const float fWind = std::fabs(fIntensity * pWind->fValue);
+        m_world.Tick();
+        if (fWind > 0.5f) ++nBlowing;
+        ASSERT_EQ(fWind > 2.5f ? 0.0f : 1.0f, pCandle->m_fValF) << "wind " << fWind << " at tick " << i;
+    }
+    EXPECT_EQ(0.0f, pCandle->m_fValF);
+    EXPECT_GT(nBlowing, 0); // it stood some wind before it went out
+}
+
+TEST_F(BehaviourTest, TheCatapultFiresOnce)
+{
+    m_world.Place("tmo_catapult", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pCatapult = m_world.Placed("tmo_catapult");
+    pCatapult->m_nGoal = 1;
+    Level()->CountGoals();
+    m_world.Tick();
+    EXPECT_EQ(0.0f, pCatapult->m_fValF);
+    pCatapult->m_fValF = 1.0f; // its button was hit
+    const int nHinges = m_world.Physics().GetHingeCount();
+    m_world.Tick();
+    EXPECT_EQ(2.0f, pCatapult->m_fValF);
+    EXPECT_EQ(nHinges + 1, m_world.Physics().GetHingeCount());
+    EXPECT_EQ(1, pCatapult->m_bGoalReached);
+    m_world.Ticks(50);
+    EXPECT_EQ(2.0f, pCatapult->m_fValF);
+    EXPECT_EQ(nHinges + 1, m_world.Physics().GetHingeCount());
+}
+
+TEST_F(BehaviourTest, TheGravitySwitchCyclesItsModesAndRestoresTheStoredOne)
+{
+    ASSERT_TRUE(Level()->SetGravityMode(1));
+    m_world.Place("tmo_power_gravity", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pSwitch = m_world.Placed("tmo_power_gravity");
+    C3DObjectTag* pPower = pSwitch->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    ASSERT_TRUE(pPower);
+    EXPECT_FLOAT_EQ(-1.7f, m_world.Physics().GetGravity());
+    struct SCase {
+        float fState;
+        float fGravity;
+    };
+    for (SCase c : {SCase{0.0f, -9.81f}, SCase{1.0f, -1.7f}, SCase{2.0f, 0.0f}, SCase{7.0f, 0.0f},
+                    SCase{-3.0f, -9.81f}}) {
+        pSwitch->m_fValF = c.fState;
+        pPower->fValue = 10.0f;
+        m_world.Tick();
+        EXPECT_FLOAT_EQ(c.fGravity, m_world.Physics().GetGravity()) << c.fState;
+        pPower->fValue = 0.0f;
+        m_world.Tick();
+        EXPECT_FLOAT_EQ(-1.7f, m_world.Physics().GetGravity()) << c.fState; // the stored mode again
+        EXPECT_EQ(1u, Level()->GetGravityInForce());
+    }
+}
+
+TEST_F(BehaviourTest, ABatteryFeedsAGaugeAndABulbBehindIt)
+{
+    Level()->SetGravityMode(2);
+    M3DOMNode* pBattery = m_world.Place("tmo_power_battery", 0.0f, 0.0f);
+    M3DOMNode* pGauge = m_world.Place("tmo_power_gauge", 1.0f, 0.0f);
+    M3DOMNode* pBulb = m_world.Place("tmo_power_bulb", 2.0f, 0.0f);
+    ASSERT_EQ(2, pGauge->CountTagsOfKind(CTIMLevel::kTagPower));
+    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0),
+                    pGauge->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    m_world.Connect(pGauge->GetTagOfKind(CTIMLevel::kTagPower, 1),
+                    pBulb->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    pBulb->m_nGoal = 1;
+    pGauge->m_nGoal = 1;
+    ASSERT_TRUE(m_world.Start());
+    pBulb = m_world.Placed("tmo_power_bulb");
+    pGauge = m_world.Placed("tmo_power_gauge");
+    m_world.Ticks(3);
+    EXPECT_FLOAT_EQ(10.0f, pBulb->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue);
+    EXPECT_EQ(1, pBulb->m_bGoalReached);
+    EXPECT_EQ(1, pGauge->m_bGoalReached);
+    EXPECT_TRUE(Level()->IsSolved());
+}
+
+TEST_F(BehaviourTest, TheMotorsSoundFollowsItsSpeedUpToTheCap)
+{
+    Level()->SetGravityMode(2);
+    m_world.Place("tmo_power_motor", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pMotor = m_world.Placed("tmo_power_motor");
+    C3DObjectTag* pPower = pMotor->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    M3DOMNode* pRotor = pMotor->FindByName("tmo_power_motor_rotor");
+    ASSERT_TRUE(pPower && pRotor);
+    struct SCase {
+        float fPower;
+        int nFrequency;
+    };
+    for (SCase c : {SCase{5.0f, 15100}, SCase{40.0f, 100000}}) {
+        pPower->fValue = c.fPower;
+        m_world.Tick();
+        EXPECT_FLOAT_EQ(-c.fPower, pRotor->m_fRotationSpeed);
+        ASSERT_GE(pMotor->m_nSoundChannel, 0);
+        EXPECT_EQ(c.nFrequency, m_world.SoundDevice().m_frequencies[pMotor->m_nSoundChannel]) << c.fPower;
+    }
+    const int nChannel = pMotor->m_nSoundChannel;
+    pPower->fValue = 0.5f; // too slow to hum
+    m_world.Tick();
+    EXPECT_EQ(-1, pMotor->m_nSoundChannel);
+    EXPECT_EQ(0, m_world.SoundDevice().IsPlaying(nChannel));
+}
+namespace {
+
+// A rope between two nails and a power cable between two batteries, both
+// upright at the x given, crossing the line y = fY.
+void CrossingRopeAndCable(CBehaviourWorld& world, float fRopeX, float fCableX, float fY)
+{
+    M3DOMNode* pTop = world.Place("tmo_rope_nail", fRopeX - 0.1f, fY + 0.6f);
+    M3DOMNode* pBottom = world.Place("tmo_rope_nail", fRopeX - 0.1f, fY - 0.6f);
+    world.Connect(pTop->GetTagOfKind(CTIMLevel::kTagRope, 0), pBottom->GetTagOfKind(CTIMLevel::kTagRope, 0));
+    M3DOMNode* pUpper = world.Place("tmo_power_battery", fCableX - 0.27f, fY + 0.8f);
+    M3DOMNode* pLower = world.Place("tmo_power_battery", fCableX - 0.27f, fY - 0.8f);
+    world.Connect(pUpper->GetTagOfKind(CTIMLevel::kTagPower, 0),
+                  pLower->GetTagOfKind(CTIMLevel::kTagPower, 0));
+}
+
+// The ends of the rope and the cable: every hook and socket lets go of its
+// partner and of the removed record; the cable's sockets carry nothing.
+void ExpectCut(CBehaviourWorld& world)
+{
+    EXPECT_EQ(0, world.Connections().GetCount());
+    for (const char* pszName : {"tmo_rope_nail", "tmo_power_battery"}) {
+        for (int i = 0; i < 2; ++i) {
+            M3DOMNode* pEnd = world.Placed(pszName, i);
+            C3DObjectTag* pTag = pEnd->GetTagOfKind(
+                std::string(pszName) == "tmo_rope_nail" ? CTIMLevel::kTagRope : CTIMLevel::kTagPower, 0);
+            EXPECT_EQ(nullptr, pTag->pLinked) << pszName << " " << i;
+            EXPECT_EQ(nullptr, pTag->pConnection) << pszName << " " << i;
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(BehaviourTest, ScissorsCutTheRopeAndTheCableCrossingTheirBlades)
+{
+    Level()->SetGravityMode(2);
+    m_world.Place("tmo_rope_scissors", 0.0f, 0.0f);
+    CrossingRopeAndCable(m_world, 0.15f, 0.25f, 0.0f);
+    ASSERT_EQ(2, m_world.Connections().GetCount());
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pScissors = m_world.Placed("tmo_rope_scissors");
+    m_world.Tick();
+    ASSERT_EQ(2, m_world.Connections().GetCount());
+    pScissors->m_nValN = 1; // the blades closed
+    m_world.Tick();
+    EXPECT_EQ(2, pScissors->m_nValN);
+    ExpectCut(m_world);
+}
+
+TEST_F(BehaviourTest, TheCrossbowsBoltCutsTheRopeAndTheCableItFliesThrough)
+{
+    Level()->SetGravityMode(2);
+    m_world.Place("tmo_rope_crossbow", 0.0f, 0.0f);
+    CrossingRopeAndCable(m_world, 1.5f, 2.5f, 0.04f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pCrossbow = m_world.Placed("tmo_rope_crossbow");
+    m_world.Tick();
+    ASSERT_EQ(2, m_world.Connections().GetCount());
+    pCrossbow->m_nValN = 1; // the bow was drawn
+    m_world.Tick();
+    EXPECT_EQ(2, pCrossbow->m_nValN);
+    M3DOMNode* pBolt = pCrossbow->GetChild(0);
+    const float fStart = pBolt->m_vPos.x;
+    TicksUntil(40, [&] { return m_world.Connections().GetCount() == 0; });
+    EXPECT_GT(pBolt->m_vPos.x, fStart + 1.5f); // it flew
+    ExpectCut(m_world);
+}
+
+TEST_F(BehaviourTest, AClosedValveHoldsTheSteamBackAndAnOpenOnePassesIt)
+{
+    Level()->SetGravityMode(2);
+    M3DOMNode* pBoiler = m_world.Place("tmo_boiler", 0.0f, 0.0f);
+    M3DOMNode* pValve = m_world.Place("tmo_pipe_ventil", 0.7f, 0.05f);
+    M3DOMNode* pPipe = m_world.Place("tmo_pipe", 1.35f, 0.05f);
+    C3DObject::LinkTags(pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0),
+                        pValve->GetTagOfKind(CTIMLevel::kTagPipe, 0));
+    C3DObject::LinkTags(pValve->GetTagOfKind(CTIMLevel::kTagPipe, 1),
+                        pPipe->GetTagOfKind(CTIMLevel::kTagPipe, 0));
+    pValve->m_nGoal = 1;
+    ASSERT_TRUE(m_world.Start());
+    pBoiler = m_world.Placed("tmo_boiler");
+    pValve = m_world.Placed("tmo_pipe_ventil");
+    pPipe = m_world.Placed("tmo_pipe");
+    C3DObjectTag* pFire = pBoiler->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    C3DObjectTag* pOutlet = pPipe->GetTagOfKind(CTIMLevel::kTagPipe, 1);
+    ASSERT_TRUE(pFire && pOutlet && pOutlet->pLinked == nullptr);
+    ASSERT_EQ(1, CPropagation::IsValveClosed(pValve));
+    for (int i = 0; i < 30; ++i) {
+        pFire->fValue = 8.0f; // a flame under the boiler
+        m_world.Tick();
+    }
+    EXPECT_GT(pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0)->fValue, 0.0f);
+    EXPECT_FLOAT_EQ(0.0f, pValve->GetTagOfKind(CTIMLevel::kTagPipe, 1)->fValue);
+    EXPECT_FLOAT_EQ(0.0f, pOutlet->fValue);
+    EXPECT_EQ(0, pValve->m_bGoalReached);
+
+    // The player turns the wheel a quarter: the steam gets through.
+    M3DOMNode* pWheel = pValve->GetChild(0);
+    ASSERT_TRUE(pWheel->GetBody());
+    for (int i = 0; i < 100 && CPropagation::IsValveClosed(pValve); ++i) {
+        dBodyAddTorque(pWheel->GetBody()->GetODEBody(), 0.0, 0.0, 0.5); // stronger than the hinge's brake
+        pFire->fValue = 8.0f;
+        m_world.Tick();
+    }
+    ASSERT_EQ(0, CPropagation::IsValveClosed(pValve));
+    for (int i = 0; i < 30; ++i) {
+        pFire->fValue = 8.0f;
+        m_world.Tick();
+    }
+    EXPECT_GT(pOutlet->fValue, 0.0f);
+    EXPECT_EQ(1, pValve->m_bGoalReached);
+}
+
+TEST_F(BehaviourTest, AnElementFallingOutIsDeletedAndTheNextOneStillActs)
+{
+    m_world.Place("tmo_ball_steel", 0.0f, 0.0f);
+    m_world.Place("tmo_power_battery", 1.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pBall = m_world.Placed("tmo_ball_steel");
+    M3DOMNode* pBattery = m_world.Placed("tmo_power_battery");
+    const int nBodies = m_world.Physics().GetBodyCount();
+    pBall->GetBody()->SetPosition(CVector3(0.0f, -150.0f, 0.0f));
+    m_world.Tick(); // the pose sync finds it out of the scene
+    pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue = 0.0f;
+    m_world.Tick(); // the second pass deletes it and goes on with the battery
+    EXPECT_EQ(nullptr, m_world.Placed("tmo_ball_steel"));
+    EXPECT_EQ(nBodies - 1, m_world.Physics().GetBodyCount());
+    EXPECT_FLOAT_EQ(10.0f, pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue);
+}
+
+TEST_F(BehaviourTest, ADeletedElementLeavesNoForceFieldAffectorOrSoundBehind)
+{
+    Level()->SetGravityMode(2);
+    m_world.Place("tmo_wind_fan", 0.0f, 0.0f);
+    m_world.Place("tmo_candle", 3.0f, 0.0f);
+    m_world.Place("tmo_power_motor", -2.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pFan = m_world.Placed("tmo_wind_fan");
+    M3DOMNode* pMotor = m_world.Placed("tmo_power_motor");
+    C3DObjectTag* pFlame = m_world.Placed("tmo_candle")->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    CElementContext context(*Level());
+    CParticleEmitter* pEmitter = context.SlotEmitter(pFlame);
+    ASSERT_NE(nullptr, pEmitter);
+    const int nFields = m_world.Physics().GetForceFieldCount();
+    const int nAffectors = pEmitter->GetAffectorCount();
+    ASSERT_GE(nFields, 2);
+    pMotor->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue = 5.0f;
+    m_world.Tick();
+    const int nChannel = pMotor->m_nSoundChannel;
+    ASSERT_GE(nChannel, 0);
+    ASSERT_EQ(1, m_world.SoundDevice().IsPlaying(nChannel));
+
+    Level()->DeleteElement(pFan);
+    EXPECT_EQ(nFields - 2, m_world.Physics().GetForceFieldCount());
+    EXPECT_LT(pEmitter->GetAffectorCount(), nAffectors);
+    Level()->DeleteElement(pMotor);
+    EXPECT_EQ(0, m_world.SoundDevice().IsPlaying(nChannel));
+    m_world.Ticks(10); // nothing points at what went
+}
+
+TEST_F(BehaviourTest, ACableOnTheDetonatorsOwnPlugGoesWithThePlug)
+{
+    Level()->SetGravityMode(2);
+    M3DOMNode* pBattery = m_world.Place("tmo_power_battery", 0.0f, 0.0f);
+    M3DOMNode* pDetonator = m_world.Place("tmo_power_detonator", 1.5f, 0.0f);
+    ASSERT_EQ(2, pDetonator->CountTagsOfKind(CTIMLevel::kTagPower)); // its own socket and its plug's
+    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pDetonator->GetTagOfKind(CTIMLevel::kTagPower, 1));
+    for (int nRun = 0; nRun < 2; ++nRun) { // every start and stop rebuilds the level
+        ASSERT_TRUE(m_world.Start());
+        m_world.Tick();
+        ASSERT_EQ(1, Level()->ToggleSimulation());
+        EXPECT_EQ(1, m_world.Connections().GetCount()) << nRun;
+    }
+    Level()->DeleteElement(m_world.Placed("tmo_power_detonator"));
+    EXPECT_EQ(0, m_world.Connections().GetCount());
+    EXPECT_EQ(nullptr, m_world.Placed("tmo_power_battery")->GetTagOfKind(CTIMLevel::kTagPower, 0)->pLinked);
+}
