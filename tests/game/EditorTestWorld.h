@@ -56,6 +56,8 @@ public:
         const std::string text = Templates();
         Scripter()->AddMOsFromText(nullptr, text.c_str(), static_cast<int>(text.size()), M3DOMScripter::kModeAdd);
         M3DOMNode* pTab = m_world.Manager()->GetScene()->FindByName("element_bar_00");
+        // The tab holds these entries only (the shipped ones would lie under them).
+        while (pTab->GetChildCount() > 0) pTab->RemoveChild(pTab->GetChild(0), 1);
         // One entry every 0.5 down the tab.
         std::string entries;
         const char* aEntries[] = {"tmo_ball 2",       "tmo_plank 99", "tmo_arrow 99",  "tmo_zone 99",
