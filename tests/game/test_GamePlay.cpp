@@ -52,9 +52,9 @@ SScreenPoint ProjectBoardPoint(float fX, float fY) { return ProjectPoint(kBoardE
 const SScreenPoint kEditorNote = ProjectMenuPoint(-0.48f, 1.17f, -0.1f);
 const SScreenPoint kNewGameNote = ProjectMenuPoint(-1.59f, 1.17f, -0.1f);
 // The first entry of the element bar's first tab (the crate, the bar at x
-// 3.86 shown 0.4 low, the entry at (0, 2.8) in it) and a free place of the
+// 3.86 shown 0.4 low, the entry at (0, 2.55) in it) and a free place of the
 // board where it is put down.
-const SScreenPoint kCrateEntry = ProjectBoardPoint(3.86f, 2.4f);
+const SScreenPoint kCrateEntry = ProjectBoardPoint(3.86f, 2.15f);
 const SScreenPoint kFreePlace = ProjectBoardPoint(-1.5f, 1.0f);
 // The first experiment of the game lab: the board of its solution is the
 // parts bar's only entry (the bar at (4, 2.2)); its place on the board.
