@@ -26,6 +26,8 @@ namespace {
 
 constexpr double kStartSeconds = 60.0;
 constexpr double kEndSeconds = 30.0;
+// How long a step may take to show on the screen.
+constexpr double kChangeSeconds = 10.0;
 constexpr const char* kStartedLine = "Game: the start menu is shown";
 constexpr const char* kWindowName = "Contraptions";
 
@@ -153,6 +155,18 @@ protected:
         Xdotool("mouseup " + std::to_string(nButton));
         playtest::Sleep(0.4);
     }
+    // Screenshots until one shows what the test waits for (a slow machine
+    // draws the change later); answers the last one.
+    template <typename F> playtest::SPicture WaitForPicture(playtest::CXClient& client, F&& shows, double fSeconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
+        playtest::SPicture picture = client.Screenshot();
+        while (!shows(picture) && std::chrono::steady_clock::now() < end) {
+            playtest::Sleep(0.25);
+            picture = client.Screenshot();
+        }
+        return picture;
+    }
     void PressKey(const char* pszKey)
     {
         Xdotool(std::string("key --delay 200 ") + pszKey);
@@ -216,19 +230,23 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     Click(kFreePlace, 3);
     MoveTo({300, 600});
     playtest::Sleep(0.5);
-    const playtest::SPicture placed = client.Screenshot();
+    const playtest::SPicture placed = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, board, kFreePlace, 30) > 0.1; },
+        kChangeSeconds);
     placed.WritePng(ShotPath("lab_placed.png"));
     EXPECT_GT(DifferenceAround(placed, board, kFreePlace, 30), 0.1) << Log();
 
     // S starts the simulation: the crate falls; S stops it and the crate is back.
     PressKey("s");
-    playtest::Sleep(1.0);
-    const playtest::SPicture running = client.Screenshot();
+    const playtest::SPicture running = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, placed, kFreePlace, 30) > 0.1; },
+        kChangeSeconds);
     running.WritePng(ShotPath("lab_running.png"));
     EXPECT_GT(DifferenceAround(running, placed, kFreePlace, 30), 0.1) << Log();
     PressKey("s");
-    playtest::Sleep(1.0);
-    const playtest::SPicture stopped = client.Screenshot();
+    const playtest::SPicture stopped = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, placed, kFreePlace, 30) < 0.05; },
+        kChangeSeconds);
     stopped.WritePng(ShotPath("lab_stopped.png"));
     EXPECT_LT(DifferenceAround(stopped, placed, kFreePlace, 30), 0.05) << Log();
     EXPECT_FALSE(game.HasExited());
@@ -271,14 +289,17 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
     Click(kBoardSolution);
     MoveTo({300, 600});
     playtest::Sleep(0.5);
-    const playtest::SPicture laid = client.Screenshot();
+    const playtest::SPicture laid = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, board, kBoardSolution, 30) > 0.03; },
+        kChangeSeconds);
     laid.WritePng(ShotPath("level_01_laid.png"));
     EXPECT_GT(DifferenceAround(laid, board, kBoardSolution, 30), 0.03) << Log();
 
     // S starts the run: the ball leaves its place.
     PressKey("s");
-    playtest::Sleep(1.5);
-    const playtest::SPicture running = client.Screenshot();
+    const playtest::SPicture running = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, laid, kTennisBall, 8) > 0.3; },
+        kChangeSeconds);
     running.WritePng(ShotPath("level_01_running.png"));
     EXPECT_GT(DifferenceAround(running, laid, kTennisBall, 8), 0.3);
     EXPECT_FALSE(game.HasExited());
