@@ -270,8 +270,10 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
 
     // The new-game note starts the game lab's first experiment.
     Click(kNewGameNote);
+    const playtest::SPicture level = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return p.Difference(menu) > 0.3; }, kChangeSeconds);
+    // The description box opens with the board.
     playtest::Sleep(2.0);
-    const playtest::SPicture level = client.Screenshot();
     level.WritePng(ShotPath("level_01.png"));
     EXPECT_GT(level.Difference(menu), 0.3);
     // The task's description is shown first; its close button lets the board play.
