@@ -134,6 +134,7 @@ const CTIMGame::SNodeEntry* CTIMGame::NodeTable(int* pnCount)
         {"mo_background", &CTIMGame::m_pBackground, 0, 0},
         {"element_bars", &CTIMGame::m_pElementBars, 0, 0},
         {"tmo_element_bars_pult", &CTIMGame::m_pElementBarsPult, 0, 0},
+        {"mo_level_floor", &CTIMGame::m_pLevelFloor, 0, 0},
         {"element_bars_tabs", &CTIMGame::m_pElementBarsTabs, 0, 0},
         {"mo_gui_menu_context", &CTIMGame::m_pContextMenu, 0, 0},
         {"mo_element_symbol", &CTIMGame::m_pElementSymbol, 0, 0},
@@ -732,8 +733,10 @@ void CTIMGame::OnRunRefused()
 
 void CTIMGame::BuildPhysics()
 {
-    // The board's own obstacles: the element bar's desk and the bar's signal.
+    // The board's own obstacles: the level area's floor, the element bar's
+    // desk and the bar's signal.
     std::vector<C3DObject*> aBoard;
+    if (m_pLevelFloor) aBoard.push_back(m_pLevelFloor->GetObjectAt(0));
     if (m_pElementBarsPult) aBoard.push_back(m_pElementBarsPult->GetObjectAt(0));
     if (m_pSignal) aBoard.push_back(m_pSignal->GetObjectAt(1));
     m_pLevel->BuildPhysicsWorld(aBoard);

@@ -809,6 +809,7 @@ private:
     M3DOMNode* m_pBackground = nullptr;
     M3DOMNode* m_pElementBars = nullptr;
     M3DOMNode* m_pElementBarsPult = nullptr;
+    M3DOMNode* m_pLevelFloor = nullptr;
     M3DOMNode* m_pElementBarsTabs = nullptr;
     M3DOMNode* m_pContextMenu = nullptr;
     M3DOMNode* m_pElementSymbol = nullptr;

@@ -326,16 +326,9 @@ void CTIMGame::SetSimulationButton(int bRunning)
 void CTIMGame::ReturnUnlockedToBar()
 {
     FixSelectionPositions();
-    m_pLevel->DropSelection();
-    M3DOMScene* pScene = GetModelManager()->GetScene();
-    std::vector<M3DOMNode*> unlocked;
-    for (M3DOMNode* pElement : *m_pLevel->GetElements()) {
-        if (pElement->m_nUnlocked) unlocked.push_back(pElement);
-    }
-    for (M3DOMNode* pElement : unlocked) pScene->Reparent(pElement, m_pLevel->GetBar());
-    m_pLevel->CutAllConnections(m_pLevel->GetBar());
-    m_pLevel->ArrangeLevelBar();
-    pScene->Refresh();
+    // The unlocked parts go back, and so do the player's connections between
+    // fixed parts: a cable of the solution must not stay plugged.
+    m_pLevel->ResetToBar();
 }
 
 void CTIMGame::LockLevelElements()

@@ -14,10 +14,12 @@
 #include "TIMGameFixture.h"
 #include "core/CodePage1252.h"
 #include "game/CWorldContent.h"
+#include "scene/C3DObject.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
+#include "simulation/ILevelConnections.h"
 #include "tools/labgen/ExperimentDescription.h"
 
 namespace {
@@ -209,6 +211,22 @@ TEST_P(CExperiment, StartingItReturnsTheSolutionPartsToTheBar)
     }
     for (const SBarSpec& entry : m_e.bar)
         EXPECT_GE(CTIMLevel::CountByName(pLevel->GetBar(), entry.templ.c_str(), 0), entry.nCount) << entry.templ;
+    // The connections the player makes are cut too, even between fixed parts.
+    ILevelConnections* pConnections = pGame->GetConnections();
+    std::vector<M3DOMNode*> stack = {pLevel->GetElements()};
+    while (!stack.empty()) {
+        M3DOMNode* pNode = stack.back();
+        stack.pop_back();
+        for (M3DOMNode* pChild : *pNode) stack.push_back(pChild);
+        for (int i = 0; i < pNode->GetObjectCount(); ++i) {
+            C3DObject* pObject = pNode->GetObjectAt(i);
+            for (int t = 0; pObject && t < pObject->GetTagCount(); ++t) {
+                const C3DObjectTag* pTag = pObject->GetTag(t);
+                EXPECT_FALSE(pTag->pConnection && pConnections->IsPlayerMade(pTag->pConnection))
+                    << pNode->GetName() << " " << pTag->szName;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GameLab, CExperiment,

@@ -326,7 +326,10 @@ private:
             if (m_pGame->IsCarryingCableEnd()) m_pGame->DropCarriedCableEnd();
             return Fail(spec.nLine, "the editor does not plug the " + spec.kind + " there");
         }
-        if (spec.bSolution && pTagA->pConnection) m_pConnections->SetPlayerMade(pTagA->pConnection, 1);
+        // The game keeps the connections in its own list (the one its level
+        // stores the player-made flag from).
+        ILevelConnections* pList = m_pGame->GetConnections();
+        if (spec.bSolution && pTagA->pConnection && pList) pList->SetPlayerMade(pTagA->pConnection, 1);
         return 1;
     }
 
