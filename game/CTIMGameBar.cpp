@@ -117,6 +117,11 @@ void CTIMGame::ToggleElement(M3DOMNode* pElement)
         TestGoalAfterSwitch(pElement);
     } else if (nKind == kKindRobot || nKind == kKindDirectionDrive || nKind == kKindPocketLamp) {
         ToggleState(pElement);
+        // The element shows its new state: the robot's light and drive, the
+        // zeppelin's propeller, the lamp's light cone.
+        if (nKind == kKindRobot) UpdateRobot(pElement);
+        if (nKind == kKindDirectionDrive) UpdateDirectionDrive(pElement);
+        if (nKind == kKindPocketLamp) UpdatePocketLampLight(pElement);
         TestGoalAfterSwitch(pElement);
     } else if (nKind == kKindPowerSwitch) {
         if (M3DOMNode* pLever = pElement->FindByName("tmo_power_switch_lever"))
@@ -128,6 +133,7 @@ void CTIMGame::ToggleElement(M3DOMNode* pElement)
         // The state is a float in the record: round it before counting on.
         const long nState = std::lround(pElement->m_fValF);
         pElement->m_fValF = static_cast<float>(((nState % kGravityModes) + kGravityModes + 1) % kGravityModes);
+        SetGravitySwitchTexture(pElement, static_cast<int>(pElement->m_fValF));
     }
     if (nKind == kKindPowerSwitch || nKind == kKindGravitySwitch) GetModelManager()->GetScene()->Refresh(pElement);
 }
