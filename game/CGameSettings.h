@@ -13,34 +13,15 @@
 #include <string>
 
 #include "core/CValueScript.h"
+#include "game/dialogs/CSettingIndex.h"
 
-class CGameSettings {
+class CGameSettings : public CSettingIndex {
 public:
     static constexpr const char* kConfigFile = "scripts/config/config.vsc";
     static constexpr const char* kLabsFile = "scripts/config/labs.vsc";
     static constexpr const char* kConfigSection = "Config";
     static constexpr const char* kLabsSection = "Labs";
 
-    // The numbers of [Config], in the order they are read and written.
-    enum ESetting {
-        kGraphicsPreset = 0,
-        kTextureQuality,
-        kTextureFilter,
-        kShadows,
-        kSoftwareCursor,
-        kSoundFX,
-        kSoundFXVol,
-        kSpeech,
-        kSpeechVol,
-        kMusic,
-        kMusicGameVol,
-        kMusicCDVol,
-        kMusicCDOrder,
-        kCommentFrequency,
-        kProfessor,
-        kToolTips,
-        kSettingCount
-    };
 
     // Sizes of the text fields, terminator included.
     static constexpr int kLabNameSize = 128;

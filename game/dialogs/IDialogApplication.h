@@ -8,34 +8,16 @@
 // owner of every dialog; a dialog finds it by casting its owner
 // (DialogApplicationOf). A dialog without such an owner does nothing when
 // notified.
+#include "game/dialogs/CSettingIndex.h"
+
 class CSoundDevice;
 class CSoundHandler;
 class CTIMGame;
 class CWnd;
 class CWndDesktop;
 
-class IDialogApplication {
+class IDialogApplication : public CSettingIndex {
 public:
-    // The numbers of section [Config], in the order the application keeps them.
-    enum ESetting {
-        kGraphicsPreset,
-        kTextureQuality,
-        kTextureFilter,
-        kShadows,
-        kSoftwareCursor,
-        kSoundFX,
-        kSoundFXVol,
-        kSpeech,
-        kSpeechVol,
-        kMusic,
-        kMusicGameVol,
-        kMusicCDVol,
-        kMusicCDOrder,
-        kCommentFrequency,
-        kProfessor,
-        kToolTips,
-        kSettingCount
-    };
 
     // One display setting of the render device ("3dinit.vsc").
     struct SDisplayMode {
