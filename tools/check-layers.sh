@@ -9,7 +9,7 @@ LAYERS="core platform graphics scene simulation gui game"
 # Prints one line per include that reaches up ("file:line: #include ... reaches
 # up from LAYER to LAYER") or that names an SDL, GL or OpenAL header outside
 # platform/ and graphics/, and exits 1 when there is one, else 0.
-ROOT=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+ROOT=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$ROOT" || exit 2
 
 rank() {
