@@ -3,14 +3,16 @@
 // marks every few ticks, and the tick at which the level counts as solved.
 //
 //   experiment_trace <number> [--empty] [--every <ticks>] [--seconds <s>]
-//                    [--sketch <file.png>]
+//                    [--sketch <file.png>] [--set <element> <x> <y> <degrees>]...
 //
 // <number> counts from 1 in the lab's order (the description files' order).
 // Without --empty the stored solution is placed first. With --sketch the
 // collision volumes are drawn, seen from the front, at every printed time:
 // one picture per time on a sheet (static volumes grey, each moving body its
 // own colour, goal zones not drawn). Run it from the build folder after
-// building the lab (ninja -C build).
+// building the lab (ninja -C build). --set moves and turns an element (its
+// index in the printed list) before the run, to try placements without
+// rebuilding the lab.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -199,7 +201,8 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: experiment_trace <number from 1> [--empty] [--every <ticks>] [--seconds <s>] [--sketch <file.png>]\n");
+    std::fprintf(stderr, "usage: experiment_trace <number from 1> [--empty] [--every <ticks>] [--seconds <s>] [--sketch <file.png>]\n"
+                         "                        [--set <element> <x> <y> <degrees>]...\n");
     return 2;
 }
 
@@ -214,11 +217,21 @@ int main(int argc, char** argv)
     int nEvery = 50;
     double dSeconds = -1.0;
     const char* pszSketch = nullptr;
+    struct SMove {
+        int nIndex;
+        float x, y, fDegrees;
+    };
+    std::vector<SMove> aMoves;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--empty")) bEmpty = 1;
         else if (!std::strcmp(argv[i], "--every") && i + 1 < argc) nEvery = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) dSeconds = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--sketch") && i + 1 < argc) pszSketch = argv[++i];
+        else if (!std::strcmp(argv[i], "--set") && i + 4 < argc) {
+            aMoves.push_back({std::atoi(argv[i + 1]), static_cast<float>(std::atof(argv[i + 2])),
+                              static_cast<float>(std::atof(argv[i + 3])), static_cast<float>(std::atof(argv[i + 4]))});
+            i += 4;
+        }
         else return Usage();
     }
 
@@ -232,6 +245,17 @@ int main(int argc, char** argv)
         return 1;
     }
     CTIMLevel* pLevel = run.Level();
+    for (const SMove& move : aMoves) {
+        M3DOMNode* pElement = pLevel->GetElements()->GetChild(move.nIndex);
+        if (!pElement) {
+            std::fprintf(stderr, "no element %d\n", move.nIndex);
+            return 2;
+        }
+        pElement->m_vPos.x = move.x;
+        pElement->m_vPos.y = move.y;
+        pElement->m_vRot.z = move.fDegrees / kRadToDeg;
+        pElement->PlaceObjects();
+    }
     if (dSeconds <= 0.0) dSeconds = pLevel->GetTimeValue();
     const int nTicks = static_cast<int>(std::lround(dSeconds * gametest::kTicksPerSecond));
     std::printf("experiment %d \"%s\", time value %g s, %s\n", nNumber, pLevel->GetExperimentName(),
@@ -256,7 +280,7 @@ int main(int argc, char** argv)
     for (int nTick = 1; nTick <= nTicks; ++nTick) {
         const int nStep = run.Step(1);
         if (nStep > 0 && nSolvedAt < 0) nSolvedAt = nTick;
-        if (nTick % nEvery == 0 || nTick == nSolvedAt) snapshot(nTick);
+        if (nTick % nEvery == 0 || nTick == nSolvedAt || nTick == nTicks) snapshot(nTick);
         if (nSolvedAt > 0) break;
     }
     if (pszSketch && !aFrames.empty()) {

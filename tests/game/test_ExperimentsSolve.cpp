@@ -34,7 +34,7 @@ std::vector<std::string> SolveDescriptionFiles()
 // solution does not solve them yet within the time value (named, so that a
 // run shows each as skipped, not as passed).
 const std::set<std::string> kSolutionNotYetTuned = {
-    "01_ball_in_den_eimer", "02_dominoreihe", "03_die_wippe", "04_sprungfeder", "05_bunte_steine",
+    "02_dominoreihe", "03_die_wippe", "04_sprungfeder", "05_bunte_steine",
     "06_kiste_rutscht", "07_tischtennis", "08_der_wasserball", "09_schweres_gewicht", "10_das_katapult",
     "11_die_falltuer", "12_pfeile_und_saeulen", "13_die_schaukelstange", "14_der_magnet", "15_maus_und_frosch",
     "16_der_roboter", "17_zahnraeder", "18_der_hammer", "19_kerze_und_streichholz", "20_der_luftballon",
