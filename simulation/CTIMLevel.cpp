@@ -29,6 +29,7 @@
 #include "simulation/ILevelConnections.h"
 #include "simulation/ILevelHost.h"
 #include "simulation/ISimulationHost.h"
+#include "simulation/NodeWalk.h"
 
 namespace {
 
@@ -65,20 +66,6 @@ int ClampToInt(int64_t n)
 
 // Calls visit(object, tag) for every tag of the subtree, depth-first with a
 // node's objects before its children (the order of M3DOMNode's tag queries).
-template <typename F> void ForEachTag(const M3DOMNode* pNode, F&& visit)
-{
-    for (C3DObject* pObject : pNode->GetObjects()) {
-        for (int i = 0; i < pObject->GetTagCount(); ++i) visit(pObject, pObject->GetTag(i));
-    }
-    for (M3DOMNode* pChild : *pNode) ForEachTag(pChild, visit);
-}
-
-template <typename F> void ForEachNode(M3DOMNode* pNode, F&& visit)
-{
-    visit(pNode);
-    for (M3DOMNode* pChild : *pNode) ForEachNode(pChild, visit);
-}
-
 std::vector<C3DObjectTag*> TagsOfKind(const M3DOMNode* pNode, int nCode)
 {
     std::vector<C3DObjectTag*> aTags;
@@ -118,15 +105,6 @@ M3DOMNode* FindChildByName(const M3DOMNode* pNode, const char* pszName)
         if (std::strcmp(pChild->GetName(), pszName) == 0) return pChild;
     }
     return nullptr;
-}
-
-std::vector<M3DOMNode*> Children(const M3DOMNode* pNode)
-{
-    std::vector<M3DOMNode*> aChildren;
-    if (pNode) {
-        for (M3DOMNode* pChild : *pNode) aChildren.push_back(pChild);
-    }
-    return aChildren;
 }
 
 std::unordered_set<const M3DOMNode*> SubtreeSet(M3DOMNode* pNode)
@@ -1110,7 +1088,7 @@ int CTIMLevel::SelectFusesInRect(const CVector3& vCornerA, const CVector3& vCorn
     if (!m_pElements || !pTarget || !Scene()) return 0;
     const float fMinX = std::min(vCornerA.x, vCornerB.x), fMaxX = std::max(vCornerA.x, vCornerB.x);
     const float fMinY = std::min(vCornerA.y, vCornerB.y), fMaxY = std::max(vCornerA.y, vCornerB.y);
-    std::vector<M3DOMNode*> aElements = Children(m_pElements);
+    std::vector<M3DOMNode*> aElements = ChildrenOf(m_pElements);
     int nMoved = 0;
     std::vector<CVector3> aSamples;
     for (auto it = aElements.rbegin(); it != aElements.rend(); ++it) {
@@ -1186,7 +1164,7 @@ int CTIMLevel::SelectionOverlaps() const
     M3DOMNode* pSelection = m_pHost->GetSelection();
     M3DOMScene* pScene = Scene();
     if (!pSelection || !pScene) return 0;
-    const std::vector<M3DOMNode*> aNodes = Children(pSelection);
+    const std::vector<M3DOMNode*> aNodes = ChildrenOf(pSelection);
     for (size_t i = 0; i < aNodes.size(); ++i) {
         for (size_t j = i + 1; j < aNodes.size(); ++j) {
             if (pScene->SubtreesOverlap(aNodes[i], aNodes[j], kOverlapExcludedClass)) return 1;
