@@ -50,13 +50,7 @@ inline CModelFileData MakeBoxModel(const CVector3& h, int bSphere, const std::ve
                      2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     data.nTriangles = 12;
     data.nVerticesPerFrame = 8;
-    data.nTags = static_cast<uint32_t>(aTags.size());
-    for (const STag& tag : aTags) {
-        data.aTagMatrices.push_back(TagMatrix(tag.vPosition, tag.vDirection));
-        CModelTagName name;
-        name.Set(tag.pszName);
-        data.aTagNames.push_back(name);
-    }
+    leveltest::AddTags(&data, aTags);
     if (bSphere) {
         CModelSphere sphere;
         sphere.fRadius = h.x;

@@ -284,6 +284,18 @@ inline CMatrix TagMatrix(const CVector3& p, const CVector3& d)
     return m;
 }
 
+// The tags of a model, each at its position with its direction.
+inline void AddTags(CModelFileData* pData, const std::vector<STag>& aTags)
+{
+    pData->nTags = static_cast<uint32_t>(aTags.size());
+    for (const STag& tag : aTags) {
+        pData->aTagMatrices.push_back(TagMatrix(tag.vPosition, tag.vDirection));
+        CModelTagName name;
+        name.Set(tag.pszName);
+        pData->aTagNames.push_back(name);
+    }
+}
+
 // A closed four-sided model of one frame with the tags and a collision sphere.
 inline CModelFileData MakeModel(const std::vector<STag>& aTags, float fRadius)
 {
@@ -297,13 +309,7 @@ inline CModelFileData MakeModel(const std::vector<STag>& aTags, float fRadius)
                       {s, -s, -s, 0, 0, 1, 0, 0},
                       {0, s, -s, 0, 0, 1, 0, 0},
                       {0, 0, s, 0, 0, 1, 0, 0}};
-    data.nTags = static_cast<uint32_t>(aTags.size());
-    for (const STag& tag : aTags) {
-        data.aTagMatrices.push_back(TagMatrix(tag.vPosition, tag.vDirection));
-        CModelTagName name;
-        name.Set(tag.pszName);
-        data.aTagNames.push_back(name);
-    }
+    AddTags(&data, aTags);
     CModelSphere sphere;
     sphere.fRadius = fRadius;
     data.aSpheres.push_back(sphere);
