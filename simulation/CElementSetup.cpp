@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "scene/C3DObject.h"
-#include "scene/CTagKind.h"
 #include "scene/M3DOMNode.h"
 #include "simulation/CTIMLevel.h"
 #include "graphics/CParticleEmitter.h"
 #include "simulation/CAffectorCollide.h"
+#include "simulation/CElementAccess.h"
 #include "simulation/ISimulationHost.h"
 #include "simulation/NodeWalk.h"
 #include "simulation/elements/CElementContext.h"
@@ -17,7 +17,7 @@ namespace {
 
 int IsConnectionKind(const C3DObjectTag* pTag)
 {
-    const int nCode = pTag->pKind ? pTag->pKind->GetCode() : -1;
+    const int nCode = CElementAccess::TagKind(pTag);
     return nCode == CTIMLevel::kTagWheel || nCode == CTIMLevel::kTagPower || nCode == CTIMLevel::kTagRope;
 }
 

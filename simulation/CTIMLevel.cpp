@@ -15,12 +15,12 @@
 #include "graphics/CFrustum.h"
 #include "scene/C3DObject.h"
 #include "scene/C3DObjectList.h"
-#include "scene/CTagKind.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 #include "scene/M3DOMScripter.h"
 #include "scene/CPhysWorld.h"
+#include "simulation/CElementAccess.h"
 #include "simulation/CElementPhysics.h"
 #include "simulation/CElementSetup.h"
 #include "simulation/CFuse.h"
@@ -42,8 +42,6 @@ constexpr float kNoExcludedClass = -1.0f;
 // Where fuses may lie on the board.
 constexpr float kLevelAreaMinX = -4.56f, kLevelAreaMaxX = 2.94f;
 constexpr float kLevelAreaMinY = -2.22f, kLevelAreaMaxY = 3.4f;
-
-int KindCode(const C3DObjectTag* pTag) { return pTag && pTag->pKind ? pTag->pKind->GetCode() : -1; }
 
 int IsConnectionKind(int nCode)
 {
@@ -71,7 +69,7 @@ std::vector<C3DObjectTag*> TagsOfKind(const M3DOMNode* pNode, int nCode)
     std::vector<C3DObjectTag*> aTags;
     if (pNode) {
         ForEachTag(pNode, [&](C3DObject*, C3DObjectTag* pTag) {
-            if (KindCode(pTag) == nCode) aTags.push_back(pTag);
+            if (CElementAccess::TagKind(pTag) == nCode) aTags.push_back(pTag);
         });
     }
     return aTags;
@@ -83,7 +81,7 @@ C3DObjectTag* FirstLinkedTagBelow(const M3DOMNode* pNode, int nCode)
     C3DObjectTag* pFound = nullptr;
     for (M3DOMNode* pChild : *pNode) {
         ForEachTag(pChild, [&](C3DObject*, C3DObjectTag* pTag) {
-            if (!pFound && pTag->pLinked && KindCode(pTag) == nCode) pFound = pTag;
+            if (!pFound && pTag->pLinked && CElementAccess::TagKind(pTag) == nCode) pFound = pTag;
         });
         if (pFound) break;
     }
@@ -94,7 +92,7 @@ C3DObjectTag* FirstLinkedTagIn(const M3DOMNode* pNode, int nCode)
 {
     C3DObjectTag* pFound = nullptr;
     ForEachTag(pNode, [&](C3DObject*, C3DObjectTag* pTag) {
-        if (!pFound && pTag->pLinked && KindCode(pTag) == nCode) pFound = pTag;
+        if (!pFound && pTag->pLinked && CElementAccess::TagKind(pTag) == nCode) pFound = pTag;
     });
     return pFound;
 }
@@ -562,7 +560,7 @@ void CTIMLevel::RelinkTags(const std::vector<SLinkRecord>& links)
     for (const SLinkRecord& link : links) {
         C3DObjectTag* pA = FindLinkTag(objects, link.nObject, link.nTag);
         C3DObjectTag* pB = FindLinkTag(objects, link.nOtherObject, link.nOtherTag);
-        if (!pA || !pB || pA == pB || KindCode(pA) != KindCode(pB)) {
+        if (!pA || !pB || pA == pB || CElementAccess::TagKind(pA) != CElementAccess::TagKind(pB)) {
             ++nSkipped;
             continue;
         }
@@ -724,7 +722,7 @@ CTIMLevel::SCutFlags CTIMLevel::CutConnection(C3DObjectTag* pTag)
     C3DObjectTag* pA = ConnectionStart(pTag);
     C3DObjectTag* pB = pA ? pA->pLinked : nullptr;
     if (!pB) return flags;
-    const int nKind = KindCode(pA);
+    const int nKind = CElementAccess::TagKind(pA);
     // The plugs go last, when nothing more is read from the tags (a plug may
     // hold one); a plug inside the other goes with it.
     M3DOMNode* pPlugA = nKind == kTagPower ? pA->pAttached : nullptr;
@@ -1000,8 +998,8 @@ int CTIMLevel::RebuildConnections()
 int CTIMLevel::MakeConnection(C3DObjectTag* pTag)
 {
     C3DObjectTag* pPartner = pTag->pLinked;
-    const int nKind = KindCode(pTag);
-    if (!pPartner || pTag->pConnection || !IsConnectionKind(nKind) || KindCode(pPartner) != nKind) return 0;
+    const int nKind = CElementAccess::TagKind(pTag);
+    if (!pPartner || pTag->pConnection || !IsConnectionKind(nKind) || CElementAccess::TagKind(pPartner) != nKind) return 0;
     const char* pszShader = nKind == kTagWheel ? "drive_belt" : nKind == kTagPower ? "power_cable" : "rope";
     ILevelConnections* pConnections = Connections();
     void* pConnection = pConnections->AddConnection(pTag, pPartner, pszShader);
@@ -1035,7 +1033,7 @@ CTIMLevel::SSnap CTIMLevel::FindSnapTag(M3DOMNode* pDragged)
     if (!pDragged || !m_pElements) return snap;
     std::vector<std::pair<C3DObject*, C3DObjectTag*>> aTags;
     ForEachTag(pDragged, [&](C3DObject* pObject, C3DObjectTag* pTag) {
-        const int nKind = KindCode(pTag);
+        const int nKind = CElementAccess::TagKind(pTag);
         if (nKind == kTagPipe || nKind == kTagGear) aTags.emplace_back(pObject, pTag);
     });
     for (M3DOMNode* pOther : *m_pElements) {
