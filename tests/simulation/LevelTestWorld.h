@@ -10,7 +10,6 @@
 // Models: "MDL_ALL" carries one tag of every kind the level's rules look at
 // plus the named tags of the per-kind rules; "MDL_BALL" has none.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -19,6 +18,8 @@
 
 #include "core/CLogFile.h"
 #include "core/MathUtil.h"
+#include "core/SafeFileWrite.h"
+#include "core/WholeFileRead.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "graphics/CShaderHandler.h"
@@ -488,12 +489,7 @@ public:
     std::string LogText() const
     {
         std::string text;
-        if (FILE* pFile = std::fopen(m_logPath.c_str(), "rb")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0) text.append(buffer, n);
-            std::fclose(pFile);
-        }
+        ReadWholeFile(m_logPath.c_str(), kMaxLogBytes, &text);
         return text;
     }
 
@@ -501,6 +497,9 @@ public:
     double m_dClock = 0.0;
 
 private:
+    // More than any test's log holds.
+    static constexpr int64_t kMaxLogBytes = 64 * 1024 * 1024;
+
     static void WriteModels(const std::string& folder)
     {
         const CVector3 vX(1, 0, 0), vY(0, 1, 0), vZ(0, 0, 1);
@@ -529,10 +528,7 @@ private:
         const std::string script = "# MORV Software Value Script\r\n" +
                                    ModelSection("MDL_ALL", folder + "/all.ucm") +
                                    ModelSection("MDL_BALL", folder + "/ball.ucm");
-        if (FILE* pFile = std::fopen((folder + "/gfx.vsc").c_str(), "wb")) {
-            std::fwrite(script.data(), 1, script.size(), pFile);
-            std::fclose(pFile);
-        }
+        WriteFileSafely((folder + "/gfx.vsc").c_str(), script.data(), script.size());
     }
 
     CRenderDeviceRecording m_device;
