@@ -29,10 +29,7 @@ int CEditSkinWood::Draw(IWndApplication* pApplication)
     CSkinPainter p(this, pApplication);
     if (!p.IsValid()) return 0;
     m_textures.Resolve(pApplication);
-    p.BlendAlpha();
-    p.AlphaFromDiffuse();
     p.Field();
-    p.AlphaFromTexture();
     p.Text(GetText(), p.L() + 4, p.T() + 1, kTextSize, kTextSize, CSkinPainter::kTextColour);
     p.Rim(m_textures.Get(kTexBorderMiddle), m_textures.Get(kTexBorder));
     p.BlendOff();

@@ -136,10 +136,7 @@ int CMemo::Draw(IWndApplication* pApplication)
     m_textures.Resolve(pApplication);
     CRenderDevice* pDevice = painter.GetDevice();
     const CWndRect& screen = GetScreenRect();
-    painter.BlendAlpha();
-    painter.AlphaFromDiffuse();
     painter.BoxField();
-    painter.AlphaFromTexture();
     painter.BoxFrame(m_textures.Get(kTexCorners), m_textures.Get(kTexHorizontal), m_textures.Get(kTexVertical));
     DrawLines(painter);
     painter.BlendOff();

@@ -62,7 +62,10 @@ float CSkinPainter::TextWidth(const char* pszText, float fSize) const
 
 void CSkinPainter::Field()
 {
+    BlendAlpha();
+    AlphaFromDiffuse();
     Fill(L() + 3.0f, T() + 3.0f, W() - 6.0f, 20.0f, kFieldColour);
+    AlphaFromTexture();
 }
 
 void CSkinPainter::Rim(CTexture2D* pMiddle, CTexture2D* pEnd)
@@ -88,7 +91,10 @@ void CSkinPainter::BoxFrame(CTexture2D* pCorners, CTexture2D* pHorizontal, CText
 
 void CSkinPainter::BoxField()
 {
+    BlendAlpha();
+    AlphaFromDiffuse();
     Fill(L() - 2, T() - 2, W() + 4, H() + 4, kFieldColour);
+    AlphaFromTexture();
 }
 
 void CSkinPainter::Glow(CTexture2D* pGlow, float fHeight)

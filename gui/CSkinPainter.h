@@ -67,7 +67,9 @@ public:
 
     // The dark field and the wooden rim of an edit field, shared by the wood
     // edits, the chooser and the slider (textures CONTROL_BORDER_MIDDLE_H and
-    // CONTROL_BORDER, either may be null). Expects alpha blending on.
+    // CONTROL_BORDER, either may be null). Field turns alpha blending on and
+    // leaves the texture's alpha in use for the rim and texts drawn over it;
+    // Rim expects alpha blending on.
     void Field();
     void Rim(CTexture2D* pMiddle, CTexture2D* pEnd);
     // The memo box's wooden moulding round the base rectangle: rails 16 units
@@ -75,6 +77,7 @@ public:
     // outside it (the moulding's pictures keep most of that transparent).
     void BoxFrame(CTexture2D* pCorners, CTexture2D* pHorizontal, CTexture2D* pVertical);
     // The dark field under a box's text: the screen rectangle grown by 2 units.
+    // Leaves the render states as Field does.
     void BoxField();
     // The focus glow over the base rectangle grown by 16 on every side (at
     // most fHeight high), added to what lies beneath; afterwards source-alpha
