@@ -7,6 +7,7 @@
 #include "graphics/CVectorFont.h"
 #include "gui/CSkinPainter.h"
 #include "gui/IWndApplication.h"
+#include "gui/SkinKeys.h"
 #include "platform/CInputEvent.h"
 
 IMPLEMENT_CLASS(CMemo, CMemoField)
@@ -15,14 +16,6 @@ const char* const CMemo::kTextureNames[3] = {"TEXTURE_GUI_BOX_BORDER_CORNERS", "
                                              "TEXTURE_GUI_BOX_BORDER_V"};
 
 namespace {
-
-const int kScanReturn = 28;
-const int kScanBackspace = 14;
-const int kScanDelete = 211;
-const int kScanLeft = 203;
-const int kScanRight = 205;
-const int kScanUp = 200;
-const int kScanDown = 208;
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr double kBlinkPeriod = 0.5;
@@ -42,11 +35,11 @@ void CMemo::InsertAtCaret(const char* pszText)
 
 int CMemo::EditKey(int nScanCode)
 {
-    if (nScanCode == kScanReturn) {
+    if (nScanCode == skinkeys::kReturn) {
         InsertAtCaret("\n");
-    } else if (nScanCode == kScanBackspace) {
+    } else if (nScanCode == skinkeys::kBackspace) {
         if (m_nCaretIndex > 0) m_text.Delete(--m_nCaretIndex, 1);
-    } else if (nScanCode == kScanDelete) {
+    } else if (nScanCode == skinkeys::kDelete) {
         if (m_nCaretIndex < m_text.GetLength()) m_text.Delete(m_nCaretIndex, 1);
     } else {
         return 0;
@@ -100,12 +93,12 @@ void CMemo::OnKey(const CInputEvent& event)
             EditKey(nKey);
             SplitLines();
         }
-        if (nKey == kScanLeft && m_nCaretIndex > 0) --m_nCaretIndex;
-        if (nKey == kScanRight && m_nCaretIndex < m_text.GetLength()) ++m_nCaretIndex;
+        if (nKey == skinkeys::kLeft && m_nCaretIndex > 0) --m_nCaretIndex;
+        if (nKey == skinkeys::kRight && m_nCaretIndex < m_text.GetLength()) ++m_nCaretIndex;
     }
     UpdateCaretFromIndex();
-    if (!bCharacter && (event.m_nParam == kScanUp || event.m_nParam == kScanDown))
-        MoveCaretVertically(event.m_nParam == kScanDown);
+    if (!bCharacter && (event.m_nParam == skinkeys::kUp || event.m_nParam == skinkeys::kDown))
+        MoveCaretVertically(event.m_nParam == skinkeys::kDown);
     KeepCaretVisible();
     UpdateCaretX();
 }

@@ -2,6 +2,7 @@
 
 #include "core/CStringTable.h"
 #include "gui/IWndApplication.h"
+#include "gui/SkinKeys.h"
 #include "platform/CInputDevice.h"
 #include "platform/CInputEvent.h"
 
@@ -16,8 +17,6 @@ int CWnd::s_nDispatchDepth = 0;
 std::vector<CWnd*> CWnd::s_pendingDeletes;
 
 namespace {
-
-const int kScanTab = 15;
 
 bool IsKeyEvent(int nType) { return nType >= kInputKeyDown && nType <= kInputImeResult; }
 bool IsMoveEvent(int nType) { return nType == kInputMoveX || nType == kInputMoveY; }
@@ -327,7 +326,7 @@ CWnd* CWnd::FindWindowAt(const CInputEvent& event)
 // unless the target steps on Tab itself.
 void CWnd::KeyStep(const CInputEvent& event)
 {
-    if (event.m_nType != kInputKeyUp || event.m_nParam != kScanTab) return;
+    if (event.m_nType != kInputKeyUp || event.m_nParam != skinkeys::kTab) return;
     if (!HandlesTabKey() && m_pParent) m_pParent->FocusNext();
 }
 
