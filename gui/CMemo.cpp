@@ -15,14 +15,6 @@ IMPLEMENT_CLASS(CMemo, CMemoField)
 const char* const CMemo::kTextureNames[3] = {"TEXTURE_GUI_BOX_BORDER_CORNERS", "TEXTURE_GUI_BOX_BORDER_H",
                                              "TEXTURE_GUI_BOX_BORDER_V"};
 
-namespace {
-
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr double kBlinkPeriod = 0.5;
-constexpr double kBlinkOn = 0.25;
-
-} // namespace
-
 CMemo::CMemo() : m_textures(kTextureNames, 3, 0) {}
 
 // --- Keys ------------------------------------------------------------------------
@@ -117,7 +109,7 @@ void CMemo::DrawLines(CSkinPainter& painter)
         const CMemoLine* pLine = GetLine(m_nFirstVisible + i);
         if (!pLine) break;
         pDevice->DrawText(CVector3(fLeft, fTop + static_cast<float>(i * m_nLineHeight), CSkinPainter::kDepth),
-                          pLine->m_text.GetText(), pLine->m_text.GetLength(), m_pFont, nSize, nSize, kWhite,
+                          pLine->m_text.GetText(), pLine->m_text.GetLength(), m_pFont, nSize, nSize, CSkinPainter::kWhite,
                           m_fTextSizeX, m_fTextSizeY, static_cast<float>(m_nSpacing));
     }
 }
@@ -134,12 +126,12 @@ int CMemo::Draw(IWndApplication* pApplication)
     DrawLines(painter);
     painter.BlendOff();
     painter.Unbind();
-    if (HasFocus() && std::fmod(painter.GetGameTime(), kBlinkPeriod) < kBlinkOn && m_nCaretRow >= 0 &&
+    if (HasFocus() && painter.IsCaretOn() && m_nCaretRow >= 0 &&
         m_nCaretRow < m_nVisibleLines)
         pDevice->DrawRect(CVector3(screen.left + m_fCaretX,
                                    screen.top + static_cast<float>(m_nCaretRow * m_nLineHeight) + 2.0f,
                                    CSkinPainter::kDepth),
-                          2.0f * painter.ScaleX(), static_cast<float>(m_nLineHeight), kWhite, 0.0f, 0.0f, 1.0f,
+                          2.0f * painter.ScaleX(), static_cast<float>(m_nLineHeight), CSkinPainter::kWhite, 0.0f, 0.0f, 1.0f,
                           1.0f);
     return CWnd::Draw(pApplication);
 }

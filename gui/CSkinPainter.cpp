@@ -1,5 +1,6 @@
 #include "gui/CSkinPainter.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/CVector3.h"
@@ -58,6 +59,11 @@ float CSkinPainter::TextWidth(const char* pszText, float fSize) const
 {
     if (!m_pFont || !pszText) return 0.0f;
     return m_pDevice->GetTextWidth(pszText, static_cast<int>(std::strlen(pszText)), m_pFont, fSize, 0.0f);
+}
+
+int CSkinPainter::IsCaretOn() const
+{
+    return std::fmod(GetGameTime(), kCaretBlinkPeriod) < kCaretOnTime;
 }
 
 void CSkinPainter::Field()

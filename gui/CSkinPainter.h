@@ -31,6 +31,9 @@ public:
     // Colour of the additive focus glow.
     static constexpr uint32_t kGlowColour = 0xFF606060u;
     static constexpr const char* kGlowFile = "data/textures/light_glow.tga";
+    // The caret blinks: shown for the first kCaretOnTime of every period (seconds).
+    static constexpr double kCaretBlinkPeriod = 0.5;
+    static constexpr double kCaretOnTime = 0.25;
 
     // The painter of pWindow drawn for pApplication (its Draw argument).
     CSkinPainter(const CWnd* pWindow, IWndApplication* pApplication);
@@ -39,6 +42,8 @@ public:
     CRenderDevice* GetDevice() const { return m_pDevice; }
     IWndApplication* GetApplication() const { return m_pApplication; }
     double GetGameTime() const { return m_pApplication ? m_pApplication->GetGameTime() : 0.0; }
+    // 1 while a focused field's caret shows in its blink at the game time.
+    int IsCaretOn() const;
     CVectorFont* GetFont() const { return m_pFont; }
     // The window's base rectangle: left, top, right, bottom, width, height.
     float L() const { return m_base.left; }
