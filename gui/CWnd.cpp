@@ -116,10 +116,15 @@ CWnd* CWnd::SetLiteralName(const char* pszName)
 
 const char* CWnd::GetLabel() const
 {
-    if (m_bLiteralName || !m_pOwner || m_name.IsEmpty()) return m_name.GetText();
-    const CStringTable* pTable = m_pOwner->GetStringTable();
-    const char* pszText = pTable ? pTable->GetString(m_name.GetText()) : nullptr;
-    return pszText ? pszText : m_name.GetText();
+    if (m_bLiteralName || m_name.IsEmpty()) return m_name.GetText();
+    return LookUpText(m_name.GetText());
+}
+
+const char* CWnd::LookUpText(const char* pszKey) const
+{
+    const CStringTable* pTable = m_pOwner ? m_pOwner->GetStringTable() : nullptr;
+    const char* pszText = pTable && pszKey ? pTable->GetString(pszKey) : nullptr;
+    return pszText ? pszText : pszKey;
 }
 
 CWnd* CWnd::SetId(int nId)

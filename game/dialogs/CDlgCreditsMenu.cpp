@@ -1,6 +1,5 @@
 #include "game/dialogs/CDlgCreditsMenu.h"
 
-#include "core/CStringTable.h"
 #include "game/dialogs/IDialogApplication.h"
 #include "gui/CSkinPainter.h"
 #include "gui/IWndApplication.h"
@@ -40,13 +39,6 @@ const CDlgCreditsMenu::SHeading kColumn3[] = {
     {"speech_samples", "credits_speech", "speech_samples_info", 20.0f},
     {"level_design_quality_assurance", "credits_levels", nullptr, 20.0f},
 };
-
-const char* Text(IWndApplication* pApplication, const char* pszKey)
-{
-    const CStringTable* pTable = pApplication ? pApplication->GetStringTable() : nullptr;
-    const char* pszText = pTable ? pTable->GetString(pszKey) : nullptr;
-    return pszText ? pszText : pszKey;
-}
 
 } // namespace
 
@@ -89,16 +81,15 @@ float CDlgCreditsMenu::DrawCentred(CSkinPainter& painter, const char* pszText, f
 float CDlgCreditsMenu::DrawColumn(CSkinPainter& painter, const SHeading* pHeadings, int nCount, float fX,
                                   float fY)
 {
-    IWndApplication* pApplication = painter.GetApplication();
     for (int i = 0; i < nCount; ++i) {
         const SHeading& heading = pHeadings[i];
         fY += heading.fGapAbove;
-        painter.Text(Text(pApplication, heading.pszKey), fX, fY, kHeadingSize, kHeadingSize, kTextColour);
+        painter.Text(LookUpText(heading.pszKey), fX, fY, kHeadingSize, kHeadingSize, kTextColour);
         fY += kHeadingStep;
-        fY = DrawLines(painter, Text(pApplication, heading.pszEntries), fX + kEntryIndent, fY, kEntrySize,
+        fY = DrawLines(painter, LookUpText(heading.pszEntries), fX + kEntryIndent, fY, kEntrySize,
                        kEntryStep);
         if (heading.pszNote)
-            fY = DrawLines(painter, Text(pApplication, heading.pszNote), fX + kEntryIndent, fY, kEntrySize,
+            fY = DrawLines(painter, LookUpText(heading.pszNote), fX + kEntryIndent, fY, kEntrySize,
                            kEntryStep);
     }
     return fY;
@@ -112,13 +103,13 @@ int CDlgCreditsMenu::Draw(IWndApplication* pApplication)
     painter.BlendAlpha();
     painter.BlendCarved();
     const float L = painter.L(), T = painter.T();
-    DrawCentred(painter, Text(pApplication, "participants"), T + kTitleY, kTitleSize);
+    DrawCentred(painter, LookUpText("participants"), T + kTitleY, kTitleSize);
     DrawColumn(painter, kColumn1, 3, L + kColumnX[0], T + kColumnsY);
     DrawColumn(painter, kColumn2, 3, L + kColumnX[1], T + kColumnsY);
     DrawColumn(painter, kColumn3, 3, L + kColumnX[2], T + kColumnsY);
-    DrawCentred(painter, Text(pApplication, "product_uses_ogg_vorbis_technology"), T + kNotesY, kNoteSize);
-    DrawCentred(painter, Text(pApplication, "credits_free_sources"), T + kNotesY + kEntryStep, kNoteSize);
-    DrawCentred(painter, Text(pApplication, "credits_voice_source"), T + kNotesY + 2 * kEntryStep, kNoteSize);
+    DrawCentred(painter, LookUpText("product_uses_ogg_vorbis_technology"), T + kNotesY, kNoteSize);
+    DrawCentred(painter, LookUpText("credits_free_sources"), T + kNotesY + kEntryStep, kNoteSize);
+    DrawCentred(painter, LookUpText("credits_voice_source"), T + kNotesY + 2 * kEntryStep, kNoteSize);
     painter.Text(kVersion, L + kVersionX, T + kTitleY, kHeadingSize, kHeadingSize, kTextColour);
     painter.Unbind();
     painter.BlendOff();
