@@ -4,6 +4,7 @@
 #include "gui/CSkinPainter.h"
 #include "gui/IWndApplication.h"
 
+#include <iterator>
 #include <string>
 
 IMPLEMENT_CLASS(CDlgCreditsMenu, CDlgSkinWood)
@@ -71,14 +72,13 @@ float CDlgCreditsMenu::DrawLines(CSkinPainter& painter, const char* pszText, flo
     return fY;
 }
 
-float CDlgCreditsMenu::DrawCentred(CSkinPainter& painter, const char* pszText, float fY, float fSize)
+void CDlgCreditsMenu::DrawCentred(CSkinPainter& painter, const char* pszText, float fY, float fSize)
 {
     const float fWidth = painter.TextWidth(pszText, fSize);
     painter.Text(pszText, painter.L() + (painter.W() - fWidth) * 0.5f, fY, fSize, fSize, kTextColour);
-    return fY;
 }
 
-float CDlgCreditsMenu::DrawColumn(CSkinPainter& painter, const SHeading* pHeadings, int nCount, float fX,
+void CDlgCreditsMenu::DrawColumn(CSkinPainter& painter, const SHeading* pHeadings, int nCount, float fX,
                                   float fY)
 {
     for (int i = 0; i < nCount; ++i) {
@@ -92,7 +92,6 @@ float CDlgCreditsMenu::DrawColumn(CSkinPainter& painter, const SHeading* pHeadin
             fY = DrawLines(painter, LookUpText(heading.pszNote), fX + kEntryIndent, fY, kEntrySize,
                            kEntryStep);
     }
-    return fY;
 }
 
 int CDlgCreditsMenu::Draw(IWndApplication* pApplication)
@@ -104,9 +103,9 @@ int CDlgCreditsMenu::Draw(IWndApplication* pApplication)
     painter.BlendCarved();
     const float L = painter.L(), T = painter.T();
     DrawCentred(painter, LookUpText("participants"), T + kTitleY, kTitleSize);
-    DrawColumn(painter, kColumn1, 3, L + kColumnX[0], T + kColumnsY);
-    DrawColumn(painter, kColumn2, 3, L + kColumnX[1], T + kColumnsY);
-    DrawColumn(painter, kColumn3, 3, L + kColumnX[2], T + kColumnsY);
+    DrawColumn(painter, kColumn1, static_cast<int>(std::size(kColumn1)), L + kColumnX[0], T + kColumnsY);
+    DrawColumn(painter, kColumn2, static_cast<int>(std::size(kColumn2)), L + kColumnX[1], T + kColumnsY);
+    DrawColumn(painter, kColumn3, static_cast<int>(std::size(kColumn3)), L + kColumnX[2], T + kColumnsY);
     DrawCentred(painter, LookUpText("product_uses_ogg_vorbis_technology"), T + kNotesY, kNoteSize);
     DrawCentred(painter, LookUpText("credits_free_sources"), T + kNotesY + kEntryStep, kNoteSize);
     DrawCentred(painter, LookUpText("credits_voice_source"), T + kNotesY + 2 * kEntryStep, kNoteSize);
