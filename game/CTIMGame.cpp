@@ -742,7 +742,10 @@ void CTIMGame::BuildPhysics()
     m_pLevel->BuildPhysicsWorld(aBoard);
 }
 
-CConnectionList* CTIMGame::GetConnectionList() { return dynamic_cast<CConnectionList*>(m_pConnections); }
+CConnectionList* CTIMGame::GetConnectionList()
+{
+    return m_pConnections && m_pConnections == m_pConnectionList.get() ? m_pConnectionList.get() : nullptr;
+}
 
 int CTIMGame::PlayLoopingSound(const char* pszName, int nChannel)
 {

@@ -524,8 +524,6 @@ public:
     // effects without textures when nobody did.
     void InitEffects(CGfxHandler* pGfx);
     CFuseEffectsHost* GetFuseHost() const { return m_pFuseHost.get(); }
-    // The game's own connection list (made by Init, emptied with the level).
-    CConnectionList* GetConnectionList() const { return m_pConnectionList.get(); }
 
     // --- ILevelHost ---------------------------------------------------------------------
     int IsGameMode() const override { return m_bGameSide; }
@@ -568,8 +566,9 @@ public:
     CPhysWorld* GetPhysWorld() override { return m_pPhysWorld.get(); }
     CGameEffects* GetEffects() override { return m_pEffects.get(); }
     CEffectList* GetEffectList() override { return m_pEffectList.get(); }
-    // The connection list the editor connects through, when it is the game's
-    // own list of connections (ropes get their chains from it).
+    // The game's own connection list (made by Init, emptied with the level)
+    // while the editor connects through it, else null (ropes get their
+    // chains from it).
     CConnectionList* GetConnectionList() override;
     double GetRunClock() override { return Now(); }
     // Empties the world, makes static bodies of the element bar's board and
@@ -710,7 +709,6 @@ private:
     void PlaceNewElement();
     M3DOMNode* PlaceFusePoint(const CVector3& vPos);
     void UseUpBarEntry(M3DOMNode* pEntry);
-    ILevelConnections* EditConnections() const;
     void AttachPlug(M3DOMNode* pPart, C3DObjectTag* pTag);
     void RemovePlug(C3DObjectTag* pTag);
     void HoldConnectionLengths();

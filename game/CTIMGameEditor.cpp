@@ -529,8 +529,6 @@ C3DObjectTag* CTIMGame::FindNearTag(M3DOMNode* pElement, int nKind, float fMaxim
     return pFound;
 }
 
-ILevelConnections* CTIMGame::EditConnections() const { return m_pConnections; }
-
 void CTIMGame::AttachPlug(M3DOMNode* pPart, C3DObjectTag* pTag)
 {
     if (!m_pPowerPlugTemplate || pTag->pAttached) return;
@@ -555,7 +553,7 @@ void CTIMGame::ConnectParts(M3DOMNode* pPart, C3DObjectTag* pTag)
 {
     if (!pTag || IsCarryingCableEnd()) return;
     const int nKind = KindOf(pTag);
-    ILevelConnections* pList = EditConnections();
+    ILevelConnections* pList = m_pConnections;
     void* pConnection = pList ? pList->AddConnection(pTag, nullptr, ConnectionShader(nKind)) : nullptr;
     pTag->pConnection = pConnection;
     m_carried.pStart = pTag;
@@ -592,7 +590,7 @@ int CTIMGame::PlugCable(M3DOMNode* pPart)
     if (!pOther || KindOf(pOther) != m_carried.nKind || pOther == pStart || pStartElement == pElement ||
         pOther->pLinked || pOther->pConnection)
         return 0;
-    ILevelConnections* pList = EditConnections();
+    ILevelConnections* pList = m_pConnections;
     if (pList && m_carried.pConnection) pList->RemoveConnection(m_carried.pConnection);
     C3DObject::LinkTags(pStart, pOther);
     void* pConnection = pList ? pList->AddConnection(pStart, pOther, ConnectionShader(m_carried.nKind)) : nullptr;
@@ -619,7 +617,7 @@ void CTIMGame::UnplugCable(M3DOMNode* pPart, C3DObjectTag* pTag)
     if (!pTag || !pTag->pLinked) return;
     C3DObjectTag* pPeer = pTag->pLinked;
     const int nKind = KindOf(pTag);
-    ILevelConnections* pList = EditConnections();
+    ILevelConnections* pList = m_pConnections;
     void* pOld = pTag->pConnection;
     C3DObject::UnlinkTag(pTag);
     pTag->pConnection = nullptr;
@@ -644,7 +642,7 @@ void CTIMGame::DropCarriedCableEnd()
     C3DObjectTag* pStart = m_carried.pStart;
     pStart->pConnection = nullptr;
     if (m_carried.nKind == CTIMLevel::kTagPower) RemovePlug(pStart);
-    if (ILevelConnections* pList = EditConnections()) {
+    if (ILevelConnections* pList = m_pConnections) {
         if (m_carried.pConnection) pList->RemoveConnection(m_carried.pConnection);
     }
     m_carried = SCarriedEnd();
