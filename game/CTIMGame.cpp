@@ -41,8 +41,6 @@
 namespace {
 
 constexpr int kKeyLength = sizeof(kScriptKey) - 1;
-constexpr const char* kPlayShown = "gui_switch_simu_button_play";
-constexpr const char* kPauseShown = "gui_switch_simu_button_pause";
 constexpr const char* kStartComments = "data/sounds/simulation_start";
 constexpr const char* kStopComments = "data/sounds/simulation_stop";
 constexpr int kStartCommentCount = 8;
@@ -496,7 +494,7 @@ void CTIMGame::SetStartStopShown(const char* pszName)
     m_pszStartStopShown = pszName;
     // The switch's lever stands left for play and right for pause.
     if (C3DObject* pSwitch = m_pSwitchStartStop ? m_pSwitchStartStop->GetObjectAt(0) : nullptr)
-        pSwitch->SetFrame(pszName == kPauseShown ? 1 : 0);
+        pSwitch->SetFrame(std::strcmp(pszName, kPauseShown) == 0 ? 1 : 0);
 }
 
 void CTIMGame::MoveLevelCounters(int bInView)

@@ -86,6 +86,9 @@ public:
     // The button board's turn: from its edge (pi/2) to the editor side (0)
     // or the game side (pi), at this speed in radians per second.
     static constexpr float kBoardTurnSpeed = 7.5f;
+    // What the start/stop switch shows: play while the level stands, pause while it runs.
+    static constexpr const char* kPlayShown = "gui_switch_simu_button_play";
+    static constexpr const char* kPauseShown = "gui_switch_simu_button_pause";
     // Where the level-score counters go while they are out of view.
     static constexpr float kOutOfViewY = 20.0f;
     static constexpr int kCounterCount = 5;
@@ -892,7 +895,7 @@ private:
     int m_nBarTab = -1;
     float m_fBoardTarget = 0.0f;
     float m_fBoardSpeed = 0.0f;
-    const char* m_pszStartStopShown = "gui_switch_simu_button_play";
+    const char* m_pszStartStopShown = kPlayShown;
     std::vector<SNoteRest> m_aNotes;
     std::vector<CVector3> m_aLevelCounterHome;
     float m_fHammerLength = 0.0f;

@@ -30,7 +30,6 @@ constexpr const char* kLevelStartFolder = "data/sounds/level_start";
 constexpr const char* kResultPattern = "data/sounds/result_%02d";
 constexpr const char* kAdvancementFolder = "data/sounds/advancement";
 constexpr const char* kSpeechExtension = "ogg";
-constexpr const char* kPlayShown = "gui_switch_simu_button_play";
 constexpr float kBoardGameTurn = 7.5f;
 // The professor walks in to this relative x while he speaks.
 constexpr float kProfessorTalkX = -3.0f;
