@@ -601,7 +601,6 @@ private:
         int nWheelSteps = 0;
         int bCameraFollow = 0;
         int bCameraMoved = 0;
-        int bTargetLinkTool = 0;
         int bRubberBand = 0;
         SRect rubberBand;
         CVector3 vBandStart;

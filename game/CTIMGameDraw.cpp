@@ -428,7 +428,8 @@ void CTIMGame::DrawTargetLines()
     // The lines lie on the board; they are drawn over it without depth test,
     // which is switched on again afterwards.
     pDevice->SetRenderState(RS_ZENABLE, DEPTH_OFF);
-    if (m_frame.bTargetLinkTool) {
+    // While a target is being picked, a line from every selected element to the cursor.
+    if (m_refs.pTargetPicking) {
         for (int i = 0; i < m_pSelection->GetChildCount(); ++i) DrawTargetLine(m_pSelection->GetChild(i), m_frame.vCursor);
     }
     for (M3DOMNode* pList : {m_pLevel->GetElements(), m_pSelection}) {

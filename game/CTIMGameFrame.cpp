@@ -402,8 +402,9 @@ void CTIMGame::UpdateContextTarget()
         }
     }
     const int bLeftDown = ButtonDown(m_pApp->GetInputDevice(), CMouseButtons::kLeft);
-    // A ring without a target (shown with the board it hangs on) is hidden too.
-    if (m_bStartMenu || bLeftDown || !m_pApp->IsDesktopFocused() || m_frame.bTargetLinkTool ||
+    // A ring without a target (shown with the board it hangs on) is hidden
+    // too, and so is every ring while a target is being picked.
+    if (m_bStartMenu || bLeftDown || !m_pApp->IsDesktopFocused() || m_refs.pTargetPicking ||
         !m_refs.pContextTarget) {
         SetNodeVisible(m_pContextMenu, 0);
         return;

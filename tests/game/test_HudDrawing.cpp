@@ -129,3 +129,36 @@ TEST(HudDrawing, TheCursorStaysWhenThePickRayRunsAlongTheBoard)
     M3DOMNode* pCursor = run.Logic().GetNode("cursor");
     EXPECT_TRUE(std::isfinite(pCursor->m_vPos.x) && std::isfinite(pCursor->m_vPos.y));
 }
+
+TEST(HudDrawing, PickingATargetDrawsALineFromTheSelectionToTheCursorAndHidesTheRing)
+{
+    CHeadlessRun run("hud_target_picking");
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    CTIMGame& logic = run.Logic();
+    ASSERT_EQ(1, logic.EnterLabMode());
+    run.Input().MoveCursorTo(512, 384);
+    run.Frame();
+    // An element that may have a target (bit 8), its context ring shown.
+    M3DOMNode* pElements = logic.GetLevel()->GetElements();
+    M3DOMNode* pElement = pElements->GetScene()->CreateNode("tmo_test_part");
+    pElements->AddChild(pElement);
+    pElement->m_bRelativePosition = 0;
+    pElement->m_vPos = CVector3(1.0f, 1.0f, 0.0f);
+    pElement->m_vTargetPos = pElement->m_vPos;
+    pElement->m_nValB = 0x08;
+    logic.GetElementReferences().pContextTarget = pElement;
+    M3DOMNode* pButton = logic.GetNode("mo_gui_menu_context")->FindByName("mo_button_context_target");
+    ASSERT_NE(nullptr, pButton);
+    logic.OnContextButton(pButton);
+    ASSERT_EQ(pElement, logic.GetElementReferences().pTargetPicking);
+    run.Frame();
+    EXPECT_EQ(1, logic.GetDrawCounts().nTargetLines);
+    EXPECT_FALSE(logic.GetNode("mo_gui_menu_context")->m_bVisible);
+    // A click on nothing ends the picking, and with it the line.
+    logic.SetCursorPosition(CVector3(-3.0f, -1.0f, 0.0f));
+    logic.GetElementReferences().pHovered = nullptr;
+    logic.DropElement();
+    EXPECT_EQ(nullptr, logic.GetElementReferences().pTargetPicking);
+    run.Frame();
+    EXPECT_EQ(0, logic.GetDrawCounts().nTargetLines);
+}
