@@ -664,7 +664,7 @@ void CTIMGame::OnRunStart()
 {
     if (m_bLevelMode) {
         PlayComment(kStartComments, kStartCommentCount);
-        m_dLevelStartTime = m_dLevelStartTime2 = Now();
+        m_dLevelStartTime = Now();
     }
     m_refs.pSelectedConnection = nullptr;
     SetStartStopShown(kPauseShown);
@@ -677,7 +677,7 @@ void CTIMGame::OnRunStop()
 {
     if (m_bLevelMode && m_pLevel->GetSolveCount() == 0) {
         PlayComment(kStopComments, kStopCommentCount);
-        m_dLevelStartTime = m_dLevelStartTime2 = Now();
+        m_dLevelStartTime = Now();
     }
     SetStartStopShown(kPlayShown);
     StopAllSounds();

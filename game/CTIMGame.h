@@ -272,7 +272,6 @@ public:
     // Per-frame looks.
     void UpdateBarEntries();
     void UpdateGravityDisplay();
-    void UpdateElementVisuals(M3DOMNode* pNode);
     void SetSimulationButton(int bRunning);
     // Named in the element rules; the element kinds build them.
     void SetGravitySwitchTexture(M3DOMNode* pElement, int nMode);
@@ -598,7 +597,6 @@ private:
         double dLastMouseMove = 0.0;
         double dLastInput = 0.0;
         double dLastMenuComment = 0.0;
-        int nWheelSteps = 0;
         int bCameraFollow = 0;
         int bCameraMoved = 0;
         int bRubberBand = 0;
@@ -793,7 +791,6 @@ private:
 
     ITIMApplication* m_pApp = nullptr;
     char m_szBuildTag[16] = {};
-    float m_fGravity = kEarthGravity;
     CVector3 m_vPickOrigin;
     CVector3 m_vPickDirection;
 
@@ -881,7 +878,6 @@ private:
     int m_nLevelBackground = 0;
     int m_nScoreTotal = 0;
     double m_dLevelStartTime = 0.0;
-    double m_dLevelStartTime2 = 0.0;
     double m_dSimulationStartTime = 0.0;
     double m_dLoadTime = 0.0;
     std::string m_certificateKey = kInitialCertificate;
@@ -897,7 +893,6 @@ private:
     const char* m_pszStartStopShown = kPlayShown;
     std::vector<SNoteRest> m_aNotes;
     std::vector<CVector3> m_aLevelCounterHome;
-    float m_fHammerLength = 0.0f;
     int m_bInitialised = 0;
     // Game flow.
     ITIMDialogs* m_pDialogs = nullptr;

@@ -3,9 +3,9 @@
 // particle systems, target lines, the title, the selection frame, the marker
 // symbols, the certificate and the element tooltip.
 //
-// Connections, the fuses' burning cords, cloth, lightning and the physics
-// debug view draw themselves where they are marked "joins here" once those
-// parts exist.
+// Connections, the fuses' cords and cloth draw themselves when called here;
+// the lightning of the electric arcs and the physics debug view are not drawn
+// yet (marked "joins here").
 #include "game/CTIMGame.h"
 
 #include "core/StrUtil.h"

@@ -38,7 +38,6 @@ constexpr int kBitTurn = 0x40;
 constexpr int kBitFlip = 0x80;
 constexpr float kExcludedBoard = 5.0f;
 constexpr float kExcludedPlaced = 3.0f;
-constexpr float kFollowSpeed = 10.0f;
 constexpr float kTurnStep = kPi / 16.0f;
 constexpr float kDriveStep = kPi / 8.0f;
 // The level area that fuses must stay in.

@@ -180,7 +180,7 @@ void CTIMGame::InitLevel(int nIndex)
     m_pLevel->ArrangeLevelBar();
     LockLevelElements();
     HideLevelGoalZones();
-    m_dLevelStartTime = m_dLevelStartTime2 = Now();
+    m_dLevelStartTime = Now();
     m_pLevel->SetSolved(0);
     if (!m_bIntroSuppressed && !m_bReplay) {
         PlayLevelIntro(nIndex);

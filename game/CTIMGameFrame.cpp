@@ -2,9 +2,7 @@
 // picking, mouse buttons, animations) and the fixed tick (start-screen
 // machinery, counters, camera zoom, physics steps).
 //
-// What the element interaction, the editor, the connections and the element
-// behaviour add to a frame or a tick joins at the places marked "joins here";
-// until those parts exist the frame does without them.
+// What the frame still lacks is marked "joins here" where it belongs.
 #include "game/CTIMGame.h"
 
 #include "core/CRandom.h"
@@ -66,7 +64,6 @@ constexpr float kSwitchLimit = 0.7853982f;
 // Start-screen machinery.
 constexpr float kLeverDown = kPi;
 constexpr float kLeverUp = 4.712389f;
-constexpr int kSteamEmitter = 2;
 constexpr float kGearTarget = 2.0f;
 constexpr float kGearResponse = 2.0f;
 constexpr float kSecondGearRatio = -0.5f;
@@ -373,7 +370,6 @@ void CTIMGame::RunWheel()
             continue;
         }
         for (int i = 0; i < (nSteps < 0 ? -nSteps : nSteps); ++i) DoSelectionAction(kActionTurn, nSteps > 0 ? 1 : -1);
-        m_frame.nWheelSteps += nSteps;
     }
 }
 
@@ -606,7 +602,6 @@ void CTIMGame::TickStartMenu(double fDt)
             pLever->m_vAngularVelocity.z = 0.0f;
             m_frame.bSteamOn = 0;
         }
-        // The steam jet of emitter kSteamEmitter follows the lever with the effects.
     }
     M3DOMNode* pFirst = m_pStartGears->GetChild(0);
     M3DOMNode* pSecond = m_pStartGears->GetChild(1);
