@@ -157,10 +157,13 @@ const CTIMGame::SNodeEntry* CTIMGame::NodeTable(int* pnCount)
         {"mo_score_level", &CTIMGame::m_pLevelScoreNode, 0, 0},
         {"mo_score_level_bonus", &CTIMGame::m_pLevelBonusNode, 0, 0},
         {"mo_element_count", &CTIMGame::m_pElementCountNode, 0, 0},
+        {"mo_number_small", &CTIMGame::m_pDigitStamps, 0, 0},
         {"mo_startmenu_gears", &CTIMGame::m_pStartGears, 0, 1},
         {"tmo_startscreen_menu_main", &CTIMGame::m_pStartMenuMain, 0, 1},
         {"mo_pipe_distributor_steam", &CTIMGame::m_pSteamDistributor, 0, 1},
         {"mo_startmenu_bt", &CTIMGame::m_pBurner, 0, 1},
+        {"mo_pipe_ventil_lever_menu", &CTIMGame::m_pMenuLever, 0, 1},
+        {"mo_startscreen_zeppelin", &CTIMGame::m_pZeppelin, 0, 1},
     };
     *pnCount = static_cast<int>(sizeof(kNodes) / sizeof(kNodes[0]));
     return kNodes;
@@ -314,6 +317,8 @@ int CTIMGame::Init()
         m_pApp->Quit(-1);
         return 0;
     }
+    m_pMarkerSymbol = FindMarkerSymbol();
+    FindDrawShaders();
     m_pLevel->SetNodes(m_pLevelNode, m_pLevelElements, m_pLevelBar);
     m_pLevel->SetLevelParent(m_pLevelNode->GetParent());
     SetNodeVisible(m_pGame, 0);

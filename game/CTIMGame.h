@@ -788,6 +788,7 @@ private:
     int GetStretchTurn(M3DOMNode* pElement, float* pfAngle) const;
     void DrawStretchSymbol();
     CShader* FindShader(const char* pszName) const;
+    void FindDrawShaders();
 
     ITIMApplication* m_pApp = nullptr;
     char m_szBuildTag[16] = {};
@@ -835,7 +836,25 @@ private:
     M3DOMNode* m_pStartMenuMain = nullptr;
     M3DOMNode* m_pSteamDistributor = nullptr;
     M3DOMNode* m_pBurner = nullptr;
+    M3DOMNode* m_pDigitStamps = nullptr;
+    M3DOMNode* m_pMenuLever = nullptr;
+    M3DOMNode* m_pZeppelin = nullptr;
     C3DObject* m_pBarBoard = nullptr;
+    // The first object under the element symbol (found by Init).
+    C3DObject* m_pMarkerSymbol = nullptr;
+    // The drawing's shaders, looked up once by Init (null where the shader
+    // script has none).
+    struct SDrawShaders {
+        CShader* pFuse = nullptr;
+        CShader* pValid = nullptr;
+        CShader* pInvalid = nullptr;
+        CShader* pHover = nullptr;
+        CShader* pTargetLine = nullptr;
+        CShader* pGoal = nullptr;
+        CShader* pUnlock = nullptr;
+        CShader* apStretch[2] = {nullptr, nullptr};
+    };
+    SDrawShaders m_shaders;
 
     SElementReferences m_refs;
 

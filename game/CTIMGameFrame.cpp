@@ -590,18 +590,17 @@ void CTIMGame::TickStartMenu(double fDt)
 {
     if (CFlipCounter* pCounter = m_apCounters[kHighScore].get())
         pCounter->Update(static_cast<float>(fDt), m_pContent->GetScore());
-    if (M3DOMNode* pLever = GetModelManager()->GetScene()->FindByName("mo_pipe_ventil_lever_menu")) {
-        float& fAngle = pLever->m_vRot.z;
-        const float fTurn = pLever->m_vAngularVelocity.z;
-        if (fTurn > 0.0f && fAngle >= kLeverDown && fAngle < kLeverUp - 0.5f) {
-            fAngle = kLeverDown;
-            pLever->m_vAngularVelocity.z = 0.0f;
-            m_frame.bSteamOn = 1;
-        } else if (fTurn < 0.0f && fAngle <= kLeverUp && fAngle > kLeverDown + 0.5f) {
-            fAngle = kLeverUp;
-            pLever->m_vAngularVelocity.z = 0.0f;
-            m_frame.bSteamOn = 0;
-        }
+    M3DOMNode* pLever = m_pMenuLever;
+    float& fAngle = pLever->m_vRot.z;
+    const float fTurn = pLever->m_vAngularVelocity.z;
+    if (fTurn > 0.0f && fAngle >= kLeverDown && fAngle < kLeverUp - 0.5f) {
+        fAngle = kLeverDown;
+        pLever->m_vAngularVelocity.z = 0.0f;
+        m_frame.bSteamOn = 1;
+    } else if (fTurn < 0.0f && fAngle <= kLeverUp && fAngle > kLeverDown + 0.5f) {
+        fAngle = kLeverUp;
+        pLever->m_vAngularVelocity.z = 0.0f;
+        m_frame.bSteamOn = 0;
     }
     M3DOMNode* pFirst = m_pStartGears->GetChild(0);
     M3DOMNode* pSecond = m_pStartGears->GetChild(1);
@@ -632,8 +631,7 @@ void CTIMGame::SwingNotes(double fDt)
 
 void CTIMGame::FlyZeppelin(double fDt)
 {
-    M3DOMNode* pZeppelin = GetModelManager()->GetScene()->FindByName("mo_startscreen_zeppelin");
-    if (!pZeppelin) return;
+    M3DOMNode* pZeppelin = m_pZeppelin;
     if (M3DOMNode* pPropeller = pZeppelin->GetChild(0)) pPropeller->m_vAngularVelocity.x = kZeppelinSpin;
     const int bGrabbed = m_pApp->IsDesktopFocused() && m_frame.pPicked == pZeppelin &&
                          ButtonDown(m_pApp->GetInputDevice(), CMouseButtons::kLeft);
