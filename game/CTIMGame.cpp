@@ -417,18 +417,9 @@ void CTIMGame::LayContextRing()
 
 void CTIMGame::StartMusic()
 {
-    CSoundDevice* pDevice = m_pApp->GetSoundDevice();
     const int nMusic = m_pApp->GetMusic();
-    // 4 is the audio CD, which the application plays.
-    if (!pDevice || nMusic < 1 || nMusic > kMusicThemeCount) return;
-    char szPath[64];
-    std::snprintf(szPath, sizeof(szPath), kMusicPattern, nMusic - 1);
-    if (!m_pMusic->Open(szPath, 0)) {
-        Log("Game: music '%s' could not be opened\n", szPath);
-        return;
-    }
-    m_nMusicTheme = nMusic - 1;
-    m_nMusicChannel = pDevice->Play(CSoundDevice::kAnyChannel, m_pMusic.get(), 1, 1);
+    // 0 is off and 4 the audio CD, which the application plays.
+    if (nMusic >= 1 && nMusic <= kMusicThemeCount) PlayMusicTheme(nMusic - 1);
 }
 
 void CTIMGame::CreateCounters()
