@@ -86,6 +86,9 @@ public:
     // The button board's turn: from its edge (pi/2) to the editor side (0)
     // or the game side (pi), at this speed in radians per second.
     static constexpr float kBoardTurnSpeed = 7.5f;
+    // The professor walks in to this relative x while he speaks (and the
+    // per-frame logic shows him once he is sent there).
+    static constexpr float kProfessorTalkX = -3.0f;
     // What the start/stop switch shows: play while the level stands, pause while it runs.
     static constexpr const char* kPlayShown = "gui_switch_simu_button_play";
     static constexpr const char* kPauseShown = "gui_switch_simu_button_pause";

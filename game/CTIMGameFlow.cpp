@@ -30,9 +30,6 @@ constexpr const char* kLevelStartFolder = "data/sounds/level_start";
 constexpr const char* kResultPattern = "data/sounds/result_%02d";
 constexpr const char* kAdvancementFolder = "data/sounds/advancement";
 constexpr const char* kSpeechExtension = "ogg";
-constexpr float kBoardGameTurn = 7.5f;
-// The professor walks in to this relative x while he speaks.
-constexpr float kProfessorTalkX = -3.0f;
 constexpr int kPercent = 100;
 // A level-start comment needs more parts than this.
 constexpr int kFewestPartsForComment = 3;
@@ -173,7 +170,7 @@ void CTIMGame::InitLevel(int nIndex)
     m_nLevelIndex = nIndex;
     if (pChunk && m_pLevel->LoadCurrent(pChunk) > 0) ReturnUnlockedToBar();
     m_fBoardTarget = kPi;
-    m_fBoardSpeed = kBoardGameTurn;
+    m_fBoardSpeed = kBoardTurnSpeed;
     ShowButtonGroup(1);
     m_pLevel->GetLevelStartChunk()->SetWideText(m_pLevel->IsUnicode());
     m_pLevel->Store(m_pLevel->GetLevelStartChunk());

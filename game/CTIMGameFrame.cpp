@@ -48,7 +48,6 @@ constexpr int kMenuCommentChance = 5;
 constexpr int kIdleCommentCount = 10;
 constexpr const char* kMenuComments = "data/sounds/menu";
 constexpr const char* kIdleComments = "data/sounds/idle";
-constexpr float kProfessorInX = -3.0f;
 constexpr double kContextDelay = 0.15;
 constexpr float kContextHideMargin = 0.2f;
 
@@ -193,7 +192,7 @@ void CTIMGame::MoveProfessor(double fDt)
 {
     (void)fDt;
     M3DOMNode* pProf = m_pProfessor;
-    if (IsNear(pProf->m_vTargetPosRel.x, kProfessorInX) && !pProf->m_bVisible) {
+    if (IsNear(pProf->m_vTargetPosRel.x, kProfessorTalkX) && !pProf->m_bVisible) {
         pProf->SetVisible(1);
         pProf->m_vRot = CVector3();
         pProf->m_vAngularVelocity = CVector3();
@@ -297,7 +296,7 @@ void CTIMGame::ConsiderIdleComment()
     const int64_t nChance = static_cast<int64_t>(std::floor(fNow * 1000.0 * (100.0 - nFrequency)));
     if (nFrequency < 100 && nChance % 2 == 0) {
         if (PlaySpeechFile(kIdleComments, static_cast<int>(nMilliseconds % kIdleCommentCount)) && m_pProfessor) {
-            m_pProfessor->m_vTargetPosRel.x = kProfessorInX;
+            m_pProfessor->m_vTargetPosRel.x = kProfessorTalkX;
             m_pProfessor->m_bAtTarget = 0;
         }
     }
