@@ -664,10 +664,10 @@ private:
     // Game flow (game/CTIMGameFlow.cpp).
     void PerformLevelCommand(int nCommand);
     void LoadChosenExperiment();
-    // Saves the lab; when it cannot be written the level comes back as the
-    // player left it, still changed, and the answer is 0.
-    int SaveKeepingEdits();
-    int SaveRestoredLevel();
+    // Saves the lab (with bFromLevelStart the level first goes back to its
+    // start, fixed parts locked); when it cannot be written the level comes
+    // back as the player left it, still changed, and the answer is 0.
+    int SaveKeepingEdits(int bFromLevelStart = 0);
     void ContinueWithYes(int nCommand, CWorldChunk* pChunk);
     void ContinueWithNo(int nCommand);
     void DeletePendingExperiment(CWorldChunk* pChunk);

@@ -320,13 +320,17 @@ void CTIMGame::AskLevelCommand(int nCommand, const char* pszQuestionKey, const c
                                    ITIMDialogs::kYes | ITIMDialogs::kNo);
 }
 
-int CTIMGame::SaveKeepingEdits()
+int CTIMGame::SaveKeepingEdits(int bFromLevelStart)
 {
     // Saving may rebuild the level (in game mode from the level-start
     // chunk); when the lab cannot be written the player's level comes back
     // as it was, still marked changed, and the command does not go on.
     CWorldChunk backup(nullptr, m_pLevel->IsUnicode());
     const int bBackedUp = m_pLevel->Store(&backup) > 0;
+    if (bFromLevelStart) {
+        ForgetElementReferences();
+        if (m_pLevel->Restore(m_pLevel->GetLevelStartChunk()) > 0) LockLevelElements();
+    }
     if (m_pLevel->SaveLab() > 0) return 1;
     if (bBackedUp) m_pLevel->Restore(&backup);
     ForgetElementReferences();
@@ -364,7 +368,7 @@ void CTIMGame::ContinueWithYes(int nCommand, CWorldChunk* pChunk)
         PerformLevelCommand(nCommand);
         break;
     case kCommandStartMenuRestored:
-        if (!SaveRestoredLevel()) return;
+        if (!SaveKeepingEdits(1)) return;
         ShowStartMenu();
         break;
     case kCommandDeleteExperiment:
@@ -384,20 +388,6 @@ void CTIMGame::ContinueWithYes(int nCommand, CWorldChunk* pChunk)
     default:
         break;
     }
-}
-
-int CTIMGame::SaveRestoredLevel()
-{
-    CWorldChunk backup(nullptr, m_pLevel->IsUnicode());
-    const int bBackedUp = m_pLevel->Store(&backup) > 0;
-    ForgetElementReferences();
-    if (m_pLevel->Restore(m_pLevel->GetLevelStartChunk()) > 0) LockLevelElements();
-    if (m_pLevel->SaveLab() > 0) return 1;
-    if (bBackedUp) m_pLevel->Restore(&backup);
-    ForgetElementReferences();
-    m_pLevel->SetChanged(1);
-    PushNotice("experiment_not_saved_kept");
-    return 0;
 }
 
 void CTIMGame::ContinueWithNo(int nCommand)
