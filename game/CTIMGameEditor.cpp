@@ -94,6 +94,39 @@ const char* DummyName(int nKind)
                                          : (nKind == CTIMLevel::kTagWheel ? "tmo_belt_dummy" : "tmo_rope_dummy");
 }
 
+// A pipe's or a board's two end parts (its first two children) at their
+// distance from its middle along its axis, turned with it: a child's place
+// and turn do not follow its parent's turn by themselves.
+void LayEndsAlongAxis(M3DOMNode* pElement)
+{
+    const float fTurn = pElement->m_vRot.z;
+    for (int i = 0; i < 2 && i < pElement->GetChildCount(); ++i) {
+        M3DOMNode* pEnd = pElement->GetChild(i);
+        const float fReach = std::hypot(pEnd->m_vPosRel.x, pEnd->m_vPosRel.y) * (i == 0 ? -1.0f : 1.0f);
+        pEnd->m_vPosRel.x = fReach * std::cos(fTurn);
+        pEnd->m_vPosRel.y = fReach * std::sin(fTurn);
+        pEnd->m_vTargetPosRel = pEnd->m_vPosRel;
+        pEnd->m_vRot.z = fTurn;
+    }
+}
+
+// The places and turns below the carried element (end parts, barrels,
+// second parts: what turning and flipping it in the hand changed) go with the
+// placed clone; both trees come from one template.
+void CopyPartPlacement(const M3DOMNode* pFrom, M3DOMNode* pTo)
+{
+    if (pFrom->GetChildCount() != pTo->GetChildCount()) return;
+    for (int i = 0; i < pFrom->GetChildCount(); ++i) {
+        const M3DOMNode* pPart = pFrom->GetChild(i);
+        M3DOMNode* pCopy = pTo->GetChild(i);
+        pCopy->m_vPosRel = pPart->m_vPosRel;
+        pCopy->m_vTargetPosRel = pPart->m_vTargetPosRel;
+        pCopy->m_vRot = pPart->m_vRot;
+        pCopy->m_vRotRel = pPart->m_vRotRel;
+        CopyPartPlacement(pPart, pCopy);
+    }
+}
+
 // The element a node belongs to: the node itself or its ancestor directly below a list node.
 M3DOMNode* TopBelow(M3DOMNode* pNode, const M3DOMNode* pList)
 {
@@ -450,6 +483,7 @@ void CTIMGame::PlaceNewElement()
         pNew->m_vPos = vPos;
         pNew->m_vRot = pCarried->m_vRot;
         pNew->m_vScal = pCarried->m_vScal;
+        CopyPartPlacement(pCarried, pNew);
         pNew->SetTargetToPosition();
         pNew->m_nCount = 1;
         pNew->SetVisible(1);
@@ -1027,10 +1061,12 @@ void CTIMGame::TurnElement(M3DOMNode* pElement, int nDirection)
         pElement->m_vScal.x = -pElement->m_vScal.x;
     } else if (bPipe) {
         fAngle += fSign * kHalfPi;
-        if (IsNamed(pElement, "tmo_pipe"))
+        if (IsNamed(pElement, "tmo_pipe")) {
             fAngle = WrapTurn(fAngle, kPi);
-        else
+            LayEndsAlongAxis(pElement);
+        } else {
             fAngle = WrapTurn(fAngle, kTwoPi);
+        }
         if (IsNamed(pElement, "tmo_pipe_ventil") && pFirst) pFirst->m_bAtTarget = 0;
     } else if (IsNamed(pElement, "tmo_wall")) {
         TurnWall(pElement);
@@ -1046,6 +1082,7 @@ void CTIMGame::TurnElement(M3DOMNode* pElement, int nDirection)
         }
     } else if (IsNamed(pElement, "tmo_board")) {
         fAngle = WrapTurn(fAngle + fSign * kTurnStep, kPi);
+        LayEndsAlongAxis(pElement);
     } else if (IsNamed(pElement, "tmo_heat_rocket")) {
         const float f = fAngle + fSign * kTurnStep;
         if (f >= -kPi / 4.0f && f < kPi / 4.0f) fAngle = f;
