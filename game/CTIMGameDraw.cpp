@@ -359,6 +359,7 @@ void CTIMGame::DrawHud()
 
 void CTIMGame::DrawPartsBarDigits()
 {
+    // The upper-half and the lower-half stamp.
     C3DObject* apStamps[2] = {m_pDigitStamps->GetObjectAt(0), m_pDigitStamps->GetObjectAt(1)};
     const int bPlankOpen = m_pLevelBarPlank->m_vRot.y != 0.0f;
     const float fTime = static_cast<float>(m_pApp->GetRunClock());
@@ -372,15 +373,20 @@ void CTIMGame::DrawPartsBarDigits()
         int anDigits[2] = {0, 0};
         CPartsBarDigits::Split(pEntry->m_nCount, &anDigits[0], &anDigits[1]);
         for (int k = 0; k < 2; ++k) {
-            // Ones right of the tens, each stamp showing its digit.
-            C3DObject* pStamp = apStamps[k];
-            pStamp->m_vPosition = CVector3(vAt.x + (k == 0 ? 0.5f : -0.5f) * kDigitSpacing, vAt.y - kDigitBelow,
-                                           vAt.z - kDigitFront);
-            pStamp->SetFrame(anDigits[k]);
-            pStamp->m_bVisible = 1;
-            pStamp->UpdateTransform();
-            pStamp->Draw(fTime);
-            pStamp->m_bVisible = 0;
+            // Ones right of the tens; a digit is the upper-half stamp showing
+            // it and the lower-half stamp showing its frame for that digit.
+            const CVector3 vStamp(vAt.x + (k == 0 ? 0.5f : -0.5f) * kDigitSpacing, vAt.y - kDigitBelow,
+                                  vAt.z - kDigitFront);
+            const int anFrames[2] = {anDigits[k], CPartsBarDigits::LowerHalfFrame(anDigits[k])};
+            for (int nHalf = 0; nHalf < 2; ++nHalf) {
+                C3DObject* pStamp = apStamps[nHalf];
+                pStamp->m_vPosition = vStamp;
+                pStamp->SetFrame(anFrames[nHalf]);
+                pStamp->m_bVisible = 1;
+                pStamp->UpdateTransform();
+                pStamp->Draw(fTime);
+                pStamp->m_bVisible = 0;
+            }
             ++m_frame.counts.nDigits;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "HeadlessGameFixture.h"
 #include "game/CPartsBarDigits.h"
+#include "scene/C3DObject.h"
 #include "graphics/CCamera.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
@@ -59,6 +60,11 @@ TEST(HudDigits, EntriesOfTheOpenPartsBarShowTwoStampsAndThoseOutOfViewAreHidden)
     // The plank opens over some frames; then both entries in view get their digits.
     for (int i = 0; i < 30; ++i) run.Frame(0.05);
     EXPECT_EQ(4, run.Logic().GetDrawCounts().nDigits);
+    // Each digit is stamped whole: the last one drawn, the 4 of 42, left its
+    // upper half on frame 4 and its lower half on frame 3.
+    M3DOMNode* pStamps = run.Logic().GetNode("mo_number_small");
+    EXPECT_EQ(4, pStamps->GetObjectAt(0)->m_nFrameStart);
+    EXPECT_EQ(3, pStamps->GetObjectAt(1)->m_nFrameStart);
     EXPECT_TRUE(pSeven->m_bVisible);
     EXPECT_TRUE(pFortyTwo->m_bVisible);
     EXPECT_FALSE(pAbove->m_bVisible);
