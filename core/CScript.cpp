@@ -319,10 +319,18 @@ void CScript::WriteIndentedLine(CStr* pText, const char* pszLine, int nDepth)
         int nDoubled = pText->GetCapacity() * 2;
         pText->Reserve(nNeeded > nDoubled ? nNeeded : nDoubled);
     }
-    std::string line(static_cast<size_t>(nTabs), '\t');
-    if (pszLine) line += pszLine;
-    line += "\r\n";
+    std::string line;
+    WriteIndentedLine(&line, pszLine, nDepth);
     *pText += line.c_str();
+}
+
+void CScript::WriteIndentedLine(std::string* pText, const char* pszLine, int nDepth)
+{
+    assert(pText);
+    if (!pText) return;
+    pText->append(static_cast<size_t>(nDepth > 0 ? nDepth : 0), '\t');
+    if (pszLine) pText->append(pszLine);
+    pText->append("\r\n");
 }
 
 void CScript::FormatVector(CStr* pText, const CVector3& vector)

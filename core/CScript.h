@@ -109,6 +109,8 @@ public:
 
     // Appends nDepth tabs, the line and CR LF to pText.
     static void WriteIndentedLine(CStr* pText, const char* pszLine, int nDepth);
+    // The same for a standard string (long scene texts are built there).
+    static void WriteIndentedLine(std::string* pText, const char* pszLine, int nDepth);
     // Sets pText to "x, y, z", each number "%.0f" when whole and "%.5f"
     // otherwise. Zero is written "0" whatever its sign, and a component that
     // is not finite is written "0" so that the script stays readable.

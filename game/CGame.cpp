@@ -55,15 +55,12 @@ constexpr const char* kShaderScript = "scripts/shaders/shaders.shd";
 constexpr const char* kSoundScript = "scripts/sound/soundfx.vsc";
 constexpr const char* kGfxHandlerLog = "gfxhandler.log";
 
-// Level commands of the editor (the game flow's numbers).
-
 // The camera as the game makes it, then where it looks from.
 constexpr float kCameraNear = 0.1f;
 constexpr float kCameraFar = 1000.0f;
 constexpr float kCameraDistance = 40.0f;
 constexpr float kCameraFieldOfView = 0.5235988f;
 constexpr float kCameraAspect = 4.0f / 3.0f;
-constexpr float kCameraRestZ = -12.8f;
 
 CTexture2D* TextureOf(const CGfxHandler* pHandler, const char* pszName)
 {
@@ -257,7 +254,7 @@ void CGame::CreateCamera()
 {
     m_pCamera = std::make_unique<CCamera>(10.0f, 10.0f, -100.0f, 0.0f, 0.0f, 0.0f, 1.0f, kCameraNear, kCameraFar,
                                           kCameraDistance, kCameraFieldOfView, kCameraAspect, 0);
-    m_pCamera->SetPosition(CVector3(0.0f, 0.0f, kCameraRestZ));
+    m_pCamera->SetPosition(CVector3(0.0f, 0.0f, CTIMGame::kGameCameraZ));
     m_pCamera->SetTarget(CVector3(0.0f, 0.0f, 0.0f));
     GetRenderDevice()->SetCamera(m_pCamera.get());
 }

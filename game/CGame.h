@@ -235,7 +235,6 @@ private:
 
     // Exit's steps (each runs whatever the others answered).
     void ReleaseCD();
-    void StopGameSounds();
     int SaveSettings();
     void DeleteGameObjects();
 

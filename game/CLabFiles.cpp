@@ -198,12 +198,7 @@ void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged
     Notice(Text("new_lab_created"));
     m_pContent->Reset();
     m_pContent->SetUnicode(bWide && !copies.empty());
-    for (const auto& pCopy : copies) {
-        CWorldChunk* pChunk = m_pContent->AddChunk(pCopy->GetName());
-        pChunk->SetPassed(pCopy->IsPassed());
-        pChunk->SetWideText(pCopy->IsWideText());
-        if (pCopy->GetSize() > 0) pChunk->AppendData(pCopy->GetData(), pCopy->GetSize());
-    }
+    for (const auto& pCopy : copies) AddCopy(*pCopy);
     m_pContent->SetCurrent(nullptr);
     SetUserName(kDefaultUserName);
     std::memcpy(m_aReadHeader, m_aOwnHeader, sizeof(m_aReadHeader));
@@ -274,6 +269,14 @@ int CLabFiles::SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pC
     return static_cast<int>(pChunks->size());
 }
 
+void CLabFiles::AddCopy(const CWorldChunk& from)
+{
+    CWorldChunk* pChunk = m_pContent->AddChunk(from.GetName());
+    pChunk->SetPassed(from.IsPassed());
+    pChunk->SetWideText(from.IsWideText());
+    if (from.GetSize() > 0) pChunk->AppendData(from.GetData(), from.GetSize());
+}
+
 int CLabFiles::Salvage(const char* pszLabName)
 {
     auto pFile = OpenForReading(MakeLabPath(pszLabName));
@@ -291,12 +294,8 @@ int CLabFiles::Salvage(const char* pszLabName)
     std::vector<CWorldChunk*>& use = bUseWide ? wide : narrow;
     m_pContent->Clear();
     m_pContent->SetUnicode(bUseWide);
-    for (CWorldChunk* pRead : use) {
-        CWorldChunk* pChunk = m_pContent->AddChunk(pRead->GetName());
-        pChunk->SetPassed(pRead->IsPassed());
-        pChunk->SetWideText(bUseWide);
-        if (pRead->GetSize() > 0) pChunk->AppendData(pRead->GetData(), pRead->GetSize());
-    }
+    // Each was read in the mode of its body (SalvageBody marks it so).
+    for (CWorldChunk* pRead : use) AddCopy(*pRead);
     for (CWorldChunk* p : narrow) delete p;
     for (CWorldChunk* p : wide) delete p;
     m_pContent->SetCurrent(nullptr);

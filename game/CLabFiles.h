@@ -126,6 +126,8 @@ private:
     // their number.
     int Salvage(const char* pszLabName);
     int SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pChunks) const;
+    // Appends a copy of the experiment (name, passed mark, text mode, data) to the container.
+    void AddCopy(const CWorldChunk& from);
     // The editor lab could not be used: keep the old file aside, start a new
     // lab (with the experiments that could be saved) and write it.
     void ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged, int bWide, int bFileExists);

@@ -41,8 +41,6 @@
 namespace {
 
 constexpr int kKeyLength = sizeof(kScriptKey) - 1;
-constexpr const char* kPlayShown = "gui_switch_simu_button_play";
-constexpr const char* kPauseShown = "gui_switch_simu_button_pause";
 constexpr const char* kStartComments = "data/sounds/simulation_start";
 constexpr const char* kStopComments = "data/sounds/simulation_stop";
 constexpr int kStartCommentCount = 8;
@@ -159,10 +157,13 @@ const CTIMGame::SNodeEntry* CTIMGame::NodeTable(int* pnCount)
         {"mo_score_level", &CTIMGame::m_pLevelScoreNode, 0, 0},
         {"mo_score_level_bonus", &CTIMGame::m_pLevelBonusNode, 0, 0},
         {"mo_element_count", &CTIMGame::m_pElementCountNode, 0, 0},
+        {"mo_number_small", &CTIMGame::m_pDigitStamps, 0, 0},
         {"mo_startmenu_gears", &CTIMGame::m_pStartGears, 0, 1},
         {"tmo_startscreen_menu_main", &CTIMGame::m_pStartMenuMain, 0, 1},
         {"mo_pipe_distributor_steam", &CTIMGame::m_pSteamDistributor, 0, 1},
         {"mo_startmenu_bt", &CTIMGame::m_pBurner, 0, 1},
+        {"mo_pipe_ventil_lever_menu", &CTIMGame::m_pMenuLever, 0, 1},
+        {"mo_startscreen_zeppelin", &CTIMGame::m_pZeppelin, 0, 1},
     };
     *pnCount = static_cast<int>(sizeof(kNodes) / sizeof(kNodes[0]));
     return kNodes;
@@ -316,6 +317,8 @@ int CTIMGame::Init()
         m_pApp->Quit(-1);
         return 0;
     }
+    m_pMarkerSymbol = FindMarkerSymbol();
+    FindDrawShaders();
     m_pLevel->SetNodes(m_pLevelNode, m_pLevelElements, m_pLevelBar);
     m_pLevel->SetLevelParent(m_pLevelNode->GetParent());
     SetNodeVisible(m_pGame, 0);
@@ -414,18 +417,9 @@ void CTIMGame::LayContextRing()
 
 void CTIMGame::StartMusic()
 {
-    CSoundDevice* pDevice = m_pApp->GetSoundDevice();
     const int nMusic = m_pApp->GetMusic();
-    // 4 is the audio CD, which the application plays.
-    if (!pDevice || nMusic < 1 || nMusic > kMusicThemeCount) return;
-    char szPath[64];
-    std::snprintf(szPath, sizeof(szPath), kMusicPattern, nMusic - 1);
-    if (!m_pMusic->Open(szPath, 0)) {
-        Log("Game: music '%s' could not be opened\n", szPath);
-        return;
-    }
-    m_nMusicTheme = nMusic - 1;
-    m_nMusicChannel = pDevice->Play(CSoundDevice::kAnyChannel, m_pMusic.get(), 1, 1);
+    // 0 is off and 4 the audio CD, which the application plays.
+    if (nMusic >= 1 && nMusic <= kMusicThemeCount) PlayMusicTheme(nMusic - 1);
 }
 
 void CTIMGame::CreateCounters()
@@ -496,7 +490,7 @@ void CTIMGame::SetStartStopShown(const char* pszName)
     m_pszStartStopShown = pszName;
     // The switch's lever stands left for play and right for pause.
     if (C3DObject* pSwitch = m_pSwitchStartStop ? m_pSwitchStartStop->GetObjectAt(0) : nullptr)
-        pSwitch->SetFrame(pszName == kPauseShown ? 1 : 0);
+        pSwitch->SetFrame(std::strcmp(pszName, kPauseShown) == 0 ? 1 : 0);
 }
 
 void CTIMGame::MoveLevelCounters(int bInView)
@@ -666,7 +660,7 @@ void CTIMGame::OnRunStart()
 {
     if (m_bLevelMode) {
         PlayComment(kStartComments, kStartCommentCount);
-        m_dLevelStartTime = m_dLevelStartTime2 = Now();
+        m_dLevelStartTime = Now();
     }
     m_refs.pSelectedConnection = nullptr;
     SetStartStopShown(kPauseShown);
@@ -679,7 +673,7 @@ void CTIMGame::OnRunStop()
 {
     if (m_bLevelMode && m_pLevel->GetSolveCount() == 0) {
         PlayComment(kStopComments, kStopCommentCount);
-        m_dLevelStartTime = m_dLevelStartTime2 = Now();
+        m_dLevelStartTime = Now();
     }
     SetStartStopShown(kPlayShown);
     StopAllSounds();
@@ -742,7 +736,10 @@ void CTIMGame::BuildPhysics()
     m_pLevel->BuildPhysicsWorld(aBoard);
 }
 
-CConnectionList* CTIMGame::GetConnectionList() { return dynamic_cast<CConnectionList*>(m_pConnections); }
+CConnectionList* CTIMGame::GetConnectionList()
+{
+    return m_pConnections && m_pConnections == m_pConnectionList.get() ? m_pConnectionList.get() : nullptr;
+}
 
 int CTIMGame::PlayLoopingSound(const char* pszName, int nChannel)
 {

@@ -86,6 +86,12 @@ public:
     // The button board's turn: from its edge (pi/2) to the editor side (0)
     // or the game side (pi), at this speed in radians per second.
     static constexpr float kBoardTurnSpeed = 7.5f;
+    // The professor walks in to this relative x while he speaks (and the
+    // per-frame logic shows him once he is sent there).
+    static constexpr float kProfessorTalkX = -3.0f;
+    // What the start/stop switch shows: play while the level stands, pause while it runs.
+    static constexpr const char* kPlayShown = "gui_switch_simu_button_play";
+    static constexpr const char* kPauseShown = "gui_switch_simu_button_pause";
     // Where the level-score counters go while they are out of view.
     static constexpr float kOutOfViewY = 20.0f;
     static constexpr int kCounterCount = 5;
@@ -269,7 +275,6 @@ public:
     // Per-frame looks.
     void UpdateBarEntries();
     void UpdateGravityDisplay();
-    void UpdateElementVisuals(M3DOMNode* pNode);
     void SetSimulationButton(int bRunning);
     // Named in the element rules; the element kinds build them.
     void SetGravitySwitchTexture(M3DOMNode* pElement, int nMode);
@@ -524,8 +529,6 @@ public:
     // effects without textures when nobody did.
     void InitEffects(CGfxHandler* pGfx);
     CFuseEffectsHost* GetFuseHost() const { return m_pFuseHost.get(); }
-    // The game's own connection list (made by Init, emptied with the level).
-    CConnectionList* GetConnectionList() const { return m_pConnectionList.get(); }
 
     // --- ILevelHost ---------------------------------------------------------------------
     int IsGameMode() const override { return m_bGameSide; }
@@ -568,8 +571,9 @@ public:
     CPhysWorld* GetPhysWorld() override { return m_pPhysWorld.get(); }
     CGameEffects* GetEffects() override { return m_pEffects.get(); }
     CEffectList* GetEffectList() override { return m_pEffectList.get(); }
-    // The connection list the editor connects through, when it is the game's
-    // own list of connections (ropes get their chains from it).
+    // The game's own connection list (made by Init, emptied with the level)
+    // while the editor connects through it, else null (ropes get their
+    // chains from it).
     CConnectionList* GetConnectionList() override;
     double GetRunClock() override { return Now(); }
     // Empties the world, makes static bodies of the element bar's board and
@@ -596,10 +600,8 @@ private:
         double dLastMouseMove = 0.0;
         double dLastInput = 0.0;
         double dLastMenuComment = 0.0;
-        int nWheelSteps = 0;
         int bCameraFollow = 0;
         int bCameraMoved = 0;
-        int bTargetLinkTool = 0;
         int bRubberBand = 0;
         SRect rubberBand;
         CVector3 vBandStart;
@@ -662,10 +664,10 @@ private:
     // Game flow (game/CTIMGameFlow.cpp).
     void PerformLevelCommand(int nCommand);
     void LoadChosenExperiment();
-    // Saves the lab; when it cannot be written the level comes back as the
-    // player left it, still changed, and the answer is 0.
-    int SaveKeepingEdits();
-    int SaveRestoredLevel();
+    // Saves the lab (with bFromLevelStart the level first goes back to its
+    // start, fixed parts locked); when it cannot be written the level comes
+    // back as the player left it, still changed, and the answer is 0.
+    int SaveKeepingEdits(int bFromLevelStart = 0);
     void ContinueWithYes(int nCommand, CWorldChunk* pChunk);
     void ContinueWithNo(int nCommand);
     void DeletePendingExperiment(CWorldChunk* pChunk);
@@ -710,7 +712,6 @@ private:
     void PlaceNewElement();
     M3DOMNode* PlaceFusePoint(const CVector3& vPos);
     void UseUpBarEntry(M3DOMNode* pEntry);
-    ILevelConnections* EditConnections() const;
     void AttachPlug(M3DOMNode* pPart, C3DObjectTag* pTag);
     void RemovePlug(C3DObjectTag* pTag);
     void HoldConnectionLengths();
@@ -790,10 +791,10 @@ private:
     int GetStretchTurn(M3DOMNode* pElement, float* pfAngle) const;
     void DrawStretchSymbol();
     CShader* FindShader(const char* pszName) const;
+    void FindDrawShaders();
 
     ITIMApplication* m_pApp = nullptr;
     char m_szBuildTag[16] = {};
-    float m_fGravity = kEarthGravity;
     CVector3 m_vPickOrigin;
     CVector3 m_vPickDirection;
 
@@ -838,7 +839,25 @@ private:
     M3DOMNode* m_pStartMenuMain = nullptr;
     M3DOMNode* m_pSteamDistributor = nullptr;
     M3DOMNode* m_pBurner = nullptr;
+    M3DOMNode* m_pDigitStamps = nullptr;
+    M3DOMNode* m_pMenuLever = nullptr;
+    M3DOMNode* m_pZeppelin = nullptr;
     C3DObject* m_pBarBoard = nullptr;
+    // The first object under the element symbol (found by Init).
+    C3DObject* m_pMarkerSymbol = nullptr;
+    // The drawing's shaders, looked up once by Init (null where the shader
+    // script has none).
+    struct SDrawShaders {
+        CShader* pFuse = nullptr;
+        CShader* pValid = nullptr;
+        CShader* pInvalid = nullptr;
+        CShader* pHover = nullptr;
+        CShader* pTargetLine = nullptr;
+        CShader* pGoal = nullptr;
+        CShader* pUnlock = nullptr;
+        CShader* apStretch[2] = {nullptr, nullptr};
+    };
+    SDrawShaders m_shaders;
 
     SElementReferences m_refs;
 
@@ -881,7 +900,6 @@ private:
     int m_nLevelBackground = 0;
     int m_nScoreTotal = 0;
     double m_dLevelStartTime = 0.0;
-    double m_dLevelStartTime2 = 0.0;
     double m_dSimulationStartTime = 0.0;
     double m_dLoadTime = 0.0;
     std::string m_certificateKey = kInitialCertificate;
@@ -894,10 +912,9 @@ private:
     int m_nBarTab = -1;
     float m_fBoardTarget = 0.0f;
     float m_fBoardSpeed = 0.0f;
-    const char* m_pszStartStopShown = "gui_switch_simu_button_play";
+    const char* m_pszStartStopShown = kPlayShown;
     std::vector<SNoteRest> m_aNotes;
     std::vector<CVector3> m_aLevelCounterHome;
-    float m_fHammerLength = 0.0f;
     int m_bInitialised = 0;
     // Game flow.
     ITIMDialogs* m_pDialogs = nullptr;

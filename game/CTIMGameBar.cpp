@@ -324,7 +324,7 @@ void CTIMGame::UpdateGravityDisplay()
 
 void CTIMGame::SetSimulationButton(int bRunning)
 {
-    SetStartStopShown(bRunning ? "gui_switch_simu_button_pause" : "gui_switch_simu_button_play");
+    SetStartStopShown(bRunning ? kPauseShown : kPlayShown);
 }
 
 // --- The level's rules the game flow runs ------------------------------------------------------------

@@ -3,9 +3,9 @@
 // particle systems, target lines, the title, the selection frame, the marker
 // symbols, the certificate and the element tooltip.
 //
-// Connections, the fuses' burning cords, cloth, lightning and the physics
-// debug view draw themselves where they are marked "joins here" once those
-// parts exist.
+// Connections, the fuses' cords and cloth draw themselves when called here;
+// the lightning of the electric arcs and the physics debug view are not drawn
+// yet (marked "joins here").
 #include "game/CTIMGame.h"
 
 #include "core/StrUtil.h"
@@ -55,8 +55,7 @@ constexpr const char* kShaderUnlock = "symbol_unlock";
 constexpr const char* kShaderStretch1 = "symbol_stretch_1";
 constexpr const char* kShaderStretch2 = "symbol_stretch_2";
 
-// Parts-bar digits: the stamps, and the entries between these heights are shown.
-constexpr const char* kDigitStamps = "mo_number_small";
+// Parts-bar digits: the entries between these heights are shown.
 constexpr float kEntryLowest = -2.5f;
 constexpr float kEntryHighest = 3.0f;
 constexpr float kDigitBelow = 0.28f;
@@ -153,6 +152,19 @@ CShader* CTIMGame::FindShader(const char* pszName) const
     return pManager ? pManager->GetScene()->GetObjectList()->FindShader(pszName) : nullptr;
 }
 
+void CTIMGame::FindDrawShaders()
+{
+    m_shaders.pFuse = FindShader(kShaderFuse);
+    m_shaders.pValid = FindShader(kShaderValid);
+    m_shaders.pInvalid = FindShader(kShaderInvalid);
+    m_shaders.pHover = FindShader(kShaderHover);
+    m_shaders.pTargetLine = FindShader(kShaderTargetLine);
+    m_shaders.pGoal = FindShader(kShaderGoal);
+    m_shaders.pUnlock = FindShader(kShaderUnlock);
+    m_shaders.apStretch[0] = FindShader(kShaderStretch1);
+    m_shaders.apStretch[1] = FindShader(kShaderStretch2);
+}
+
 // --- Before the scene passes -----------------------------------------------------------------
 
 void CTIMGame::PrepareDraw()
@@ -166,7 +178,7 @@ void CTIMGame::PrepareDraw()
     };
     VisitTree(m_pElementSymbol, HideObjects);
     // So are the digit stamps of the parts bar.
-    VisitTree(GetModelManager()->GetScene()->FindByName(kDigitStamps), HideObjects);
+    VisitTree(m_pDigitStamps, HideObjects);
 }
 
 // --- Fuses and connections ---------------------------------------------------------------------
@@ -207,13 +219,12 @@ void CTIMGame::DrawFusesAndConnections()
     CRenderDevice* pDevice = m_pApp->GetRenderDevice();
     if (!m_bInitialised || !pDevice) return;
     pDevice->SetRenderState(RS_ZFUNC, CMP_ALWAYS);
-    CShader* pFuse = FindShader(kShaderFuse);
-    UpdateFuseSplines(m_pLevel->GetElements(), pFuse);
-    UpdateFuseSplines(m_pSelection, pFuse);
+    UpdateFuseSplines(m_pLevel->GetElements(), m_shaders.pFuse);
+    UpdateFuseSplines(m_pSelection, m_shaders.pFuse);
     if (m_frame.pSelectionShader) UpdateFuseSplines(m_pSelection, m_frame.pSelectionShader);
-    CShader* pHover = FindShader(kShaderHover);
+    CShader* pHover = m_shaders.pHover;
     M3DOMNode* pTarget = m_refs.pContextTarget;
-    if (pTarget && m_frame.pSelectionShader != FindShader(kShaderInvalid) && m_pLevel->GetFuse(pTarget) &&
+    if (pTarget && m_frame.pSelectionShader != m_shaders.pInvalid && m_pLevel->GetFuse(pTarget) &&
         (m_pLevel->GetElements()->HasChild(pTarget) || m_pSelection->HasChild(pTarget))) {
         LayFuseCord(m_pLevel->GetFuse(pTarget), pTarget == m_refs.pFuseDrawn);
         m_pLevel->GetFuse(pTarget)->SetShader(pHover);
@@ -265,9 +276,8 @@ void CTIMGame::DrawFuseShadows()
         pStack->Translate(0.224f, -0.28f, 0.56f);
         pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
     }
-    CShader* pFuse = FindShader(kShaderFuse);
-    UpdateFuseSplines(m_pLevel->GetElements(), pFuse);
-    UpdateFuseSplines(m_pSelection, pFuse);
+    UpdateFuseSplines(m_pLevel->GetElements(), m_shaders.pFuse);
+    UpdateFuseSplines(m_pSelection, m_shaders.pFuse);
     if (CConnectionList* pConnections = GetConnectionList()) pConnections->Draw(static_cast<float>(m_pApp->GetRunClock()));
     if (pStack) {
         pStack->Pop();
@@ -285,7 +295,7 @@ void CTIMGame::ApplyHighlight(M3DOMNode* pNode, CShader* pShader)
 {
     if (!pNode || !pShader) return;
     const float fTime = static_cast<float>(m_pApp->GetRunClock());
-    const int bInvalid = pShader == FindShader(kShaderInvalid);
+    const int bInvalid = pShader == m_shaders.pInvalid;
     M3DOMNode* pSkipped = bInvalid ? nullptr : m_refs.pContextTarget;
     VisitTree(pNode, [&](M3DOMNode* p) {
         if (p != pNode && p == pSkipped) return;
@@ -300,8 +310,8 @@ void CTIMGame::UpdateSelectionHighlight()
     M3DOMScene* pScene = GetModelManager()->GetScene();
     CInputDevice* pInput = m_pApp->GetInputDevice();
     const int bHeld = pInput && (pInput->GetMouseButton(CMouseButtons::kLeft) || pInput->GetMouseButton(CMouseButtons::kRight));
-    CShader* pValid = FindShader(kShaderValid);
-    CShader* pInvalid = FindShader(kShaderInvalid);
+    CShader* pValid = m_shaders.pValid;
+    CShader* pInvalid = m_shaders.pInvalid;
     if (!m_frame.pSelectionShader) m_frame.pSelectionShader = pValid;
     if (bHeld || m_refs.pSelectionSource) {
         if (pScene->SubtreesOverlap(m_pSelection, m_pLevel->GetElements(), CTIMLevel::kOverlapExcludedClass)) {
@@ -328,8 +338,7 @@ void CTIMGame::DrawHud()
     if (!m_pLevel->IsRunning()) {
         UpdateSelectionHighlight();
         M3DOMNode* pTarget = m_refs.pContextTarget;
-        if (pTarget && m_frame.pSelectionShader != FindShader(kShaderInvalid))
-            ApplyHighlight(pTarget, FindShader(kShaderHover));
+        if (pTarget && m_frame.pSelectionShader != m_shaders.pInvalid) ApplyHighlight(pTarget, m_shaders.pHover);
     }
     if (m_pEffectList) m_pEffectList->Draw(pDevice, static_cast<float>(m_pApp->GetRunClock()));
     DrawPartsBarDigits();
@@ -350,8 +359,8 @@ void CTIMGame::DrawHud()
 
 void CTIMGame::DrawPartsBarDigits()
 {
-    M3DOMNode* pStamps = GetModelManager()->GetScene()->FindByName(kDigitStamps);
-    C3DObject* apStamps[2] = {pStamps ? pStamps->GetObjectAt(0) : nullptr, pStamps ? pStamps->GetObjectAt(1) : nullptr};
+    // The upper-half and the lower-half stamp.
+    C3DObject* apStamps[2] = {m_pDigitStamps->GetObjectAt(0), m_pDigitStamps->GetObjectAt(1)};
     const int bPlankOpen = m_pLevelBarPlank->m_vRot.y != 0.0f;
     const float fTime = static_cast<float>(m_pApp->GetRunClock());
     M3DOMNode* pBar = m_pLevel->GetBar();
@@ -364,15 +373,20 @@ void CTIMGame::DrawPartsBarDigits()
         int anDigits[2] = {0, 0};
         CPartsBarDigits::Split(pEntry->m_nCount, &anDigits[0], &anDigits[1]);
         for (int k = 0; k < 2; ++k) {
-            // Ones right of the tens, each stamp showing its digit.
-            C3DObject* pStamp = apStamps[k];
-            pStamp->m_vPosition = CVector3(vAt.x + (k == 0 ? 0.5f : -0.5f) * kDigitSpacing, vAt.y - kDigitBelow,
-                                           vAt.z - kDigitFront);
-            pStamp->SetFrame(anDigits[k]);
-            pStamp->m_bVisible = 1;
-            pStamp->UpdateTransform();
-            pStamp->Draw(fTime);
-            pStamp->m_bVisible = 0;
+            // Ones right of the tens; a digit is the upper-half stamp showing
+            // it and the lower-half stamp showing its frame for that digit.
+            const CVector3 vStamp(vAt.x + (k == 0 ? 0.5f : -0.5f) * kDigitSpacing, vAt.y - kDigitBelow,
+                                  vAt.z - kDigitFront);
+            const int anFrames[2] = {anDigits[k], CPartsBarDigits::LowerHalfFrame(anDigits[k])};
+            for (int nHalf = 0; nHalf < 2; ++nHalf) {
+                C3DObject* pStamp = apStamps[nHalf];
+                pStamp->m_vPosition = vStamp;
+                pStamp->SetFrame(anFrames[nHalf]);
+                pStamp->m_bVisible = 1;
+                pStamp->UpdateTransform();
+                pStamp->Draw(fTime);
+                pStamp->m_bVisible = 0;
+            }
             ++m_frame.counts.nDigits;
         }
     }
@@ -398,7 +412,7 @@ void CTIMGame::DrawParticles()
 int CTIMGame::DrawTargetLine(M3DOMNode* pElement, const CVector3& vOther)
 {
     CRenderDevice* pDevice = m_pApp->GetRenderDevice();
-    CShader* pShader = FindShader(kShaderTargetLine);
+    CShader* pShader = m_shaders.pTargetLine;
     if (!pElement || !pDevice) return 0;
     const CVector3& vFrom = pElement->m_vPos;
     const auto OnBoard = [](const CVector3& v) {
@@ -428,7 +442,8 @@ void CTIMGame::DrawTargetLines()
     // The lines lie on the board; they are drawn over it without depth test,
     // which is switched on again afterwards.
     pDevice->SetRenderState(RS_ZENABLE, DEPTH_OFF);
-    if (m_frame.bTargetLinkTool) {
+    // While a target is being picked, a line from every selected element to the cursor.
+    if (m_refs.pTargetPicking) {
         for (int i = 0; i < m_pSelection->GetChildCount(); ++i) DrawTargetLine(m_pSelection->GetChild(i), m_frame.vCursor);
     }
     for (M3DOMNode* pList : {m_pLevel->GetElements(), m_pSelection}) {
@@ -514,7 +529,7 @@ C3DObject* CTIMGame::FindMarkerSymbol() const
 void CTIMGame::DrawMarker(M3DOMNode* pElement, const CVector3& vAt, CShader* pShader)
 {
     (void)pElement;
-    C3DObject* pSymbol = FindMarkerSymbol();
+    C3DObject* pSymbol = m_pMarkerSymbol;
     if (!pSymbol || !pShader) return;
     pSymbol->m_vPosition = vAt;
     pSymbol->m_bVisible = 1;
@@ -527,8 +542,8 @@ void CTIMGame::DrawMarker(M3DOMNode* pElement, const CVector3& vAt, CShader* pSh
 void CTIMGame::DrawGoalMarkers(M3DOMNode* pNode)
 {
     if (!pNode) return;
-    CShader* pGoal = FindShader(kShaderGoal);
-    CShader* pUnlock = FindShader(kShaderUnlock);
+    CShader* pGoal = m_shaders.pGoal;
+    CShader* pUnlock = m_shaders.pUnlock;
     for (int i = 0; i < pNode->GetChildCount(); ++i) {
         M3DOMNode* pElement = pNode->GetChild(i);
         // A fuse's marker stands at half its cord's length.
@@ -547,7 +562,7 @@ void CTIMGame::DrawMarkers()
     // A connection the player makes carries the unlock marker at its middle.
     CConnectionList* pConnections = GetConnectionList();
     if (!pConnections) return;
-    CShader* pUnlock = FindShader(kShaderUnlock);
+    CShader* pUnlock = m_shaders.pUnlock;
     for (CConnection* pConnection : *pConnections) {
         if (pConnection->IsPlayerMade() && pConnection->IsActive()) DrawMarker(nullptr, pConnection->GetMiddle(), pUnlock);
     }
@@ -588,9 +603,9 @@ void CTIMGame::DrawStretchSymbol()
         pElement = pElement->GetParent();
     float fAngle = 0.0f;
     if (!pElement || !GetStretchTurn(pElement, &fAngle)) return;
-    C3DObject* pSymbol = FindMarkerSymbol();
+    C3DObject* pSymbol = m_pMarkerSymbol;
     const float fTime = static_cast<float>(m_pApp->GetRunClock());
-    CShader* pShader = FindShader(std::fmod(5.0f * fTime, 2.0f) <= 1.0f ? kShaderStretch1 : kShaderStretch2);
+    CShader* pShader = m_shaders.apStretch[std::fmod(5.0f * fTime, 2.0f) <= 1.0f ? 0 : 1];
     if (!pSymbol || !pShader) return;
     pSymbol->m_vRot.z = fAngle;
     pSymbol->m_vPosition = m_frame.vCursor;

@@ -106,6 +106,5 @@ void CTIMGame::UpdateModeButtons(double fDt)
         fAngle += m_fBoardTarget > fAngle ? fStep : -fStep;
     }
     UpdateBarEntries();
-    // The gravity sign on the element bar joins here with the gravity modes.
 }
 

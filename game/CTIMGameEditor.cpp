@@ -38,7 +38,6 @@ constexpr int kBitTurn = 0x40;
 constexpr int kBitFlip = 0x80;
 constexpr float kExcludedBoard = 5.0f;
 constexpr float kExcludedPlaced = 3.0f;
-constexpr float kFollowSpeed = 10.0f;
 constexpr float kTurnStep = kPi / 16.0f;
 constexpr float kDriveStep = kPi / 8.0f;
 // The level area that fuses must stay in.
@@ -93,6 +92,39 @@ const char* DummyName(int nKind)
 {
     return nKind == CTIMLevel::kTagPower ? "tmo_power_plug_dummy"
                                          : (nKind == CTIMLevel::kTagWheel ? "tmo_belt_dummy" : "tmo_rope_dummy");
+}
+
+// A pipe's or a board's two end parts (its first two children) at their
+// distance from its middle along its axis, turned with it: a child's place
+// and turn do not follow its parent's turn by themselves.
+void LayEndsAlongAxis(M3DOMNode* pElement)
+{
+    const float fTurn = pElement->m_vRot.z;
+    for (int i = 0; i < 2 && i < pElement->GetChildCount(); ++i) {
+        M3DOMNode* pEnd = pElement->GetChild(i);
+        const float fReach = std::hypot(pEnd->m_vPosRel.x, pEnd->m_vPosRel.y) * (i == 0 ? -1.0f : 1.0f);
+        pEnd->m_vPosRel.x = fReach * std::cos(fTurn);
+        pEnd->m_vPosRel.y = fReach * std::sin(fTurn);
+        pEnd->m_vTargetPosRel = pEnd->m_vPosRel;
+        pEnd->m_vRot.z = fTurn;
+    }
+}
+
+// The places and turns below the carried element (end parts, barrels,
+// second parts: what turning and flipping it in the hand changed) go with the
+// placed clone; both trees come from one template.
+void CopyPartPlacement(const M3DOMNode* pFrom, M3DOMNode* pTo)
+{
+    if (pFrom->GetChildCount() != pTo->GetChildCount()) return;
+    for (int i = 0; i < pFrom->GetChildCount(); ++i) {
+        const M3DOMNode* pPart = pFrom->GetChild(i);
+        M3DOMNode* pCopy = pTo->GetChild(i);
+        pCopy->m_vPosRel = pPart->m_vPosRel;
+        pCopy->m_vTargetPosRel = pPart->m_vTargetPosRel;
+        pCopy->m_vRot = pPart->m_vRot;
+        pCopy->m_vRotRel = pPart->m_vRotRel;
+        CopyPartPlacement(pPart, pCopy);
+    }
 }
 
 // The element a node belongs to: the node itself or its ancestor directly below a list node.
@@ -451,6 +483,7 @@ void CTIMGame::PlaceNewElement()
         pNew->m_vPos = vPos;
         pNew->m_vRot = pCarried->m_vRot;
         pNew->m_vScal = pCarried->m_vScal;
+        CopyPartPlacement(pCarried, pNew);
         pNew->SetTargetToPosition();
         pNew->m_nCount = 1;
         pNew->SetVisible(1);
@@ -529,8 +562,6 @@ C3DObjectTag* CTIMGame::FindNearTag(M3DOMNode* pElement, int nKind, float fMaxim
     return pFound;
 }
 
-ILevelConnections* CTIMGame::EditConnections() const { return m_pConnections; }
-
 void CTIMGame::AttachPlug(M3DOMNode* pPart, C3DObjectTag* pTag)
 {
     if (!m_pPowerPlugTemplate || pTag->pAttached) return;
@@ -555,7 +586,7 @@ void CTIMGame::ConnectParts(M3DOMNode* pPart, C3DObjectTag* pTag)
 {
     if (!pTag || IsCarryingCableEnd()) return;
     const int nKind = KindOf(pTag);
-    ILevelConnections* pList = EditConnections();
+    ILevelConnections* pList = m_pConnections;
     void* pConnection = pList ? pList->AddConnection(pTag, nullptr, ConnectionShader(nKind)) : nullptr;
     pTag->pConnection = pConnection;
     m_carried.pStart = pTag;
@@ -592,7 +623,7 @@ int CTIMGame::PlugCable(M3DOMNode* pPart)
     if (!pOther || KindOf(pOther) != m_carried.nKind || pOther == pStart || pStartElement == pElement ||
         pOther->pLinked || pOther->pConnection)
         return 0;
-    ILevelConnections* pList = EditConnections();
+    ILevelConnections* pList = m_pConnections;
     if (pList && m_carried.pConnection) pList->RemoveConnection(m_carried.pConnection);
     C3DObject::LinkTags(pStart, pOther);
     void* pConnection = pList ? pList->AddConnection(pStart, pOther, ConnectionShader(m_carried.nKind)) : nullptr;
@@ -619,7 +650,7 @@ void CTIMGame::UnplugCable(M3DOMNode* pPart, C3DObjectTag* pTag)
     if (!pTag || !pTag->pLinked) return;
     C3DObjectTag* pPeer = pTag->pLinked;
     const int nKind = KindOf(pTag);
-    ILevelConnections* pList = EditConnections();
+    ILevelConnections* pList = m_pConnections;
     void* pOld = pTag->pConnection;
     C3DObject::UnlinkTag(pTag);
     pTag->pConnection = nullptr;
@@ -644,7 +675,7 @@ void CTIMGame::DropCarriedCableEnd()
     C3DObjectTag* pStart = m_carried.pStart;
     pStart->pConnection = nullptr;
     if (m_carried.nKind == CTIMLevel::kTagPower) RemovePlug(pStart);
-    if (ILevelConnections* pList = EditConnections()) {
+    if (ILevelConnections* pList = m_pConnections) {
         if (m_carried.pConnection) pList->RemoveConnection(m_carried.pConnection);
     }
     m_carried = SCarriedEnd();
@@ -1030,10 +1061,12 @@ void CTIMGame::TurnElement(M3DOMNode* pElement, int nDirection)
         pElement->m_vScal.x = -pElement->m_vScal.x;
     } else if (bPipe) {
         fAngle += fSign * kHalfPi;
-        if (IsNamed(pElement, "tmo_pipe"))
+        if (IsNamed(pElement, "tmo_pipe")) {
             fAngle = WrapTurn(fAngle, kPi);
-        else
+            LayEndsAlongAxis(pElement);
+        } else {
             fAngle = WrapTurn(fAngle, kTwoPi);
+        }
         if (IsNamed(pElement, "tmo_pipe_ventil") && pFirst) pFirst->m_bAtTarget = 0;
     } else if (IsNamed(pElement, "tmo_wall")) {
         TurnWall(pElement);
@@ -1049,6 +1082,7 @@ void CTIMGame::TurnElement(M3DOMNode* pElement, int nDirection)
         }
     } else if (IsNamed(pElement, "tmo_board")) {
         fAngle = WrapTurn(fAngle + fSign * kTurnStep, kPi);
+        LayEndsAlongAxis(pElement);
     } else if (IsNamed(pElement, "tmo_heat_rocket")) {
         const float f = fAngle + fSign * kTurnStep;
         if (f >= -kPi / 4.0f && f < kPi / 4.0f) fAngle = f;

@@ -30,10 +30,6 @@ constexpr const char* kLevelStartFolder = "data/sounds/level_start";
 constexpr const char* kResultPattern = "data/sounds/result_%02d";
 constexpr const char* kAdvancementFolder = "data/sounds/advancement";
 constexpr const char* kSpeechExtension = "ogg";
-constexpr const char* kPlayShown = "gui_switch_simu_button_play";
-constexpr float kBoardGameTurn = 7.5f;
-// The professor walks in to this relative x while he speaks.
-constexpr float kProfessorTalkX = -3.0f;
 constexpr int kPercent = 100;
 // A level-start comment needs more parts than this.
 constexpr int kFewestPartsForComment = 3;
@@ -174,14 +170,14 @@ void CTIMGame::InitLevel(int nIndex)
     m_nLevelIndex = nIndex;
     if (pChunk && m_pLevel->LoadCurrent(pChunk) > 0) ReturnUnlockedToBar();
     m_fBoardTarget = kPi;
-    m_fBoardSpeed = kBoardGameTurn;
+    m_fBoardSpeed = kBoardTurnSpeed;
     ShowButtonGroup(1);
     m_pLevel->GetLevelStartChunk()->SetWideText(m_pLevel->IsUnicode());
     m_pLevel->Store(m_pLevel->GetLevelStartChunk());
     m_pLevel->ArrangeLevelBar();
     LockLevelElements();
     HideLevelGoalZones();
-    m_dLevelStartTime = m_dLevelStartTime2 = Now();
+    m_dLevelStartTime = Now();
     m_pLevel->SetSolved(0);
     if (!m_bIntroSuppressed && !m_bReplay) {
         PlayLevelIntro(nIndex);
@@ -324,13 +320,17 @@ void CTIMGame::AskLevelCommand(int nCommand, const char* pszQuestionKey, const c
                                    ITIMDialogs::kYes | ITIMDialogs::kNo);
 }
 
-int CTIMGame::SaveKeepingEdits()
+int CTIMGame::SaveKeepingEdits(int bFromLevelStart)
 {
     // Saving may rebuild the level (in game mode from the level-start
     // chunk); when the lab cannot be written the player's level comes back
     // as it was, still marked changed, and the command does not go on.
     CWorldChunk backup(nullptr, m_pLevel->IsUnicode());
     const int bBackedUp = m_pLevel->Store(&backup) > 0;
+    if (bFromLevelStart) {
+        ForgetElementReferences();
+        if (m_pLevel->Restore(m_pLevel->GetLevelStartChunk()) > 0) LockLevelElements();
+    }
     if (m_pLevel->SaveLab() > 0) return 1;
     if (bBackedUp) m_pLevel->Restore(&backup);
     ForgetElementReferences();
@@ -368,7 +368,7 @@ void CTIMGame::ContinueWithYes(int nCommand, CWorldChunk* pChunk)
         PerformLevelCommand(nCommand);
         break;
     case kCommandStartMenuRestored:
-        if (!SaveRestoredLevel()) return;
+        if (!SaveKeepingEdits(1)) return;
         ShowStartMenu();
         break;
     case kCommandDeleteExperiment:
@@ -388,20 +388,6 @@ void CTIMGame::ContinueWithYes(int nCommand, CWorldChunk* pChunk)
     default:
         break;
     }
-}
-
-int CTIMGame::SaveRestoredLevel()
-{
-    CWorldChunk backup(nullptr, m_pLevel->IsUnicode());
-    const int bBackedUp = m_pLevel->Store(&backup) > 0;
-    ForgetElementReferences();
-    if (m_pLevel->Restore(m_pLevel->GetLevelStartChunk()) > 0) LockLevelElements();
-    if (m_pLevel->SaveLab() > 0) return 1;
-    if (bBackedUp) m_pLevel->Restore(&backup);
-    ForgetElementReferences();
-    m_pLevel->SetChanged(1);
-    PushNotice("experiment_not_saved_kept");
-    return 0;
 }
 
 void CTIMGame::ContinueWithNo(int nCommand)

@@ -2,9 +2,7 @@
 // picking, mouse buttons, animations) and the fixed tick (start-screen
 // machinery, counters, camera zoom, physics steps).
 //
-// What the element interaction, the editor, the connections and the element
-// behaviour add to a frame or a tick joins at the places marked "joins here";
-// until those parts exist the frame does without them.
+// What the frame still lacks is marked "joins here" where it belongs.
 #include "game/CTIMGame.h"
 
 #include "core/CRandom.h"
@@ -50,7 +48,6 @@ constexpr int kMenuCommentChance = 5;
 constexpr int kIdleCommentCount = 10;
 constexpr const char* kMenuComments = "data/sounds/menu";
 constexpr const char* kIdleComments = "data/sounds/idle";
-constexpr float kProfessorInX = -3.0f;
 constexpr double kContextDelay = 0.15;
 constexpr float kContextHideMargin = 0.2f;
 
@@ -66,7 +63,6 @@ constexpr float kSwitchLimit = 0.7853982f;
 // Start-screen machinery.
 constexpr float kLeverDown = kPi;
 constexpr float kLeverUp = 4.712389f;
-constexpr int kSteamEmitter = 2;
 constexpr float kGearTarget = 2.0f;
 constexpr float kGearResponse = 2.0f;
 constexpr float kSecondGearRatio = -0.5f;
@@ -196,7 +192,7 @@ void CTIMGame::MoveProfessor(double fDt)
 {
     (void)fDt;
     M3DOMNode* pProf = m_pProfessor;
-    if (IsNear(pProf->m_vTargetPosRel.x, kProfessorInX) && !pProf->m_bVisible) {
+    if (IsNear(pProf->m_vTargetPosRel.x, kProfessorTalkX) && !pProf->m_bVisible) {
         pProf->SetVisible(1);
         pProf->m_vRot = CVector3();
         pProf->m_vAngularVelocity = CVector3();
@@ -300,7 +296,7 @@ void CTIMGame::ConsiderIdleComment()
     const int64_t nChance = static_cast<int64_t>(std::floor(fNow * 1000.0 * (100.0 - nFrequency)));
     if (nFrequency < 100 && nChance % 2 == 0) {
         if (PlaySpeechFile(kIdleComments, static_cast<int>(nMilliseconds % kIdleCommentCount)) && m_pProfessor) {
-            m_pProfessor->m_vTargetPosRel.x = kProfessorInX;
+            m_pProfessor->m_vTargetPosRel.x = kProfessorTalkX;
             m_pProfessor->m_bAtTarget = 0;
         }
     }
@@ -373,7 +369,6 @@ void CTIMGame::RunWheel()
             continue;
         }
         for (int i = 0; i < (nSteps < 0 ? -nSteps : nSteps); ++i) DoSelectionAction(kActionTurn, nSteps > 0 ? 1 : -1);
-        m_frame.nWheelSteps += nSteps;
     }
 }
 
@@ -402,8 +397,9 @@ void CTIMGame::UpdateContextTarget()
         }
     }
     const int bLeftDown = ButtonDown(m_pApp->GetInputDevice(), CMouseButtons::kLeft);
-    // A ring without a target (shown with the board it hangs on) is hidden too.
-    if (m_bStartMenu || bLeftDown || !m_pApp->IsDesktopFocused() || m_frame.bTargetLinkTool ||
+    // A ring without a target (shown with the board it hangs on) is hidden
+    // too, and so is every ring while a target is being picked.
+    if (m_bStartMenu || bLeftDown || !m_pApp->IsDesktopFocused() || m_refs.pTargetPicking ||
         !m_refs.pContextTarget) {
         SetNodeVisible(m_pContextMenu, 0);
         return;
@@ -593,19 +589,17 @@ void CTIMGame::TickStartMenu(double fDt)
 {
     if (CFlipCounter* pCounter = m_apCounters[kHighScore].get())
         pCounter->Update(static_cast<float>(fDt), m_pContent->GetScore());
-    if (M3DOMNode* pLever = GetModelManager()->GetScene()->FindByName("mo_pipe_ventil_lever_menu")) {
-        float& fAngle = pLever->m_vRot.z;
-        const float fTurn = pLever->m_vAngularVelocity.z;
-        if (fTurn > 0.0f && fAngle >= kLeverDown && fAngle < kLeverUp - 0.5f) {
-            fAngle = kLeverDown;
-            pLever->m_vAngularVelocity.z = 0.0f;
-            m_frame.bSteamOn = 1;
-        } else if (fTurn < 0.0f && fAngle <= kLeverUp && fAngle > kLeverDown + 0.5f) {
-            fAngle = kLeverUp;
-            pLever->m_vAngularVelocity.z = 0.0f;
-            m_frame.bSteamOn = 0;
-        }
-        // The steam jet of emitter kSteamEmitter follows the lever with the effects.
+    M3DOMNode* pLever = m_pMenuLever;
+    float& fAngle = pLever->m_vRot.z;
+    const float fTurn = pLever->m_vAngularVelocity.z;
+    if (fTurn > 0.0f && fAngle >= kLeverDown && fAngle < kLeverUp - 0.5f) {
+        fAngle = kLeverDown;
+        pLever->m_vAngularVelocity.z = 0.0f;
+        m_frame.bSteamOn = 1;
+    } else if (fTurn < 0.0f && fAngle <= kLeverUp && fAngle > kLeverDown + 0.5f) {
+        fAngle = kLeverUp;
+        pLever->m_vAngularVelocity.z = 0.0f;
+        m_frame.bSteamOn = 0;
     }
     M3DOMNode* pFirst = m_pStartGears->GetChild(0);
     M3DOMNode* pSecond = m_pStartGears->GetChild(1);
@@ -636,8 +630,7 @@ void CTIMGame::SwingNotes(double fDt)
 
 void CTIMGame::FlyZeppelin(double fDt)
 {
-    M3DOMNode* pZeppelin = GetModelManager()->GetScene()->FindByName("mo_startscreen_zeppelin");
-    if (!pZeppelin) return;
+    M3DOMNode* pZeppelin = m_pZeppelin;
     if (M3DOMNode* pPropeller = pZeppelin->GetChild(0)) pPropeller->m_vAngularVelocity.x = kZeppelinSpin;
     const int bGrabbed = m_pApp->IsDesktopFocused() && m_frame.pPicked == pZeppelin &&
                          ButtonDown(m_pApp->GetInputDevice(), CMouseButtons::kLeft);

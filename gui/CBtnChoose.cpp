@@ -104,10 +104,7 @@ int CBtnChoose::Draw(IWndApplication* pApplication)
     CSkinPainter p(this, pApplication);
     if (!p.IsValid() || !p.GetFont()) return 0;
     m_textures.Resolve(pApplication);
-    p.BlendAlpha();
-    p.AlphaFromDiffuse();
     p.Field();
-    p.AlphaFromTexture();
     p.Rim(m_textures.Get(1), m_textures.Get(0));
     if (const CBtnChoice* pChoice = GetCurrent()) {
         const char* pszText = pChoice->m_text.GetText();

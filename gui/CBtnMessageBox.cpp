@@ -1,5 +1,6 @@
 #include "gui/CBtnMessageBox.h"
 
+#include "graphics/CVectorFont.h"
 #include "gui/CSkinPainter.h"
 #include "gui/SkinKeys.h"
 #include "platform/CInputEvent.h"
@@ -17,6 +18,8 @@ constexpr float kHeight = 32.0f;
 // The pressed middle starts a little further in its texture.
 constexpr float kPressedU0 = -0.09375f;
 constexpr float kGlowHeight = 64.0f;
+// Room kept free at either end for the rounded brass: a longer label shrinks.
+constexpr float kLabelMargin = 12.0f;
 
 } // namespace
 
@@ -45,6 +48,24 @@ void CBtnMessageBox::DrawBody(CSkinPainter& p, int bPressed)
     p.Piece(pEnds, p.R() - kEnd, p.T(), kEnd, kHeight, 0.5f, 0, 1, 1);
 }
 
+void CBtnMessageBox::DrawLabel(CSkinPainter& p, float fSink)
+{
+    const char* pszLabel = GetLabel();
+    float fScaleX = m_fLabelScaleX, fScaleY = m_fLabelScaleY;
+    const float fRoom = p.W() - 2 * kLabelMargin;
+    const float fWidth = p.TextWidth(pszLabel, fScaleX);
+    float y = p.T() + 1 + fSink;
+    if (fWidth > fRoom && fRoom > 0) {
+        // Shrunk to fit, kept centred on the line it had.
+        const float fShrink = fRoom / fWidth;
+        y += p.GetFont()->GetHeight() * fScaleY * (1 - fShrink) * 0.5f;
+        fScaleX *= fShrink;
+        fScaleY *= fShrink;
+    }
+    const float x = p.L() + (p.W() - p.TextWidth(pszLabel, fScaleX)) * 0.5f - 2 + fSink;
+    p.Text(pszLabel, x, y, fScaleX, fScaleY, CSkinPainter::kTextColour);
+}
+
 int CBtnMessageBox::Draw(IWndApplication* pApplication)
 {
     CSkinPainter p(this, pApplication);
@@ -53,10 +74,7 @@ int CBtnMessageBox::Draw(IWndApplication* pApplication)
     p.BlendAlpha();
     const int bPressed = IsPressedLook();
     DrawBody(p, bPressed);
-    const char* pszLabel = GetLabel();
-    const float fSink = bPressed ? 2.0f : 0.0f;
-    const float x = p.L() + (p.W() - p.TextWidth(pszLabel, m_fLabelScaleX)) * 0.5f - 2 + fSink;
-    p.Text(pszLabel, x, p.T() + 1 + fSink, m_fLabelScaleX, m_fLabelScaleY, CSkinPainter::kTextColour);
+    DrawLabel(p, bPressed ? 2.0f : 0.0f);
     if (bPressed || HasFocus()) p.Glow(m_textures.GetGlow(), kGlowHeight);
     p.Unbind();
     p.BlendOff();

@@ -1,6 +1,7 @@
 #pragma once
 // The push button of message boxes and dialogs: a brass button with rounded
-// ends and its label (the window's name, or the string table's text for it).
+// ends and its label (the window's name, or the string table's text for it),
+// drawn smaller where it would not fit between the ends.
 // It looks pressed (label sunk by 2 units) while it has the focus and button
 // 0 is held over it, and glows while focused. Pointing at it focuses it;
 // Tab and Down step the parent's focus on, Up back.
@@ -32,6 +33,9 @@ public:
 
 private:
     void DrawBody(CSkinPainter& painter, int bPressed);
+    // The label centred, sunk by fSink; one too wide for the button is drawn
+    // smaller so that it stays clear of the rounded ends.
+    void DrawLabel(CSkinPainter& painter, float fSink);
 
     float m_fLabelScaleX = kLabelSize;
     float m_fLabelScaleY = kLabelSize;

@@ -1,13 +1,9 @@
 #include "gui/CButton.h"
 
+#include "gui/SkinKeys.h"
 #include "platform/CInputEvent.h"
 
 IMPLEMENT_CLASS(CButton, CWnd)
-
-namespace {
-const int kScanReturn = 28;
-const int kButtonLeft = 0;
-} // namespace
 
 CButton::CButton() { AddFlags(kFlagTabStop); }
 
@@ -17,10 +13,10 @@ CButton::~CButton() = default;
 // button and gave it the focus.
 void CButton::OnMouse(const CInputEvent& event)
 {
-    if (event.m_nType == kInputButtonUp && event.m_nParam == kButtonLeft) NotifyParent(kNotifyReleased);
+    if (event.m_nType == kInputButtonUp && event.m_nParam == skinkeys::kMouseLeft) NotifyParent(kNotifyReleased);
 }
 
 void CButton::OnKey(const CInputEvent& event)
 {
-    if (event.m_nType == kInputKeyDown && event.m_nParam == kScanReturn) NotifyParent(kNotifyReturn);
+    if (event.m_nType == kInputKeyDown && event.m_nParam == skinkeys::kReturn) NotifyParent(kNotifyReturn);
 }

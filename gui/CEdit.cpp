@@ -1,5 +1,6 @@
 #include "gui/CEdit.h"
 
+#include "gui/SkinKeys.h"
 #include "platform/CImeCandidateList.h"
 #include "platform/CInputEvent.h"
 
@@ -8,9 +9,6 @@
 IMPLEMENT_CLASS(CEdit, CWnd)
 
 namespace {
-const int kScanBackspace = 14;
-const int kScanReturn = 28;
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The text without blanks at either end.
@@ -81,13 +79,13 @@ void CEdit::OnCharacter(const CInputEvent& event)
 
 void CEdit::OnEditKey(int nKey)
 {
-    if (nKey == kScanBackspace) {
+    if (nKey == skinkeys::kBackspace) {
         const int nLength = m_text.GetLength();
         if (nLength > 0)
             m_text.Delete(nLength - 1, 1);
         else
             NotifyParent(kNotifyEmptyBackspace);
-    } else if (nKey == kScanReturn && !m_bComposing) {
+    } else if (nKey == skinkeys::kReturn && !m_bComposing) {
         NotifyParent(kNotifyReturn);
     }
 }

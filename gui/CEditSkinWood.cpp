@@ -1,7 +1,5 @@
 #include "gui/CEditSkinWood.h"
 
-#include <cmath>
-
 #include "gui/CSkinPainter.h"
 #include "gui/SkinKeys.h"
 
@@ -9,13 +7,6 @@ IMPLEMENT_CLASS(CEditSkinWood, CEdit)
 
 const char* const CEditSkinWood::kTextureNames[2] = {"TEXTURE_GUI_CONTROL_BORDER",
                                                      "TEXTURE_GUI_CONTROL_BORDER_MIDDLE_H"};
-
-namespace {
-
-constexpr double kBlinkPeriod = 0.5;
-constexpr double kBlinkOn = 0.25;
-
-} // namespace
 
 CEditSkinWood::CEditSkinWood() : m_textures(kTextureNames, 2, 0)
 {
@@ -29,15 +20,12 @@ int CEditSkinWood::Draw(IWndApplication* pApplication)
     CSkinPainter p(this, pApplication);
     if (!p.IsValid()) return 0;
     m_textures.Resolve(pApplication);
-    p.BlendAlpha();
-    p.AlphaFromDiffuse();
     p.Field();
-    p.AlphaFromTexture();
     p.Text(GetText(), p.L() + 4, p.T() + 1, kTextSize, kTextSize, CSkinPainter::kTextColour);
     p.Rim(m_textures.Get(kTexBorderMiddle), m_textures.Get(kTexBorder));
     p.BlendOff();
     p.Unbind();
-    if (HasFocus() && std::fmod(p.GetGameTime(), kBlinkPeriod) < kBlinkOn)
+    if (HasFocus() && p.IsCaretOn())
         p.Fill(p.L() + 4 + p.TextWidth(GetText(), kTextSize), p.T() + 5, 2, 15, CSkinPainter::kTextColour);
     return 1;
 }

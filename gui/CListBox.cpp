@@ -1,16 +1,11 @@
 #include "gui/CListBox.h"
 
 #include "gui/IWndApplication.h"
+#include "gui/SkinKeys.h"
 #include "platform/CInputDevice.h"
 #include "platform/CInputEvent.h"
 
 IMPLEMENT_CLASS(CListBox, CWnd)
-
-namespace {
-const int kScanReturn = 28;
-const int kScanDelete = 211;
-const int kButtonLeft = 0;
-} // namespace
 
 CListBox::CListBox() { m_items.InitPreallocated(kPreallocatedItems, 1); }
 
@@ -67,7 +62,7 @@ CListBox::Pos CListBox::FindRowAtCursor() const
 
 void CListBox::OnMouse(const CInputEvent& event)
 {
-    const bool bLeft = event.m_nParam == kButtonLeft;
+    const bool bLeft = event.m_nParam == skinkeys::kMouseLeft;
     if (event.m_nType == kInputButtonDown && bLeft) {
         m_selection = FindRowAtCursor();
         // A click on the clipped last row scrolls it into full view.
@@ -84,8 +79,8 @@ void CListBox::OnMouse(const CInputEvent& event)
 void CListBox::OnKey(const CInputEvent& event)
 {
     if (event.m_nType != kInputKeyDown) return;
-    if (event.m_nParam == kScanReturn) NotifyParent(kNotifyReturn);
-    if (event.m_nParam == kScanDelete) NotifyParent(kNotifyDelete);
+    if (event.m_nParam == skinkeys::kReturn) NotifyParent(kNotifyReturn);
+    if (event.m_nParam == skinkeys::kDelete) NotifyParent(kNotifyDelete);
 }
 
 // --- Items -----------------------------------------------------------------------

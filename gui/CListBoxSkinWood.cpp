@@ -17,10 +17,7 @@ int CListBoxSkinWood::Draw(IWndApplication* pApplication)
     CSkinPainter p(this, pApplication);
     if (!p.IsValid()) return 0;
     m_textures.Resolve(pApplication);
-    p.BlendAlpha();
-    p.AlphaFromDiffuse();
     p.BoxField();
-    p.AlphaFromTexture();
     p.BoxFrame(m_textures.Get(0), m_textures.Get(1), m_textures.Get(2));
     m_pPainter = &p;
     const int bResult = DrawItems(p.GetDevice());

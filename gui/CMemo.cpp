@@ -7,28 +7,13 @@
 #include "graphics/CVectorFont.h"
 #include "gui/CSkinPainter.h"
 #include "gui/IWndApplication.h"
+#include "gui/SkinKeys.h"
 #include "platform/CInputEvent.h"
 
 IMPLEMENT_CLASS(CMemo, CMemoField)
 
 const char* const CMemo::kTextureNames[3] = {"TEXTURE_GUI_BOX_BORDER_CORNERS", "TEXTURE_GUI_BOX_BORDER_H",
                                              "TEXTURE_GUI_BOX_BORDER_V"};
-
-namespace {
-
-const int kScanReturn = 28;
-const int kScanBackspace = 14;
-const int kScanDelete = 211;
-const int kScanLeft = 203;
-const int kScanRight = 205;
-const int kScanUp = 200;
-const int kScanDown = 208;
-
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr double kBlinkPeriod = 0.5;
-constexpr double kBlinkOn = 0.25;
-
-} // namespace
 
 CMemo::CMemo() : m_textures(kTextureNames, 3, 0) {}
 
@@ -42,11 +27,11 @@ void CMemo::InsertAtCaret(const char* pszText)
 
 int CMemo::EditKey(int nScanCode)
 {
-    if (nScanCode == kScanReturn) {
+    if (nScanCode == skinkeys::kReturn) {
         InsertAtCaret("\n");
-    } else if (nScanCode == kScanBackspace) {
+    } else if (nScanCode == skinkeys::kBackspace) {
         if (m_nCaretIndex > 0) m_text.Delete(--m_nCaretIndex, 1);
-    } else if (nScanCode == kScanDelete) {
+    } else if (nScanCode == skinkeys::kDelete) {
         if (m_nCaretIndex < m_text.GetLength()) m_text.Delete(m_nCaretIndex, 1);
     } else {
         return 0;
@@ -100,12 +85,12 @@ void CMemo::OnKey(const CInputEvent& event)
             EditKey(nKey);
             SplitLines();
         }
-        if (nKey == kScanLeft && m_nCaretIndex > 0) --m_nCaretIndex;
-        if (nKey == kScanRight && m_nCaretIndex < m_text.GetLength()) ++m_nCaretIndex;
+        if (nKey == skinkeys::kLeft && m_nCaretIndex > 0) --m_nCaretIndex;
+        if (nKey == skinkeys::kRight && m_nCaretIndex < m_text.GetLength()) ++m_nCaretIndex;
     }
     UpdateCaretFromIndex();
-    if (!bCharacter && (event.m_nParam == kScanUp || event.m_nParam == kScanDown))
-        MoveCaretVertically(event.m_nParam == kScanDown);
+    if (!bCharacter && (event.m_nParam == skinkeys::kUp || event.m_nParam == skinkeys::kDown))
+        MoveCaretVertically(event.m_nParam == skinkeys::kDown);
     KeepCaretVisible();
     UpdateCaretX();
 }
@@ -124,7 +109,7 @@ void CMemo::DrawLines(CSkinPainter& painter)
         const CMemoLine* pLine = GetLine(m_nFirstVisible + i);
         if (!pLine) break;
         pDevice->DrawText(CVector3(fLeft, fTop + static_cast<float>(i * m_nLineHeight), CSkinPainter::kDepth),
-                          pLine->m_text.GetText(), pLine->m_text.GetLength(), m_pFont, nSize, nSize, kWhite,
+                          pLine->m_text.GetText(), pLine->m_text.GetLength(), m_pFont, nSize, nSize, CSkinPainter::kWhite,
                           m_fTextSizeX, m_fTextSizeY, static_cast<float>(m_nSpacing));
     }
 }
@@ -136,20 +121,17 @@ int CMemo::Draw(IWndApplication* pApplication)
     m_textures.Resolve(pApplication);
     CRenderDevice* pDevice = painter.GetDevice();
     const CWndRect& screen = GetScreenRect();
-    painter.BlendAlpha();
-    painter.AlphaFromDiffuse();
     painter.BoxField();
-    painter.AlphaFromTexture();
     painter.BoxFrame(m_textures.Get(kTexCorners), m_textures.Get(kTexHorizontal), m_textures.Get(kTexVertical));
     DrawLines(painter);
     painter.BlendOff();
     painter.Unbind();
-    if (HasFocus() && std::fmod(painter.GetGameTime(), kBlinkPeriod) < kBlinkOn && m_nCaretRow >= 0 &&
+    if (HasFocus() && painter.IsCaretOn() && m_nCaretRow >= 0 &&
         m_nCaretRow < m_nVisibleLines)
         pDevice->DrawRect(CVector3(screen.left + m_fCaretX,
                                    screen.top + static_cast<float>(m_nCaretRow * m_nLineHeight) + 2.0f,
                                    CSkinPainter::kDepth),
-                          2.0f * painter.ScaleX(), static_cast<float>(m_nLineHeight), kWhite, 0.0f, 0.0f, 1.0f,
+                          2.0f * painter.ScaleX(), static_cast<float>(m_nLineHeight), CSkinPainter::kWhite, 0.0f, 0.0f, 1.0f,
                           1.0f);
     return CWnd::Draw(pApplication);
 }

@@ -1,5 +1,6 @@
 #include "gui/CSkinPainter.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/CVector3.h"
@@ -60,9 +61,17 @@ float CSkinPainter::TextWidth(const char* pszText, float fSize) const
     return m_pDevice->GetTextWidth(pszText, static_cast<int>(std::strlen(pszText)), m_pFont, fSize, 0.0f);
 }
 
+int CSkinPainter::IsCaretOn() const
+{
+    return std::fmod(GetGameTime(), kCaretBlinkPeriod) < kCaretOnTime;
+}
+
 void CSkinPainter::Field()
 {
+    BlendAlpha();
+    AlphaFromDiffuse();
     Fill(L() + 3.0f, T() + 3.0f, W() - 6.0f, 20.0f, kFieldColour);
+    AlphaFromTexture();
 }
 
 void CSkinPainter::Rim(CTexture2D* pMiddle, CTexture2D* pEnd)
@@ -88,7 +97,10 @@ void CSkinPainter::BoxFrame(CTexture2D* pCorners, CTexture2D* pHorizontal, CText
 
 void CSkinPainter::BoxField()
 {
+    BlendAlpha();
+    AlphaFromDiffuse();
     Fill(L() - 2, T() - 2, W() + 4, H() + 4, kFieldColour);
+    AlphaFromTexture();
 }
 
 void CSkinPainter::Glow(CTexture2D* pGlow, float fHeight)

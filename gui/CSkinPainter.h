@@ -31,6 +31,9 @@ public:
     // Colour of the additive focus glow.
     static constexpr uint32_t kGlowColour = 0xFF606060u;
     static constexpr const char* kGlowFile = "data/textures/light_glow.tga";
+    // The caret blinks: shown for the first kCaretOnTime of every period (seconds).
+    static constexpr double kCaretBlinkPeriod = 0.5;
+    static constexpr double kCaretOnTime = 0.25;
 
     // The painter of pWindow drawn for pApplication (its Draw argument).
     CSkinPainter(const CWnd* pWindow, IWndApplication* pApplication);
@@ -39,6 +42,8 @@ public:
     CRenderDevice* GetDevice() const { return m_pDevice; }
     IWndApplication* GetApplication() const { return m_pApplication; }
     double GetGameTime() const { return m_pApplication ? m_pApplication->GetGameTime() : 0.0; }
+    // 1 while a focused field's caret shows in its blink at the game time.
+    int IsCaretOn() const;
     CVectorFont* GetFont() const { return m_pFont; }
     // The window's base rectangle: left, top, right, bottom, width, height.
     float L() const { return m_base.left; }
@@ -67,7 +72,9 @@ public:
 
     // The dark field and the wooden rim of an edit field, shared by the wood
     // edits, the chooser and the slider (textures CONTROL_BORDER_MIDDLE_H and
-    // CONTROL_BORDER, either may be null). Expects alpha blending on.
+    // CONTROL_BORDER, either may be null). Field turns alpha blending on and
+    // leaves the texture's alpha in use for the rim and texts drawn over it;
+    // Rim expects alpha blending on.
     void Field();
     void Rim(CTexture2D* pMiddle, CTexture2D* pEnd);
     // The memo box's wooden moulding round the base rectangle: rails 16 units
@@ -75,6 +82,7 @@ public:
     // outside it (the moulding's pictures keep most of that transparent).
     void BoxFrame(CTexture2D* pCorners, CTexture2D* pHorizontal, CTexture2D* pVertical);
     // The dark field under a box's text: the screen rectangle grown by 2 units.
+    // Leaves the render states as Field does.
     void BoxField();
     // The focus glow over the base rectangle grown by 16 on every side (at
     // most fHeight high), added to what lies beneath; afterwards source-alpha

@@ -27,10 +27,7 @@ int CSlider::Draw(IWndApplication* pApplication)
     CSkinPainter p(this, pApplication);
     if (!p.IsValid()) return 0;
     m_textures.Resolve(pApplication);
-    p.BlendAlpha();
-    p.AlphaFromDiffuse();
     p.Field();
-    p.AlphaFromTexture();
     p.Rim(m_textures.Get(kTexBorderMiddle), m_textures.Get(kTexBorder));
     p.BlendOff();
     const CSliderThumb& thumb = GetThumb();

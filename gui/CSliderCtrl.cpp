@@ -1,16 +1,11 @@
 #include "gui/CSliderCtrl.h"
 
 #include "gui/IWndApplication.h"
+#include "gui/SkinKeys.h"
 #include "platform/CInputDevice.h"
 #include "platform/CInputEvent.h"
 
 IMPLEMENT_CLASS(CSliderCtrl, CWnd)
-
-namespace {
-const int kScanLeft = 203;
-const int kScanRight = 205;
-const int kButtonLeft = 0;
-} // namespace
 
 CSliderCtrl::CSliderCtrl() { AddFlags(kFlagTabStop); }
 
@@ -70,7 +65,7 @@ void CSliderCtrl::DragTo()
 
 void CSliderCtrl::OnMouse(const CInputEvent& event)
 {
-    const bool bLeft = event.m_nParam == kButtonLeft;
+    const bool bLeft = event.m_nParam == skinkeys::kMouseLeft;
     if (event.m_nType == kInputButtonDown && bLeft) {
         DragTo();
         SetCapture(this);
@@ -78,7 +73,7 @@ void CSliderCtrl::OnMouse(const CInputEvent& event)
         ReleaseCapture();
     } else if (event.m_nType == kInputMoveX) {
         CInputDevice* pInput = GetOwner() ? GetOwner()->GetInputDevice() : nullptr;
-        if (!pInput || !pInput->GetMouseButton(kButtonLeft) || GetCaptureWindow() != this) return;
+        if (!pInput || !pInput->GetMouseButton(skinkeys::kMouseLeft) || GetCaptureWindow() != this) return;
         DragTo();
         NotifyParent(kNotifyChanged);
     }
@@ -87,13 +82,13 @@ void CSliderCtrl::OnMouse(const CInputEvent& event)
 void CSliderCtrl::OnKey(const CInputEvent& event)
 {
     if (event.m_nType != kInputKeyDown) return;
-    if (event.m_nParam == kScanLeft) {
+    if (event.m_nParam == skinkeys::kLeft) {
         if (m_nValue > m_nMin) {
             --m_nValue;
             NotifyParent(kNotifyChanged);
         }
         PlaceThumbAtValue();
-    } else if (event.m_nParam == kScanRight) {
+    } else if (event.m_nParam == skinkeys::kRight) {
         if (m_nValue < m_nMax) {
             ++m_nValue;
             NotifyParent(kNotifyChanged);

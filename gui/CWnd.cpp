@@ -2,6 +2,7 @@
 
 #include "core/CStringTable.h"
 #include "gui/IWndApplication.h"
+#include "gui/SkinKeys.h"
 #include "platform/CInputDevice.h"
 #include "platform/CInputEvent.h"
 
@@ -16,8 +17,6 @@ int CWnd::s_nDispatchDepth = 0;
 std::vector<CWnd*> CWnd::s_pendingDeletes;
 
 namespace {
-
-const int kScanTab = 15;
 
 bool IsKeyEvent(int nType) { return nType >= kInputKeyDown && nType <= kInputImeResult; }
 bool IsMoveEvent(int nType) { return nType == kInputMoveX || nType == kInputMoveY; }
@@ -117,10 +116,15 @@ CWnd* CWnd::SetLiteralName(const char* pszName)
 
 const char* CWnd::GetLabel() const
 {
-    if (m_bLiteralName || !m_pOwner || m_name.IsEmpty()) return m_name.GetText();
-    const CStringTable* pTable = m_pOwner->GetStringTable();
-    const char* pszText = pTable ? pTable->GetString(m_name.GetText()) : nullptr;
-    return pszText ? pszText : m_name.GetText();
+    if (m_bLiteralName || m_name.IsEmpty()) return m_name.GetText();
+    return LookUpText(m_name.GetText());
+}
+
+const char* CWnd::LookUpText(const char* pszKey) const
+{
+    const CStringTable* pTable = m_pOwner ? m_pOwner->GetStringTable() : nullptr;
+    const char* pszText = pTable && pszKey ? pTable->GetString(pszKey) : nullptr;
+    return pszText ? pszText : pszKey;
 }
 
 CWnd* CWnd::SetId(int nId)
@@ -327,7 +331,7 @@ CWnd* CWnd::FindWindowAt(const CInputEvent& event)
 // unless the target steps on Tab itself.
 void CWnd::KeyStep(const CInputEvent& event)
 {
-    if (event.m_nType != kInputKeyUp || event.m_nParam != kScanTab) return;
+    if (event.m_nType != kInputKeyUp || event.m_nParam != skinkeys::kTab) return;
     if (!HandlesTabKey() && m_pParent) m_pParent->FocusNext();
 }
 

@@ -112,6 +112,9 @@ public:
     // it, or the name itself when it is literal, no table answers or there
     // is no owner.
     const char* GetLabel() const;
+    // The owner's string-table text for a key, or the key itself when no
+    // table answers or there is no owner.
+    const char* LookUpText(const char* pszKey) const;
     const CWndRect& GetScreenRect() const { return m_screenRect; }
     const CWndRect& GetBaseRect() const { return m_baseRect; }
     unsigned int GetFlags() const { return m_nFlags; }

@@ -1,17 +1,19 @@
 #pragma once
-// The keys and mouse tests the skinned windows share: DirectInput scan codes
-// of the keys they handle, and whether the owner's cursor lies inside a window.
+// The keys and mouse tests the windows share: DirectInput scan codes of the
+// keys they handle, and whether the owner's cursor lies inside a window.
 class CInputEvent;
 class CWnd;
 
 namespace skinkeys {
 
+constexpr int kBackspace = 14;
 constexpr int kTab = 15;
 constexpr int kReturn = 28;
 constexpr int kUp = 200;
 constexpr int kLeft = 203;
 constexpr int kRight = 205;
 constexpr int kDown = 208;
+constexpr int kDelete = 211;
 constexpr int kMouseLeft = 0;
 
 // A key-down event of that scan code.

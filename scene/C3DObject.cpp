@@ -489,26 +489,19 @@ void C3DObject::Write(std::string* pText, int nDepth, const C3DObject* pTemplate
         if (v == vBase) return;
         CScript::FormatVector(&vector, v);
         line.Format(pszFormat, pszKey, vector.GetText());
-        AppendIndentedLine(pText, line.GetText(), nDepth + 1);
+        CScript::WriteIndentedLine(pText, line.GetText(), nDepth + 1);
     };
     line.Format("3DO %s", m_name.c_str());
-    AppendIndentedLine(pText, line.GetText(), nDepth);
-    AppendIndentedLine(pText, "{", nDepth);
+    CScript::WriteIndentedLine(pText, line.GetText(), nDepth);
+    CScript::WriteIndentedLine(pText, "{", nDepth);
     WriteVector("%s %s", "POSREL", m_vPosRel, base.m_vPosRel);
     WriteVector("%s xyz %s", "ROT", m_vRot, base.m_vRot);
     WriteVector("%s %s", "SCAL", m_vScal, base.m_vScal);
     if (m_nId != base.m_nId) {
         line.Format("%s %d", "ID", m_nId);
-        AppendIndentedLine(pText, line.GetText(), nDepth + 1);
+        CScript::WriteIndentedLine(pText, line.GetText(), nDepth + 1);
     }
-    AppendIndentedLine(pText, "}", nDepth);
-}
-
-void C3DObject::AppendIndentedLine(std::string* pText, const char* pszLine, int nDepth)
-{
-    pText->append(static_cast<size_t>(nDepth > 0 ? nDepth : 0), '\t');
-    pText->append(pszLine ? pszLine : "");
-    pText->append("\r\n");
+    CScript::WriteIndentedLine(pText, "}", nDepth);
 }
 
 void C3DObject::SetDebugDraw(int bOn) { s_bDebugDraw = bOn; }

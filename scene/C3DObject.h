@@ -158,8 +158,6 @@ public:
     void Write(CStr* pText, int nDepth, const C3DObject* pTemplate) const;
     // The same appended to a standard string (long scene texts are built there).
     void Write(std::string* pText, int nDepth, const C3DObject* pTemplate) const;
-    // Appends nDepth tabs, the line and CR LF: one line of scene text.
-    static void AppendIndentedLine(std::string* pText, const char* pszLine, int nDepth);
 
     // Debug drawing of collision volumes for every object.
     static void SetDebugDraw(int bOn);

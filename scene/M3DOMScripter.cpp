@@ -603,12 +603,12 @@ void M3DOMScripter::WriteTree(const M3DOMNode* pNode, std::string* pText, int nD
 {
     const M3DOMNode* pTemplate =
         m_pManager ? m_pManager->GetTemplateScene()->FindByName(pNode->GetName()) : nullptr;
-    C3DObject::AppendIndentedLine(pText, pNode->GetName(), nDepth);
-    C3DObject::AppendIndentedLine(pText, "{", nDepth);
+    CScript::WriteIndentedLine(pText, pNode->GetName(), nDepth);
+    CScript::WriteIndentedLine(pText, "{", nDepth);
     WriteNodeValues(pNode, pTemplate, pText, nDepth + 1);
     WriteNodeObjects(pNode, pTemplate, pText, nDepth + 1);
     for (M3DOMNode* pChild : *pNode) WriteTree(pChild, pText, nDepth + 1);
-    C3DObject::AppendIndentedLine(pText, "}", nDepth);
+    CScript::WriteIndentedLine(pText, "}", nDepth);
 }
 
 void M3DOMScripter::WriteNodeValues(const M3DOMNode* pNode, const M3DOMNode* pTemplate, std::string* pText,
@@ -621,7 +621,7 @@ void M3DOMScripter::WriteNodeValues(const M3DOMNode* pNode, const M3DOMNode* pTe
     auto WriteVector = [&](const char* pszFormat, const char* pszKey, const CVector3& v) {
         CScript::FormatVector(&vector, v);
         line.Format(pszFormat, pszKey, vector.GetText());
-        C3DObject::AppendIndentedLine(pText, line.GetText(), nDepth);
+        CScript::WriteIndentedLine(pText, line.GetText(), nDepth);
     };
     if (pNode->m_bRelativePosition) {
         WriteVector("%s %s", "POSREL", pNode->m_vPosRel);
@@ -637,13 +637,13 @@ void M3DOMScripter::WriteNodeValues(const M3DOMNode* pNode, const M3DOMNode* pTe
     auto WriteInt = [&](const char* pszFormat, const char* pszKey, int M3DOMNodeFields::*pnField) {
         if (pNode->*pnField == base.*pnField) return;
         line.Format(pszFormat, pszKey, pNode->*pnField);
-        C3DObject::AppendIndentedLine(pText, line.GetText(), nDepth);
+        CScript::WriteIndentedLine(pText, line.GetText(), nDepth);
     };
     WriteInt("%s %i", "ID", &M3DOMNodeFields::m_nID);
     WriteInt("%s %d", "BKS", &M3DOMNodeFields::m_nBks);
     if (pNode->m_fValF != base.m_fValF) {
         line.Format("%s %f", "VALF", static_cast<double>(pNode->m_fValF));
-        C3DObject::AppendIndentedLine(pText, line.GetText(), nDepth);
+        CScript::WriteIndentedLine(pText, line.GetText(), nDepth);
     }
     WriteInt("%s %d", "VALN", &M3DOMNodeFields::m_nValN);
     WriteInt("%s %d", "GOAL", &M3DOMNodeFields::m_nGoal);

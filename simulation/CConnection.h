@@ -119,7 +119,6 @@ public:
     CPhysChain* GetChain() const { return m_pChain.get(); }
     CShader* GetShader() const { return m_pShader; }
     void SetShader(CShader* pShader) { m_pShader = pShader; }
-    CTagKind* GetTagKind() const { return m_pKind; }
     int IsPlayerMade() const { return m_bPlayerMade; }
     void SetPlayerMade(int bPlayerMade) { m_bPlayerMade = bPlayerMade ? 1 : 0; }
     // Drawn and found by point queries.

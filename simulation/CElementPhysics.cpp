@@ -21,6 +21,7 @@
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelHost.h"
 #include "simulation/ISimulationHost.h"
+#include "simulation/NodeWalk.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
 
@@ -29,13 +30,6 @@ namespace {
 // The physics classes of the objects' VALUE.
 constexpr int kNoBody = -1;
 constexpr int kCategoryTwo = 2;
-
-std::vector<M3DOMNode*> ChildrenOf(const M3DOMNode* pNode)
-{
-    std::vector<M3DOMNode*> aChildren;
-    for (M3DOMNode* pChild : *pNode) aChildren.push_back(pChild);
-    return aChildren;
-}
 
 // The volumes of an object placed by a matrix (from its model's frame into
 // the frame of the body it joins).

@@ -3,38 +3,22 @@
 #include <vector>
 
 #include "scene/C3DObject.h"
-#include "scene/CTagKind.h"
 #include "scene/M3DOMNode.h"
 #include "simulation/CTIMLevel.h"
 #include "graphics/CParticleEmitter.h"
 #include "simulation/CAffectorCollide.h"
+#include "simulation/CElementAccess.h"
 #include "simulation/ISimulationHost.h"
+#include "simulation/NodeWalk.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
 
 namespace {
 
-std::vector<M3DOMNode*> ChildrenOf(const M3DOMNode* pNode)
-{
-    std::vector<M3DOMNode*> aChildren;
-    if (pNode) {
-        for (M3DOMNode* pChild : *pNode) aChildren.push_back(pChild);
-    }
-    return aChildren;
-}
-
 int IsConnectionKind(const C3DObjectTag* pTag)
 {
-    const int nCode = pTag->pKind ? pTag->pKind->GetCode() : -1;
+    const int nCode = CElementAccess::TagKind(pTag);
     return nCode == CTIMLevel::kTagWheel || nCode == CTIMLevel::kTagPower || nCode == CTIMLevel::kTagRope;
-}
-
-template <typename F> void ForEachTag(const M3DOMNode* pNode, F&& visit)
-{
-    for (C3DObject* pObject : pNode->GetObjects()) {
-        for (int i = 0; i < pObject->GetTagCount(); ++i) visit(pObject->GetTag(i));
-    }
-    for (M3DOMNode* pChild : *pNode) ForEachTag(pChild, visit);
 }
 
 } // namespace
@@ -56,7 +40,7 @@ void CElementSetup::SetupElement(M3DOMNode* pElement)
 void CElementSetup::ClearConnectionValues()
 {
     if (M3DOMNode* pElements = m_level.GetElements()) {
-        ForEachTag(pElements, [](C3DObjectTag* pTag) {
+        ForEachTag(pElements, [](C3DObject*, C3DObjectTag* pTag) {
             if (IsConnectionKind(pTag)) pTag->fValue = 0.0f;
         });
     }

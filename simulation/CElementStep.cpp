@@ -18,6 +18,7 @@
 #include "simulation/CPropagation.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelHost.h"
+#include "simulation/NodeWalk.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
 
@@ -34,15 +35,6 @@ enum {
     kBomb1 = 78,
     kFlask = 53
 };
-
-std::vector<M3DOMNode*> ChildrenOf(M3DOMNode* pNode)
-{
-    std::vector<M3DOMNode*> children;
-    if (pNode) {
-        for (M3DOMNode* pChild : *pNode) children.push_back(pChild);
-    }
-    return children;
-}
 
 // Distance in the plane of the simulation.
 float FlatDistance(const CVector3& a, const CVector3& b) { return std::hypot(a.x - b.x, a.y - b.y); }

@@ -16,6 +16,7 @@
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/ILevelHost.h"
+#include "simulation/NodeWalk.h"
 
 const char* const CPartsBar::kBackgrounds[kBackgroundCount] = {
     "tmo_background_bricks",  "tmo_background_concrete", "tmo_background_paper", "tmo_background_wall_paper",
@@ -31,15 +32,6 @@ namespace {
 
 // The category node of the element scripts that sorts an entry.
 constexpr int kCategoryBks = 2;
-
-std::vector<M3DOMNode*> ChildrenOf(const M3DOMNode* pNode)
-{
-    std::vector<M3DOMNode*> aChildren;
-    if (pNode) {
-        for (M3DOMNode* pChild : *pNode) aChildren.push_back(pChild);
-    }
-    return aChildren;
-}
 
 // The first tag of the subtree that the test accepts.
 template <typename F> void FindTag(const M3DOMNode* pNode, F&& accept, C3DObjectTag** ppFound)

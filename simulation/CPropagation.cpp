@@ -13,10 +13,10 @@
 #include "simulation/CGameEffects.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelHost.h"
+#include "simulation/NodeWalk.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -48,12 +48,6 @@ enum {
 
 // Rotation z of a part: its own turn relative to its parent where it has one.
 float& RotZ(M3DOMNode* pNode) { return pNode->m_bRelativeRotation ? pNode->m_vRotRel.z : pNode->m_vRot.z; }
-
-void ForEach(M3DOMNode* pNode, const std::function<void(M3DOMNode*)>& visit)
-{
-    visit(pNode);
-    for (M3DOMNode* pChild : *pNode) ForEach(pChild, visit);
-}
 
 void SetSurfaceSpeed(M3DOMNode* pNode, float fSpeed)
 {
@@ -101,7 +95,7 @@ void CPropagation::SetDriveMarks(int nValue, int nKey)
     M3DOMNode* pElements = m_pLevel->GetElements();
     if (!pElements) return;
     for (M3DOMNode* pElement : *pElements) {
-        ForEach(pElement, [&](M3DOMNode* p) {
+        ForEachNode(pElement, [&](M3DOMNode* p) {
             if (nKey < 0 || p->m_nDriveMark == nKey) p->m_nDriveMark = nValue;
         });
     }

@@ -13,34 +13,11 @@
 #include "simulation/ILevelConnections.h"
 #include "simulation/ILevelHost.h"
 #include "simulation/ISimulationHost.h"
+#include "simulation/NodeWalk.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
 
 namespace {
-
-std::vector<M3DOMNode*> ChildrenOf(const M3DOMNode* pNode)
-{
-    std::vector<M3DOMNode*> aChildren;
-    if (pNode) {
-        for (M3DOMNode* pChild : *pNode) aChildren.push_back(pChild);
-    }
-    return aChildren;
-}
-
-template <typename F> void ForEachNode(M3DOMNode* pNode, F&& visit)
-{
-    visit(pNode);
-    for (M3DOMNode* pChild : *pNode) ForEachNode(pChild, visit);
-}
-
-template <typename F> void ForEachTag(M3DOMNode* pNode, F&& visit)
-{
-    ForEachNode(pNode, [&](M3DOMNode* p) {
-        for (C3DObject* pObject : p->GetObjects()) {
-            for (int i = 0; i < pObject->GetTagCount(); ++i) visit(pObject->GetTag(i));
-        }
-    });
-}
 
 int IsConnectionTag(const C3DObjectTag* pTag)
 {
@@ -130,7 +107,7 @@ void CSimulationRun::DropEffects(M3DOMNode* pElement)
 {
     CElementContext context(m_level);
     // No slot may point at an effect that goes.
-    ForEachTag(pElement, [&](C3DObjectTag* pTag) {
+    ForEachTag(pElement, [&](C3DObject*, C3DObjectTag* pTag) {
         if (context.SlotEffect(pTag)) pTag->pSlotA = nullptr;
     });
     ForEachNode(pElement, [](M3DOMNode* pNode) { pNode->DeleteParticleSystems(); });
@@ -143,13 +120,13 @@ void CSimulationRun::LockElements()
     for (M3DOMNode* pElement : *pElements) {
         if (pElement->m_nUnlocked) continue;
         pElement->m_nFixed = 1;
-        ForEachTag(pElement, [](C3DObjectTag* pTag) {
+        ForEachTag(pElement, [](C3DObject*, C3DObjectTag* pTag) {
             if (pTag->pLinked && IsConnectionTag(pTag)) pTag->fValue = 1.0f;
         });
     }
     ILevelConnections* pConnections = m_level.GetHost()->GetConnections();
     if (!pConnections) return;
-    ForEachTag(pElements, [&](C3DObjectTag* pTag) {
+    ForEachTag(pElements, [&](C3DObject*, C3DObjectTag* pTag) {
         if (pTag->pConnection && pConnections->IsPlayerMade(pTag->pConnection)) pTag->fValue = 0.0f;
     });
 }

@@ -15,12 +15,12 @@
 #include "graphics/CFrustum.h"
 #include "scene/C3DObject.h"
 #include "scene/C3DObjectList.h"
-#include "scene/CTagKind.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 #include "scene/M3DOMScripter.h"
 #include "scene/CPhysWorld.h"
+#include "simulation/CElementAccess.h"
 #include "simulation/CElementPhysics.h"
 #include "simulation/CElementSetup.h"
 #include "simulation/CFuse.h"
@@ -29,6 +29,7 @@
 #include "simulation/ILevelConnections.h"
 #include "simulation/ILevelHost.h"
 #include "simulation/ISimulationHost.h"
+#include "simulation/NodeWalk.h"
 
 namespace {
 
@@ -41,8 +42,6 @@ constexpr float kNoExcludedClass = -1.0f;
 // Where fuses may lie on the board.
 constexpr float kLevelAreaMinX = -4.56f, kLevelAreaMaxX = 2.94f;
 constexpr float kLevelAreaMinY = -2.22f, kLevelAreaMaxY = 3.4f;
-
-int KindCode(const C3DObjectTag* pTag) { return pTag && pTag->pKind ? pTag->pKind->GetCode() : -1; }
 
 int IsConnectionKind(int nCode)
 {
@@ -65,26 +64,12 @@ int ClampToInt(int64_t n)
 
 // Calls visit(object, tag) for every tag of the subtree, depth-first with a
 // node's objects before its children (the order of M3DOMNode's tag queries).
-template <typename F> void ForEachTag(const M3DOMNode* pNode, F&& visit)
-{
-    for (C3DObject* pObject : pNode->GetObjects()) {
-        for (int i = 0; i < pObject->GetTagCount(); ++i) visit(pObject, pObject->GetTag(i));
-    }
-    for (M3DOMNode* pChild : *pNode) ForEachTag(pChild, visit);
-}
-
-template <typename F> void ForEachNode(M3DOMNode* pNode, F&& visit)
-{
-    visit(pNode);
-    for (M3DOMNode* pChild : *pNode) ForEachNode(pChild, visit);
-}
-
 std::vector<C3DObjectTag*> TagsOfKind(const M3DOMNode* pNode, int nCode)
 {
     std::vector<C3DObjectTag*> aTags;
     if (pNode) {
         ForEachTag(pNode, [&](C3DObject*, C3DObjectTag* pTag) {
-            if (KindCode(pTag) == nCode) aTags.push_back(pTag);
+            if (CElementAccess::TagKind(pTag) == nCode) aTags.push_back(pTag);
         });
     }
     return aTags;
@@ -96,7 +81,7 @@ C3DObjectTag* FirstLinkedTagBelow(const M3DOMNode* pNode, int nCode)
     C3DObjectTag* pFound = nullptr;
     for (M3DOMNode* pChild : *pNode) {
         ForEachTag(pChild, [&](C3DObject*, C3DObjectTag* pTag) {
-            if (!pFound && pTag->pLinked && KindCode(pTag) == nCode) pFound = pTag;
+            if (!pFound && pTag->pLinked && CElementAccess::TagKind(pTag) == nCode) pFound = pTag;
         });
         if (pFound) break;
     }
@@ -107,7 +92,7 @@ C3DObjectTag* FirstLinkedTagIn(const M3DOMNode* pNode, int nCode)
 {
     C3DObjectTag* pFound = nullptr;
     ForEachTag(pNode, [&](C3DObject*, C3DObjectTag* pTag) {
-        if (!pFound && pTag->pLinked && KindCode(pTag) == nCode) pFound = pTag;
+        if (!pFound && pTag->pLinked && CElementAccess::TagKind(pTag) == nCode) pFound = pTag;
     });
     return pFound;
 }
@@ -118,15 +103,6 @@ M3DOMNode* FindChildByName(const M3DOMNode* pNode, const char* pszName)
         if (std::strcmp(pChild->GetName(), pszName) == 0) return pChild;
     }
     return nullptr;
-}
-
-std::vector<M3DOMNode*> Children(const M3DOMNode* pNode)
-{
-    std::vector<M3DOMNode*> aChildren;
-    if (pNode) {
-        for (M3DOMNode* pChild : *pNode) aChildren.push_back(pChild);
-    }
-    return aChildren;
 }
 
 std::unordered_set<const M3DOMNode*> SubtreeSet(M3DOMNode* pNode)
@@ -584,7 +560,7 @@ void CTIMLevel::RelinkTags(const std::vector<SLinkRecord>& links)
     for (const SLinkRecord& link : links) {
         C3DObjectTag* pA = FindLinkTag(objects, link.nObject, link.nTag);
         C3DObjectTag* pB = FindLinkTag(objects, link.nOtherObject, link.nOtherTag);
-        if (!pA || !pB || pA == pB || KindCode(pA) != KindCode(pB)) {
+        if (!pA || !pB || pA == pB || CElementAccess::TagKind(pA) != CElementAccess::TagKind(pB)) {
             ++nSkipped;
             continue;
         }
@@ -746,7 +722,7 @@ CTIMLevel::SCutFlags CTIMLevel::CutConnection(C3DObjectTag* pTag)
     C3DObjectTag* pA = ConnectionStart(pTag);
     C3DObjectTag* pB = pA ? pA->pLinked : nullptr;
     if (!pB) return flags;
-    const int nKind = KindCode(pA);
+    const int nKind = CElementAccess::TagKind(pA);
     // The plugs go last, when nothing more is read from the tags (a plug may
     // hold one); a plug inside the other goes with it.
     M3DOMNode* pPlugA = nKind == kTagPower ? pA->pAttached : nullptr;
@@ -1022,8 +998,8 @@ int CTIMLevel::RebuildConnections()
 int CTIMLevel::MakeConnection(C3DObjectTag* pTag)
 {
     C3DObjectTag* pPartner = pTag->pLinked;
-    const int nKind = KindCode(pTag);
-    if (!pPartner || pTag->pConnection || !IsConnectionKind(nKind) || KindCode(pPartner) != nKind) return 0;
+    const int nKind = CElementAccess::TagKind(pTag);
+    if (!pPartner || pTag->pConnection || !IsConnectionKind(nKind) || CElementAccess::TagKind(pPartner) != nKind) return 0;
     const char* pszShader = nKind == kTagWheel ? "drive_belt" : nKind == kTagPower ? "power_cable" : "rope";
     ILevelConnections* pConnections = Connections();
     void* pConnection = pConnections->AddConnection(pTag, pPartner, pszShader);
@@ -1057,7 +1033,7 @@ CTIMLevel::SSnap CTIMLevel::FindSnapTag(M3DOMNode* pDragged)
     if (!pDragged || !m_pElements) return snap;
     std::vector<std::pair<C3DObject*, C3DObjectTag*>> aTags;
     ForEachTag(pDragged, [&](C3DObject* pObject, C3DObjectTag* pTag) {
-        const int nKind = KindCode(pTag);
+        const int nKind = CElementAccess::TagKind(pTag);
         if (nKind == kTagPipe || nKind == kTagGear) aTags.emplace_back(pObject, pTag);
     });
     for (M3DOMNode* pOther : *m_pElements) {
@@ -1110,7 +1086,7 @@ int CTIMLevel::SelectFusesInRect(const CVector3& vCornerA, const CVector3& vCorn
     if (!m_pElements || !pTarget || !Scene()) return 0;
     const float fMinX = std::min(vCornerA.x, vCornerB.x), fMaxX = std::max(vCornerA.x, vCornerB.x);
     const float fMinY = std::min(vCornerA.y, vCornerB.y), fMaxY = std::max(vCornerA.y, vCornerB.y);
-    std::vector<M3DOMNode*> aElements = Children(m_pElements);
+    std::vector<M3DOMNode*> aElements = ChildrenOf(m_pElements);
     int nMoved = 0;
     std::vector<CVector3> aSamples;
     for (auto it = aElements.rbegin(); it != aElements.rend(); ++it) {
@@ -1186,7 +1162,7 @@ int CTIMLevel::SelectionOverlaps() const
     M3DOMNode* pSelection = m_pHost->GetSelection();
     M3DOMScene* pScene = Scene();
     if (!pSelection || !pScene) return 0;
-    const std::vector<M3DOMNode*> aNodes = Children(pSelection);
+    const std::vector<M3DOMNode*> aNodes = ChildrenOf(pSelection);
     for (size_t i = 0; i < aNodes.size(); ++i) {
         for (size_t j = i + 1; j < aNodes.size(); ++j) {
             if (pScene->SubtreesOverlap(aNodes[i], aNodes[j], kOverlapExcludedClass)) return 1;

@@ -1,10 +1,10 @@
 #include "game/dialogs/CDlgCreditsMenu.h"
 
-#include "core/CStringTable.h"
 #include "game/dialogs/IDialogApplication.h"
 #include "gui/CSkinPainter.h"
 #include "gui/IWndApplication.h"
 
+#include <iterator>
 #include <string>
 
 IMPLEMENT_CLASS(CDlgCreditsMenu, CDlgSkinWood)
@@ -41,13 +41,6 @@ const CDlgCreditsMenu::SHeading kColumn3[] = {
     {"level_design_quality_assurance", "credits_levels", nullptr, 20.0f},
 };
 
-const char* Text(IWndApplication* pApplication, const char* pszKey)
-{
-    const CStringTable* pTable = pApplication ? pApplication->GetStringTable() : nullptr;
-    const char* pszText = pTable ? pTable->GetString(pszKey) : nullptr;
-    return pszText ? pszText : pszKey;
-}
-
 } // namespace
 
 CDlgCreditsMenu::CDlgCreditsMenu() { AddFlags(kFlagModal); }
@@ -79,29 +72,26 @@ float CDlgCreditsMenu::DrawLines(CSkinPainter& painter, const char* pszText, flo
     return fY;
 }
 
-float CDlgCreditsMenu::DrawCentred(CSkinPainter& painter, const char* pszText, float fY, float fSize)
+void CDlgCreditsMenu::DrawCentred(CSkinPainter& painter, const char* pszText, float fY, float fSize)
 {
     const float fWidth = painter.TextWidth(pszText, fSize);
     painter.Text(pszText, painter.L() + (painter.W() - fWidth) * 0.5f, fY, fSize, fSize, kTextColour);
-    return fY;
 }
 
-float CDlgCreditsMenu::DrawColumn(CSkinPainter& painter, const SHeading* pHeadings, int nCount, float fX,
+void CDlgCreditsMenu::DrawColumn(CSkinPainter& painter, const SHeading* pHeadings, int nCount, float fX,
                                   float fY)
 {
-    IWndApplication* pApplication = painter.GetApplication();
     for (int i = 0; i < nCount; ++i) {
         const SHeading& heading = pHeadings[i];
         fY += heading.fGapAbove;
-        painter.Text(Text(pApplication, heading.pszKey), fX, fY, kHeadingSize, kHeadingSize, kTextColour);
+        painter.Text(LookUpText(heading.pszKey), fX, fY, kHeadingSize, kHeadingSize, kTextColour);
         fY += kHeadingStep;
-        fY = DrawLines(painter, Text(pApplication, heading.pszEntries), fX + kEntryIndent, fY, kEntrySize,
+        fY = DrawLines(painter, LookUpText(heading.pszEntries), fX + kEntryIndent, fY, kEntrySize,
                        kEntryStep);
         if (heading.pszNote)
-            fY = DrawLines(painter, Text(pApplication, heading.pszNote), fX + kEntryIndent, fY, kEntrySize,
+            fY = DrawLines(painter, LookUpText(heading.pszNote), fX + kEntryIndent, fY, kEntrySize,
                            kEntryStep);
     }
-    return fY;
 }
 
 int CDlgCreditsMenu::Draw(IWndApplication* pApplication)
@@ -112,13 +102,13 @@ int CDlgCreditsMenu::Draw(IWndApplication* pApplication)
     painter.BlendAlpha();
     painter.BlendCarved();
     const float L = painter.L(), T = painter.T();
-    DrawCentred(painter, Text(pApplication, "participants"), T + kTitleY, kTitleSize);
-    DrawColumn(painter, kColumn1, 3, L + kColumnX[0], T + kColumnsY);
-    DrawColumn(painter, kColumn2, 3, L + kColumnX[1], T + kColumnsY);
-    DrawColumn(painter, kColumn3, 3, L + kColumnX[2], T + kColumnsY);
-    DrawCentred(painter, Text(pApplication, "product_uses_ogg_vorbis_technology"), T + kNotesY, kNoteSize);
-    DrawCentred(painter, Text(pApplication, "credits_free_sources"), T + kNotesY + kEntryStep, kNoteSize);
-    DrawCentred(painter, Text(pApplication, "credits_voice_source"), T + kNotesY + 2 * kEntryStep, kNoteSize);
+    DrawCentred(painter, LookUpText("participants"), T + kTitleY, kTitleSize);
+    DrawColumn(painter, kColumn1, static_cast<int>(std::size(kColumn1)), L + kColumnX[0], T + kColumnsY);
+    DrawColumn(painter, kColumn2, static_cast<int>(std::size(kColumn2)), L + kColumnX[1], T + kColumnsY);
+    DrawColumn(painter, kColumn3, static_cast<int>(std::size(kColumn3)), L + kColumnX[2], T + kColumnsY);
+    DrawCentred(painter, LookUpText("product_uses_ogg_vorbis_technology"), T + kNotesY, kNoteSize);
+    DrawCentred(painter, LookUpText("credits_free_sources"), T + kNotesY + kEntryStep, kNoteSize);
+    DrawCentred(painter, LookUpText("credits_voice_source"), T + kNotesY + 2 * kEntryStep, kNoteSize);
     painter.Text(kVersion, L + kVersionX, T + kTitleY, kHeadingSize, kHeadingSize, kTextColour);
     painter.Unbind();
     painter.BlendOff();

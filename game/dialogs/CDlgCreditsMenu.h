@@ -37,9 +37,9 @@ public:
     void OnNotify(int nId, int nCode) override;
 
 private:
-    // Draws a column from (x, y) down; answers the y below its last line.
-    float DrawColumn(CSkinPainter& painter, const SHeading* pHeadings, int nCount, float fX, float fY);
+    // Draws a column of headings with their lines from (x, y) down.
+    void DrawColumn(CSkinPainter& painter, const SHeading* pHeadings, int nCount, float fX, float fY);
     // Draws the lines of a text (split at line feeds); answers the y below them.
     float DrawLines(CSkinPainter& painter, const char* pszText, float fX, float fY, float fSize, float fStep);
-    float DrawCentred(CSkinPainter& painter, const char* pszText, float fY, float fSize);
+    void DrawCentred(CSkinPainter& painter, const char* pszText, float fY, float fSize);
 };

@@ -1,6 +1,5 @@
 #include "game/dialogs/CDlgFileOpen.h"
 
-#include "core/CStringTable.h"
 #include "game/dialogs/CDlgMessageBox.h"
 #include "game/dialogs/CListBoxLevelChoose.h"
 #include "gui/CEdit.h"
@@ -40,13 +39,6 @@ std::string Normalise(const std::string& path)
 }
 
 } // namespace
-
-const char* CDlgFileOpen::Text(const char* pszKey) const
-{
-    const CStringTable* pTable = GetOwner() ? GetOwner()->GetStringTable() : nullptr;
-    const char* pszText = pTable ? pTable->GetString(pszKey) : nullptr;
-    return pszText ? pszText : pszKey;
-}
 
 CDlgFileOpen::CDlgFileOpen()
 {
@@ -126,7 +118,7 @@ void CDlgFileOpen::FillList(int bPlaces)
         for (size_t i = 0; i < m_entries.size(); ++i) {
             std::string text = m_entries[i].text;
             if (m_entries[i].eKind == kPlace) {
-                text = std::string(Text(text.c_str())) + " (" + m_entries[i].path + ")";
+                text = std::string(LookUpText(text.c_str())) + " (" + m_entries[i].path + ")";
             }
             pList->AddItem(CListBox::Pos(), text.c_str(), static_cast<intptr_t>(i), 0);
         }
@@ -229,7 +221,7 @@ void CDlgFileOpen::Choose(const std::string& name)
     std::error_code error;
     const std::string file = m_filter.empty() ? m_chosen : m_chosen + "." + m_filter;
     if (m_bAskBeforeOverwrite && fs::exists(file, error)) {
-        m_nQuestionId = CDlgMessageBox::Open(GetOwner(), this, Text(kOverwriteKey), kOverwriteCaptionKey,
+        m_nQuestionId = CDlgMessageBox::Open(GetOwner(), this, LookUpText(kOverwriteKey), kOverwriteCaptionKey,
                                              CDlgMessageBox::kYes | CDlgMessageBox::kNo);
         if (m_nQuestionId) return;
     }

@@ -85,8 +85,6 @@ public:
     static std::string Join(const std::string& folder, const std::string& name);
 
 private:
-    // The string table's text for the key, or the key.
-    const char* Text(const char* pszKey) const;
     void Enter(const SEntry& entry);
     // Takes the name: asks first when its file exists and an export asked
     // for that, else reports it.

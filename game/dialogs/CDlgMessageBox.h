@@ -18,14 +18,21 @@
 // the bottom, centred as a row 20 apart.
 #include "gui/CDlgSkinWood.h"
 #include "gui/CTextBlock.h"
+#include "gui/CWndDesktop.h"
 
 class IWndApplication;
 
 class CDlgMessageBox : public CDlgSkinWood {
     DECLARE_CLASS()
 public:
-    enum { kYes = 2, kNo = 4, kOk = 8, kCancel = 16 };
-    static constexpr unsigned int kAnswerBit = 0x80000000u;
+    // The answer's flags and bit are the ones the desktop reads answers by.
+    enum {
+        kYes = CWndDesktop::kAnswerYes,
+        kNo = CWndDesktop::kAnswerNo,
+        kOk = CWndDesktop::kAnswerOk,
+        kCancel = CWndDesktop::kAnswerCancel
+    };
+    static constexpr unsigned int kAnswerBit = CWndDesktop::kAnswerBit;
     static constexpr float kTextWidth = 400.0f;
     static constexpr float kTextSize = 0.5f;
     static constexpr float kLineSpacing = 1.2f;

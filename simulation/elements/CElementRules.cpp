@@ -65,9 +65,3 @@ int CElementRules::IsFlame(const M3DOMNode* pElement)
     const SElementRules* pRules = Get().Find(pElement);
     return pRules && pRules->bFlame;
 }
-
-int CElementRules::IsFree(const M3DOMNode* pElement)
-{
-    const SElementRules* pRules = Get().Find(pElement);
-    return pRules && pRules->bFree;
-}

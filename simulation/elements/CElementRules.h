@@ -59,7 +59,6 @@ public:
     // True for a candle (any name containing "tmo_candle").
     static int IsCandle(const M3DOMNode* pElement);
     static int IsFlame(const M3DOMNode* pElement);
-    static int IsFree(const M3DOMNode* pElement);
 
     // Registration (family files): the record of a key, made empty the first time.
     SElementRules& Add(int nKey) { return m_rules[nKey]; }

@@ -39,6 +39,16 @@ std::vector<std::string> Names(CTIMGame* pGame)
     return names;
 }
 
+// The editor's experiment list, open in lab mode over an editor lab of three.
+CDlgChooseLevel* OpenLevelChoice(CDialogWorld& world)
+{
+    world.MakeLab(3, 1);
+    world.m_pGame->EnterLabMode();
+    CDlgChooseLevel* pChoice = world.Dialog<CDlgChooseLevel>();
+    pChoice->Open();
+    return pChoice;
+}
+
 } // namespace
 
 TEST(LevelDoneDialog, SwitchingTwiceBringsBackTheOwnSolution)
@@ -141,11 +151,8 @@ TEST(LevelChoiceDialog, WithoutASelectionNothingHappens)
 {
     CDialogWorld world("dialog_levelchoice_none");
     ASSERT_TRUE(world.IsReady());
-    world.MakeLab(3, 1);
     CTIMGame* pGame = world.m_pGame;
-    pGame->EnterLabMode();
-    CDlgChooseLevel* pChoice = world.Dialog<CDlgChooseLevel>();
-    pChoice->Open();
+    CDlgChooseLevel* pChoice = OpenLevelChoice(world);
     ASSERT_EQ(3, pChoice->GetList()->GetCount());
     EXPECT_STREQ("1. e1", pChoice->GetList()->GetItemText(pChoice->GetList()->GetItems().GetPosAt(0)));
     const int nChildren = world.m_pDesktop->GetChildCount();
@@ -176,11 +183,8 @@ TEST(LevelChoiceDialog, TheDeleteKeyAsksTheSameQuestionAsTheButton)
 {
     CDialogWorld world("dialog_levelchoice_delete");
     ASSERT_TRUE(world.IsReady());
-    world.MakeLab(3, 1);
     CTIMGame* pGame = world.m_pGame;
-    pGame->EnterLabMode();
-    CDlgChooseLevel* pChoice = world.Dialog<CDlgChooseLevel>();
-    pChoice->Open();
+    CDlgChooseLevel* pChoice = OpenLevelChoice(world);
     pChoice->GetList()->SetSelection(pChoice->GetList()->GetItems().GetPosAt(2));
     struct SWay {
         int nId;
@@ -207,11 +211,8 @@ TEST(LevelChoiceDialog, MovingRefillsKeepsTheSelectionAndWritesTheLab)
 {
     CDialogWorld world("dialog_levelchoice_move");
     ASSERT_TRUE(world.IsReady());
-    world.MakeLab(3, 1);
     CTIMGame* pGame = world.m_pGame;
-    pGame->EnterLabMode();
-    CDlgChooseLevel* pChoice = world.Dialog<CDlgChooseLevel>();
-    pChoice->Open();
+    CDlgChooseLevel* pChoice = OpenLevelChoice(world);
     pChoice->GetList()->SelectFirst();
     pChoice->OnNotify(CDlgChooseLevel::kIdMoveDown, kReleased);
     EXPECT_EQ((std::vector<std::string>{"e2", "e1", "e3"}), Names(pGame));

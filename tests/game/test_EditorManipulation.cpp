@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "EditorTestWorld.h"
 #include "core/MathUtil.h"
@@ -23,6 +25,14 @@ std::string LastMessage(const CTIMGame& game)
 }
 
 int CountNamed(M3DOMNode* pList, const char* pszName) { return CTIMLevel::CountByName(pList, pszName, 0); }
+
+// An angle in [0, 2 pi), with a hair below 2 pi counted as 0.
+float WrapAngle(float f)
+{
+    f = std::fmod(f, kTwoPi);
+    if (f < 0.0f) f += kTwoPi;
+    return kTwoPi - f < 1e-5f ? 0.0f : f;
+}
 
 } // namespace
 
@@ -188,6 +198,64 @@ TEST(EditorTurns, AClampedRocketStaysAndAnOverlappingTurnIsUndoneExactly)
     // Turning the other way is free.
     pGame->DoSelectionAction(CTIMGame::kActionTurn, -1);
     EXPECT_NEAR(kTwoPi - kPi / 16.0f, pPlank->m_vRot.z, 1e-5f);
+}
+
+TEST(EditorTurns, TheEndPartsOfABoardAndAPipeTurnWithThem)
+{
+    CEditorWorld world("edit_turn_ends");
+    CTIMGame* pGame = world.Game();
+    ASSERT_NE(nullptr, pGame);
+    const struct {
+        const char* pszName;
+        int nTurns;
+        float fHalf;
+        float fAngle;
+    } cases[] = {{"tmo_board", 3, 0.5f, 3.0f * kPi / 16.0f},
+                 {"tmo_board", -2, 0.5f, kPi - 2.0f * kPi / 16.0f},
+                 {"tmo_board", 16, 0.5f, 0.0f},
+                 {"tmo_pipe", 1, 0.333f, kHalfPi}};
+    float fX = -3.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pszName) + " " + std::to_string(c.nTurns));
+        M3DOMNode* pElement = world.Put(c.pszName, fX, 1.0f);
+        fX += 1.5f;
+        for (int i = 0; i < std::abs(c.nTurns); ++i) pGame->TurnElement(pElement, c.nTurns < 0 ? -1 : 1);
+        world.Scene()->Refresh(pElement);
+        EXPECT_NEAR(c.fAngle, WrapAngle(pElement->m_vRot.z), 1e-5f);
+        const CVector3 vAxis(std::cos(c.fAngle) * c.fHalf, std::sin(c.fAngle) * c.fHalf, 0.0f);
+        for (int k = 0; k < 2; ++k) {
+            M3DOMNode* pEnd = pElement->GetChild(k);
+            const CVector3 vWanted = k == 0 ? pElement->m_vPos - vAxis : pElement->m_vPos + vAxis;
+            EXPECT_NEAR(vWanted.x, pEnd->m_vPos.x, 1e-4f) << k;
+            EXPECT_NEAR(vWanted.y, pEnd->m_vPos.y, 1e-4f) << k;
+            EXPECT_NEAR(c.fAngle, WrapAngle(pEnd->m_vRot.z), 1e-5f) << k;
+        }
+    }
+}
+
+TEST(EditorTurns, ABoardTurnedInTheHandIsPlacedWithItsEndsTurned)
+{
+    CEditorWorld world("edit_turn_placed");
+    CTIMGame* pGame = world.Game();
+    ASSERT_NE(nullptr, pGame);
+    pGame->SwitchEditorGame(); // the game side: parts come from the parts bar
+    M3DOMNode* pBar = pGame->GetLevel()->GetBar();
+    M3DOMNode* pEntry = world.World().Manager()->GetTemplateScene()->FindByName("tmo_board")->Clone(world.Scene(), pBar);
+    pEntry->m_nCount = 3;
+    world.Scene()->Refresh(pBar);
+    world.Press(4.0f, 2.2f, pEntry);
+    ASSERT_EQ(1, world.Selection()->GetChildCount());
+    world.MoveTo(-1.0f, 1.0f);
+    for (int i = 0; i < 4; ++i) pGame->TurnElement(world.Selection()->GetChild(0), 1);
+    world.Press(-1.0f, 1.0f);
+    ASSERT_EQ(1, CountNamed(world.Placed(), "tmo_board"));
+    M3DOMNode* pBoard = world.Placed()->GetChild(0);
+    world.Scene()->Refresh(pBoard);
+    EXPECT_NEAR(kPi / 4.0f, pBoard->m_vRot.z, 1e-5f);
+    const float fReach = 0.5f * std::cos(kPi / 4.0f);
+    EXPECT_NEAR(pBoard->m_vPos.x + fReach, pBoard->GetChild(1)->m_vPos.x, 1e-4f);
+    EXPECT_NEAR(pBoard->m_vPos.y + fReach, pBoard->GetChild(1)->m_vPos.y, 1e-4f);
+    EXPECT_NEAR(kPi / 4.0f, pBoard->GetChild(0)->m_vRot.z, 1e-5f);
 }
 
 TEST(EditorBar, AnEntryUsedUpWhileItsCloneIsInTheHandEndsTheAction)

@@ -167,6 +167,20 @@ protected:
         }
         return picture;
     }
+    // Waits until the square around a point differs from the picture before
+    // by more than the share, keeps the picture as the screenshot and checks
+    // the change; answers the picture.
+    playtest::SPicture ShotOfChange(playtest::CXClient& client, const playtest::SPicture& before, SScreenPoint at,
+                                    int nHalf, double fShare, const char* pszShot)
+    {
+        SCOPED_TRACE(pszShot);
+        const playtest::SPicture picture = WaitForPicture(
+            client, [&](const playtest::SPicture& p) { return DifferenceAround(p, before, at, nHalf) > fShare; },
+            kChangeSeconds);
+        picture.WritePng(ShotPath(pszShot));
+        EXPECT_GT(DifferenceAround(picture, before, at, nHalf), fShare) << Log();
+        return picture;
+    }
     void PressKey(const char* pszKey)
     {
         Xdotool(std::string("key --delay 200 ") + pszKey);
@@ -230,19 +244,11 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     Click(kFreePlace, 3);
     MoveTo({300, 600});
     playtest::Sleep(0.5);
-    const playtest::SPicture placed = WaitForPicture(
-        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, board, kFreePlace, 30) > 0.1; },
-        kChangeSeconds);
-    placed.WritePng(ShotPath("lab_placed.png"));
-    EXPECT_GT(DifferenceAround(placed, board, kFreePlace, 30), 0.1) << Log();
+    const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "lab_placed.png");
 
     // S starts the simulation: the crate falls; S stops it and the crate is back.
     PressKey("s");
-    const playtest::SPicture running = WaitForPicture(
-        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, placed, kFreePlace, 30) > 0.1; },
-        kChangeSeconds);
-    running.WritePng(ShotPath("lab_running.png"));
-    EXPECT_GT(DifferenceAround(running, placed, kFreePlace, 30), 0.1) << Log();
+    ShotOfChange(client, placed, kFreePlace, 30, 0.1, "lab_running.png");
     PressKey("s");
     const playtest::SPicture stopped = WaitForPicture(
         client, [&](const playtest::SPicture& p) { return DifferenceAround(p, placed, kFreePlace, 30) < 0.05; },
@@ -291,19 +297,11 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
     Click(kBoardSolution);
     MoveTo({300, 600});
     playtest::Sleep(0.5);
-    const playtest::SPicture laid = WaitForPicture(
-        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, board, kBoardSolution, 30) > 0.03; },
-        kChangeSeconds);
-    laid.WritePng(ShotPath("level_01_laid.png"));
-    EXPECT_GT(DifferenceAround(laid, board, kBoardSolution, 30), 0.03) << Log();
+    const playtest::SPicture laid = ShotOfChange(client, board, kBoardSolution, 30, 0.03, "level_01_laid.png");
 
     // S starts the run: the ball leaves its place.
     PressKey("s");
-    const playtest::SPicture running = WaitForPicture(
-        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, laid, kTennisBall, 8) > 0.3; },
-        kChangeSeconds);
-    running.WritePng(ShotPath("level_01_running.png"));
-    EXPECT_GT(DifferenceAround(running, laid, kTennisBall, 8), 0.3);
+    ShotOfChange(client, laid, kTennisBall, 8, 0.3, "level_01_running.png");
     EXPECT_FALSE(game.HasExited());
 
     game.Signal(SIGTERM);

@@ -6,6 +6,7 @@
 
 #include "HeadlessGameFixture.h"
 #include "game/CPartsBarDigits.h"
+#include "scene/C3DObject.h"
 #include "graphics/CCamera.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
@@ -59,6 +60,11 @@ TEST(HudDigits, EntriesOfTheOpenPartsBarShowTwoStampsAndThoseOutOfViewAreHidden)
     // The plank opens over some frames; then both entries in view get their digits.
     for (int i = 0; i < 30; ++i) run.Frame(0.05);
     EXPECT_EQ(4, run.Logic().GetDrawCounts().nDigits);
+    // Each digit is stamped whole: the last one drawn, the 4 of 42, left its
+    // upper half on frame 4 and its lower half on frame 3.
+    M3DOMNode* pStamps = run.Logic().GetNode("mo_number_small");
+    EXPECT_EQ(4, pStamps->GetObjectAt(0)->m_nFrameStart);
+    EXPECT_EQ(3, pStamps->GetObjectAt(1)->m_nFrameStart);
     EXPECT_TRUE(pSeven->m_bVisible);
     EXPECT_TRUE(pFortyTwo->m_bVisible);
     EXPECT_FALSE(pAbove->m_bVisible);
@@ -128,4 +134,37 @@ TEST(HudDrawing, TheCursorStaysWhenThePickRayRunsAlongTheBoard)
     EXPECT_EQ(vCursor.y, vAfter.y);
     M3DOMNode* pCursor = run.Logic().GetNode("cursor");
     EXPECT_TRUE(std::isfinite(pCursor->m_vPos.x) && std::isfinite(pCursor->m_vPos.y));
+}
+
+TEST(HudDrawing, PickingATargetDrawsALineFromTheSelectionToTheCursorAndHidesTheRing)
+{
+    CHeadlessRun run("hud_target_picking");
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    CTIMGame& logic = run.Logic();
+    ASSERT_EQ(1, logic.EnterLabMode());
+    run.Input().MoveCursorTo(512, 384);
+    run.Frame();
+    // An element that may have a target (bit 8), its context ring shown.
+    M3DOMNode* pElements = logic.GetLevel()->GetElements();
+    M3DOMNode* pElement = pElements->GetScene()->CreateNode("tmo_test_part");
+    pElements->AddChild(pElement);
+    pElement->m_bRelativePosition = 0;
+    pElement->m_vPos = CVector3(1.0f, 1.0f, 0.0f);
+    pElement->m_vTargetPos = pElement->m_vPos;
+    pElement->m_nValB = 0x08;
+    logic.GetElementReferences().pContextTarget = pElement;
+    M3DOMNode* pButton = logic.GetNode("mo_gui_menu_context")->FindByName("mo_button_context_target");
+    ASSERT_NE(nullptr, pButton);
+    logic.OnContextButton(pButton);
+    ASSERT_EQ(pElement, logic.GetElementReferences().pTargetPicking);
+    run.Frame();
+    EXPECT_EQ(1, logic.GetDrawCounts().nTargetLines);
+    EXPECT_FALSE(logic.GetNode("mo_gui_menu_context")->m_bVisible);
+    // A click on nothing ends the picking, and with it the line.
+    logic.SetCursorPosition(CVector3(-3.0f, -1.0f, 0.0f));
+    logic.GetElementReferences().pHovered = nullptr;
+    logic.DropElement();
+    EXPECT_EQ(nullptr, logic.GetElementReferences().pTargetPicking);
+    run.Frame();
+    EXPECT_EQ(0, logic.GetDrawCounts().nTargetLines);
 }

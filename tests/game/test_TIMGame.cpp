@@ -290,6 +290,14 @@ TEST(TIMGameModes, StartStopSwitchesTheRunAndItsSwitch)
     EXPECT_EQ(0, pLever->m_nFrameStart);
     EXPECT_FLOAT_EQ(-9.81f, pGame->GetPhysWorld()->GetGravity());
 
+    // The level-done dialog sets the switch by the run's state: the lever
+    // follows the name it is given, not where that text is stored.
+    pGame->SetSimulationButton(1);
+    EXPECT_STREQ("gui_switch_simu_button_pause", pGame->GetStartStopShown());
+    EXPECT_EQ(1, pLever->m_nFrameStart);
+    pGame->SetSimulationButton(0);
+    EXPECT_EQ(0, pLever->m_nFrameStart);
+
     // A solved, running level in level mode shows the level-done dialog instead.
     pGame->EnterLevelMode(0);
     pGame->StartStopSimulation();

@@ -3,35 +3,14 @@
 // generator with a message naming the file and line.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "support/TestPaths.h"
 #include "test_ModelFixtures.h"
+#include "test_ModelGeneratorRun.h"
 
 using namespace modeltest;
-
-namespace {
-
-std::string GeneratorPath()
-{
-    return (std::filesystem::path(TEST_BINARY_DIR) / "tools" / "modelgen" / "modelgen").string();
-}
-
-// Runs the generator on one description; answers its exit status and its
-// error output.
-int RunGenerator(const testsupport::CScratchDir& dir, const std::string& description, std::string* pErrors)
-{
-    testsupport::WriteFileBytes(dir.File("model.txt"), description);
-    const std::string command = "\"" + GeneratorPath() + "\" \"" + dir.File("out") + "\" \"" +
-                                dir.File("model.txt") + "\" 2> \"" + dir.File("errors.txt") + "\"";
-    const int nStatus = std::system(command.c_str());
-    *pErrors = testsupport::ReadFileBytes(dir.File("errors.txt"));
-    return nStatus;
-}
-
-} // namespace
 
 TEST(ModelGenerator, DescriptionArrivesInTheModel)
 {

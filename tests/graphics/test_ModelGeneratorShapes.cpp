@@ -5,57 +5,17 @@
 // with the file and line.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <tuple>
-#include <vector>
 
 #include "graphics/ModelFile.h"
+#include "support/MeshEdges.h"
 #include "support/TestPaths.h"
+#include "test_ModelGeneratorRun.h"
 
-namespace {
-
-std::string GeneratorPath()
-{
-    return (std::filesystem::path(TEST_BINARY_DIR) / "tools" / "modelgen" / "modelgen").string();
-}
-
-int RunGenerator(const testsupport::CScratchDir& dir, const std::string& description, std::string* pErrors)
-{
-    testsupport::WriteFileBytes(dir.File("model.txt"), description);
-    const std::string command = "\"" + GeneratorPath() + "\" \"" + dir.File("out") + "\" \"" +
-                                dir.File("model.txt") + "\" 2> \"" + dir.File("errors.txt") + "\"";
-    const int nStatus = std::system(command.c_str());
-    *pErrors = testsupport::ReadFileBytes(dir.File("errors.txt"));
-    return nStatus;
-}
-
-// The number of welded edges not walked equally often both ways in frame 0.
-int OpenEdges(const CModelFileData& data)
-{
-    std::map<std::tuple<float, float, float>, int> positions;
-    std::vector<int> welded(data.nVerticesPerFrame);
-    for (uint32_t v = 0; v < data.nVerticesPerFrame; ++v) {
-        const SVertexPNT1& p = data.aVertices[v];
-        welded[v] = positions
-                        .emplace(std::make_tuple(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f),
-                                 static_cast<int>(positions.size()))
-                        .first->second;
-    }
-    std::map<std::pair<int, int>, int> balance;
-    for (size_t t = 0; t + 2 < data.aIndices.size(); t += 3)
-        for (int k = 0; k < 3; ++k) {
-            const int a = welded[data.aIndices[t + k]], b = welded[data.aIndices[t + (k + 1) % 3]];
-            if (a != b) balance[{std::min(a, b), std::max(a, b)}] += a < b ? 1 : -1;
-        }
-    int nOpen = 0;
-    for (const auto& edge : balance) nOpen += edge.second != 0;
-    return nOpen;
-}
-
-} // namespace
+using modeltest::GeneratorPath;
+using modeltest::RunGenerator;
 
 TEST(ModelGeneratorShapes, LathesPrismsAndArcsAreClosedAndSizedAsDescribed)
 {
@@ -103,7 +63,7 @@ TEST(ModelGeneratorShapes, LathesPrismsAndArcsAreClosedAndSizedAsDescribed)
             EXPECT_NEAR(c.vMin.At(k), vMin.At(k), 1e-3f) << "axis " << k;
             EXPECT_NEAR(c.vMax.At(k), vMax.At(k), 1e-3f) << "axis " << k;
         }
-        EXPECT_EQ(0, OpenEdges(data));
+        EXPECT_EQ(0, testsupport::CountOpenEdges(data));
     }
 }
 

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,9 +21,13 @@
 #include "gui/CSlider.h"
 #include "gui/CStaticText.h"
 #include "support/GLTestWindow.h"
+#include "support/PixelShots.h"
 #include "support/TestPaths.h"
 
+using testsupport::Blue;
+using testsupport::Brightness;
 using testsupport::CGLTestWindow;
+using testsupport::Red;
 
 namespace {
 
@@ -33,80 +35,9 @@ constexpr int kWidth = 512;
 constexpr int kHeight = 384;
 constexpr uint32_t kBackdrop = 0xFF3E6A8Cu; // the scene behind the dialog: a dusky blue
 
-// --- A PNG writer of our own: stored (uncompressed) deflate blocks ---------------
-
-uint32_t Crc32(const uint8_t* p, size_t n, uint32_t crc = 0)
-{
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutBigEndian(std::vector<uint8_t>& out, uint32_t n)
-{
-    for (int nShift = 24; nShift >= 0; nShift -= 8) out.push_back(static_cast<uint8_t>(n >> nShift));
-}
-
-void PutChunk(std::vector<uint8_t>& out, const char* pszType, const std::vector<uint8_t>& data)
-{
-    PutBigEndian(out, static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> typed(pszType, pszType + 4);
-    typed.insert(typed.end(), data.begin(), data.end());
-    out.insert(out.end(), typed.begin(), typed.end());
-    PutBigEndian(out, Crc32(typed.data(), typed.size()));
-}
-
-// An RGB PNG of ARGB words, rows top to bottom.
-std::vector<uint8_t> EncodePng(int nWidth, int nHeight, const std::vector<uint32_t>& argb)
-{
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < nHeight; ++y) {
-        raw.push_back(0); // no filter
-        for (int x = 0; x < nWidth; ++x) {
-            const uint32_t c = argb[static_cast<size_t>(y) * nWidth + x];
-            raw.push_back(static_cast<uint8_t>(c >> 16));
-            raw.push_back(static_cast<uint8_t>(c >> 8));
-            raw.push_back(static_cast<uint8_t>(c));
-        }
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    uint32_t a = 1, b = 0;
-    for (uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (size_t nAt = 0; nAt < raw.size() || nAt == 0; nAt += 65535) {
-        const size_t nLength = std::min<size_t>(65535, raw.size() - nAt);
-        z.push_back(nAt + nLength >= raw.size() ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(nLength));
-        z.push_back(static_cast<uint8_t>(nLength >> 8));
-        z.push_back(static_cast<uint8_t>(~nLength));
-        z.push_back(static_cast<uint8_t>(~nLength >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<long>(nAt), raw.begin() + static_cast<long>(nAt + nLength));
-    }
-    PutBigEndian(z, (b << 16) | a);
-    std::vector<uint8_t> header;
-    PutBigEndian(header, static_cast<uint32_t>(nWidth));
-    PutBigEndian(header, static_cast<uint32_t>(nHeight));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", z);
-    PutChunk(png, "IEND", {});
-    return png;
-}
-
-// --- Colour tests ---------------------------------------------------------------------
-
-int Red(uint32_t c) { return static_cast<int>((c >> 16) & 255); }
-int Green(uint32_t c) { return static_cast<int>((c >> 8) & 255); }
-int Blue(uint32_t c) { return static_cast<int>(c & 255); }
-int Brightness(uint32_t c) { return (Red(c) + Green(c) + Blue(c)) / 3; }
-// Warm: red over green over blue, as wood and brass are.
-bool IsWarm(uint32_t c) { return Red(c) > Green(c) && Green(c) > Blue(c) && Red(c) - Blue(c) > 40; }
+// Wood and brass as the skin's checks see them.
+constexpr int kWarmSpread = 40;
+bool IsWarm(uint32_t c) { return testsupport::IsWarm(c, kWarmSpread); }
 
 const char kStrings[] = "gui_test_caption\r\n{\r\nMeine Werkstatt\r\n}\r\n"
                         "OK\r\n{\r\nLos!\r\n}\r\n";
@@ -226,11 +157,7 @@ TEST_F(GuiPixels, WoodDialogWithControlsIsDrawnAndKeptAsAScreenshot)
     const std::vector<uint32_t> pixels = DrawFrame();
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
 
-    const std::filesystem::path shots = std::filesystem::path(TEST_BINARY_DIR) / "screenshots";
-    std::filesystem::create_directories(shots);
-    const std::vector<uint8_t> png = EncodePng(kWidth, kHeight, pixels);
-    std::ofstream((shots / "gui_dialog.png").string(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    testsupport::SaveScreenshot("gui_dialog.png", kWidth, kHeight, pixels);
 
     // Outside the dialog the backdrop is untouched; its rounded corner lets it show.
     EXPECT_EQ(At(pixels, 4, 4), kBackdrop & 0xFFFFFFu);

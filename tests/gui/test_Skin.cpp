@@ -4,7 +4,9 @@
 // literally, and the GUI gfx script holding every name the skin looks up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SkinTestApplication.h"
@@ -198,6 +200,38 @@ TEST_F(SkinDrawTest, DialogFramePiecesAndCaption)
     // Without a render device nothing is drawn.
     m_app.SetRenderDevice(nullptr);
     EXPECT_EQ(0, dialog.Draw(&m_app));
+}
+
+// A brass button's label keeps its size while it fits between the rounded
+// ends (12 units each); a longer one is drawn smaller, centred, clear of them.
+TEST_F(SkinDrawTest, ButtonLabelShrinksToStayClearOfTheEnds)
+{
+    CBtnMessageBox button;
+    button.SetOwner(&m_app);
+    button.SetBaseRect(100, 50, 200, 82);
+    // The x extent of the label's glyphs in window pixels (scale 2).
+    auto LabelSpan = [&](const char* pszLabel) {
+        button.SetLiteralName(pszLabel);
+        m_device.ClearRecord();
+        EXPECT_EQ(1, button.Draw(&m_app));
+        float fLeft = 1e9f, fRight = -1e9f;
+        for (const auto& draw : m_device.GetDraws()) {
+            if (draw.nType != PT_TRIANGLELIST) continue;
+            for (int i = 0; i < draw.GetVertexCount(); ++i) {
+                fLeft = std::min(fLeft, draw.Vertex<SVertexPCT2>(i).x);
+                fRight = std::max(fRight, draw.Vertex<SVertexPCT2>(i).x);
+            }
+        }
+        return std::make_pair(fLeft, fRight);
+    };
+    // "Abbrechen": 9 characters of 6 units at the label size 0.6, room 76.
+    const auto fits = LabelSpan("Abbrechen");
+    EXPECT_NEAR(9 * 6 * 2.0f, fits.second - fits.first, 0.5f);
+    // 20 characters would be 120 units: shrunk to the room between the ends.
+    const auto shrunk = LabelSpan("Experimentierkasten!");
+    EXPECT_NEAR(76 * 2.0f, shrunk.second - shrunk.first, 0.5f);
+    EXPECT_GE(shrunk.first, (100 + 12 - 2) * 2.0f - 0.5f);
+    EXPECT_LE(shrunk.second, (200 - 12) * 2.0f + 0.5f);
 }
 
 // Labels set by code (a path, a text already looked up) are shown as they

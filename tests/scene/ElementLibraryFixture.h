@@ -8,11 +8,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/CLogFile.h"
 #include "core/GameKeys.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CRenderDevice.h"
+#include "graphics/CRenderDeviceRecording.h"
 #include "graphics/CShaderHandler.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
@@ -92,6 +94,18 @@ public:
         Visit(Templates()->GetRoot(), visit);
     }
 
+    // Every node of an element, the element first, each before its children.
+    static void ForEachNode(M3DOMNode* pElement, const std::function<void(M3DOMNode*)>& visit)
+    {
+        std::vector<M3DOMNode*> stack = {pElement};
+        while (!stack.empty()) {
+            M3DOMNode* pNode = stack.back();
+            stack.pop_back();
+            for (int i = 0; i < pNode->GetChildCount(); ++i) stack.push_back(pNode->GetChild(i));
+            visit(pNode);
+        }
+    }
+
     // The first element template with a kind code, or null.
     M3DOMNode* FindByCode(int nCode) const
     {
@@ -121,6 +135,26 @@ private:
     double m_dTimeStep = 0.0;
     double m_dClock = 0.0;
     int m_bLoaded = 0;
+};
+
+// The element scene on a recording render device in its own run folder, for
+// the suites that need no pixels (made once per suite: loading is slow).
+class CRecordedLibrary {
+public:
+    explicit CRecordedLibrary(const std::string& name) : m_folder(name)
+    {
+        m_device.Create(nullptr, 640, 480, 32, 0, 0, 0, 256, 64, 64, nullptr, 0);
+        m_pScene = std::make_unique<CElementScene>(&m_device);
+    }
+    ~CRecordedLibrary() { m_pScene.reset(); }
+
+    CElementScene* Scene() const { return m_pScene.get(); }
+    const CRunFolder& Folder() const { return m_folder; }
+
+private:
+    CRunFolder m_folder;
+    CRenderDeviceRecording m_device;
+    std::unique_ptr<CElementScene> m_pScene;
 };
 
 } // namespace elementlibrary

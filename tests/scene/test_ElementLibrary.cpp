@@ -8,14 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <map>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "ElementLibraryFixture.h"
@@ -24,9 +21,10 @@
 #include "graphics/ModelFile.h"
 #include "scene/C3DObject.h"
 #include "scene/CTagKind.h"
+#include "support/MeshEdges.h"
 
 using elementlibrary::CElementScene;
-using elementlibrary::CRunFolder;
+using elementlibrary::CRecordedLibrary;
 
 namespace {
 
@@ -324,23 +322,48 @@ std::string Describe(const SKindRow& row)
            (row.pszName ? std::string(" ") + row.pszName : std::string());
 }
 
+// A model's collision volumes are finite, non-empty and inside its bounding
+// sphere (with a little slack for rounding).
+void ExpectVolumesInsideTheModel(const CModel& model)
+{
+    constexpr float kSlack = 0.005f;
+    CVector3 vMin, vMax;
+    ASSERT_TRUE(model.GetBoundingBox(&vMin, &vMax, 0));
+    const CVector3 vCentre = (vMin + vMax) * 0.5f;
+    const float fRadius = (vMax - vMin).Length() * 0.5f + kSlack;
+    ASSERT_GT(model.GetSphereCount() + model.GetBoxCount(), 0) << "no collision volume";
+    for (int s = 0; s < model.GetSphereCount(); ++s) {
+        const CModelSphere* pSphere = model.GetSphere(s);
+        ASSERT_TRUE(std::isfinite(pSphere->fRadius) && pSphere->fRadius > 0.0f);
+        EXPECT_LE((pSphere->vCentre - vCentre).Length() + pSphere->fRadius, fRadius) << "sphere " << s;
+    }
+    for (int b = 0; b < model.GetBoxCount(); ++b) {
+        const COrientedBox* pBox = model.GetBox(b);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(std::isfinite(pBox->vHalfExtents.At(k)) && pBox->vHalfExtents.At(k) > 0.0f);
+            ASSERT_TRUE(std::isfinite(pBox->vCentre.At(k)));
+        }
+        for (int c = 0; c < 8; ++c) {
+            CVector3 vCorner = pBox->vCentre;
+            for (int k = 0; k < 3; ++k)
+                vCorner += pBox->aAxes[k] * (pBox->vHalfExtents.At(k) * ((c >> k) & 1 ? 1.0f : -1.0f));
+            EXPECT_LE((vCorner - vCentre).Length(), fRadius) << "box " << b << " corner " << c;
+        }
+    }
+}
+
 class ElementLibrary : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_pFolder = new CRunFolder("element_library");
-        s_pDevice = new CRenderDeviceRecording();
-        s_pDevice->Create(nullptr, 640, 480, 32, 0, 0, 0, 256, 64, 64, nullptr, 0);
-        s_pScene = new CElementScene(s_pDevice);
+        s_pLibrary = new CRecordedLibrary("element_library");
+        s_pScene = s_pLibrary->Scene();
     }
     static void TearDownTestSuite()
     {
-        delete s_pScene;
-        delete s_pDevice;
-        delete s_pFolder;
+        delete s_pLibrary;
+        s_pLibrary = nullptr;
         s_pScene = nullptr;
-        s_pDevice = nullptr;
-        s_pFolder = nullptr;
     }
 
     // The template a row names: by code, and for rows with a name, the one
@@ -359,27 +382,21 @@ protected:
         return pFound;
     }
 
-    static CRunFolder* s_pFolder;
-    static CRenderDeviceRecording* s_pDevice;
+    static CRecordedLibrary* s_pLibrary;
     static CElementScene* s_pScene;
 };
 
-CRunFolder* ElementLibrary::s_pFolder = nullptr;
-CRenderDeviceRecording* ElementLibrary::s_pDevice = nullptr;
+CRecordedLibrary* ElementLibrary::s_pLibrary = nullptr;
 CElementScene* ElementLibrary::s_pScene = nullptr;
 
 } // namespace
 
 TEST_F(ElementLibrary, TheElementSceneLoadsWithEveryModelAndShader)
 {
-    ASSERT_TRUE(s_pScene->Loaded()) << "see " << s_pFolder->File("elements.log");
+    ASSERT_TRUE(s_pScene->Loaded()) << "see " << s_pLibrary->Folder().File("elements.log");
     int nObjects = 0;
     s_pScene->ForEachTemplate([&](M3DOMNode* pElement) {
-        std::vector<M3DOMNode*> stack = {pElement};
-        while (!stack.empty()) {
-            M3DOMNode* pNode = stack.back();
-            stack.pop_back();
-            for (int i = 0; i < pNode->GetChildCount(); ++i) stack.push_back(pNode->GetChild(i));
+        CElementScene::ForEachNode(pElement, [&](M3DOMNode* pNode) {
             for (int i = 0; i < pNode->GetObjectCount(); ++i) {
                 const C3DObject* pObject = pNode->GetObjectAt(i);
                 ++nObjects;
@@ -388,11 +405,11 @@ TEST_F(ElementLibrary, TheElementSceneLoadsWithEveryModelAndShader)
                 EXPECT_NE(nullptr, pObject->GetShader())
                     << pElement->GetName() << ": " << pObject->GetName() << " has no shader";
             }
-        }
+        });
     });
     EXPECT_GT(nObjects, 200);
     // The scripter read every key and value of the element script.
-    const std::string log = testsupport::ReadFileBytes(s_pFolder->File("elements.log"));
+    const std::string log = testsupport::ReadFileBytes(s_pLibrary->Folder().File("elements.log"));
     EXPECT_EQ(std::string::npos, log.find("ERROR")) << log;
 }
 
@@ -453,18 +470,14 @@ TEST_F(ElementLibrary, PartsTheRulesKnowByNameExistAndTheBallsAreBalls)
         // A ball's name starts with "tmo_ball_" and only balls' names do.
         const bool bBallCode = (pElement->m_nID >= 13 && pElement->m_nID <= 18) || pElement->m_nID == 79;
         EXPECT_EQ(bBallCode, name.rfind("tmo_ball_", 0) == 0) << name;
-        std::vector<M3DOMNode*> stack = {pElement};
-        while (!stack.empty()) {
-            M3DOMNode* pNode = stack.back();
-            stack.pop_back();
-            for (int i = 0; i < pNode->GetChildCount(); ++i) stack.push_back(pNode->GetChild(i));
+        CElementScene::ForEachNode(pElement, [&](M3DOMNode* pNode) {
             const std::string part = pNode->GetName();
             if (part.find("tmo_rope_scissors_") != std::string::npos) ++nScissorBlades;
             if (part.find("_nail") != std::string::npos) {
                 ++nNails;
                 EXPECT_NE(nullptr, pNode->FindTag("Pike")) << part << " has no point";
             }
-        }
+        });
     });
     EXPECT_EQ(2, nScissorBlades);
     EXPECT_EQ(2, nNails) << "the hammer's nail and the standing nail";
@@ -493,11 +506,7 @@ TEST_F(ElementLibrary, EveryTemplateCarriesItsCapabilitiesAndGearsTheirTeeth)
     EXPECT_GT(pGear->m_fValF, 0.0f) << "the belt radius";
     // Every node that carries a Wheel tag has its belt radius as its state.
     s_pScene->ForEachTemplate([&](M3DOMNode* pElement) {
-        std::vector<M3DOMNode*> stack = {pElement};
-        while (!stack.empty()) {
-            M3DOMNode* pNode = stack.back();
-            stack.pop_back();
-            for (int i = 0; i < pNode->GetChildCount(); ++i) stack.push_back(pNode->GetChild(i));
+        CElementScene::ForEachNode(pElement, [&](M3DOMNode* pNode) {
             for (int i = 0; i < pNode->GetObjectCount(); ++i) {
                 C3DObject* pObject = pNode->GetObjectAt(i);
                 for (int t = 0; t < pObject->GetTagCount(); ++t) {
@@ -507,54 +516,24 @@ TEST_F(ElementLibrary, EveryTemplateCarriesItsCapabilitiesAndGearsTheirTeeth)
                     }
                 }
             }
-        }
+        });
     });
 }
 
 TEST_F(ElementLibrary, CollisionVolumesAreFiniteNonEmptyAndInsideTheModel)
 {
     ASSERT_TRUE(s_pScene->Loaded());
-    constexpr float kSlack = 0.005f;
     int nModels = 0;
     s_pScene->ForEachTemplate([&](M3DOMNode* pElement) {
-        std::vector<M3DOMNode*> stack = {pElement};
-        while (!stack.empty()) {
-            M3DOMNode* pNode = stack.back();
-            stack.pop_back();
-            for (int i = 0; i < pNode->GetChildCount(); ++i) stack.push_back(pNode->GetChild(i));
+        CElementScene::ForEachNode(pElement, [&](M3DOMNode* pNode) {
             for (int i = 0; i < pNode->GetObjectCount(); ++i) {
                 const CModel* pModel = pNode->GetObjectAt(i)->GetModel();
                 if (!pModel) continue;
                 ++nModels;
                 SCOPED_TRACE(std::string(pElement->GetName()) + " / " + pNode->GetObjectAt(i)->GetName());
-                CVector3 vMin, vMax;
-                ASSERT_TRUE(pModel->GetBoundingBox(&vMin, &vMax, 0));
-                const CVector3 vCentre = (vMin + vMax) * 0.5f;
-                const float fRadius = (vMax - vMin).Length() * 0.5f + kSlack;
-                ASSERT_GT(pModel->GetSphereCount() + pModel->GetBoxCount(), 0) << "no collision volume";
-                for (int s = 0; s < pModel->GetSphereCount(); ++s) {
-                    const CModelSphere* pSphere = pModel->GetSphere(s);
-                    ASSERT_TRUE(std::isfinite(pSphere->fRadius) && pSphere->fRadius > 0.0f);
-                    EXPECT_LE((pSphere->vCentre - vCentre).Length() + pSphere->fRadius, fRadius)
-                        << "sphere " << s;
-                }
-                for (int b = 0; b < pModel->GetBoxCount(); ++b) {
-                    const COrientedBox* pBox = pModel->GetBox(b);
-                    for (int k = 0; k < 3; ++k) {
-                        ASSERT_TRUE(std::isfinite(pBox->vHalfExtents.At(k)) &&
-                                    pBox->vHalfExtents.At(k) > 0.0f);
-                        ASSERT_TRUE(std::isfinite(pBox->vCentre.At(k)));
-                    }
-                    for (int c = 0; c < 8; ++c) {
-                        CVector3 vCorner = pBox->vCentre;
-                        for (int k = 0; k < 3; ++k)
-                            vCorner +=
-                                pBox->aAxes[k] * (pBox->vHalfExtents.At(k) * ((c >> k) & 1 ? 1.0f : -1.0f));
-                        EXPECT_LE((vCorner - vCentre).Length(), fRadius) << "box " << b << " corner " << c;
-                    }
-                }
+                ExpectVolumesInsideTheModel(*pModel);
             }
-        }
+        });
     });
     EXPECT_GT(nModels, 150);
 }
@@ -576,26 +555,7 @@ TEST_F(ElementLibrary, EveryLibraryModelIsClosed)
         ASSERT_TRUE(
             ParseModelFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &data, &error))
             << error;
-        std::map<std::tuple<float, float, float>, int> positions;
-        std::vector<int> welded(data.nVerticesPerFrame);
-        for (uint32_t v = 0; v < data.nVerticesPerFrame; ++v) {
-            const SVertexPNT1& p = data.aVertices[v];
-            welded[v] = positions
-                            .emplace(std::make_tuple(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f),
-                                     static_cast<int>(positions.size()))
-                            .first->second;
-        }
-        std::map<std::pair<int, int>, int> balance;
-        for (size_t t = 0; t + 2 < data.aIndices.size(); t += 3) {
-            for (int k = 0; k < 3; ++k) {
-                const int a = welded[data.aIndices[t + k]], b = welded[data.aIndices[t + (k + 1) % 3]];
-                if (a == b) continue;
-                balance[{std::min(a, b), std::max(a, b)}] += a < b ? 1 : -1;
-            }
-        }
-        int nOpen = 0;
-        for (const auto& edge : balance) nOpen += edge.second != 0;
-        EXPECT_EQ(0, nOpen) << "open edges";
+        EXPECT_EQ(0, testsupport::CountOpenEdges(data)) << "open edges";
         ++nChecked;
     }
     EXPECT_GT(nChecked, 150);

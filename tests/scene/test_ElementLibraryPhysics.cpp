@@ -10,7 +10,6 @@
 
 #include "ElementLibraryFixture.h"
 #include "graphics/CModel.h"
-#include "graphics/CRenderDeviceRecording.h"
 #include "scene/C3DObject.h"
 #include "scene/CPhysBody.h"
 #include "scene/CPhysContact.h"
@@ -18,7 +17,7 @@
 #include "scene/CPhysWorld.h"
 
 using elementlibrary::CElementScene;
-using elementlibrary::CRunFolder;
+using elementlibrary::CRecordedLibrary;
 
 namespace {
 
@@ -33,19 +32,14 @@ class ElementLibraryPhysics : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_pFolder = new CRunFolder("element_library_physics");
-        s_pDevice = new CRenderDeviceRecording();
-        s_pDevice->Create(nullptr, 64, 64, 32, 0, 0, 0, 256, 64, 64, nullptr, 0);
-        s_pScene = new CElementScene(s_pDevice);
+        s_pLibrary = new CRecordedLibrary("element_library_physics");
+        s_pScene = s_pLibrary->Scene();
     }
     static void TearDownTestSuite()
     {
-        delete s_pScene;
-        delete s_pDevice;
-        delete s_pFolder;
+        delete s_pLibrary;
+        s_pLibrary = nullptr;
         s_pScene = nullptr;
-        s_pDevice = nullptr;
-        s_pFolder = nullptr;
     }
     void SetUp() override
     {
@@ -88,14 +82,12 @@ protected:
         for (int i = 0; i < static_cast<int>(fSeconds / kStep); ++i) m_world.Step(kStep);
     }
 
-    static CRunFolder* s_pFolder;
-    static CRenderDeviceRecording* s_pDevice;
+    static CRecordedLibrary* s_pLibrary;
     static CElementScene* s_pScene;
     CPhysWorld m_world;
 };
 
-CRunFolder* ElementLibraryPhysics::s_pFolder = nullptr;
-CRenderDeviceRecording* ElementLibraryPhysics::s_pDevice = nullptr;
+CRecordedLibrary* ElementLibraryPhysics::s_pLibrary = nullptr;
 CElementScene* ElementLibraryPhysics::s_pScene = nullptr;
 
 } // namespace

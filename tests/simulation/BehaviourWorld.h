@@ -10,7 +10,6 @@
 // Tick() runs one game tick as the game does while a run is on: the element
 // behaviour, two physics steps of 0.005 s (contacts go to the rules), the
 // pose sync, the connections, the clock, the scene.
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -77,8 +76,7 @@ public:
 
 class CBehaviourWorld {
 public:
-    static constexpr float kTickStep = 0.01f;
-    static constexpr float kPhysicsStep = 0.005f;
+    static constexpr float kTickStep = elementtest::kTickStep;
 
     explicit CBehaviourWorld(const std::string& name) : m_folder(name), m_scene(&m_device)
     {
@@ -91,23 +89,11 @@ public:
                                                   m_folder.File("data/sounds"), error);
         m_sounds.Init(&m_soundDevice);
         m_sounds.Load("scripts/sound/soundfx.vsc");
-        m_host.m_pDom = Dom();
-        m_host.m_pConnections = &m_connections;
         m_host.m_pEffectList = &m_effectList;
-        m_host.m_pSelection = Scene()->FindByName("selection");
         m_host.m_pHandler = &m_sounds;
         m_host.m_pEffects = m_pEffects.get();
-        m_pLevel = std::make_unique<CTIMLevel>(&m_host);
-        M3DOMNode* pLevel = Scene()->FindByName(CTIMLevel::kLevelName);
-        m_pLevel->SetNodes(pLevel, pLevel->FindByName(CTIMLevel::kElementsName),
-                           pLevel->FindByName(CTIMLevel::kBarName));
-        m_sim.m_pWorld = &m_physics;
-        m_sim.m_pEffects = m_pEffects.get();
-        m_sim.m_pEffectList = &m_effectList;
-        m_sim.m_pConnections = &m_connections;
-        m_sim.m_pLevel = m_pLevel.get();
-        m_sim.m_pClock = &m_dClock;
-        m_pLevel->SetSimulationHost(&m_sim);
+        m_pLevel = leveltest::MakeLevel(&m_host, Dom(), &m_connections);
+        m_sim.Attach(&m_physics, m_pEffects.get(), &m_effectList, &m_connections, m_pLevel.get(), &m_dClock);
         m_pRules = std::make_unique<CContactRules>(m_pLevel.get());
         m_pRules->Install(&m_physics);
         Scene()->Refresh();
@@ -138,26 +124,14 @@ public:
     // A library element placed at a position and set up as the game sets up a drop.
     M3DOMNode* Place(const char* pszTemplate, float fX, float fY)
     {
-        M3DOMNode* pTemplate = Dom()->GetTemplateScene()->FindByName(pszTemplate);
-        if (!pTemplate) return nullptr;
-        M3DOMNode* pElement = pTemplate->Clone(Scene(), Elements());
-        pElement->m_bRelativePosition = 0;
-        pElement->m_vPos = CVector3(fX, fY, 0.0f);
-        pElement->SetTargetToPosition();
-        Scene()->Refresh(pElement);
-        m_pLevel->SetupElements(Elements());
+        M3DOMNode* pElement = leveltest::PlaceClone(Dom(), Elements(), pszTemplate, fX, fY);
+        if (pElement) m_pLevel->SetupElements(Elements());
         return pElement;
     }
     // A cable, rope or belt between two tags, as the player makes one.
     CConnection* Connect(C3DObjectTag* pA, C3DObjectTag* pB)
     {
-        C3DObject::LinkTags(pA, pB);
-        CConnection* pConnection = m_connections.AddConnection(pA, pB, static_cast<CShader*>(nullptr));
-        pConnection->SetPlayerMade(1);
-        pA->pConnection = pConnection;
-        pB->pConnection = pConnection;
-        m_pLevel->ChangeLinkCount(2);
-        return pConnection;
+        return elementtest::ConnectTags(m_connections, m_pLevel.get(), pA, pB, 1);
     }
     // Starts a run; the run clock starts at 0 as the game's does.
     int Start()
@@ -170,13 +144,7 @@ public:
     void Tick()
     {
         m_pLevel->StepElements();
-        m_physics.Step(kPhysicsStep);
-        m_physics.Step(kPhysicsStep);
-        m_pLevel->SyncElements();
-        m_connections.Update(1);
-        m_connections.Step(kTickStep, 1);
-        m_dClock += kTickStep;
-        Scene()->Update();
+        elementtest::StepRun(m_physics, m_pLevel.get(), m_connections, &m_dClock, Scene());
     }
     void Ticks(int n)
     {
@@ -184,13 +152,7 @@ public:
     }
     // The placed element of that name (the n-th of them); placed elements are
     // rebuilt when a run starts, so tests find them again after Start.
-    M3DOMNode* Placed(const char* pszName, int n = 0) const
-    {
-        for (M3DOMNode* pElement : *Elements()) {
-            if (std::strcmp(pElement->GetName(), pszName) == 0 && n-- == 0) return pElement;
-        }
-        return nullptr;
-    }
+    M3DOMNode* Placed(const char* pszName, int n = 0) const { return leveltest::FindPlaced(Elements(), pszName, n); }
     std::string LogText() const { return testsupport::ReadFileBytes(m_folder.File("behaviour.log")); }
 
     double m_dTimeStep = kTickStep;

@@ -50,13 +50,7 @@ inline CModelFileData MakeBoxModel(const CVector3& h, int bSphere, const std::ve
                      2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     data.nTriangles = 12;
     data.nVerticesPerFrame = 8;
-    data.nTags = static_cast<uint32_t>(aTags.size());
-    for (const STag& tag : aTags) {
-        data.aTagMatrices.push_back(TagMatrix(tag.vPosition, tag.vDirection));
-        CModelTagName name;
-        name.Set(tag.pszName);
-        data.aTagNames.push_back(name);
-    }
+    leveltest::AddTags(&data, aTags);
     if (bSphere) {
         CModelSphere sphere;
         sphere.fRadius = h.x;
@@ -106,6 +100,19 @@ public:
     }
     void StopSoundChannel(int nChannel) override { m_playing.erase(nChannel); }
 
+    // Takes the world's services and becomes the level's simulation host.
+    void Attach(CPhysWorld* pWorld, CGameEffects* pEffects, CEffectList* pEffectList, CConnectionList* pConnections,
+                CTIMLevel* pLevel, const double* pClock)
+    {
+        m_pWorld = pWorld;
+        m_pEffects = pEffects;
+        m_pEffectList = pEffectList;
+        m_pConnections = pConnections;
+        m_pLevel = pLevel;
+        m_pClock = pClock;
+        pLevel->SetSimulationHost(this);
+    }
+
     CPhysWorld* m_pWorld = nullptr;
     CGameEffects* m_pEffects = nullptr;
     CEffectList* m_pEffectList = nullptr;
@@ -120,6 +127,40 @@ public:
 
 // Every contact is kept (the game's own callback decides more).
 inline int KeepEveryContact(CPhysContact*) { return 1; }
+
+// --- Parts the element and behaviour worlds share -----------------------------------------
+
+// A game tick and its two physics steps.
+constexpr float kTickStep = 0.01f;
+constexpr float kPhysicsStep = 0.005f;
+
+// A connection as the player makes one: tags linked, both pointing at it.
+inline CConnection* ConnectTags(CConnectionList& connections, CTIMLevel* pLevel, C3DObjectTag* pA, C3DObjectTag* pB,
+                                int bPlayerMade)
+{
+    C3DObject::LinkTags(pA, pB);
+    CConnection* pConnection = connections.AddConnection(pA, pB, static_cast<CShader*>(nullptr));
+    pConnection->SetPlayerMade(bPlayerMade);
+    pA->pConnection = pConnection;
+    pB->pConnection = pConnection;
+    pLevel->ChangeLinkCount(2);
+    return pConnection;
+}
+
+// What a game tick of a run does after the element behaviour: two physics
+// steps, the pose sync, the connections following their tags, the clock,
+// the scene.
+inline void StepRun(CPhysWorld& physics, CTIMLevel* pLevel, CConnectionList& connections, double* pClock,
+                    M3DOMScene* pScene)
+{
+    physics.Step(kPhysicsStep);
+    physics.Step(kPhysicsStep);
+    pLevel->SyncElements();
+    connections.Update(1);
+    connections.Step(kTickStep, 1);
+    *pClock += kTickStep;
+    pScene->Update();
+}
 
 // --- The element templates ------------------------------------------------------------------------
 
@@ -768,8 +809,7 @@ inline std::vector<STag> AllTags()
 
 class CElementWorld {
 public:
-    static constexpr float kTickStep = 0.01f;
-    static constexpr float kPhysicsStep = 0.005f;
+    static constexpr float kTickStep = elementtest::kTickStep;
 
     // The hand-made templates, their models written into the folder (which must exist).
     explicit CElementWorld(const std::string& folder)
@@ -832,26 +872,13 @@ public:
     // elements by default), set up as the game sets up what the player drops.
     M3DOMNode* Place(const char* pszTemplate, float fX, float fY, M3DOMNode* pParent = nullptr)
     {
-        M3DOMNode* pTemplate = m_pDom->GetTemplateScene()->FindByName(pszTemplate);
-        if (!pTemplate) return nullptr;
-        M3DOMNode* pElement = pTemplate->Clone(Scene(), pParent ? pParent : Elements());
-        pElement->m_bRelativePosition = 0;
-        pElement->m_vPos = CVector3(fX, fY, 0.0f);
-        pElement->SetTargetToPosition();
-        Scene()->Refresh(pElement);
-        return pElement;
+        return leveltest::PlaceClone(m_pDom.get(), pParent ? pParent : Elements(), pszTemplate, fX, fY);
     }
 
     // A connection as the player makes one: tags linked, both pointing at it.
     CConnection* Connect(C3DObjectTag* pA, C3DObjectTag* pB, int bPlayerMade)
     {
-        C3DObject::LinkTags(pA, pB);
-        CConnection* pConnection = m_connections.AddConnection(pA, pB, static_cast<CShader*>(nullptr));
-        pConnection->SetPlayerMade(bPlayerMade);
-        pA->pConnection = pConnection;
-        pB->pConnection = pConnection;
-        m_pLevel->ChangeLinkCount(2);
-        return pConnection;
+        return ConnectTags(m_connections, m_pLevel.get(), pA, pB, bPlayerMade);
     }
 
     // Starts a run (1 when it started).
@@ -859,29 +886,14 @@ public:
     int Stop() { return m_pLevel->IsRunning() && m_pLevel->ToggleSimulation(); }
 
     // One tick of a run: two physics steps, the pose sync, the scene moved.
-    void Tick()
-    {
-        m_physics.Step(kPhysicsStep);
-        m_physics.Step(kPhysicsStep);
-        m_pLevel->SyncElements();
-        m_connections.Update(1);
-        m_connections.Step(kTickStep, 1);
-        m_dClock += kTickStep;
-        Scene()->Update();
-    }
+    void Tick() { StepRun(m_physics, m_pLevel.get(), m_connections, &m_dClock, Scene()); }
     void Ticks(int n)
     {
         for (int i = 0; i < n; ++i) Tick();
     }
 
     // The element of the placed elements with that name (the n-th of them).
-    M3DOMNode* Placed(const char* pszName, int n = 0) const
-    {
-        for (M3DOMNode* pElement : *Elements()) {
-            if (std::strcmp(pElement->GetName(), pszName) == 0 && n-- == 0) return pElement;
-        }
-        return nullptr;
-    }
+    M3DOMNode* Placed(const char* pszName, int n = 0) const { return leveltest::FindPlaced(Elements(), pszName, n); }
 
     // The first node of that name below an element.
     M3DOMNode* Part(M3DOMNode* pElement, const char* pszName) const
@@ -917,7 +929,7 @@ private:
     void MakeManager()
     {
         m_pDom = std::make_unique<M3DOM>(&m_log, &m_device, &m_gfx, &m_shaders);
-        for (const auto& kind : kTagKinds) m_pDom->AddTagKind(kind.pszName, kind.nCode, 0);
+        leveltest::RegisterTagKinds(m_pDom.get());
         m_pDom->SetSharedValues(&m_dTimeStep, &m_dClock);
     }
 
@@ -928,31 +940,11 @@ private:
         m_pEffects = std::make_unique<CGameEffects>(&m_pDom->GetParticles(), &m_dClock, &m_log);
         m_physics.SetLog(&m_log);
         m_physics.SetContactCallback(KeepEveryContact);
-        m_host.m_pDom = m_pDom.get();
-        m_host.m_pConnections = &m_connections;
         m_host.m_pEffectList = &m_effectList;
-        m_host.m_pSelection = Scene()->FindByName("selection");
-        m_pLevel = std::make_unique<CTIMLevel>(&m_host);
-        M3DOMNode* pLevel = Scene()->FindByName(CTIMLevel::kLevelName);
-        m_pLevel->SetNodes(pLevel, pLevel->FindByName(CTIMLevel::kElementsName),
-                           pLevel->FindByName(CTIMLevel::kBarName));
-        m_sim.m_pWorld = &m_physics;
-        m_sim.m_pEffects = m_pEffects.get();
-        m_sim.m_pEffectList = &m_effectList;
-        m_sim.m_pConnections = &m_connections;
-        m_sim.m_pLevel = m_pLevel.get();
-        m_sim.m_pClock = &m_dClock;
-        m_pLevel->SetSimulationHost(&m_sim);
+        m_pLevel = leveltest::MakeLevel(&m_host, m_pDom.get(), &m_connections);
+        m_sim.Attach(&m_physics, m_pEffects.get(), &m_effectList, &m_connections, m_pLevel.get(), &m_dClock);
         Scene()->Refresh();
     }
-
-    struct STagKind {
-        const char* pszName;
-        int nCode;
-    };
-    static constexpr STagKind kTagKinds[] = {{"Pipe", 1},   {"Gear", 5},    {"Mechanic", 10}, {"Magnetic", 11},
-                                             {"Fire", 253}, {"Power", 254}, {"Rope", 253},    {"Wheel", 255},
-                                             {"Light", 2},  {"Heat", 3},    {"Wind", 4},      {"Force", 12}};
 
     static void WriteModels(const std::string& folder)
     {
@@ -985,8 +977,7 @@ private:
         for (const SModel& model : aModels) {
             const std::string file = folder + "/" + model.pszName + ".ucm";
             WriteModelFile(file.c_str(), MakeBoxModel(model.vHalf, model.bSphere, model.aTags), &error);
-            script += std::string("[") + model.pszName + "]\r\nType = \"MORV3D_GFX_MODEL\"\r\nFile = \"" + file +
-                      "\"\r\n";
+            script += leveltest::ModelSection(model.pszName, file);
         }
         testsupport::WriteFileBytes(folder + "/gfx.vsc", script);
     }

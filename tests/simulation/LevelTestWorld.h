@@ -10,7 +10,7 @@
 // Models: "MDL_ALL" carries one tag of every kind the level's rules look at
 // plus the named tags of the per-kind rules; "MDL_BALL" has none.
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +18,8 @@
 
 #include "core/CLogFile.h"
 #include "core/MathUtil.h"
+#include "core/SafeFileWrite.h"
+#include "core/WholeFileRead.h"
 #include "graphics/CGfxHandler.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "graphics/CShaderHandler.h"
@@ -283,6 +285,18 @@ inline CMatrix TagMatrix(const CVector3& p, const CVector3& d)
     return m;
 }
 
+// The tags of a model, each at its position with its direction.
+inline void AddTags(CModelFileData* pData, const std::vector<STag>& aTags)
+{
+    pData->nTags = static_cast<uint32_t>(aTags.size());
+    for (const STag& tag : aTags) {
+        pData->aTagMatrices.push_back(TagMatrix(tag.vPosition, tag.vDirection));
+        CModelTagName name;
+        name.Set(tag.pszName);
+        pData->aTagNames.push_back(name);
+    }
+}
+
 // A closed four-sided model of one frame with the tags and a collision sphere.
 inline CModelFileData MakeModel(const std::vector<STag>& aTags, float fRadius)
 {
@@ -296,13 +310,7 @@ inline CModelFileData MakeModel(const std::vector<STag>& aTags, float fRadius)
                       {s, -s, -s, 0, 0, 1, 0, 0},
                       {0, s, -s, 0, 0, 1, 0, 0},
                       {0, 0, s, 0, 0, 1, 0, 0}};
-    data.nTags = static_cast<uint32_t>(aTags.size());
-    for (const STag& tag : aTags) {
-        data.aTagMatrices.push_back(TagMatrix(tag.vPosition, tag.vDirection));
-        CModelTagName name;
-        name.Set(tag.pszName);
-        data.aTagNames.push_back(name);
-    }
+    AddTags(&data, aTags);
     CModelSphere sphere;
     sphere.fRadius = fRadius;
     data.aSpheres.push_back(sphere);
@@ -342,6 +350,63 @@ inline std::string BoardScript()
         "selection\n{\n}\n");
 }
 
+// --- Parts the level's, the elements' and the behaviour's worlds share ---------------
+
+// The game's tag kinds in the game's order: a tag belongs to the first kind
+// whose name it contains.
+inline void RegisterTagKinds(M3DOM* pDom)
+{
+    const struct {
+        const char* pszName;
+        int nCode;
+    } aKinds[] = {{"Pipe", 1},   {"Gear", 5},    {"Mechanic", 10}, {"Magnetic", 11},
+                  {"Fire", 253}, {"Power", 254}, {"Rope", 253},    {"Wheel", 255},
+                  {"Light", 2},  {"Heat", 3},    {"Wind", 4},      {"Force", 12}};
+    for (const auto& kind : aKinds) pDom->AddTagKind(kind.pszName, kind.nCode, 0);
+}
+
+// The gfx script's section of a model file.
+inline std::string ModelSection(const char* pszName, const std::string& file)
+{
+    return std::string("[") + pszName + "]\r\nType = \"MORV3D_GFX_MODEL\"\r\nFile = \"" + file + "\"\r\n";
+}
+
+// A clone of a template placed under a parent at an absolute position, as
+// the game places what the player drops (null for an unknown template).
+inline M3DOMNode* PlaceClone(M3DOM* pDom, M3DOMNode* pParent, const char* pszTemplate, float fX, float fY)
+{
+    M3DOMNode* pTemplate = pDom->GetTemplateScene()->FindByName(pszTemplate);
+    if (!pTemplate) return nullptr;
+    M3DOMNode* pElement = pTemplate->Clone(pDom->GetScene(), pParent);
+    pElement->m_bRelativePosition = 0;
+    pElement->m_vPos = CVector3(fX, fY, 0.0f);
+    pElement->SetTargetToPosition();
+    pDom->GetScene()->Refresh(pElement);
+    return pElement;
+}
+
+// The n-th child of that name of the placed elements (null when there are fewer).
+inline M3DOMNode* FindPlaced(const M3DOMNode* pElements, const char* pszName, int n)
+{
+    for (M3DOMNode* pElement : *pElements) {
+        if (std::strcmp(pElement->GetName(), pszName) == 0 && n-- == 0) return pElement;
+    }
+    return nullptr;
+}
+
+// The level over the scene's "level" nodes, its host pointed at the model
+// manager, the connections and the scene's "selection" group.
+inline std::unique_ptr<CTIMLevel> MakeLevel(CFakeHost* pHost, M3DOM* pDom, ILevelConnections* pConnections)
+{
+    pHost->m_pDom = pDom;
+    pHost->m_pConnections = pConnections;
+    pHost->m_pSelection = pDom->GetScene()->FindByName("selection");
+    auto pLevel = std::make_unique<CTIMLevel>(pHost);
+    M3DOMNode* pNode = pDom->GetScene()->FindByName(CTIMLevel::kLevelName);
+    pLevel->SetNodes(pNode, pNode->FindByName(CTIMLevel::kElementsName), pNode->FindByName(CTIMLevel::kBarName));
+    return pLevel;
+}
+
 // --- The world ------------------------------------------------------------------------
 
 class CLevelWorld {
@@ -359,18 +424,12 @@ public:
         m_log.Open((folder + "/level.log").c_str());
         m_logPath = folder + "/level.log";
         m_pDom = std::make_unique<M3DOM>(&m_log, &m_device, &m_gfx, &m_shaders);
-        RegisterTagKinds();
+        RegisterTagKinds(m_pDom.get());
         m_pDom->SetSharedValues(&m_dTimeStep, &m_dClock);
         const std::string board = BoardScript();
         m_pDom->GetScripter()->AddMOsFromText(nullptr, board.c_str(), static_cast<int>(board.size()),
                                               M3DOMScripter::kModeAdd);
-        m_host.m_pDom = m_pDom.get();
-        m_host.m_pConnections = &m_connections;
-        m_host.m_pSelection = Scene()->FindByName("selection");
-        m_pLevel = std::make_unique<CTIMLevel>(&m_host);
-        M3DOMNode* pLevel = Scene()->FindByName(CTIMLevel::kLevelName);
-        m_pLevel->SetNodes(pLevel, pLevel->FindByName(CTIMLevel::kElementsName),
-                           pLevel->FindByName(CTIMLevel::kBarName));
+        m_pLevel = MakeLevel(&m_host, m_pDom.get(), &m_connections);
         m_physics.SetLog(&m_log);
         Scene()->Refresh();
         m_device.ClearRecord();
@@ -407,14 +466,7 @@ public:
     // default) at an absolute position.
     M3DOMNode* Place(const char* pszTemplate, float fX, float fY, M3DOMNode* pParent = nullptr)
     {
-        M3DOMNode* pTemplate = m_pDom->GetTemplateScene()->FindByName(pszTemplate);
-        if (!pTemplate) return nullptr;
-        M3DOMNode* pElement = pTemplate->Clone(Scene(), pParent ? pParent : Elements());
-        pElement->m_bRelativePosition = 0;
-        pElement->m_vPos = CVector3(fX, fY, 0.0f);
-        pElement->SetTargetToPosition();
-        Scene()->Refresh(pElement);
-        return pElement;
+        return PlaceClone(m_pDom.get(), pParent ? pParent : Elements(), pszTemplate, fX, fY);
     }
 
     // A parts-bar entry of a template with a stock.
@@ -437,12 +489,7 @@ public:
     std::string LogText() const
     {
         std::string text;
-        if (FILE* pFile = std::fopen(m_logPath.c_str(), "rb")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof(buffer), pFile)) > 0) text.append(buffer, n);
-            std::fclose(pFile);
-        }
+        ReadWholeFile(m_logPath.c_str(), kMaxLogBytes, &text);
         return text;
     }
 
@@ -450,6 +497,9 @@ public:
     double m_dClock = 0.0;
 
 private:
+    // More than any test's log holds.
+    static constexpr int64_t kMaxLogBytes = 64 * 1024 * 1024;
+
     static void WriteModels(const std::string& folder)
     {
         const CVector3 vX(1, 0, 0), vY(0, 1, 0), vZ(0, 0, 1);
@@ -476,29 +526,9 @@ private:
         WriteModelFile((folder + "/all.ucm").c_str(), MakeModel(aTags, 0.5f), &error);
         WriteModelFile((folder + "/ball.ucm").c_str(), MakeModel({}, 0.25f), &error);
         const std::string script = "# MORV Software Value Script\r\n" +
-                                   Section("MDL_ALL", folder + "/all.ucm") +
-                                   Section("MDL_BALL", folder + "/ball.ucm");
-        if (FILE* pFile = std::fopen((folder + "/gfx.vsc").c_str(), "wb")) {
-            std::fwrite(script.data(), 1, script.size(), pFile);
-            std::fclose(pFile);
-        }
-    }
-
-    static std::string Section(const char* pszName, const std::string& file)
-    {
-        return std::string("[") + pszName + "]\r\nType = \"MORV3D_GFX_MODEL\"\r\nFile = \"" + file + "\"\r\n";
-    }
-
-    // The game's kinds in the game's order.
-    void RegisterTagKinds()
-    {
-        const struct {
-            const char* pszName;
-            int nCode;
-        } aKinds[] = {{"Pipe", 1},   {"Gear", 5},    {"Mechanic", 10}, {"Magnetic", 11},
-                      {"Fire", 253}, {"Power", 254}, {"Rope", 253},    {"Wheel", 255},
-                      {"Light", 2},  {"Heat", 3},    {"Wind", 4},      {"Force", 12}};
-        for (const auto& kind : aKinds) m_pDom->AddTagKind(kind.pszName, kind.nCode, 0);
+                                   ModelSection("MDL_ALL", folder + "/all.ucm") +
+                                   ModelSection("MDL_BALL", folder + "/ball.ucm");
+        WriteFileSafely((folder + "/gfx.vsc").c_str(), script.data(), script.size());
     }
 
     CRenderDeviceRecording m_device;

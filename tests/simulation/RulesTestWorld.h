@@ -30,10 +30,7 @@ public:
             {"Wind_a", CVector3(0.35f, 0, 0), vX}};
         std::string error;
         WriteModelFile((folder + "/rules.ucm").c_str(), MakeModel(aTags, 0.2f), &error);
-        const std::string script =
-            "# MORV Software Value Script\r\n[MDL_RULES]\r\nType = \"MORV3D_GFX_MODEL\"\r\n"
-            "File = \"" +
-            folder + "/rules.ucm\"\r\n";
+        const std::string script = "# MORV Software Value Script\r\n" + ModelSection("MDL_RULES", folder + "/rules.ucm");
         testsupport::WriteFileBytes(folder + "/rules.vsc", script);
         Gfx().Load((folder + "/rules.vsc").c_str());
         AddScript("TEMPLATES\n{\n3DO to_rules\n{\nMODEL MDL_RULES\n}\n"

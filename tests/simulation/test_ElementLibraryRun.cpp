@@ -7,30 +7,19 @@
 #include <functional>
 
 #include "scene/CPhysBody.h"
-#include "scene/ElementLibraryFixture.h"
-#include "simulation/ElementTestWorld.h"
+#include "simulation/ShippedWorldTest.h"
 #include "simulation/elements/CElementRules.h"
 
 using namespace elementtest;
 
 namespace {
 
-class ElementLibraryRunTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_pFolder = new elementlibrary::CRunFolder("element_library_run");
-        s_pWorld = new CElementWorld(CElementWorld::SShipped{});
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pWorld;
-        delete s_pFolder;
-        s_pWorld = nullptr;
-        s_pFolder = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(s_pWorld->Loaded()); }
+struct SRunFolder {
+    static constexpr const char* kName = "element_library_run";
+};
 
+class ElementLibraryRunTest : public ShippedWorldTest<SRunFolder> {
+protected:
     static std::vector<M3DOMNode*> Templates()
     {
         std::vector<M3DOMNode*> aTemplates;
@@ -42,7 +31,7 @@ protected:
                     collect(pChild);
             }
         };
-        collect(s_pWorld->Dom()->GetTemplateScene()->GetRoot());
+        collect(World().Dom()->GetTemplateScene()->GetRoot());
         return aTemplates;
     }
 
@@ -69,16 +58,11 @@ protected:
         return 1;
     }
 
-    static elementlibrary::CRunFolder* s_pFolder;
-    static CElementWorld* s_pWorld;
 };
-
-elementlibrary::CRunFolder* ElementLibraryRunTest::s_pFolder = nullptr;
-CElementWorld* ElementLibraryRunTest::s_pWorld = nullptr;
 
 TEST_F(ElementLibraryRunTest, EveryTemplateBuildsItsBodiesAndStaysFiniteAloneForFiveHundredTicks)
 {
-    CElementWorld& world = *s_pWorld;
+    CElementWorld& world = World();
     const std::vector<M3DOMNode*> aTemplates = Templates();
     ASSERT_GT(aTemplates.size(), 60u);
     for (M3DOMNode* pTemplate : aTemplates) {
@@ -112,7 +96,7 @@ TEST_F(ElementLibraryRunTest, EveryTemplateBuildsItsBodiesAndStaysFiniteAloneFor
 
 TEST_F(ElementLibraryRunTest, EveryTemplateSetsUpOnceWhateverItLacks)
 {
-    CElementWorld& world = *s_pWorld;
+    CElementWorld& world = World();
     world.Level()->DeleteAllElements(world.Elements());
     float x = -4.0f;
     for (M3DOMNode* pTemplate : Templates()) {

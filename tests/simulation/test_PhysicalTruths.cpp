@@ -7,8 +7,7 @@
 #include <cmath>
 
 #include "scene/CPhysBody.h"
-#include "scene/ElementLibraryFixture.h"
-#include "simulation/ElementTestWorld.h"
+#include "simulation/ShippedWorldTest.h"
 
 using namespace elementtest;
 
@@ -19,38 +18,22 @@ constexpr float kTilt = 15.0f * 3.1415927f / 180.0f;
 constexpr float kBoardHalf = 0.03f;
 constexpr float kBallRadius = 0.08f;
 
-class PhysicalTruthsTest : public ::testing::Test {
+struct SRunFolder {
+    static constexpr const char* kName = "physical_truths";
+};
+
+class PhysicalTruthsTest : public ShippedWorldTest<SRunFolder> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_pFolder = new elementlibrary::CRunFolder("physical_truths");
-        s_pWorld = new CElementWorld(CElementWorld::SShipped{});
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pWorld;
-        delete s_pFolder;
-        s_pWorld = nullptr;
-        s_pFolder = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(s_pWorld->Loaded());
-        World().Level()->DeleteAllElements(World().Elements());
+        ShippedWorldTest::SetUp();
+        if (!HasFatalFailure()) World().Level()->DeleteAllElements(World().Elements());
     }
     void TearDown() override
     {
         if (World().Level()->IsRunning()) World().Stop();
     }
-
-    static CElementWorld& World() { return *s_pWorld; }
-
-    static elementlibrary::CRunFolder* s_pFolder;
-    static CElementWorld* s_pWorld;
 };
-
-elementlibrary::CRunFolder* PhysicalTruthsTest::s_pFolder = nullptr;
-CElementWorld* PhysicalTruthsTest::s_pWorld = nullptr;
 
 TEST_F(PhysicalTruthsTest, ABallDroppedOnATiltedBoardRollsOffItsLowerEnd)
 {

@@ -110,7 +110,6 @@ public:
     }
 
     CTIMLevel* Level() const { return m_pGame->GetLevel(); }
-    M3DOMScene* Scene() const { return m_pManager->GetScene(); }
 
     int Open(const std::string& runFolder, std::string* pError)
     {
@@ -163,8 +162,8 @@ namespace {
 // Places the elements, connections and bar of one description.
 class CExperimentBuild {
 public:
-    CExperimentBuild(const SExperiment& e, CTIMGame* pGame, M3DOM* pManager, ILevelConnections* pConnections)
-        : m_e(e), m_pGame(pGame), m_pLevel(pGame->GetLevel()), m_pManager(pManager), m_pConnections(pConnections)
+    CExperimentBuild(const SExperiment& e, CTIMGame* pGame, M3DOM* pManager)
+        : m_e(e), m_pGame(pGame), m_pLevel(pGame->GetLevel()), m_pManager(pManager)
     {
     }
 
@@ -346,7 +345,6 @@ private:
     CTIMGame* m_pGame;
     CTIMLevel* m_pLevel;
     M3DOM* m_pManager;
-    ILevelConnections* m_pConnections;
     std::string* m_pError = nullptr;
     std::vector<std::pair<std::string, M3DOMNode*>> m_placed;
 };
@@ -367,7 +365,7 @@ CWorldContent* CLabBuilder::GetContent() const { return m_pWorld->m_pGame->GetCo
 
 int CLabBuilder::Build(const SExperiment& experiment, std::string* pError)
 {
-    CExperimentBuild build(experiment, GetGame(), m_pWorld->m_pManager.get(), m_pWorld->m_pConnections.get());
+    CExperimentBuild build(experiment, GetGame(), m_pWorld->m_pManager.get());
     if (!build.Run(pError)) return 0;
     CTIMLevel* pLevel = m_pWorld->Level();
     CWorldChunk* pChunk = GetContent()->AddChunk(pLevel->GetExperimentName());

@@ -13,12 +13,12 @@
 // 1 and a message naming the description's line on any fault.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "CLabBuilder.h"
 #include "ExperimentDescription.h"
+#include "core/SafeFileWrite.h"
 
 namespace {
 
@@ -28,15 +28,10 @@ int WriteSentences(const fs::path& path, const std::vector<SExperiment>& experim
 {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "# The professor's introductions, one line per experiment of the game lab (made by labgen).\n";
-        for (const SExperiment& e : experiments) out << e.name << ". " << e.Description() << "\n";
-        if (!out) return 0;
-    }
-    fs::rename(temporary, path, ec);
-    return !ec;
+    std::string text =
+        "# The professor's introductions, one line per experiment of the game lab (made by labgen).\n";
+    for (const SExperiment& e : experiments) text += e.name + ". " + e.Description() + "\n";
+    return WriteFileSafely(path.string().c_str(), text.data(), text.size());
 }
 
 // The lab's name as the game names its introductions' folder.
