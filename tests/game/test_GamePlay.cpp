@@ -6,7 +6,8 @@
 // bar is placed on the board by mouse, S starts the simulation (the crate
 // falls) and stops it (the crate is back). The new-game note starts the game
 // lab's first experiment: its description is closed, the board from the parts
-// bar is laid and turned where the solution has it, and S starts the run. The
+// bar is laid and turned where the solution has it, S starts the run, the ball
+// rolls into the bucket and the level-done dialog opens. The
 // game ends cleanly on SIGTERM and when the window is closed, also during the
 // loading screen, writing its configuration back every time. Screenshots of
 // every step are left in build/screenshots/.
@@ -29,6 +30,9 @@ constexpr double kEndSeconds = 30.0;
 // How long a step may take to show on the screen.
 constexpr double kChangeSeconds = 10.0;
 constexpr const char* kStartedLine = "Game: the start menu is shown";
+constexpr const char* kLevelDoneLine = "Game: the level-done dialog is shown";
+// The first experiment is solved about two seconds into its run.
+constexpr double kSolveSeconds = 30.0;
 constexpr const char* kWindowName = "Contraptions";
 
 // A point of a scene where the game's camera shows it in the 1024 x 768
@@ -61,9 +65,11 @@ const SScreenPoint kFreePlace = ProjectBoardPoint(-1.5f, 1.0f);
 // The first experiment of the game lab: the board of its solution is the
 // parts bar's only entry (the bar at (4, 2.2)); its place on the board.
 const SScreenPoint kPartsBarFirst = ProjectBoardPoint(4.0f, 2.2f);
-const SScreenPoint kBoardSolution = ProjectBoardPoint(-1.8f, 0.0f);
-// Where the experiment's tennis ball waits for the run.
-const SScreenPoint kTennisBall = ProjectBoardPoint(-3.8f, 1.2f);
+const SScreenPoint kBoardSolution = ProjectBoardPoint(-2.0f, -1.1f);
+// Where the experiment's ball waits for the run.
+const SScreenPoint kBall = ProjectBoardPoint(-3.85f, 0.95f);
+// The middle of the window, where the level-done dialog opens.
+const SScreenPoint kWindowMiddle = {512, 384};
 // The close button of the description box (scripts/gui/memobox.vsc: the box
 // at 212, 114, the button at 220, 470 in it) in the
 // 1024 x 768 window.
@@ -289,19 +295,21 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
     board.WritePng(ShotPath("level_01_board.png"));
 
     // The board from the parts bar, laid where the solution has it: carried
-    // to its place, turned two steps to the right, put down.
+    // to its place, turned one step to the right, put down.
     Click(kPartsBarFirst);
     MoveTo(kBoardSolution);
-    PressKey("Right");
     PressKey("Right");
     Click(kBoardSolution);
     MoveTo({300, 600});
     playtest::Sleep(0.5);
     const playtest::SPicture laid = ShotOfChange(client, board, kBoardSolution, 30, 0.03, "level_01_laid.png");
 
-    // S starts the run: the ball leaves its place.
+    // S starts the run: the ball leaves its place, rolls over the board into
+    // the bucket, and the level-done dialog opens over the board.
     PressKey("s");
-    ShotOfChange(client, laid, kTennisBall, 8, 0.3, "level_01_running.png");
+    const playtest::SPicture running = ShotOfChange(client, laid, kBall, 8, 0.3, "level_01_running.png");
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), kLevelDoneLine, kSolveSeconds)) << Log();
+    ShotOfChange(client, running, kWindowMiddle, 100, 0.3, "level_01_done.png");
     EXPECT_FALSE(game.HasExited());
 
     game.Signal(SIGTERM);
