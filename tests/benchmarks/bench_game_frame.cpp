@@ -1,22 +1,28 @@
 // One frame of the running game (update with its ticks, every drawing pass,
-// present) on Mesa's software renderer at 1024 x 768: the start menu, and
-// the board with a running experiment of 50 placed parts (the placement
-// limit), each with shadows off and on. Aim: 60 frames per second with
-// shadows off. Run under Xvfb.
+// present) on Mesa's software renderer at 1024 x 768: the start menu, the
+// board with a running experiment of 50 placed parts (the placement limit),
+// and the busiest experiment of the game lab (the most elements: three bombs,
+// candles and fuses) running with its stored solution, each with shadows off
+// and on. Aim: 60 frames per second with shadows off. Run under Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "GameBenchSupport.h"
 #include "game/CTIMGame.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMScripter.h"
+#include "game/CWorldContent.h"
 #include "simulation/CTIMLevel.h"
 
 namespace {
 
 constexpr int kParts = 50;
+// The game lab's experiment with the most elements (39, counted from 0).
+constexpr int kBusiestExperiment = 38;
+constexpr const char* kGameLab = "morv";
 
 // A placed part as the element scripts make them: a body and a gear.
 std::string PartText(int i)
@@ -44,21 +50,43 @@ void FillBoard(CGame& game)
     pLogic->StartStopSimulation();
 }
 
-// Arguments: scene (0 start menu, 1 running board), shadows (0, 1).
+// The busiest experiment of the game lab, its stored solution in place, running.
+int RunBusiestExperiment(CGame& game)
+{
+    CTIMGame* pLogic = game.GetGameLogic();
+    pLogic->SetIntroSuppressed(1);
+    pLogic->EnterLevelMode(kBusiestExperiment);
+    CWorldChunk* pChunk = pLogic->GetContent()->GetChunk(kBusiestExperiment);
+    if (!pChunk || pLogic->GetLevel()->LoadCurrent(pChunk) <= 0) return 0;
+    pLogic->StartStopSimulation();
+    return pLogic->GetLevel()->IsRunning();
+}
+
+// Arguments: scene (0 start menu, 1 running board, 2 busiest experiment), shadows (0, 1).
 void BM_GameFrame(benchmark::State& state)
 {
-    gamebench::CRunningGame run("bench_game_frame");
+    namespace fs = std::filesystem;
+    gamebench::CRunningGame run("bench_game_frame", 0);
+    const fs::path lab = fs::path(GAME_RUN_DIR) / "data" / "labs" / (std::string(kGameLab) + ".cml");
+    if (state.range(0) == 2 && fs::exists(lab))
+        fs::copy_file(lab, fs::path("data") / "labs" / lab.filename(), fs::copy_options::overwrite_existing);
+    run.Start();
     if (!run.IsStarted()) {
         state.SkipWithError("the game did not start (a display is needed: xvfb-run)");
         return;
     }
     if (state.range(0) == 1) FillBoard(run.Game());
+    if (state.range(0) == 2 && !RunBusiestExperiment(run.Game())) {
+        state.SkipWithError("the game lab is not built or its busiest experiment did not start");
+        return;
+    }
     run.Game().GetSettings().Set(CGameSettings::kShadows, static_cast<int>(state.range(1)));
     for (int i = 0; i < 10; ++i) run.Game().Frame();
     for (auto _ : state) run.Game().Frame();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MiB"] = gamebench::PeakMemoryMiB();
-    state.SetLabel(std::string(state.range(0) ? "board, 50 parts running" : "start menu") +
+    static const char* const aScenes[] = {"start menu", "board, 50 parts running", "busiest experiment running"};
+    state.SetLabel(std::string(aScenes[state.range(0)]) +
                    (state.range(1) ? ", shadows on" : ", shadows off"));
 }
 BENCHMARK(BM_GameFrame)
@@ -66,6 +94,8 @@ BENCHMARK(BM_GameFrame)
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
