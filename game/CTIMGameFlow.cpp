@@ -222,6 +222,7 @@ void CTIMGame::GameLevelDoneContinue()
             PlayAdvancementComment(nRank);
             SetNodeVisible(m_pCertificate, 1);
             m_nScreenState = kScreenCertificate;
+            Log("Game: the certificate \"%s\" is shown\n", m_certificateKey.c_str());
             return;
         }
     }
