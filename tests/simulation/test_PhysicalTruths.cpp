@@ -1,7 +1,8 @@
 // Simple physical truths on the shipped elements, each a tiny scene run
 // through the level (start, ticks of two 0.005 s steps and the pose sync): a
 // ball rolls off the lower end of a tilted board, a row of dominoes pushed
-// at one end falls, a hinge's stops hold.
+// at one end falls, a hinge's stops hold, a ball dropped into the bucket
+// reaches its bottom.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +111,27 @@ TEST_F(PhysicalTruthsTest, AHingesStopsHold)
     EXPECT_LT(fHighest, 0.15707964f + 0.03f) << "the upper stop held";
     EXPECT_GT(fLowest, -0.03f) << "the lower stop held";
     EXPECT_LT(pKey->m_vRot.z - pButton->m_vRot.z, 0.03f) << "pushed down, it lies on its lower stop";
+}
+
+TEST_F(PhysicalTruthsTest, ASteelBallDroppedIntoTheBucketReachesItsBottom)
+{
+    // The bucket stands on a board whose top is y = 0; the steel ball (radius
+    // 0.09) is let go above its middle. The bucket's mouth is wider than its
+    // bottom, so the ball passes it and comes to rest within the goal's reach
+    // of the Test tag.
+    World().Place("tmo_board", 0.0f, -kBoardHalf);
+    World().Place("tmo_bucket", 0.0f, 0.122f);
+    World().Place("tmo_ball_steel", 0.0f, 0.6f);
+    ASSERT_TRUE(World().Start());
+    World().Ticks(200);
+    M3DOMNode* pBucket = World().Placed("tmo_bucket");
+    M3DOMNode* pBall = World().Placed("tmo_ball_steel");
+    C3DObjectTag* pTest = pBucket->FindTag("Test");
+    ASSERT_NE(nullptr, pTest);
+    EXPECT_NEAR(0.0f, pBucket->m_vPos.x, 0.02f) << "the ball did not push the bucket aside";
+    EXPECT_NEAR(0.0f, pBucket->m_vRot.z, 0.05f) << "the bucket still stands";
+    const CVector3 vOff = pBall->m_vPos - pTest->vWorldPosition;
+    EXPECT_LT(std::sqrt(vOff.Dot(vOff)), 0.1f) << "the ball rests at the bucket's bottom, y " << pBall->m_vPos.y;
 }
 
 } // namespace
