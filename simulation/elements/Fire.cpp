@@ -24,6 +24,7 @@ using namespace elementrules;
 namespace {
 
 enum {
+    kTorchKind = 46,
     kMovingFlame = 47,
     kDynamite = 48,
     kCannon = 49,
@@ -31,6 +32,7 @@ enum {
     kBlowtorch = 52,
     kBrickWall = 55,
     kNitro = 56,
+    kTimedFlameKind = 57,
     kBomb6 = 76,
     kBomb3 = 77,
     kBomb1 = 78
@@ -88,6 +90,23 @@ void SetupFlame(CElementContext& context, M3DOMNode* pElement)
         pEffects->AttachFuseFlame(pHeat);
     }
     context.SetSlotEmitting(pHeat, pElement->m_fValF != 0.0f);
+}
+
+// Torch, oil lamp and match burn from the start with a candle's flame: their
+// flame lights and warms what a candle's does (see StepSmallFlame).
+int SmallFlameBurns(const M3DOMNode* pElement)
+{
+    // A spent match (state 2) has gone out.
+    return pElement->m_nID == kTimedFlameKind ? pElement->m_fValF == 1.0f : pElement->m_fValF != 0.0f;
+}
+
+void SetupSmallFlame(CElementContext& context, M3DOMNode* pElement)
+{
+    C3DObjectTag* pHeat = context.KindTag(pElement, CTIMLevel::kTagHeat, 0);
+    CGameEffects* pEffects = context.Effects();
+    if (!pHeat || !pEffects || pHeat->pSlotA) return;
+    pEffects->CreateSparkleEffect(pHeat, 1);
+    context.SetSlotEmitting(pHeat, SmallFlameBurns(pElement));
 }
 
 // --- Physics -------------------------------------------------------------------------------------
@@ -192,6 +211,10 @@ void RegisterFire(CElementRules& rules)
     candle.bFree = 1;
     for (int nKind : {kDynamite, kCannon, kRocketLauncher, kBlowtorch, kBomb6, kBomb3, kBomb1}) {
         rules.Add(nKind).pfnSetup = SetupFlame;
+        rules.Add(nKind).bFlame = 1;
+    }
+    for (int nKind : {kTorchKind, kMovingFlame, kTimedFlameKind}) {
+        rules.Add(nKind).pfnSetup = SetupSmallFlame;
         rules.Add(nKind).bFlame = 1;
     }
     rules.Add(kMovingFlame).pfnBuild = BuildMovingFlame;
@@ -303,14 +326,22 @@ void CandleReaches(CElementContext& context, M3DOMNode* pCandle, C3DObjectTag* p
     }
 }
 
+// A burning flame's cone reaches every other placed element.
+void FlameReachesOthers(CElementContext& context, M3DOMNode* pSource)
+{
+    C3DObjectTag* pFlame = context.KindTag(pSource, CTIMLevel::kTagHeat, 0);
+    CLightCone* pCone = pFlame ? context.SlotCone(pFlame) : nullptr;
+    if (!pFlame || !pCone) return;
+    pCone->SetOrigin(pFlame->vWorldPosition);
+    int bLitFuse = 0;
+    for (M3DOMNode* pOther : Others(context, pSource)) CandleReaches(context, pSource, pFlame, pCone, pOther, &bLitFuse);
+    if (bLitFuse) pSource->m_dEventTime = context.Now();
+}
+
 void StepCandle(CElementContext& context, M3DOMNode* pCandle)
 {
     C3DObjectTag* pFlame = context.KindTag(pCandle, CTIMLevel::kTagHeat, 0);
-    CLightCone* pCone = pFlame ? context.SlotCone(pFlame) : nullptr;
-    if (!pFlame || !pCone || !Burns(pFlame)) return;
-    int bLitFuse = 0;
-    for (M3DOMNode* pOther : Others(context, pCandle)) CandleReaches(context, pCandle, pFlame, pCone, pOther, &bLitFuse);
-    if (bLitFuse) pCandle->m_dEventTime = context.Now();
+    if (pFlame && Burns(pFlame)) FlameReachesOthers(context, pCandle);
 }
 
 // The blowtorch's flame reaches 0.4 ahead of its Heat tag in a thin band.
@@ -450,6 +481,15 @@ void StepTorch(CElementContext& context, M3DOMNode* pTorch)
     if (v.y < -0.8f) Step(context).Toggle(context, pTorch);
 }
 
+// Torch, oil lamp and match: their own rule first (the torch goes out upside
+// down, the match burns out after 3 s), then their flame reaches like a candle's.
+void StepSmallFlame(CElementContext& context, M3DOMNode* pElement)
+{
+    if (pElement->m_nID == kTorch) StepTorch(context, pElement);
+    if (pElement->m_nID == kTimedFlame) StepExplosive(context, pElement);
+    if (SmallFlameBurns(pElement)) FlameReachesOthers(context, pElement);
+}
+
 // The fuse's hiss runs while a front burns; the fuse burns by the tick.
 void StepFuseSound(CElementContext& context, M3DOMNode* pFuse)
 {
@@ -472,9 +512,9 @@ void RegisterFireSteps(CElementRules& rules)
 {
     rules.Add(CElementRules::kCandle).pfnStep = StepCandle;
     rules.Add(kBlowtorch).pfnStep = StepBlowtorch;
-    for (int nKind : {int(kDynamite), int(kCannon), int(kRocketLauncher), kTimedFlame, int(kBomb6), int(kBomb3), int(kBomb1)})
+    for (int nKind : {int(kDynamite), int(kCannon), int(kRocketLauncher), int(kBomb6), int(kBomb3), int(kBomb1)})
         rules.Add(nKind).pfnStep = StepExplosive;
-    rules.Add(kTorch).pfnStep = StepTorch;
+    for (int nKind : {kTorch, int(kMovingFlame), kTimedFlame}) rules.Add(nKind).pfnStep = StepSmallFlame;
     rules.Add(CElementRules::kFuse).pfnStep = StepFuseSound;
     rules.Add(CElementRules::kFuse).pfnStepLate = StepFuseBurn;
 }

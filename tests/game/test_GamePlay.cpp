@@ -187,9 +187,13 @@ protected:
         EXPECT_GT(DifferenceAround(picture, before, at, nHalf), fShare) << Log();
         return picture;
     }
+    // As a player presses a key: held for a few frames, so that a game that
+    // reads the keyboard's state once a frame sees it even on a slow machine.
     void PressKey(const char* pszKey)
     {
-        Xdotool(std::string("key --delay 200 ") + pszKey);
+        Xdotool(std::string("keydown ") + pszKey);
+        playtest::Sleep(0.3);
+        Xdotool(std::string("keyup ") + pszKey);
         playtest::Sleep(0.3);
     }
     void ExpectCleanEnd(playtest::CGameProcess& game)
