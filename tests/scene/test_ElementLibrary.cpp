@@ -577,3 +577,15 @@ TEST_F(ElementLibrary, EveryPartOfAnElementIsPlacedRelativeToIt)
     };
     s_pScene->ForEachTemplate([&](M3DOMNode* pElement) { walk(pElement, pElement->GetName()); });
 }
+
+// The editor turns a seesaw by turning its lever (the first part): that angle
+// only counts when the lever's rotation is relative to the seesaw, else the
+// turned seesaw looks and runs as an untouched one.
+TEST_F(ElementLibrary, TheSeesawsLeverIsTurnedRelativeToItsTrestle)
+{
+    ASSERT_TRUE(s_pScene->Loaded());
+    M3DOMNode* pSeesaw = s_pScene->Templates()->FindByName("tmo_rope_seesaw");
+    ASSERT_NE(nullptr, pSeesaw);
+    ASSERT_GT(pSeesaw->GetChildCount(), 0);
+    EXPECT_TRUE(pSeesaw->GetChild(0)->m_bRelativeRotation);
+}

@@ -2,11 +2,15 @@
 // behave as it should: bodies built from the templates' models (with the
 // materials the element rules give them) in the physics world, stepped as
 // the game steps (two steps of 0.005 s per tick): a ball rolls off a tilted
-// board, a row of dominoes topples to its end, a seesaw tips under a weight.
+// board, a row of dominoes topples to its end, a seesaw tips under a weight, a ball
+// dropped into the trophy cup reaches its place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "ElementLibraryFixture.h"
 #include "graphics/CModel.h"
@@ -143,4 +147,42 @@ TEST_F(ElementLibraryPhysics, ASeesawTipsUnderAWeight)
     ASSERT_NE(nullptr, Body("tmo_weight", 0, 0.45f, 0.4f, 0.0f, 0.1f, 0.3f, 1.0f));
     Run(2.0f);
     EXPECT_LT(pBoard->GetAngleZ(), -0.2f) << "the weighted right end went down";
+}
+
+// The trophy cup's goal is met by an element that comes within 0.1 of the
+// cup's own position, inside its bowl: a ball dropped into the bowl gets
+// there (a solid bowl would hold it on its rim, 0.2 above).
+TEST_F(ElementLibraryPhysics, ABallDroppedIntoTheTrophyCupReachesItsPlace)
+{
+    struct SCase {
+        const char* pszBall;
+        float fBounce, fFriction, fDensity;
+        float fOffset; // from above the cup's centre
+    };
+    const SCase aCases[] = {
+        {"tmo_ball_pingpong", 0.9f, 0.01f, 0.1f, 0.0f},
+        {"tmo_ball_pingpong", 0.9f, 0.01f, 0.1f, -0.04f},
+        {"tmo_ball_tennis", 0.7f, 0.2f, 0.5f, 0.03f},
+    };
+    // One cup per case, a unit apart, each with its ball above it.
+    std::vector<CPhysBody*> apBalls;
+    for (size_t i = 0; i < std::size(aCases); ++i) {
+        const SCase& c = aCases[i];
+        const float x = static_cast<float>(i);
+        ASSERT_NE(nullptr, Body("tmo_goal_cup", 1, x, 0.0f));
+        apBalls.push_back(Body(c.pszBall, 0, x + c.fOffset, 0.4f, 0.0f, c.fBounce, c.fFriction, c.fDensity));
+        ASSERT_NE(nullptr, apBalls.back());
+    }
+    std::vector<float> aNearest(apBalls.size(), 1.0f);
+    for (int nStep = 0; nStep < 300; ++nStep) {
+        m_world.Step(kStep);
+        for (size_t i = 0; i < apBalls.size(); ++i) {
+            CVector3 v;
+            apBalls[i]->GetPosition(&v);
+            const float dx = v.x - static_cast<float>(i);
+            aNearest[i] = std::min(aNearest[i], std::sqrt(dx * dx + v.y * v.y));
+        }
+    }
+    for (size_t i = 0; i < apBalls.size(); ++i)
+        EXPECT_LT(aNearest[i], 0.1f) << aCases[i].pszBall << " dropped " << aCases[i].fOffset << " off the centre";
 }
