@@ -1,6 +1,6 @@
 // The element behaviour per tick on scenes of library elements with the real
 // physics library: bombs and their chain, candles lighting candles, wind
-// blowing candles out, a lens burning with a lamp's light, the catapult, the gravity switch, power, steam and
+// blowing candles out, a belt-driven windmill's wind, a lens burning with a lamp's light, the catapult, the gravity switch, power, steam and
 // the motor's sound.
 #include <gtest/gtest.h>
 
@@ -132,6 +132,37 @@ TEST_F(BehaviourTest, WindBlowsACandleOutOnlyAbove25)
     }
     EXPECT_EQ(0.0f, pCandle->m_fValF);
     EXPECT_GT(nBlowing, 0); // it stood some wind before it went out
+}
+
+TEST_F(BehaviourTest, AWindmillTurnedByABeltBlowsWindThatPushesABeachBall)
+{
+    // Battery, motor and windmill in a row; the motor's belt turns the
+    // windmill, whose wind reaches |speed| x 0.2 along its Wind tag's
+    // cone. Beach balls float level with the wind on both sides.
+    Level()->SetGravityMode(2);
+    M3DOMNode* pBattery = m_world.Place("tmo_power_battery", -2.4f, 0.0f);
+    M3DOMNode* pMotor = m_world.Place("tmo_power_motor", -1.2f, 0.0f);
+    M3DOMNode* pMill = m_world.Place("tmo_windmill", 0.0f, 0.0f);
+    m_world.Place("tmo_ball_beach", -0.6f, 0.3f);
+    m_world.Place("tmo_ball_beach", 0.6f, 0.3f);
+    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pMotor->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    m_world.Connect(pMotor->GetTagOfKind(CTIMLevel::kTagWheel, 0), pMill->GetTagOfKind(CTIMLevel::kTagWheel, 0));
+    ASSERT_TRUE(m_world.Start());
+    m_world.Ticks(100);
+    pMill = m_world.Placed("tmo_windmill");
+    C3DObjectTag* pWind = pMill->GetTagOfKind(CTIMLevel::kTagWind, 0);
+    ASSERT_NE(nullptr, pWind);
+    ASSERT_GT(std::fabs(pWind->fValue), 1.0f) << "the belt turns the windmill";
+    CElementContext context(*Level());
+    CLightCone* pCone = context.SlotCone(pWind);
+    ASSERT_NE(nullptr, pCone);
+    EXPECT_NEAR(std::fabs(pWind->fValue) * 0.2f, pCone->GetRange(), 1e-4f);
+    // The ball on the side the wind blows to is pushed away; the other stays.
+    const float fSide = pCone->GetDirection().x < 0.0f ? -1.0f : 1.0f;
+    M3DOMNode* pDownwind = m_world.Placed("tmo_ball_beach", fSide < 0.0f ? 0 : 1);
+    M3DOMNode* pUpwind = m_world.Placed("tmo_ball_beach", fSide < 0.0f ? 1 : 0);
+    EXPECT_GT(pDownwind->m_vPos.x * fSide, 0.7f) << "blown away from the windmill";
+    EXPECT_NEAR(0.6f, pUpwind->m_vPos.x * -fSide, 0.01f);
 }
 
 TEST_F(BehaviourTest, ALensBurnsALampsLightBeyondItselfOnTheSideAwayFromTheLamp)
