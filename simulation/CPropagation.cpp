@@ -9,6 +9,7 @@
 #include "scene/CPhysWorld.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CConeAttachment.h"
 #include "simulation/CElementAccess.h"
 #include "simulation/CGameEffects.h"
 #include "simulation/CTIMLevel.h"
@@ -388,7 +389,11 @@ void CPropagation::DriveWindmill(M3DOMNode* pRoot, M3DOMNode* pWheel)
     float fDirection = -pWings->m_vScal.x;
     if (pWings->m_fAngularSpeed < 0.0f) fDirection = -fDirection;
     pWind->vWorldDirection.x = fDirection;
-    if (CLightCone* pCone = m_pLevel->GetHelpers().Find<CLightCone>(pWind->pSlotB)) {
+    // The windmill's wind cone belongs to the cone attachment in slot B.
+    CLightCone* pCone = m_pLevel->GetHelpers().Find<CLightCone>(pWind->pSlotB);
+    if (CConeAttachment* pAttachment = m_pLevel->GetHelpers().Find<CConeAttachment>(pWind->pSlotB))
+        pCone = &pAttachment->GetCone();
+    if (pCone) {
         pCone->SetRange(std::fabs(fSpeed) * 0.2f);
         pCone->SetDirection(pWind->vWorldDirection);
         pCone->SetOrigin(pWind->vWorldPosition);

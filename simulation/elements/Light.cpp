@@ -186,8 +186,14 @@ void StepLightReceiver(CElementContext& context, M3DOMNode* pReceiver)
             C3DObject* pBeam = pReceiver->GetObjectAt(kLensBeams[i]);
             if (pBeam) CElementContext::SetPassColour(pBeam, aSides[i], aSides[i], 0.8f * aSides[i]);
             if (aSides[i] < 0.5f) continue;
+            // Side 1 is light travelling to -x, side 2 light travelling to +x:
+            // each focuses beyond the lens on the far side from its source, as
+            // far out as its beam reaches plus the beam's offset.
             CVector3 vFocus = pEye->vWorldPosition;
-            if (pBeam) vFocus.x -= pBeam->m_fBillboardWidth - pBeam->m_vPosRel.x;
+            if (pBeam) {
+                const float fReach = std::fabs(pBeam->m_fBillboardWidth) + std::fabs(pBeam->m_vPosRel.x);
+                vFocus.x += i == 0 ? -fReach : fReach;
+            }
             context.Level().GetStepper().HeatAtPoint(context, vFocus, aSides[i], pReceiver);
         }
     }

@@ -1,6 +1,6 @@
 // The element behaviour per tick on scenes of library elements with the real
 // physics library: bombs and their chain, candles lighting candles, wind
-// blowing candles out, the catapult, the gravity switch, power, steam and
+// blowing candles out, a belt-driven windmill's wind, a lens burning with a lamp's light, the catapult, the gravity switch, power, steam and
 // the motor's sound.
 #include <gtest/gtest.h>
 
@@ -132,6 +132,64 @@ TEST_F(BehaviourTest, WindBlowsACandleOutOnlyAbove25)
     }
     EXPECT_EQ(0.0f, pCandle->m_fValF);
     EXPECT_GT(nBlowing, 0); // it stood some wind before it went out
+}
+
+TEST_F(BehaviourTest, AWindmillTurnedByABeltBlowsWindThatPushesABeachBall)
+{
+    // Battery, motor and windmill in a row; the motor's belt turns the
+    // windmill, whose wind reaches |speed| x 0.2 along its Wind tag's
+    // cone. Beach balls float level with the wind on both sides.
+    Level()->SetGravityMode(2);
+    M3DOMNode* pBattery = m_world.Place("tmo_power_battery", -2.4f, 0.0f);
+    M3DOMNode* pMotor = m_world.Place("tmo_power_motor", -1.2f, 0.0f);
+    M3DOMNode* pMill = m_world.Place("tmo_windmill", 0.0f, 0.0f);
+    m_world.Place("tmo_ball_beach", -0.6f, 0.3f);
+    m_world.Place("tmo_ball_beach", 0.6f, 0.3f);
+    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pMotor->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    m_world.Connect(pMotor->GetTagOfKind(CTIMLevel::kTagWheel, 0), pMill->GetTagOfKind(CTIMLevel::kTagWheel, 0));
+    ASSERT_TRUE(m_world.Start());
+    m_world.Ticks(100);
+    pMill = m_world.Placed("tmo_windmill");
+    C3DObjectTag* pWind = pMill->GetTagOfKind(CTIMLevel::kTagWind, 0);
+    ASSERT_NE(nullptr, pWind);
+    ASSERT_GT(std::fabs(pWind->fValue), 1.0f) << "the belt turns the windmill";
+    CElementContext context(*Level());
+    CLightCone* pCone = context.SlotCone(pWind);
+    ASSERT_NE(nullptr, pCone);
+    EXPECT_NEAR(std::fabs(pWind->fValue) * 0.2f, pCone->GetRange(), 1e-4f);
+    // The ball on the side the wind blows to is pushed away; the other stays.
+    const float fSide = pCone->GetDirection().x < 0.0f ? -1.0f : 1.0f;
+    M3DOMNode* pDownwind = m_world.Placed("tmo_ball_beach", fSide < 0.0f ? 0 : 1);
+    M3DOMNode* pUpwind = m_world.Placed("tmo_ball_beach", fSide < 0.0f ? 1 : 0);
+    EXPECT_GT(pDownwind->m_vPos.x * fSide, 0.7f) << "blown away from the windmill";
+    EXPECT_NEAR(0.6f, pUpwind->m_vPos.x * -fSide, 0.01f);
+}
+
+TEST_F(BehaviourTest, ALensBurnsALampsLightBeyondItselfOnTheSideAwayFromTheLamp)
+{
+    // A lamp shines at a lens from the left, and another, mirrored, from the
+    // right (far apart). The lens's Light tag is 0.1 above it, a candle's wick
+    // 0.14 above it, and the focus lies 0.9 from the lens: the candle beyond
+    // the lens catches fire, the one between lamp and lens stays dark.
+    Level()->SetGravityMode(2);
+    struct SCase {
+        float fLamp, fLens, fBeyond, fBetween;
+        int bMirrored;
+    };
+    const SCase aCases[] = {{-1.5f, -0.8f, 0.1f, -1.1f, 0}, {11.5f, 10.8f, 9.9f, 11.1f, 1}};
+    for (const SCase& c : aCases) {
+        M3DOMNode* pLamp = m_world.Place("tmo_light_pocketlamp", c.fLamp, 0.1f);
+        if (c.bMirrored) pLamp->m_vScal.x = -1.0f;
+        m_world.Place("tmo_light_lens", c.fLens, 0.0f);
+        for (float fX : {c.fBeyond, c.fBetween}) m_world.Place("tmo_candle", fX, -0.04f)->m_fValF = 0.0f;
+    }
+    ASSERT_TRUE(m_world.Start());
+    m_world.Ticks(5);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(aCases[i].bMirrored ? "lamp on the right" : "lamp on the left");
+        EXPECT_NE(0.0f, m_world.Placed("tmo_candle", 2 * i)->m_fValF) << "the candle beyond the lens burns";
+        EXPECT_EQ(0.0f, m_world.Placed("tmo_candle", 2 * i + 1)->m_fValF) << "the one before it stays dark";
+    }
 }
 
 TEST_F(BehaviourTest, TheCatapultFiresOnce)
