@@ -1,5 +1,6 @@
 // The element behaviour per tick on scenes of library elements with the real
-// physics library: bombs and their chain, candles lighting candles, wind
+// physics library: bombs and their chain, candles lighting candles, torch,
+// oil lamp and match lighting candles, wind
 // blowing candles out, a belt-driven windmill's wind, a lens burning with a lamp's light, the catapult, the gravity switch, power, steam and
 // the motor's sound.
 #include <gtest/gtest.h>
@@ -99,6 +100,35 @@ TEST_F(BehaviourTest, ACandleLightsAnotherOnlyAboveIntensity084)
     }
     EXPECT_GT(nLit, 0);
     EXPECT_GT(nDark, 0);
+}
+
+TEST_F(BehaviourTest, TorchOilLampAndMatchLightACandleAboveTheirFlameButASpentMatchDoesNot)
+{
+    Level()->SetGravityMode(2);
+    // Each source with a small candle whose wick stands 0.15 above the
+    // source's flame (the candle's wick is 0.14 above its foot).
+    struct SSource {
+        const char* pszName;
+        float fState;
+        float fFlameX, fFlameY;
+        bool bLights;
+    };
+    const SSource aSources[] = {{"tmo_heat_torch", 1.0f, 0.0f, 0.2f, true},
+                                {"tmo_heat_oil_lamp", 1.0f, 0.19f, 0.04f, true},
+                                {"tmo_heat_match", 1.0f, 0.0f, 0.2f, true},
+                                {"tmo_heat_match", 2.0f, 0.0f, 0.2f, false}};
+    for (int i = 0; i < 4; ++i) {
+        const SSource& source = aSources[i];
+        m_world.Place(source.pszName, 2.0f * i, 0.0f)->m_fValF = source.fState;
+        m_world.Place("tmo_candle_small", 2.0f * i + source.fFlameX, source.fFlameY + 0.15f - 0.14f)->m_fValF = 0.0f;
+    }
+    ASSERT_TRUE(m_world.Start());
+    m_world.Scene()->Update();
+    for (int i = 0; i < 5; ++i) m_world.Tick();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(aSources[i].bLights ? 1.0f : 0.0f, m_world.Placed("tmo_candle_small", i)->m_fValF)
+            << aSources[i].pszName << " in state " << aSources[i].fState;
+    }
 }
 
 TEST_F(BehaviourTest, WindBlowsACandleOutOnlyAbove25)
