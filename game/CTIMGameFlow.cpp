@@ -186,6 +186,7 @@ void CTIMGame::InitLevel(int nIndex)
     m_bReplay = 0;
     m_pLevel->SetRunning(0);
     SetStartStopShown(kPlayShown);
+    Log("Game: experiment %d \"%s\" starts\n", nIndex + 1, m_pLevel->GetExperimentName());
 }
 
 int CTIMGame::IsMakerLab() const

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/TestPaths.h"
 
@@ -70,6 +71,13 @@ const SScreenPoint kBoardSolution = ProjectBoardPoint(-2.0f, -1.1f);
 const SScreenPoint kBall = ProjectBoardPoint(-3.85f, 0.95f);
 // The middle of the window, where the level-done dialog opens.
 const SScreenPoint kWindowMiddle = {512, 384};
+// The level-done dialog's "next" button (scripts/gui/leveldone.vsc: the
+// dialog at 282, 264, the button at 40, 105 in it, 180 x 32).
+const SScreenPoint kLevelDoneNext = {282 + 40 + 90, 264 + 105 + 16};
+// Entry k of the parts bar lies 0.9 below the one before it.
+SScreenPoint PartsBarEntry(int k) { return ProjectBoardPoint(4.0f, 2.2f - 0.9f * static_cast<float>(k)); }
+constexpr const char* kExperimentLine = "Game: experiment ";
+constexpr const char* kCertificateLine = "Game: the certificate";
 // The close button of the description box (scripts/gui/memobox.vsc: the box
 // at 212, 114, the button at 220, 470 in it) in the
 // 1024 x 768 window.
@@ -196,6 +204,19 @@ protected:
         Xdotool(std::string("keyup ") + pszKey);
         playtest::Sleep(0.3);
     }
+    // Waits until the game's log holds a line at least n times.
+    bool WaitForCount(const std::string& line, int n, double fSeconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
+        do {
+            const std::string log = Log();
+            int nFound = 0;
+            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++nFound;
+            if (nFound >= n) return true;
+            playtest::Sleep(0.1);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
     void ExpectCleanEnd(playtest::CGameProcess& game)
     {
         EXPECT_EQ(game.Wait(kEndSeconds), 0) << Log() << testsupport::ReadFileBytes(m_dir.File("output.txt"));
@@ -314,6 +335,71 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
     const playtest::SPicture running = ShotOfChange(client, laid, kBall, 8, 0.3, "level_01_running.png");
     ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), kLevelDoneLine, kSolveSeconds)) << Log();
     ShotOfChange(client, running, kWindowMiddle, 100, 0.3, "level_01_done.png");
+    EXPECT_FALSE(game.HasExited());
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+// The first three experiments of the game lab, solved as a player solves
+// them: each part taken from the parts bar and put down by mouse, S to run,
+// "next" in the level-done dialog. No certificate follows the first three
+// (the first comes after the eleventh of 45), so the fourth starts.
+TEST_F(GamePlay, SolvesTheFirstThreeExperimentsByMouse)
+{
+    const fs::path lab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
+    if (!fs::exists(lab)) GTEST_SKIP() << "the game lab is not built";
+    fs::copy_file(lab, m_dir.Path() / "data" / "labs" / "morv.cml");
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    ASSERT_TRUE(game.IsStarted());
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), kStartedLine, kStartSeconds)) << Log();
+    playtest::CXClient client(m_server.Display());
+    ASSERT_TRUE(client.IsReady());
+    playtest::Sleep(1.5);
+    Click(kNewGameNote);
+
+    struct SPlacement {
+        int nEntry;      // the parts-bar entry taken
+        float fX, fY;    // where it is put down on the board
+        int nTurnsRight; // turn steps before it is put down
+    };
+    struct SExperiment {
+        const char* pszShot;
+        std::vector<SPlacement> aParts;
+    };
+    const SExperiment aExperiments[] = {
+        {"playthrough_01.png", {{0, -2.0f, -1.1f, 1}}},
+        {"playthrough_02.png", {{0, -2.25f, -2.02f, 0}, {0, -2.0f, -2.02f, 0}}},
+        {"playthrough_03.png", {{0, -1.5f, 1.0f, 0}}},
+    };
+    int nSolved = 0;
+    for (const SExperiment& experiment : aExperiments) {
+        SCOPED_TRACE(experiment.pszShot);
+        ASSERT_TRUE(WaitForCount(kExperimentLine, nSolved + 1, kChangeSeconds)) << Log();
+        // The description opens with the board; its close button lets the board play.
+        playtest::Sleep(2.0);
+        Click(kCloseDescription);
+        playtest::Sleep(1.0);
+        for (const SPlacement& part : experiment.aParts) {
+            Click(PartsBarEntry(part.nEntry));
+            const SScreenPoint at = ProjectBoardPoint(part.fX, part.fY);
+            MoveTo(at);
+            for (int i = 0; i < part.nTurnsRight; ++i) PressKey("Right");
+            Click(at);
+            MoveTo({300, 600});
+            playtest::Sleep(0.5);
+        }
+        client.Screenshot().WritePng(ShotPath(experiment.pszShot));
+        PressKey("s");
+        ++nSolved;
+        ASSERT_TRUE(WaitForCount(kLevelDoneLine, nSolved, kSolveSeconds)) << Log();
+        playtest::Sleep(0.5);
+        Click(kLevelDoneNext);
+    }
+    ASSERT_TRUE(WaitForCount(kExperimentLine, 4, kChangeSeconds)) << Log();
+    EXPECT_EQ(Log().find(kCertificateLine), std::string::npos) << Log();
+    playtest::Sleep(1.0);
+    client.Screenshot().WritePng(ShotPath("playthrough_04.png"));
     EXPECT_FALSE(game.HasExited());
 
     game.Signal(SIGTERM);
