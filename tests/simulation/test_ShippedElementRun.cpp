@@ -1,5 +1,6 @@
-// Shipped elements in a run on their real models and rules: the robot
-// standing on its hinged wheels with a button that a falling ball can reach.
+// Shipped elements in a run on their real models and rules: what a burning
+// match lights, and the robot standing on its hinged wheels with a button
+// that a falling ball can reach.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,6 +31,55 @@ public:
 };
 
 } // namespace
+
+// The match stands at the origin, its head (Heat tag) at (0, 0.2); a fixed
+// candle's wick is 0.14 above the candle.
+TEST_F(ShippedElementRunTest, ABurningMatchLightsAWickNearItsHeadOnly)
+{
+    struct SCase {
+        float fCandleX, fCandleY;
+        float fMatchState; // 1 burning, 2 burnt out
+        int bLit;
+    };
+    const SCase aCases[] = {
+        {0.15f, 0.06f, 1.0f, 1},  // beside the head
+        {-0.1f, 0.2f, 1.0f, 1},   // a little above it, on the other side
+        {0.45f, 0.06f, 1.0f, 0},  // too far away
+        {0.0f, -0.44f, 1.0f, 0},  // at the match's foot
+        {0.15f, 0.06f, 2.0f, 0},  // burnt out
+    };
+    for (const SCase& c : aCases) {
+        CBehaviourWorld world("shipped_match_case");
+        ASSERT_TRUE(world.Loaded());
+        world.Place("tmo_heat_match", 0.0f, 0.0f)->m_fValF = c.fMatchState;
+        M3DOMNode* pPlaced = world.Place("tmo_candle", c.fCandleX, c.fCandleY);
+        pPlaced->m_fValF = 0.0f;
+        pPlaced->m_nGoal = 1;
+        ASSERT_TRUE(world.Start());
+        M3DOMNode* pCandle = world.Placed("tmo_candle");
+        ASSERT_NE(nullptr, pCandle);
+        world.Ticks(20);
+        EXPECT_EQ(c.bLit ? 1.0f : 0.0f, pCandle->m_fValF) << c.fCandleX << ", " << c.fCandleY;
+        EXPECT_EQ(c.bLit, pCandle->m_bGoalReached) << c.fCandleX << ", " << c.fCandleY;
+    }
+}
+
+TEST_F(ShippedElementRunTest, AMatchBurnsOutAfterThreeSecondsAndThenLightsNothing)
+{
+    // The candle is out of reach at first and comes near the head only later.
+    m_world.Place("tmo_heat_match", 0.0f, 0.0f);
+    m_world.Place("tmo_candle", 1.0f, 0.06f)->m_fValF = 0.0f;
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pMatch = m_world.Placed("tmo_heat_match");
+    M3DOMNode* pCandle = m_world.Placed("tmo_candle");
+    ASSERT_TRUE(pMatch && pCandle);
+    m_world.Ticks(310);
+    EXPECT_EQ(2.0f, pMatch->m_fValF);
+    pCandle->m_vPos.x = 0.15f;
+    m_world.Scene()->Refresh(pCandle);
+    m_world.Ticks(10);
+    EXPECT_EQ(0.0f, pCandle->m_fValF);
+}
 
 // Its wheels are hinged to its body: where their volumes met, the two pushed
 // each other apart on every step and the robot tipped over by itself.
