@@ -250,6 +250,8 @@ constexpr double kLaunchDelay = 3.0;
 // Half height of the band in which a blowtorch's flame reaches, and its reach.
 constexpr float kTorchBand = 0.07f;
 constexpr float kTorchReach = 0.4f;
+// How far from its head a burning match lights a wick or a fuse.
+constexpr float kMatchReach = 0.25f;
 
 CElementStep& Step(CElementContext& context) { return context.Level().GetStepper(); }
 
@@ -342,6 +344,32 @@ void StepCandle(CElementContext& context, M3DOMNode* pCandle)
 {
     C3DObjectTag* pFlame = context.KindTag(pCandle, CTIMLevel::kTagHeat, 0);
     if (pFlame && Burns(pFlame)) FlameReachesOthers(context, pCandle);
+}
+
+// A burning match lights what its flame touches: a flame whose Heat tag lies
+// within its reach, a fuse near its head (once: the fuse-lit flag marks the
+// match), a balloon just above it.
+void MatchReaches(CElementContext& context, M3DOMNode* pMatch, C3DObjectTag* pFlame, M3DOMNode* pOther)
+{
+    C3DObjectTag* pHeat = pOther->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    const CVector3& vFlame = pFlame->vWorldPosition;
+    if (IsLightable(pOther) && pOther->m_fValF == 0.0f) {
+        if (!pHeat || std::hypot(pHeat->vWorldPosition.x - vFlame.x, pHeat->vWorldPosition.y - vFlame.y) > kMatchReach)
+            return;
+        Step(context).LightFlame(context, pOther);
+        if (CElementRules::IsCandle(pOther) && pOther->m_fValF != pOther->m_fInitialState) context.ReachGoal(pOther);
+    } else if (IsFuse(pOther)) {
+        if (pMatch->m_nValN == 0 && context.Level().IgniteFuseAt(pOther, pMatch, vFlame)) Step(context).SetFuseLit();
+    } else if (pOther->m_nID == kBalloon && pOther->m_nValN <= 1) {
+        if (RayHits(pOther, vFlame + CVector3(0.0f, 0.15f, 0.0f))) Step(context).BurstElement(context, pOther);
+    }
+}
+
+void StepMatchFlame(CElementContext& context, M3DOMNode* pMatch)
+{
+    C3DObjectTag* pFlame = context.KindTag(pMatch, CTIMLevel::kTagHeat, 0);
+    if (!pFlame || pMatch->m_fValF != 1.0f) return;
+    for (M3DOMNode* pOther : Others(context, pMatch)) MatchReaches(context, pMatch, pFlame, pOther);
 }
 
 // The blowtorch's flame reaches 0.4 ahead of its Heat tag in a thin band.
@@ -455,6 +483,7 @@ void StepExplosive(CElementContext& context, M3DOMNode* pElement)
 {
     const double dBurnt = context.Now() - pElement->m_dEventTime;
     C3DObjectTag* pHeat = pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    if (pElement->m_nID == kTimedFlame) StepMatchFlame(context, pElement);
     if (pElement->m_fValF == 1.0f && dBurnt > CElementStep::FuseTime(pElement)) {
         switch (pElement->m_nID) {
         case kCannon: FireCannon(context, pElement); break;
