@@ -92,8 +92,9 @@ void SetupFlame(CElementContext& context, M3DOMNode* pElement)
     context.SetSlotEmitting(pHeat, pElement->m_fValF != 0.0f);
 }
 
-// Torch, oil lamp and match burn from the start with a candle's flame: their
-// flame lights and warms what a candle's does (see StepSmallFlame).
+// Torch, oil lamp and match burn from the start with a candle's flame: the
+// torch's and the lamp's light and warm what a candle's does, the match's
+// what lies near its head (see StepSmallFlame).
 int SmallFlameBurns(const M3DOMNode* pElement)
 {
     // A spent match (state 2) has gone out.
@@ -510,12 +511,16 @@ void StepTorch(CElementContext& context, M3DOMNode* pTorch)
     if (v.y < -0.8f) Step(context).Toggle(context, pTorch);
 }
 
-// Torch, oil lamp and match: their own rule first (the torch goes out upside
-// down, the match burns out after 3 s), then their flame reaches like a candle's.
+// Torch and oil lamp: their own rule first (the torch goes out upside down),
+// then their flame reaches like a candle's. The match lights what lies near
+// its head while it burns and burns out after 3 s (StepExplosive).
 void StepSmallFlame(CElementContext& context, M3DOMNode* pElement)
 {
+    if (pElement->m_nID == kTimedFlame) {
+        StepExplosive(context, pElement);
+        return;
+    }
     if (pElement->m_nID == kTorch) StepTorch(context, pElement);
-    if (pElement->m_nID == kTimedFlame) StepExplosive(context, pElement);
     if (SmallFlameBurns(pElement)) FlameReachesOthers(context, pElement);
 }
 
