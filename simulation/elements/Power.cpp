@@ -42,6 +42,8 @@ constexpr const char* kKeyName = "tmo_power_pushbutton_lever";
 constexpr float kKeyDensity = 2.1f;
 constexpr float kKeyMaxForce = 0.001f;
 constexpr float kKeyTravel = 0.15707964f;
+// How many times its own weight the key's spring carries (see StepPushButtonPush).
+constexpr float kKeyCarry = 2.2f;
 
 // The pictures of the gravity switch by mode: earth, moon, none.
 constexpr const char* kGravityPictures[] = {"power_gravity_earth", "power_gravity_moon", "power_gravity_non"};
@@ -162,11 +164,24 @@ void StepGravitySwitch(CElementContext& context, M3DOMNode* pSwitch)
     }
 }
 
+// The key sits on a spring that carries its own weight: the lift alone is
+// far below the key's weight (about a sixteenth), so the key would lie on
+// its lower stop and the button conduct with nothing on it. A force added
+// here acts on the first physics step of the tick only (a run takes two), so
+// the spring carries the weight kKeyCarry times at its centre and the key
+// rises slowly to its upper stop; a crate lying on it presses it down.
 void StepPushButtonPush(CElementContext& context, M3DOMNode* pButton)
 {
     M3DOMNode* pKey = context.Child(pButton, 0);
     C3DObjectTag* pPush = pKey ? context.NamedTag(pKey, "Push") : nullptr;
-    if (pPush && pKey->GetBody()) pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, 0.01f, 0.0f), pPush->vWorldPosition);
+    CPhysBody* pBody = pKey ? pKey->GetBody() : nullptr;
+    if (!pPush || !pBody) return;
+    CPhysMass mass;
+    pBody->GetMass(&mass);
+    const CPhysWorld* pWorld = context.World();
+    const float fCarry = pWorld ? -kKeyCarry * mass.fMass * pWorld->GetGravity() : 0.0f;
+    pBody->AddForceAtPosition(CVector3(0.0f, 0.01f, 0.0f), pPush->vWorldPosition);
+    pBody->AddForce(CVector3(0.0f, fCarry, 0.0f));
 }
 
 // --- Second pass ---

@@ -129,4 +129,33 @@ TEST_F(PhysicalTruthsTest, AHingesStopsHold)
     EXPECT_LT(pKey->m_vRot.z - pButton->m_vRot.z, 0.03f) << "pushed down, it lies on its lower stop";
 }
 
+TEST_F(PhysicalTruthsTest, APushButtonsKeyRisesByItselfAndAWeightOnItPressesIt)
+{
+    // Alone, the key's spring lifts it off its lower stop: the button must not
+    // conduct with nothing on it. A crate set on the key presses it down.
+    for (const int bLoaded : {0, 1}) {
+        World().Level()->DeleteAllElements(World().Elements());
+        World().Place("tmo_power_pushbutton", 0.0f, 0.0f);
+        // The crate (half size 0.18) stands just above the key's top at 0.08.
+        if (bLoaded) World().Place("tmo_crate", 0.04f, 0.28f);
+        ASSERT_TRUE(World().Start());
+        M3DOMNode* pButton = World().Placed("tmo_power_pushbutton");
+        M3DOMNode* pKey = World().Part(pButton, "tmo_power_pushbutton_lever");
+        ASSERT_NE(nullptr, pKey);
+        for (int i = 0; i < 100; ++i) {
+            World().Level()->StepElements(); // the spring, the press test
+            World().Tick();
+        }
+        const float fTurn = pKey->m_vRot.z - pButton->m_vRot.z;
+        if (bLoaded) {
+            EXPECT_LT(std::fabs(fTurn), 0.01f) << "the crate holds the key down";
+            EXPECT_EQ(1, pKey->m_nValN) << "the press is latched";
+        } else {
+            EXPECT_GT(fTurn, 0.1f) << "the key stands up by itself";
+            EXPECT_EQ(0, pKey->m_nValN) << "no press";
+        }
+        World().Stop();
+    }
+}
+
 } // namespace
