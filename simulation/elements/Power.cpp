@@ -12,6 +12,7 @@
 #include "simulation/CElementPhysics.h"
 #include "simulation/CElementStep.h"
 #include "simulation/CGameEffects.h"
+#include "simulation/CPropagation.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
@@ -74,6 +75,8 @@ void BuildPushButton(CElementContext& context, M3DOMNode* pElement)
     BuildBodies(context, pElement);
     M3DOMNode* pKey = context.Part(pElement, kKeyName);
     C3DObjectTag* pPivot = context.NamedTag(pElement, "Mechanic01");
+    // The key starts down: no press counts until it has had time to rise.
+    pElement->m_dEventTime = context.Now() + CPropagation::kKeySettle;
     if (!pKey || !pKey->GetBody()) return;
     pKey->GetBody()->SetDensity(kKeyDensity);
     CElementPhysics::SetDynamic(pKey, 1);
@@ -200,7 +203,7 @@ void StepPushButton(CElementContext& context, M3DOMNode* pButton)
 {
     M3DOMNode* pKey = context.Child(pButton, 0);
     if (!pKey) return;
-    if (std::fabs(RelativeTurn(pButton, pKey)) > 0.01f) {
+    if (std::fabs(RelativeTurn(pButton, pKey)) > 0.01f || !CPropagation::KeySettled(pButton)) {
         pKey->m_nValN = 0; // risen again
         return;
     }

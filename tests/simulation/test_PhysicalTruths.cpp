@@ -131,8 +131,9 @@ TEST_F(PhysicalTruthsTest, AHingesStopsHold)
 
 TEST_F(PhysicalTruthsTest, APushButtonsKeyRisesByItselfAndAWeightOnItPressesIt)
 {
-    // Alone, the key's spring lifts it off its lower stop: the button must not
-    // conduct with nothing on it. A crate set on the key presses it down.
+    // Alone, the key's spring lifts it off its lower stop, where it starts: the
+    // button must not count a press with nothing on it, not even on the first
+    // ticks. A crate set on the key presses it down.
     for (const int bLoaded : {0, 1}) {
         World().Level()->DeleteAllElements(World().Elements());
         World().Place("tmo_power_pushbutton", 0.0f, 0.0f);
@@ -142,9 +143,11 @@ TEST_F(PhysicalTruthsTest, APushButtonsKeyRisesByItselfAndAWeightOnItPressesIt)
         M3DOMNode* pButton = World().Placed("tmo_power_pushbutton");
         M3DOMNode* pKey = World().Part(pButton, "tmo_power_pushbutton_lever");
         ASSERT_NE(nullptr, pKey);
+        int nPressedTicks = 0;
         for (int i = 0; i < 100; ++i) {
             World().Level()->StepElements(); // the spring, the press test
             World().Tick();
+            nPressedTicks += pKey->m_nValN;
         }
         const float fTurn = pKey->m_vRot.z - pButton->m_vRot.z;
         if (bLoaded) {
@@ -152,7 +155,7 @@ TEST_F(PhysicalTruthsTest, APushButtonsKeyRisesByItselfAndAWeightOnItPressesIt)
             EXPECT_EQ(1, pKey->m_nValN) << "the press is latched";
         } else {
             EXPECT_GT(fTurn, 0.1f) << "the key stands up by itself";
-            EXPECT_EQ(0, pKey->m_nValN) << "no press";
+            EXPECT_EQ(0, nPressedTicks) << "not even while it rose from where it starts";
         }
         World().Stop();
     }
