@@ -43,8 +43,9 @@ constexpr const char* kKeyName = "tmo_power_pushbutton_lever";
 constexpr float kKeyDensity = 2.1f;
 constexpr float kKeyMaxForce = 0.001f;
 constexpr float kKeyTravel = 0.15707964f;
-// How many times its own weight the key's spring carries (see StepPushButtonPush).
-constexpr float kKeyCarry = 2.2f;
+// The key's spring: its lift at Push in each tick. It acts on the first of
+// the tick's physics steps only and must beat the hinge's friction.
+constexpr float kKeySpring = 0.03f;
 
 // The pictures of the gravity switch by mode: earth, moon, none.
 constexpr const char* kGravityPictures[] = {"power_gravity_earth", "power_gravity_moon", "power_gravity_non"};
@@ -80,6 +81,10 @@ void BuildPushButton(CElementContext& context, M3DOMNode* pElement)
     if (!pKey || !pKey->GetBody()) return;
     pKey->GetBody()->SetDensity(kKeyDensity);
     CElementPhysics::SetDynamic(pKey, 1);
+    // The key weighs many times its spring's lift: carried by the spring, it
+    // floats, or its weight alone would press it and the button conduct with
+    // nothing on it. What lies on the key presses it.
+    pKey->GetBody()->SetGravityMode(0);
     if (!pPivot) return;
     float fLow = 0.0f, fHigh = 0.0f;
     LeverStops(CElementContext::FlipSign(pKey), kKeyTravel, 0, &fLow, &fHigh);
@@ -167,24 +172,13 @@ void StepGravitySwitch(CElementContext& context, M3DOMNode* pSwitch)
     }
 }
 
-// The key sits on a spring that carries its own weight: the lift alone is
-// far below the key's weight (about a sixteenth), so the key would lie on
-// its lower stop and the button conduct with nothing on it. A force added
-// here acts on the first physics step of the tick only (a run takes two), so
-// the spring carries the weight kKeyCarry times at its centre and the key
-// rises slowly to its upper stop; a crate lying on it presses it down.
+// The key's spring lifts it at its end (the key itself floats, see BuildPushButton).
 void StepPushButtonPush(CElementContext& context, M3DOMNode* pButton)
 {
     M3DOMNode* pKey = context.Child(pButton, 0);
     C3DObjectTag* pPush = pKey ? context.NamedTag(pKey, "Push") : nullptr;
-    CPhysBody* pBody = pKey ? pKey->GetBody() : nullptr;
-    if (!pPush || !pBody) return;
-    CPhysMass mass;
-    pBody->GetMass(&mass);
-    const CPhysWorld* pWorld = context.World();
-    const float fCarry = pWorld ? -kKeyCarry * mass.fMass * pWorld->GetGravity() : 0.0f;
-    pBody->AddForceAtPosition(CVector3(0.0f, 0.01f, 0.0f), pPush->vWorldPosition);
-    pBody->AddForce(CVector3(0.0f, fCarry, 0.0f));
+    if (pPush && pKey->GetBody())
+        pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, kKeySpring, 0.0f), pPush->vWorldPosition);
 }
 
 // --- Second pass ---
