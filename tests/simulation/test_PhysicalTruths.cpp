@@ -4,6 +4,7 @@
 // at one end falls, a hinge's stops hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "scene/CPhysBody.h"
@@ -156,6 +157,36 @@ TEST_F(PhysicalTruthsTest, APushButtonsKeyRisesByItselfAndAWeightOnItPressesIt)
         } else {
             EXPECT_GT(fTurn, 0.1f) << "the key stands up by itself";
             EXPECT_EQ(0, nPressedTicks) << "not even while it rose from where it starts";
+        }
+        World().Stop();
+    }
+}
+
+TEST_F(PhysicalTruthsTest, ScissorsRestClosedAndACrateOnTheUpperHandleOpensThem)
+{
+    // The blades and the stand must not hold each other: alone the scissors
+    // stay shut; a crate dropped on the upper blade's handle side opens them
+    // past the cutting angle.
+    for (const int bLoaded : {0, 1}) {
+        World().Level()->DeleteAllElements(World().Elements());
+        World().Place("tmo_rope_scissors", 0.0f, 0.0f);
+        // The crate (half size 0.18) above the handles, left of the pivot.
+        if (bLoaded) World().Place("tmo_crate", -0.15f, 0.3f);
+        ASSERT_TRUE(World().Start());
+        M3DOMNode* pScissors = World().Placed("tmo_rope_scissors");
+        M3DOMNode* pBladeA = World().Part(pScissors, "tmo_rope_scissors_blade_1");
+        M3DOMNode* pBladeB = World().Part(pScissors, "tmo_rope_scissors_blade_2");
+        ASSERT_NE(nullptr, pBladeA);
+        ASSERT_NE(nullptr, pBladeB);
+        float fWidest = 0.0f;
+        for (int i = 0; i < 100; ++i) {
+            World().Tick();
+            fWidest = std::max(fWidest, std::fabs(pBladeA->m_vRot.z - pBladeB->m_vRot.z));
+        }
+        if (bLoaded) {
+            EXPECT_GT(fWidest, 0.5235988f) << "the crate opened the blades past the cutting angle";
+        } else {
+            EXPECT_LT(fWidest, 0.05f) << "alone the blades stay shut";
         }
         World().Stop();
     }
