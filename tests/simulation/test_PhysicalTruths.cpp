@@ -192,4 +192,21 @@ TEST_F(PhysicalTruthsTest, ScissorsRestClosedAndACrateOnTheUpperHandleOpensThem)
     }
 }
 
+TEST_F(PhysicalTruthsTest, ACrossbowsTriggerStandsStillUntilPushed)
+{
+    // The trigger must not lie in the stock: a trigger that sticks in it
+    // shakes and can draw the bow by itself.
+    World().Place("tmo_rope_crossbow", 0.0f, 0.0f);
+    ASSERT_TRUE(World().Start());
+    M3DOMNode* pBow = World().Placed("tmo_rope_crossbow");
+    M3DOMNode* pTrigger = World().Part(pBow, "tmo_rope_crossbow_trigger");
+    ASSERT_NE(nullptr, pTrigger);
+    float fWidest = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        World().Tick();
+        fWidest = std::max(fWidest, std::fabs(pTrigger->m_vRot.z - pBow->m_vRot.z));
+    }
+    EXPECT_LT(fWidest, 0.02f) << "the trigger stood still";
+}
+
 } // namespace
