@@ -209,4 +209,34 @@ TEST_F(PhysicalTruthsTest, ACrossbowsTriggerStandsStillUntilPushed)
     EXPECT_LT(fWidest, 0.02f) << "the trigger stood still";
 }
 
+TEST_F(PhysicalTruthsTest, ATorchUpsideDownAndAFastFallingOilLampGoOutAndHideTheirGlow)
+{
+    // Torch (upright, upside down) and oil lamp (falling 0.5 or 3.5 units):
+    // each goes out only in the second case, and then its glow is hidden.
+    struct SCase {
+        const char* pszTemplate;
+        float fTurn, fHeight;
+        int bGoesOut;
+    };
+    for (const SCase& c : {SCase{"tmo_heat_torch", 0.0f, 0.0f, 0}, SCase{"tmo_heat_torch", 3.1415927f, 0.0f, 1},
+                           SCase{"tmo_heat_oil_lamp", 0.0f, 0.5f, 0}, SCase{"tmo_heat_oil_lamp", 0.0f, 3.5f, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.pszTemplate << " turned " << c.fTurn << " at " << c.fHeight);
+        World().Level()->DeleteAllElements(World().Elements());
+        World().Place("tmo_board", 0.0f, -0.1f);
+        M3DOMNode* pFlame = World().Place(c.pszTemplate, 0.0f, c.fHeight);
+        pFlame->m_vRot.z = c.fTurn;
+        ASSERT_TRUE(World().Start());
+        pFlame = World().Placed(c.pszTemplate);
+        ASSERT_EQ(1.0f, pFlame->m_fValF) << "it burns at the start";
+        for (int i = 0; i < 150; ++i) {
+            World().Level()->StepElements();
+            World().Tick();
+        }
+        EXPECT_EQ(c.bGoesOut ? 0.0f : 1.0f, pFlame->m_fValF);
+        ASSERT_NE(nullptr, pFlame->GetObjectAt(1));
+        EXPECT_EQ(c.bGoesOut ? 0 : 1, pFlame->GetObjectAt(1)->m_bVisible) << "the glow shows the state";
+        World().Stop();
+    }
+}
+
 } // namespace
