@@ -142,9 +142,10 @@ void CTIMGame::ToggleState(M3DOMNode* pElement) { pElement->m_fValF = pElement->
 
 void CTIMGame::TestGoalAfterSwitch(M3DOMNode* pElement)
 {
-    // A switched goal element that now differs from its start state counts
-    // as reached; the level's goal test takes it from there.
-    if (pElement->m_fValF != pElement->m_fInitialState) pElement->m_bGoalReached = 1;
+    // A switched goal element that now differs from its start state reaches
+    // its goal through the level's goal test, which counts it and solves the
+    // level with the last goal. Only a run has a start state to differ from.
+    if (m_pLevel->IsRunning() && pElement->m_fValF != pElement->m_fInitialState) m_pLevel->OnGoalReached(pElement);
 }
 
 void CTIMGame::RaiseFlag(M3DOMNode* pElement)

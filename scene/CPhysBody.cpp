@@ -323,6 +323,11 @@ void CPhysBody::SetAngularVelocityZ(float fSpeed)
     dBodySetAngularVel(m_body, 0.0, 0.0, fSpeed);
 }
 
+void CPhysBody::SetGravityMode(int bPulled)
+{
+    if (m_body) dBodySetGravityMode(m_body, bPulled ? 1 : 0);
+}
+
 void CPhysBody::AddForce(const CVector3& vForce)
 {
     if (!CanMove() || !IsFinite(vForce)) return;

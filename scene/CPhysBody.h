@@ -66,6 +66,8 @@ public:
     // The angular velocity about z (the only turn a planar body has).
     void SetAngularVelocityZ(float fSpeed);
     float GetAngularVelocityZ() const;
+    // Whether the world's gravity pulls the body (1, the default) or not (0).
+    void SetGravityMode(int bPulled);
     // Adds (x, y, 0) at the centre of mass.
     void AddForce(const CVector3& vForce);
     // Adds (fx, fy, 0) at (px, py, 0).

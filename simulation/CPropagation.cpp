@@ -129,7 +129,8 @@ void CPropagation::PowerThrough(M3DOMNode* pElement, C3DObjectTag* pTag, C3DObje
     pTag->fValue = pTo->fValue;
     if (pElement->m_nID == kKindPushButton) {
         M3DOMNode* pLever = m_pAccess->Child(pElement, 0);
-        if (!pLever || std::fabs(RotZ(pLever)) > 0.01f) pTag->fValue = 0.0f; // not pressed
+        const int bPressed = pLever && std::fabs(RotZ(pLever)) <= 0.01f && KeySettled(pElement);
+        if (!bPressed) pTag->fValue = 0.0f;
     } else if (pElement->m_nID == kKindPowerSwitch) {
         M3DOMNode* pLever = m_pAccess->Child(pElement, 0);
         C3DObject* pObject = m_pAccess->Object(pElement, 0);
@@ -153,6 +154,11 @@ int CPropagation::RotaryConducts(float fTurn)
     const float a = std::fmod(fTurn, kPi);
     if (a >= 0.0f) return a < kHalfPi;
     return !(a >= -kHalfPi || a < -kPi);
+}
+
+int CPropagation::KeySettled(const M3DOMNode* pButton)
+{
+    return CElementAccess::Now(pButton) >= pButton->m_dEventTime;
 }
 
 void CPropagation::RotarySparks(M3DOMNode* pSwitch, int bPowered)

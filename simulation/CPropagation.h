@@ -47,6 +47,12 @@ public:
     static int IsValveClosed(const M3DOMNode* pValve);
     // 1 when a rotary switch at that turn of its knob conducts.
     static int RotaryConducts(float fTurn);
+    // 1 when a push button's key (down at the start of a run, its spring
+    // lifting it) has had time to rise: only then does a key lying down count
+    // as pressed. A run sets the button's event time to its start plus
+    // kKeySettle seconds; an event time of 0 (none) always counts.
+    static constexpr double kKeySettle = 0.1;
+    static int KeySettled(const M3DOMNode* pButton);
 
 private:
     struct SDepth;

@@ -54,6 +54,8 @@ const SMaterial kRocketMaterial = {0.25f, 0.0f, 2.0f, 0.001f, 0.01f};
 
 // Above this speed a moving flame goes out.
 constexpr float kFlameOutSpeed = 7.0f;
+// The glow shown while a flame element burns.
+constexpr int kGlowObject = 1;
 
 C3DObjectTag* HeatTag(M3DOMNode* pElement) { return pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0); }
 
@@ -62,6 +64,15 @@ int Burns(const C3DObjectTag* pTag)
 {
     M3DOMNode* pOwner = CElementContext::TagNode(pTag);
     return pOwner && pOwner->m_fValF != 0.0f;
+}
+
+// Torch and moving flame go out: state 0, no flame, and their glow (part 1)
+// hidden. They are no switchable elements, so they are not switched.
+void PutOut(CElementContext& context, M3DOMNode* pElement)
+{
+    pElement->m_fValF = 0.0f;
+    context.SetSlotEmitting(HeatTag(pElement), 0);
+    if (C3DObject* pGlow = context.Object(pElement, kGlowObject)) pGlow->m_bVisible = 0;
 }
 
 // --- Set-up -----------------------------------------------------------------------------------
@@ -169,10 +180,7 @@ void SyncMovingFlame(CElementContext& context, M3DOMNode* pElement)
     if (pElement->m_fValF != 0.0f && pBody) {
         CVector3 vVelocity;
         pBody->GetLinearVelocity(&vVelocity);
-        if (vVelocity.Length() > kFlameOutSpeed) {
-            pElement->m_fValF = 0.0f;
-            context.SetSlotEmitting(pHeat, 0);
-        }
+        if (vVelocity.Length() > kFlameOutSpeed) PutOut(context, pElement);
     }
     if (pHeat) CElementContext::AimConeAtTag(context.SlotCone(pHeat), pHeat);
 }
@@ -508,7 +516,7 @@ void StepTorch(CElementContext& context, M3DOMNode* pTorch)
     if (!pHeat || pTorch->m_fValF == 0.0f) return;
     CVector3 v = pHeat->vWorldDirection;
     v.Normalize();
-    if (v.y < -0.8f) Step(context).Toggle(context, pTorch);
+    if (v.y < -0.8f) PutOut(context, pTorch);
 }
 
 // Torch and oil lamp: their own rule first (the torch goes out upside down),

@@ -12,6 +12,7 @@
 #include "simulation/CElementPhysics.h"
 #include "simulation/CElementStep.h"
 #include "simulation/CGameEffects.h"
+#include "simulation/CPropagation.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
@@ -42,6 +43,9 @@ constexpr const char* kKeyName = "tmo_power_pushbutton_lever";
 constexpr float kKeyDensity = 2.1f;
 constexpr float kKeyMaxForce = 0.001f;
 constexpr float kKeyTravel = 0.15707964f;
+// The key's spring: its lift at Push in each tick. It acts on the first of
+// the tick's physics steps only and must beat the hinge's friction.
+constexpr float kKeySpring = 0.03f;
 
 // The pictures of the gravity switch by mode: earth, moon, none.
 constexpr const char* kGravityPictures[] = {"power_gravity_earth", "power_gravity_moon", "power_gravity_non"};
@@ -72,9 +76,15 @@ void BuildPushButton(CElementContext& context, M3DOMNode* pElement)
     BuildBodies(context, pElement);
     M3DOMNode* pKey = context.Part(pElement, kKeyName);
     C3DObjectTag* pPivot = context.NamedTag(pElement, "Mechanic01");
+    // The key starts down: no press counts until it has had time to rise.
+    pElement->m_dEventTime = context.Now() + CPropagation::kKeySettle;
     if (!pKey || !pKey->GetBody()) return;
     pKey->GetBody()->SetDensity(kKeyDensity);
     CElementPhysics::SetDynamic(pKey, 1);
+    // The key weighs many times its spring's lift: carried by the spring, it
+    // floats, or its weight alone would press it and the button conduct with
+    // nothing on it. What lies on the key presses it.
+    pKey->GetBody()->SetGravityMode(0);
     if (!pPivot) return;
     float fLow = 0.0f, fHigh = 0.0f;
     LeverStops(CElementContext::FlipSign(pKey), kKeyTravel, 0, &fLow, &fHigh);
@@ -162,11 +172,13 @@ void StepGravitySwitch(CElementContext& context, M3DOMNode* pSwitch)
     }
 }
 
+// The key's spring lifts it at its end (the key itself floats, see BuildPushButton).
 void StepPushButtonPush(CElementContext& context, M3DOMNode* pButton)
 {
     M3DOMNode* pKey = context.Child(pButton, 0);
     C3DObjectTag* pPush = pKey ? context.NamedTag(pKey, "Push") : nullptr;
-    if (pPush && pKey->GetBody()) pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, 0.01f, 0.0f), pPush->vWorldPosition);
+    if (pPush && pKey->GetBody())
+        pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, kKeySpring, 0.0f), pPush->vWorldPosition);
 }
 
 // --- Second pass ---
@@ -185,7 +197,7 @@ void StepPushButton(CElementContext& context, M3DOMNode* pButton)
 {
     M3DOMNode* pKey = context.Child(pButton, 0);
     if (!pKey) return;
-    if (std::fabs(RelativeTurn(pButton, pKey)) > 0.01f) {
+    if (std::fabs(RelativeTurn(pButton, pKey)) > 0.01f || !CPropagation::KeySettled(pButton)) {
         pKey->m_nValN = 0; // risen again
         return;
     }

@@ -34,12 +34,11 @@ std::vector<std::string> SolveDescriptionFiles()
 // solution does not solve them yet within the time value (named, so that a
 // run shows each as skipped, not as passed).
 const std::set<std::string> kSolutionNotYetTuned = {
-    "10_das_katapult", "11_die_falltuer", "12_pfeile_und_saeulen", "13_die_schaukelstange", "24_dampfpfeife",
-    "25_die_dampfmaschine", "26_verteiler_und_kessel", "27_sonnenzelle", "30_der_blasebalg", "33_die_schwerkraft",
-    "37_die_kanone", "38_die_rakete", "39_drei_bomben", "42_oellampe_und_fackel", "43_die_schere",
-    "44_die_armbrust", "45_der_zuender"};
+    "10_das_katapult", "11_die_falltuer", "12_pfeile_und_saeulen", "13_die_schaukelstange", "22_die_klingel",
+    "24_dampfpfeife", "25_die_dampfmaschine", "26_verteiler_und_kessel", "27_sonnenzelle", "30_der_blasebalg",
+    "33_die_schwerkraft", "37_die_kanone", "38_die_rakete", "39_drei_bomben"};
 // ... and those that solve themselves with nothing of the player's placed.
-const std::set<std::string> kEmptyNotYetTuned = {"22_die_klingel", "32_der_zeppelin"};
+const std::set<std::string> kEmptyNotYetTuned = {"32_der_zeppelin"};
 
 std::string Stem(int nIndex) { return fs::path(SolveDescriptionFiles()[static_cast<size_t>(nIndex)]).stem().string(); }
 

@@ -92,4 +92,33 @@ TEST(SimulationRunGame, AStartTheLevelRefusesLeavesTheBoardInEditing)
     EXPECT_NE(std::string::npos, std::string(pGame->GetMessages()->GetMessage(nMessages)->m_text.GetText()).find("starten"));
 }
 
+TEST(SimulationRunGame, ASwitchedGoalCandleCountsItsGoalAndSolvesTheLevelOnlyInARun)
+{
+    CGameWorld world("simrun_switch_goal");
+    CTIMGame* pGame = world.StartGame();
+    ASSERT_NE(nullptr, pGame);
+    pGame->EnterLabMode();
+    M3DOMNode* pCandle = AddElement(pGame, "tmo_candle");
+    pCandle->m_nValB = 0x10; // switchable
+    pCandle->m_nGoal = 1;
+    pCandle->m_fValF = 1.0f; // burning
+    CTIMLevel* pLevel = pGame->GetLevel();
+    // Switched while the player edits: no start state, nothing counts.
+    pGame->ToggleElement(pCandle);
+    pGame->ToggleElement(pCandle);
+    EXPECT_EQ(0, pLevel->GetReachedCount());
+    EXPECT_EQ(0, pLevel->IsSolved());
+
+    pGame->StartStopSimulation();
+    ASSERT_EQ(1, pLevel->IsRunning());
+    ASSERT_EQ(1, pLevel->GetGoalCount());
+    // Put out during the run (a touch at its flame, wind): the goal counts.
+    pCandle = pLevel->GetElements()->FindByName("tmo_candle");
+    ASSERT_NE(nullptr, pCandle);
+    pGame->ToggleElement(pCandle);
+    EXPECT_EQ(0.0f, pCandle->m_fValF);
+    EXPECT_EQ(1, pLevel->GetReachedCount());
+    EXPECT_EQ(1, pLevel->IsSolved());
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 // reaches its bottom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "scene/CPhysBody.h"
@@ -132,6 +133,115 @@ TEST_F(PhysicalTruthsTest, ASteelBallDroppedIntoTheBucketReachesItsBottom)
     EXPECT_NEAR(0.0f, pBucket->m_vRot.z, 0.05f) << "the bucket still stands";
     const CVector3 vOff = pBall->m_vPos - pTest->vWorldPosition;
     EXPECT_LT(std::sqrt(vOff.Dot(vOff)), 0.1f) << "the ball rests at the bucket's bottom, y " << pBall->m_vPos.y;
+}
+
+TEST_F(PhysicalTruthsTest, APushButtonsKeyRisesByItselfAndAWeightOnItPressesIt)
+{
+    // Alone, the key's spring lifts it off its lower stop, where it starts: the
+    // button must not count a press with nothing on it, not even on the first
+    // ticks. A crate set on the key presses it down.
+    for (const int bLoaded : {0, 1}) {
+        World().Level()->DeleteAllElements(World().Elements());
+        World().Place("tmo_power_pushbutton", 0.0f, 0.0f);
+        // The crate (half size 0.18) stands just above the key's top at 0.08.
+        if (bLoaded) World().Place("tmo_crate", 0.04f, 0.28f);
+        ASSERT_TRUE(World().Start());
+        M3DOMNode* pButton = World().Placed("tmo_power_pushbutton");
+        M3DOMNode* pKey = World().Part(pButton, "tmo_power_pushbutton_lever");
+        ASSERT_NE(nullptr, pKey);
+        int nPressedTicks = 0;
+        for (int i = 0; i < 100; ++i) {
+            World().Level()->StepElements(); // the spring, the press test
+            World().Tick();
+            nPressedTicks += pKey->m_nValN;
+        }
+        const float fTurn = pKey->m_vRot.z - pButton->m_vRot.z;
+        if (bLoaded) {
+            EXPECT_LT(std::fabs(fTurn), 0.01f) << "the crate holds the key down";
+            EXPECT_EQ(1, pKey->m_nValN) << "the press is latched";
+        } else {
+            EXPECT_GT(fTurn, 0.1f) << "the key stands up by itself";
+            EXPECT_EQ(0, nPressedTicks) << "not even while it rose from where it starts";
+        }
+        World().Stop();
+    }
+}
+
+TEST_F(PhysicalTruthsTest, ScissorsRestClosedAndACrateOnTheUpperHandleOpensThem)
+{
+    // The blades and the stand must not hold each other: alone the scissors
+    // stay shut; a crate dropped on the upper blade's handle side opens them
+    // past the cutting angle.
+    for (const int bLoaded : {0, 1}) {
+        World().Level()->DeleteAllElements(World().Elements());
+        World().Place("tmo_rope_scissors", 0.0f, 0.0f);
+        // The crate (half size 0.18) above the handles, left of the pivot.
+        if (bLoaded) World().Place("tmo_crate", -0.15f, 0.3f);
+        ASSERT_TRUE(World().Start());
+        M3DOMNode* pScissors = World().Placed("tmo_rope_scissors");
+        M3DOMNode* pBladeA = World().Part(pScissors, "tmo_rope_scissors_blade_1");
+        M3DOMNode* pBladeB = World().Part(pScissors, "tmo_rope_scissors_blade_2");
+        ASSERT_NE(nullptr, pBladeA);
+        ASSERT_NE(nullptr, pBladeB);
+        float fWidest = 0.0f;
+        for (int i = 0; i < 100; ++i) {
+            World().Tick();
+            fWidest = std::max(fWidest, std::fabs(pBladeA->m_vRot.z - pBladeB->m_vRot.z));
+        }
+        if (bLoaded) {
+            EXPECT_GT(fWidest, 0.5235988f) << "the crate opened the blades past the cutting angle";
+        } else {
+            EXPECT_LT(fWidest, 0.05f) << "alone the blades stay shut";
+        }
+        World().Stop();
+    }
+}
+
+TEST_F(PhysicalTruthsTest, ACrossbowsTriggerStandsStillUntilPushed)
+{
+    // The trigger must not lie in the stock: a trigger that sticks in it
+    // shakes and can draw the bow by itself.
+    World().Place("tmo_rope_crossbow", 0.0f, 0.0f);
+    ASSERT_TRUE(World().Start());
+    M3DOMNode* pBow = World().Placed("tmo_rope_crossbow");
+    M3DOMNode* pTrigger = World().Part(pBow, "tmo_rope_crossbow_trigger");
+    ASSERT_NE(nullptr, pTrigger);
+    float fWidest = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        World().Tick();
+        fWidest = std::max(fWidest, std::fabs(pTrigger->m_vRot.z - pBow->m_vRot.z));
+    }
+    EXPECT_LT(fWidest, 0.02f) << "the trigger stood still";
+}
+
+TEST_F(PhysicalTruthsTest, ATorchUpsideDownAndAFastFallingOilLampGoOutAndHideTheirGlow)
+{
+    // Torch (upright, upside down) and oil lamp (falling 0.5 or 3.5 units):
+    // each goes out only in the second case, and then its glow is hidden.
+    struct SCase {
+        const char* pszTemplate;
+        float fTurn, fHeight;
+        int bGoesOut;
+    };
+    for (const SCase& c : {SCase{"tmo_heat_torch", 0.0f, 0.0f, 0}, SCase{"tmo_heat_torch", 3.1415927f, 0.0f, 1},
+                           SCase{"tmo_heat_oil_lamp", 0.0f, 0.5f, 0}, SCase{"tmo_heat_oil_lamp", 0.0f, 3.5f, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.pszTemplate << " turned " << c.fTurn << " at " << c.fHeight);
+        World().Level()->DeleteAllElements(World().Elements());
+        World().Place("tmo_board", 0.0f, -0.1f);
+        M3DOMNode* pFlame = World().Place(c.pszTemplate, 0.0f, c.fHeight);
+        pFlame->m_vRot.z = c.fTurn;
+        ASSERT_TRUE(World().Start());
+        pFlame = World().Placed(c.pszTemplate);
+        ASSERT_EQ(1.0f, pFlame->m_fValF) << "it burns at the start";
+        for (int i = 0; i < 150; ++i) {
+            World().Level()->StepElements();
+            World().Tick();
+        }
+        EXPECT_EQ(c.bGoesOut ? 0.0f : 1.0f, pFlame->m_fValF);
+        ASSERT_NE(nullptr, pFlame->GetObjectAt(1));
+        EXPECT_EQ(c.bGoesOut ? 0 : 1, pFlame->GetObjectAt(1)->m_bVisible) << "the glow shows the state";
+        World().Stop();
+    }
 }
 
 } // namespace

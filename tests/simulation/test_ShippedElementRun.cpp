@@ -48,17 +48,21 @@ TEST_F(ShippedElementRunTest, ABurningMatchLightsAWickNearItsHeadOnly)
         {0.0f, -0.44f, 1.0f, 0},  // at the match's foot
         {0.15f, 0.06f, 2.0f, 0},  // burnt out
     };
-    for (const SCase& c : aCases) {
-        CBehaviourWorld world("shipped_match_case");
-        ASSERT_TRUE(world.Loaded());
-        world.Place("tmo_heat_match", 0.0f, 0.0f)->m_fValF = c.fMatchState;
-        M3DOMNode* pPlaced = world.Place("tmo_candle", c.fCandleX, c.fCandleY);
+    // One world (one physics world at a time), the cases 2 units apart.
+    const int nCases = static_cast<int>(sizeof(aCases) / sizeof(aCases[0]));
+    for (int i = 0; i < nCases; ++i) {
+        const SCase& c = aCases[i];
+        m_world.Place("tmo_heat_match", 2.0f * i, 0.0f)->m_fValF = c.fMatchState;
+        M3DOMNode* pPlaced = m_world.Place("tmo_candle", 2.0f * i + c.fCandleX, c.fCandleY);
         pPlaced->m_fValF = 0.0f;
         pPlaced->m_nGoal = 1;
-        ASSERT_TRUE(world.Start());
-        M3DOMNode* pCandle = world.Placed("tmo_candle");
+    }
+    ASSERT_TRUE(m_world.Start());
+    m_world.Ticks(20);
+    for (int i = 0; i < nCases; ++i) {
+        const SCase& c = aCases[i];
+        M3DOMNode* pCandle = m_world.Placed("tmo_candle", i);
         ASSERT_NE(nullptr, pCandle);
-        world.Ticks(20);
         EXPECT_EQ(c.bLit ? 1.0f : 0.0f, pCandle->m_fValF) << c.fCandleX << ", " << c.fCandleY;
         EXPECT_EQ(c.bLit, pCandle->m_bGoalReached) << c.fCandleX << ", " << c.fCandleY;
     }
