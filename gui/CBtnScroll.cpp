@@ -1,19 +1,27 @@
 #include "gui/CBtnScroll.h"
 
+#include <algorithm>
+
+#include "graphics/CVectorFont.h"
 #include "gui/CSkinPainter.h"
 #include "gui/SkinKeys.h"
 
 IMPLEMENT_CLASS(CBtnScroll, CButton)
 
-const char* const CBtnScroll::kTextureNames[1] = {"TEXTURE_GUI_CONTROL_BLUE"};
+const char* const CBtnScroll::kTextureNames[4] = {"TEXTURE_GUI_BUTTON", "TEXTURE_GUI_BUTTON_PRESSED",
+                                                  "TEXTURE_GUI_BUTTON_MIDDLE", "TEXTURE_GUI_BUTTON_PRESSED_MIDDLE"};
 
 namespace {
 
-constexpr float kBlueHeight = 0.609375f;
+enum { kTexEnds, kTexEndsPressed, kTexMiddle, kTexMiddlePressed };
+// The pressed middle starts a little further in its texture (as the message-box button's).
+constexpr float kPressedU0 = -0.09375f;
+// How far the label sinks while the plate is held down.
+constexpr float kPressedSink = 1.0f;
 
 } // namespace
 
-CBtnScroll::CBtnScroll() : m_textures(kTextureNames, 1, 0)
+CBtnScroll::CBtnScroll() : m_textures(kTextureNames, 4, 0)
 {
     SetFlags(GetFlags() & ~static_cast<unsigned int>(kFlagTabStop));
 }
@@ -36,16 +44,36 @@ int CBtnScroll::Update(double fDt)
     return 1;
 }
 
+// The plate's rounded ends are half a texture wide each and as wide as half
+// the button's height; the middle repeats every button height, so the brass
+// keeps its proportions on any size.
+void CBtnScroll::DrawPlate(CSkinPainter& p, int bPressed)
+{
+    const float fEnd = std::min(p.H() * 0.5f, p.W() * 0.5f);
+    CTexture2D* pEnds = m_textures.Get(bPressed ? kTexEndsPressed : kTexEnds);
+    CTexture2D* pMiddle = m_textures.Get(bPressed ? kTexMiddlePressed : kTexMiddle);
+    const float fMiddle = p.W() - 2 * fEnd;
+    if (fMiddle > 0)
+        p.Piece(pMiddle, p.L() + fEnd, p.T(), fMiddle, p.H(), bPressed ? kPressedU0 : 0.0f, 0,
+                fMiddle / std::max(p.H(), 1.0f), 1);
+    p.Piece(pEnds, p.L(), p.T(), fEnd, p.H(), 0, 0, 0.5f, 1);
+    p.Piece(pEnds, p.R() - fEnd, p.T(), fEnd, p.H(), 0.5f, 0, 1, 1);
+}
+
 int CBtnScroll::Draw(IWndApplication* pApplication)
 {
     CSkinPainter p(this, pApplication);
     if (!p.IsValid() || !p.GetFont()) return 0;
     m_textures.Resolve(pApplication);
-    p.Piece(m_textures.Get(0), p.L(), p.T(), p.W(), p.H(), 0, 0, p.W() / 32, kBlueHeight);
     p.BlendAlpha();
+    const int bPressed = m_bPressed;
+    DrawPlate(p, bPressed);
+    const float fSink = bPressed ? kPressedSink : 0.0f;
     const char* pszLabel = GetLabel();
-    const float x = p.L() + (p.W() - p.TextWidth(pszLabel, kLabelSize)) * 0.5f;
-    p.Text(pszLabel, x, p.T() - 1, kLabelSize, kLabelSize, CSkinPainter::kTextColour);
+    const float x = p.L() + (p.W() - p.TextWidth(pszLabel, kLabelSize)) * 0.5f + fSink;
+    // Centred in the plate's height (the spec'd line at the top edge sat on the brass rim).
+    const float y = p.T() + (p.H() - p.GetFont()->GetHeight() * kLabelSize) * 0.5f + fSink;
+    p.Text(pszLabel, x, y, kLabelSize, kLabelSize, CSkinPainter::kTextColour);
     p.BlendOff();
     p.Unbind();
     return 1;

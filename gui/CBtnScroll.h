@@ -1,5 +1,7 @@
 #pragma once
-// The auto-repeating scroll button: a blue field with its label. Held with
+// The auto-repeating scroll button: a small brass plate with rounded ends
+// (the message-box button's textures, sized to its own height) and its label;
+// held down it shows the pressed plate with the label sunk. Held with
 // button 0 while focused, it notifies kNotifyReturn once after half a second
 // and then every further 0.02 seconds; a short click notifies
 // kNotifyReleased on release instead, and a release after repeats sends
@@ -7,10 +9,12 @@
 #include "gui/CButton.h"
 #include "gui/CSkinTextures.h"
 
+class CSkinPainter;
+
 class CBtnScroll : public CButton {
     DECLARE_CLASS()
 public:
-    static const char* const kTextureNames[1];
+    static const char* const kTextureNames[4];
     static constexpr float kLabelSize = 0.5f;
     // Held this long, the button starts repeating.
     static constexpr double kRepeatDelay = 0.5;
@@ -34,6 +38,8 @@ public:
     double GetHeldTime() const { return m_fHeldTime; }
 
 private:
+    void DrawPlate(CSkinPainter& p, int bPressed);
+
     int m_bPressed = 0;
     int m_bRepeating = 0;
     double m_fHeldTime = 0.0;

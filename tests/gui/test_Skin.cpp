@@ -1,7 +1,8 @@
 // The wood skin headless: the skinned edits' filters and limits (and an input
 // method's result cut to the room left), Tab, the input box's lagging copy,
-// the caret, the dialog frame's pieces and caption, labels looked up or shown
-// literally, and the GUI gfx script holding every name the skin looks up.
+// the caret, the dialog frame's pieces and caption, the scroll button's brass
+// plate, labels looked up or shown literally, and the GUI gfx script holding
+// every name the skin looks up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,6 +235,56 @@ TEST_F(SkinDrawTest, ButtonLabelShrinksToStayClearOfTheEnds)
     EXPECT_LE(shrunk.second, (200 - 12) * 2.0f + 0.5f);
 }
 
+// The scroll button is a small brass plate like the other buttons: rounded
+// ends as wide as half its height, the middle between them, the pressed
+// plate while held with the label sunk a pixel, the label centred in height.
+TEST_F(SkinDrawTest, ScrollButtonIsABrassPlateThatSinksWhileHeld)
+{
+    LoadGuiTextures();
+    m_app.m_scale.fScaleX = m_app.m_scale.fScaleY = 1.0f;
+    CBtnScroll button;
+    button.SetOwner(&m_app);
+    button.SetBaseRect(100, 50, 260, 76);
+    button.SetLiteralName("Hoch");
+    auto Draw = [&]() {
+        m_device.ClearRecord();
+        EXPECT_EQ(1, button.Draw(&m_app));
+    };
+    // The label's glyphs: their top and bottom in window pixels.
+    auto LabelSpan = [&]() {
+        float fTop = 1e9f, fBottom = -1e9f;
+        for (const auto& draw : m_device.GetDraws()) {
+            if (draw.nType != PT_TRIANGLELIST) continue;
+            for (int i = 0; i < draw.GetVertexCount(); ++i) {
+                fTop = std::min(fTop, draw.Vertex<SVertexPCT2>(i).y);
+                fBottom = std::max(fBottom, draw.Vertex<SVertexPCT2>(i).y);
+            }
+        }
+        return std::make_pair(fTop, fBottom);
+    };
+    Draw();
+    const auto middle = RectWith(Texture("TEXTURE_GUI_BUTTON_MIDDLE"));
+    EXPECT_FLOAT_EQ(113.0f, middle.x);
+    EXPECT_FLOAT_EQ(134.0f, middle.w);
+    EXPECT_FLOAT_EQ(26.0f, middle.h);
+    std::vector<float> ends;
+    for (const auto& rect : Rects(m_device)) {
+        EXPECT_NE(Texture("TEXTURE_GUI_CONTROL_BLUE"), rect.pTexture) << "no blue field any more";
+        if (rect.pTexture == Texture("TEXTURE_GUI_BUTTON")) ends.push_back(rect.x);
+    }
+    EXPECT_EQ((std::vector<float>{100.0f, 247.0f}), ends);
+    EXPECT_EQ(std::vector<int>{4}, TextLengths(m_device));
+    const auto idle = LabelSpan();
+    EXPECT_NEAR(63.0f, (idle.first + idle.second) * 0.5f, 2.0f);
+    // Held: the pressed plate, the label one pixel lower.
+    CWnd::SetFocusWindow(&button);
+    button.OnMouse(CInputEvent(kInputButtonDown, 0));
+    Draw();
+    EXPECT_FLOAT_EQ(113.0f, RectWith(Texture("TEXTURE_GUI_BUTTON_PRESSED_MIDDLE")).x);
+    EXPECT_FLOAT_EQ(100.0f, RectWith(Texture("TEXTURE_GUI_BUTTON_PRESSED")).x);
+    EXPECT_FLOAT_EQ(idle.first + 1.0f, LabelSpan().first);
+}
+
 // Labels set by code (a path, a text already looked up) are shown as they
 // stand, even where a key of the table occurs inside them.
 TEST_F(SkinDrawTest, LabelsAreLookedUpUnlessSetLiterally)
@@ -263,7 +314,7 @@ TEST_F(SkinDrawTest, GuiScriptHoldsEveryNameTheSkinLooksUp)
     AddAll(CBtnMessageBox::kTextureNames, 4);
     AddAll(CBtnChoose::kTextureNames, 2);
     AddAll(CBtnChooseScroll::kTextureNames, 1);
-    AddAll(CBtnScroll::kTextureNames, 1);
+    AddAll(CBtnScroll::kTextureNames, 4);
     AddAll(CSlider::kTextureNames, 3);
     AddAll(CMemo::kTextureNames, 3);
     AddAll(CListBoxSkinWood::kTextureNames, 3);

@@ -7,6 +7,7 @@
 
 #include "GuiTextureKinds.h"
 #include "core/CRandom.h"
+#include "core/CodePage1252.h"
 
 namespace {
 
@@ -569,7 +570,46 @@ const SNumberKey kNumberKeys[] = {
     {"rows", "1..256", 1, 256, nullptr, &STextureRecipe::m_nRows},
     {"columns", "1..256", 1, 256, nullptr, &STextureRecipe::m_nColumns},
     {"cells", "1..256", 1, 256, nullptr, &STextureRecipe::m_nCells},
+    {"fontsize", "4..1024", 4, 1024, &STextureRecipe::m_fFontSize, nullptr},
+    {"textwidth", "0.25..4", 0.25f, 4, &STextureRecipe::m_fTextWidth, nullptr},
 };
+
+constexpr size_t kMaxLabelCharacters = 64;
+
+// A label: well-formed UTF-8 of printable characters, not too long.
+int ReadLabel(const std::string& value, STextureRecipe* pRecipe, std::string* pMessage)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(value.data());
+    const unsigned char* pEnd = p + value.size();
+    size_t nCharacters = 0;
+    while (p < pEnd) {
+        uint32_t nCodePoint = 0;
+        p += DecodeUtf8(p, pEnd, &nCodePoint);
+        if (nCodePoint == kInvalidCodePoint || nCodePoint < 0x20 || nCodePoint == 0x7F) {
+            *pMessage = "label: printable UTF-8 text expected";
+            return 0;
+        }
+        ++nCharacters;
+    }
+    if (nCharacters == 0 || nCharacters > kMaxLabelCharacters) {
+        *pMessage = "label: 1 to " + std::to_string(kMaxLabelCharacters) + " characters expected";
+        return 0;
+    }
+    pRecipe->m_label = value;
+    return 1;
+}
+
+// A font: a plain file name inside the font folder.
+int ReadFont(const std::string& value, STextureRecipe* pRecipe, std::string* pMessage)
+{
+    if (value.empty() || value[0] == '.' || value.find('/') != std::string::npos ||
+        value.find('\\') != std::string::npos) {
+        *pMessage = "font: a file name of the font folder expected";
+        return 0;
+    }
+    pRecipe->m_font = value;
+    return 1;
+}
 
 int ReadNumberKey(const SNumberKey& entry, const std::string& value, STextureRecipe* pRecipe,
                   std::string* pMessage)
@@ -592,6 +632,8 @@ int ReadRecipeKey(const std::string& key, const std::string& value, STextureReci
 {
     for (const SNumberKey& entry : kNumberKeys)
         if (key == entry.pszKey) return ReadNumberKey(entry, value, pRecipe, pMessage);
+    if (key == "label") return ReadLabel(value, pRecipe, pMessage);
+    if (key == "font") return ReadFont(value, pRecipe, pMessage);
     float f = 0.0f;
     if (key == "kind") {
         if (FindKind(value) || IsGuiTextureKind(value))
@@ -605,28 +647,59 @@ int ReadRecipeKey(const std::string& key, const std::string& value, STextureReci
             pRecipe->m_nSeed = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
         else
             *pMessage = "seed: whole number expected";
-    } else if (key == "color" || key == "color2") {
-        if (!ParseColour(value, key == "color" ? &pRecipe->m_nColor : &pRecipe->m_nColor2))
-            *pMessage = key + ": RRGGBB or AARRGGBB expected";
+    } else if (key == "color" || key == "color2" || key == "ink") {
+        uint32_t* pnColour = key == "color" ? &pRecipe->m_nColor
+                             : key == "color2" ? &pRecipe->m_nColor2
+                                               : &pRecipe->m_nInk;
+        if (!ParseColour(value, pnColour)) *pMessage = key + ": RRGGBB or AARRGGBB expected";
     } else {
         *pMessage = "unknown key \"" + key + "\"";
     }
     return pMessage->empty();
 }
 
-// Reads the words of one "texture" line after the keyword; 0 with the complaint.
-int ReadRecipeLine(std::istringstream& words, STextureRecipe* pRecipe, std::string* pMessage)
+// Splits a line into words at blanks; a double-quoted run belongs to its
+// word whole, blanks included, without the quotes. 0 with the complaint when
+// a quote is not closed.
+int SplitRecipeWords(const std::string& line, std::vector<std::string>* pWords, std::string* pMessage)
 {
-    if (!(words >> pRecipe->m_fileName)) {
+    std::string word;
+    int bInWord = 0, bQuoted = 0;
+    for (char c : line) {
+        if (c == '"') {
+            bQuoted = !bQuoted;
+            bInWord = 1;
+        } else if (!bQuoted && (c == ' ' || c == '\t')) {
+            if (bInWord) pWords->push_back(word);
+            word.clear();
+            bInWord = 0;
+        } else {
+            word += c;
+            bInWord = 1;
+        }
+    }
+    if (bQuoted) {
+        *pMessage = "closing '\"' missing";
+        return 0;
+    }
+    if (bInWord) pWords->push_back(word);
+    return 1;
+}
+
+// Reads the words of one "texture" line after the keyword; 0 with the complaint.
+int ReadRecipeLine(const std::vector<std::string>& words, STextureRecipe* pRecipe, std::string* pMessage)
+{
+    if (words.size() < 2 || words[1].empty()) {
         *pMessage = "file name expected";
         return 0;
     }
+    pRecipe->m_fileName = words[1];
     if (pRecipe->m_fileName.find("..") != std::string::npos || pRecipe->m_fileName[0] == '/') {
         *pMessage = "file name must stay inside the output folder";
         return 0;
     }
-    std::string word;
-    while (words >> word) {
+    for (size_t i = 2; i < words.size(); ++i) {
+        const std::string& word = words[i];
         const size_t nEquals = word.find('=');
         if (nEquals == std::string::npos) {
             *pMessage = "key=value expected, found \"" + word + "\"";
@@ -652,16 +725,18 @@ int ParseTextureRecipes(const std::string& text, const std::string& fileName,
     while (std::getline(lines, line)) {
         ++nLine;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word) || word[0] == '#') continue;
+        const size_t nFirst = line.find_first_not_of(" \t");
+        if (nFirst == std::string::npos || line[nFirst] == '#') continue;
+        std::vector<std::string> words;
         std::string message;
         STextureRecipe recipe;
         recipe.m_nLine = nLine;
-        if (word != "texture")
-            message = "\"texture\" expected, found \"" + word + "\"";
-        else
-            ReadRecipeLine(words, &recipe, &message);
+        if (SplitRecipeWords(line, &words, &message)) {
+            if (words.empty() || words[0] != "texture")
+                message = "\"texture\" expected, found \"" + (words.empty() ? std::string() : words[0]) + "\"";
+            else
+                ReadRecipeLine(words, &recipe, &message);
+        }
         if (!message.empty()) {
             error = fileName + ":" + std::to_string(nLine) + ": " + message;
             return 0;

@@ -36,6 +36,17 @@
 //   wisp     color scale                    a curved soft streak of air along u
 //   dust     color color2 scale octaves falloff  a puff of color2 with chips of color
 //
+// Any texture can carry a printed label (CTextureLabel.h), written in hand
+// ink over what its kind paints, centred and shrunk to fit its width:
+//
+//   label="<text>"   UTF-8 text, in double quotes when it holds blanks; a "|"
+//                    starts a new line
+//   font=<file>      a TrueType font of the font folder (default DejaVuSans-Bold.ttf)
+//   fontsize=<n>     the font's height in texels, 4..1024 (default a third of the height)
+//   ink=<colour>     the lettering's colour (default 202020)
+//   textwidth=<f>    the glyphs' width for their height, 0.25..4 (default 1): less
+//                    than 1 undoes the stretching of a face wider than the texture
+//
 // Noise is value noise over a lattice that wraps, so every texture tiles.
 // Each texture seeds the engine's random generator with its own seed, so the
 // output is the same on every run.
@@ -59,6 +70,11 @@ struct STextureRecipe {
     int m_nCells = 8;
     float m_fWidth = 0.06f;   // grid line width, fraction of a cell
     float m_fFalloff = 2.0f;  // glow exponent
+    std::string m_label;      // UTF-8, empty for none
+    std::string m_font = "DejaVuSans-Bold.ttf";
+    float m_fFontSize = 0.0f; // texels; 0 for a third of the height
+    uint32_t m_nInk = 0xFF202020u; // ARGB
+    float m_fTextWidth = 1.0f;
     int m_nLine = 0;          // line of the recipe file, for messages
 };
 

@@ -1,12 +1,16 @@
 // texgen: makes the game's procedural textures from a recipe file (see
 // TextureRecipe.h) and writes each as a 32-bit TGA below an output folder.
 //
-//   texgen <recipe file> <output folder>
+//   texgen <recipe file> <output folder> [<font folder>]
+//
+// Labels are printed with the TrueType fonts of the font folder (by default
+// Debian's DejaVu fonts, kDefaultFontFolder).
 //
 // Every file is decoded again with the engine's TGA reader and compared with
 // what was rendered before it is written (to a temporary file beside it,
 // renamed into place). Exits with 1 and a message naming the file, line and
 // keyword when the recipes are wrong, or when a file cannot be written.
+#include "CTextureLabel.h"
 #include "TextureRecipe.h"
 
 #include <cstdio>
@@ -18,10 +22,14 @@
 #include "graphics/CRenderDevice.h"
 #include "graphics/TgaReader.h"
 
+namespace {
+const char* const kDefaultFontFolder = "/usr/share/fonts/truetype/dejavu";
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: texgen <recipe file> <output folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: texgen <recipe file> <output folder> [<font folder>]\n");
         return 1;
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -36,11 +44,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "texgen: %s\n", error.c_str());
         return 1;
     }
+    CTextureLabel label(argc == 4 ? argv[3] : kDefaultFontFolder);
     for (const STextureRecipe& recipe : recipes) {
         const std::filesystem::path output = std::filesystem::path(argv[2]) / recipe.m_fileName;
         std::error_code ec;
         std::filesystem::create_directories(output.parent_path(), ec);
-        const std::vector<uint8_t> rgba = RenderTextureRecipe(recipe);
+        std::vector<uint8_t> rgba = RenderTextureRecipe(recipe);
+        if (!label.Print(recipe, argv[1], rgba, error)) {
+            std::fprintf(stderr, "texgen: %s\n", error.c_str());
+            return 1;
+        }
         const std::vector<uint8_t> tga = EncodeTga32(recipe.m_nWidth, recipe.m_nHeight, rgba);
         CTgaImage image;
         if (!DecodeTgaImage(tga.data(), tga.size(), &image) || image.nWidth != recipe.m_nWidth ||
