@@ -154,6 +154,21 @@ TEST_F(BehaviourTest, TheCatapultFiresOnce)
     EXPECT_EQ(nHinges + 1, m_world.Physics().GetHingeCount());
 }
 
+// The button lies on the sling, a part of its own: a ball dropped on it
+// fires the catapult all the same.
+TEST_F(BehaviourTest, ABallDroppedOnTheButtonFiresTheCatapult)
+{
+    m_world.Place("tmo_catapult", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pCatapult = m_world.Placed("tmo_catapult");
+    ASSERT_NE(nullptr, pCatapult);
+    const CVector3 vButton = pCatapult->FindTag("Button")->vWorldPosition;
+    M3DOMNode* pBall = m_world.Place("tmo_ball_steel", vButton.x, vButton.y + 0.5f);
+    ASSERT_NE(nullptr, pBall);
+    Level()->CreateBodies(pBall, 0);
+    EXPECT_GT(TicksUntil(100, [&] { return pCatapult->m_fValF == 2.0f; }), 0);
+}
+
 TEST_F(BehaviourTest, TheGravitySwitchCyclesItsModesAndRestoresTheStoredOne)
 {
     ASSERT_TRUE(Level()->SetGravityMode(1));
