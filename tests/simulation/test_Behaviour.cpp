@@ -169,6 +169,35 @@ TEST_F(BehaviourTest, ABallDroppedOnTheButtonFiresTheCatapult)
     EXPECT_GT(TicksUntil(100, [&] { return pCatapult->m_fValF == 2.0f; }), 0);
 }
 
+// A crate sliding in from the right pushes the lever, which swings through
+// its own frame, past its angle: the board, hinged at its "Mechanic01" end,
+// falls open and hangs from the hinge.
+TEST_F(BehaviourTest, ATrapDoorsBoardFallsOpenWhenACratePushesItsLever)
+{
+    m_world.Place("tmo_trap_door", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pDoor = m_world.Placed("tmo_trap_door");
+    ASSERT_NE(nullptr, pDoor);
+    M3DOMNode* pBoard = pDoor->GetChild(0);
+    C3DObjectTag* pHinge = pDoor->FindTag("Mechanic01");
+    C3DObjectTag* pPivot = pDoor->FindTag("Mechanic02");
+    ASSERT_TRUE(pBoard && pHinge && pPivot);
+    const CVector3 vHinge = pHinge->vWorldPosition;
+    M3DOMNode* pCrate = m_world.Place("tmo_crate", pPivot->vWorldPosition.x + 0.3f, pPivot->vWorldPosition.y - 0.2f);
+    ASSERT_NE(nullptr, pCrate);
+    Level()->CreateBodies(pCrate, 0);
+    pCrate->GetBody()->SetLinearVelocity(CVector3(-3.0f, 0.0f, 0.0f));
+    ASSERT_GT(TicksUntil(100, [&] { return pDoor->m_nValN == 1; }), 0);
+    m_world.Ticks(150);
+    // Open well past 60 degrees (its own lever, swinging back, may hold it
+    // short of the quarter turn), its middle below the hinge: what lay on it
+    // falls through.
+    const float fOpen = pBoard->m_vRot.z - pDoor->m_vRot.z;
+    EXPECT_GT(fOpen, 1.0471976f);
+    EXPECT_LT(fOpen, 1.5707964f + 0.1f);
+    EXPECT_LT(pBoard->m_vPos.y, vHinge.y - 0.3f);
+}
+
 TEST_F(BehaviourTest, TheGravitySwitchCyclesItsModesAndRestoresTheStoredOne)
 {
     ASSERT_TRUE(Level()->SetGravityMode(1));
