@@ -198,6 +198,22 @@ TEST_F(BehaviourTest, ATrapDoorsBoardFallsOpenWhenACratePushesItsLever)
     EXPECT_LT(pBoard->m_vPos.y, vHinge.y - 0.3f);
 }
 
+// A mounted bar left alone, balanced on its pin, stays at rest: its mount
+// does not push it round.
+TEST_F(BehaviourTest, AMountedBarLeftAloneStaysAtRest)
+{
+    m_world.Place("tmo_mounted_bar", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pMount = m_world.Placed("tmo_mounted_bar");
+    ASSERT_NE(nullptr, pMount);
+    M3DOMNode* pBar = pMount->GetChild(0);
+    ASSERT_NE(nullptr, pBar);
+    for (int i = 0; i < 100; ++i) {
+        m_world.Tick();
+        ASSERT_NEAR(0.0f, pBar->m_vRot.z - pMount->m_vRot.z, 0.01f) << "tick " << i;
+    }
+}
+
 TEST_F(BehaviourTest, TheGravitySwitchCyclesItsModesAndRestoresTheStoredOne)
 {
     ASSERT_TRUE(Level()->SetGravityMode(1));
