@@ -4,6 +4,7 @@
 // the motor's sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <ode/ode.h>
@@ -152,6 +153,33 @@ TEST_F(BehaviourTest, TheCatapultFiresOnce)
     m_world.Ticks(50);
     EXPECT_EQ(2.0f, pCatapult->m_fValF);
     EXPECT_EQ(nHinges + 1, m_world.Physics().GetHingeCount());
+}
+
+// A fired catapult swings its arm up to the stop and throws the ball lying
+// in its cup high into the air, the same throw every time.
+TEST_F(BehaviourTest, AFiredCatapultSwingsItsArmToTheStopAndThrowsTheBall)
+{
+    m_world.Place("tmo_catapult", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pCatapult = m_world.Placed("tmo_catapult");
+    ASSERT_NE(nullptr, pCatapult);
+    M3DOMNode* pSling = pCatapult->GetChild(0);
+    C3DObjectTag* pAmmo = pSling ? pSling->FindTag("Ammo") : nullptr;
+    ASSERT_TRUE(pSling && pAmmo);
+    M3DOMNode* pBall = m_world.Place("tmo_ball_steel", pAmmo->vWorldPosition.x, pAmmo->vWorldPosition.y + 0.1f);
+    ASSERT_NE(nullptr, pBall);
+    Level()->CreateBodies(pBall, 0);
+    m_world.Ticks(30); // the ball settles in the cup
+    const float fStartY = pBall->m_vPos.y;
+    pCatapult->m_fValF = 1.0f; // its button was hit
+    float fLowestTurn = 0.0f, fHighest = fStartY;
+    for (int i = 0; i < 60; ++i) {
+        m_world.Tick();
+        fLowestTurn = std::min(fLowestTurn, pSling->m_vRot.z - pCatapult->m_vRot.z);
+        fHighest = std::max(fHighest, pBall->m_vPos.y);
+    }
+    EXPECT_NEAR(-0.7853982f, fLowestTurn, 0.05f); // the arm reached its stop
+    EXPECT_GT(fHighest - fStartY, 0.5f);
 }
 
 // The button lies on the sling, a part of its own: a ball dropped on it
