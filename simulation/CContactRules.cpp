@@ -309,8 +309,11 @@ void CContactRules::ImpactAction(const CPhysContact& c, const SSide& a, const SS
         if (TagDistance(c, pB, "Button") >= kButtonRadius) return;
         m_pLevel->GetHost()->ToggleElement(pB);
         if (bLoud) m_pLevel->GetSounds().Play(pB, "SOUND_FX_LAMPCLICK");
-    } else if (IsKind(pB, kKindCatapult) && pB->m_fValF == 0.0f) {
-        if (TagDistance(c, pB, "Button") < kButtonRadius) pB->m_fValF = 1.0f; // fires in the next tick
+    } else if (IsKind(b.pOwner, kKindCatapult) && b.pOwner->m_fValF == 0.0f) {
+        // The button lies on the sling, a part of its own: the catapult is the
+        // element the touched part belongs to.
+        M3DOMNode* pCatapult = b.pOwner;
+        if (TagDistance(c, pCatapult, "Button") < kButtonRadius) pCatapult->m_fValF = 1.0f; // fires next tick
     }
 }
 

@@ -22,7 +22,9 @@ namespace {
 enum { kCatapult = 3, kSpring = 4, kTrapDoor = 11, kHammer = 27, kGearPair = 30, kMountedBar = 66, kHingeWheel = 87 };
 
 constexpr const char* kSlingName = "tmo_catapult_sling";
-constexpr float kSlingDensity = 100.0f;
+// The arm's boxes count 1.0 deep in the physics though they are 0.1 deep;
+// at this density its push swings it up to its stop and throws the ball.
+constexpr float kSlingDensity = 10.0f;
 
 constexpr const char* kBoardName = "tmo_trap_door_board";
 constexpr const char* kLeverName = "tmo_trap_door_lever";

@@ -5,6 +5,7 @@
 // the motor's sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <ode/ode.h>
@@ -240,6 +241,93 @@ TEST_F(BehaviourTest, TheCatapultFiresOnce)
     m_world.Ticks(50);
     EXPECT_EQ(2.0f, pCatapult->m_fValF);
     EXPECT_EQ(nHinges + 1, m_world.Physics().GetHingeCount());
+}
+
+// A fired catapult swings its arm up to the stop and throws the ball lying
+// in its cup high into the air, the same throw every time.
+TEST_F(BehaviourTest, AFiredCatapultSwingsItsArmToTheStopAndThrowsTheBall)
+{
+    m_world.Place("tmo_catapult", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pCatapult = m_world.Placed("tmo_catapult");
+    ASSERT_NE(nullptr, pCatapult);
+    M3DOMNode* pSling = pCatapult->GetChild(0);
+    C3DObjectTag* pAmmo = pSling ? pSling->FindTag("Ammo") : nullptr;
+    ASSERT_TRUE(pSling && pAmmo);
+    M3DOMNode* pBall = m_world.Place("tmo_ball_steel", pAmmo->vWorldPosition.x, pAmmo->vWorldPosition.y + 0.1f);
+    ASSERT_NE(nullptr, pBall);
+    Level()->CreateBodies(pBall, 0);
+    m_world.Ticks(30); // the ball settles in the cup
+    const float fStartY = pBall->m_vPos.y;
+    pCatapult->m_fValF = 1.0f; // its button was hit
+    float fLowestTurn = 0.0f, fHighest = fStartY;
+    for (int i = 0; i < 60; ++i) {
+        m_world.Tick();
+        fLowestTurn = std::min(fLowestTurn, pSling->m_vRot.z - pCatapult->m_vRot.z);
+        fHighest = std::max(fHighest, pBall->m_vPos.y);
+    }
+    EXPECT_NEAR(-0.7853982f, fLowestTurn, 0.05f); // the arm reached its stop
+    EXPECT_GT(fHighest - fStartY, 0.5f);
+}
+
+// The button lies on the sling, a part of its own: a ball dropped on it
+// fires the catapult all the same.
+TEST_F(BehaviourTest, ABallDroppedOnTheButtonFiresTheCatapult)
+{
+    m_world.Place("tmo_catapult", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pCatapult = m_world.Placed("tmo_catapult");
+    ASSERT_NE(nullptr, pCatapult);
+    const CVector3 vButton = pCatapult->FindTag("Button")->vWorldPosition;
+    M3DOMNode* pBall = m_world.Place("tmo_ball_steel", vButton.x, vButton.y + 0.5f);
+    ASSERT_NE(nullptr, pBall);
+    Level()->CreateBodies(pBall, 0);
+    EXPECT_GT(TicksUntil(100, [&] { return pCatapult->m_fValF == 2.0f; }), 0);
+}
+
+// A crate sliding in from the right pushes the lever, which swings through
+// its own frame, past its angle: the board, hinged at its "Mechanic01" end,
+// falls open and hangs from the hinge.
+TEST_F(BehaviourTest, ATrapDoorsBoardFallsOpenWhenACratePushesItsLever)
+{
+    m_world.Place("tmo_trap_door", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pDoor = m_world.Placed("tmo_trap_door");
+    ASSERT_NE(nullptr, pDoor);
+    M3DOMNode* pBoard = pDoor->GetChild(0);
+    C3DObjectTag* pHinge = pDoor->FindTag("Mechanic01");
+    C3DObjectTag* pPivot = pDoor->FindTag("Mechanic02");
+    ASSERT_TRUE(pBoard && pHinge && pPivot);
+    const CVector3 vHinge = pHinge->vWorldPosition;
+    M3DOMNode* pCrate = m_world.Place("tmo_crate", pPivot->vWorldPosition.x + 0.3f, pPivot->vWorldPosition.y - 0.2f);
+    ASSERT_NE(nullptr, pCrate);
+    Level()->CreateBodies(pCrate, 0);
+    pCrate->GetBody()->SetLinearVelocity(CVector3(-3.0f, 0.0f, 0.0f));
+    ASSERT_GT(TicksUntil(100, [&] { return pDoor->m_nValN == 1; }), 0);
+    m_world.Ticks(150);
+    // Open well past 60 degrees (its own lever, swinging back, may hold it
+    // short of the quarter turn), its middle below the hinge: what lay on it
+    // falls through.
+    const float fOpen = pBoard->m_vRot.z - pDoor->m_vRot.z;
+    EXPECT_GT(fOpen, 1.0471976f);
+    EXPECT_LT(fOpen, 1.5707964f + 0.1f);
+    EXPECT_LT(pBoard->m_vPos.y, vHinge.y - 0.3f);
+}
+
+// A mounted bar left alone, balanced on its pin, stays at rest: its mount
+// does not push it round.
+TEST_F(BehaviourTest, AMountedBarLeftAloneStaysAtRest)
+{
+    m_world.Place("tmo_mounted_bar", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pMount = m_world.Placed("tmo_mounted_bar");
+    ASSERT_NE(nullptr, pMount);
+    M3DOMNode* pBar = pMount->GetChild(0);
+    ASSERT_NE(nullptr, pBar);
+    for (int i = 0; i < 100; ++i) {
+        m_world.Tick();
+        ASSERT_NEAR(0.0f, pBar->m_vRot.z - pMount->m_vRot.z, 0.01f) << "tick " << i;
+    }
 }
 
 TEST_F(BehaviourTest, TheGravitySwitchCyclesItsModesAndRestoresTheStoredOne)
