@@ -318,9 +318,11 @@ void CTIMGame::UpdateSelectionHighlight()
             m_frame.pSelectionShader = pInvalid;
         } else if (Now() - m_frame.dLastBorderTest >= kBorderTestInterval) {
             m_frame.dLastBorderTest = Now();
-            const int bBorders = pScene->SubtreesOverlap(m_pSelection, m_pDummyBorders, kBorderExcludedClass) ||
-                                 (m_pBarBoard && pScene->ChildrenOverlapObject(m_pSelection, m_pBarBoard,
-                                                                               kBorderExcludedClass));
+            // The borders and the element-bar desk; not the bar-board template,
+            // which rests at the board's middle and would refuse every part there.
+            const int bBorders =
+                pScene->SubtreesOverlap(m_pSelection, m_pDummyBorders, kBorderExcludedClass) ||
+                (m_pElementBarsPult && pScene->SubtreesOverlap(m_pSelection, m_pElementBarsPult, kBorderExcludedClass));
             m_frame.pSelectionShader = bBorders ? pInvalid : pValid;
         }
     }

@@ -22,6 +22,8 @@ inline constexpr const char* kLabName = "morv";
 inline constexpr double kTickStep = 0.01;
 inline constexpr float kPhysicsStep = 0.005f;
 inline constexpr int kTicksPerSecond = 100;
+// The class value that the editor's placement check leaves out.
+inline constexpr float kPlacedExcludedClass = 3.0f;
 
 // A headless game holding the built game lab, started in level play on one
 // experiment; the caller advances the clock tick by tick.
@@ -43,6 +45,12 @@ public:
     }
     CTIMGame* Game() const { return m_pGame; }
     CTIMLevel* Level() const { return m_pGame->GetLevel(); }
+    M3DOMScene* Scene() const { return m_world.Manager()->GetScene(); }
+    C3DObject* BarBoard() const
+    {
+        C3DObject* p = m_world.Manager()->GetTemplateScene()->GetObjectList()->FindByName(CTIMLevel::kBarBoardName);
+        return p ? p : Scene()->GetObjectList()->FindByName(CTIMLevel::kBarBoardName);
+    }
 
     // The record as stored, the player's parts in place (the level-done
     // dialog's solution view).

@@ -58,6 +58,8 @@ SScreenPoint ProjectBoardPoint(float fX, float fY) { return ProjectPoint(kBoardE
 // below its pin.
 const SScreenPoint kEditorNote = ProjectMenuPoint(-0.48f, 1.17f, -0.1f);
 const SScreenPoint kNewGameNote = ProjectMenuPoint(-1.59f, 1.17f, -0.1f);
+// The start-level note hangs from its pin at (-1.59, 0.33, -0.1).
+const SScreenPoint kStartLevelNote = ProjectMenuPoint(-1.59f, 0.09f, -0.1f);
 // The first entry of the element bar's first tab (the crate, the bar at x
 // 3.86 shown 0.4 low, the entry at (0, 2.55) in it) and a free place of the
 // board where it is put down.
@@ -77,6 +79,11 @@ const SScreenPoint kLevelDoneNext = {282 + 40 + 90, 264 + 105 + 16};
 // Entry k of the parts bar lies 0.9 below the one before it.
 SScreenPoint PartsBarEntry(int k) { return ProjectBoardPoint(4.0f, 2.2f - 0.9f * static_cast<float>(k)); }
 constexpr const char* kExperimentLine = "Game: experiment ";
+// The start-level dialog (scripts/gui/startlevel.vsc: the dialog at 232, 94,
+// its list at 48, 80 in it with rows 22 pixels high, the start button at
+// 80, 506, 180 x 32).
+SScreenPoint StartLevelRow(int nRow) { return {232 + 48 + 120, 94 + 80 + 11 + 22 * nRow}; }
+const SScreenPoint kStartLevelGo = {232 + 80 + 90, 94 + 506 + 16};
 constexpr const char* kCertificateLine = "Game: the certificate";
 // The close button of the description box (scripts/gui/memobox.vsc: the box
 // at 212, 114, the button at 220, 470 in it) in the
@@ -400,6 +407,61 @@ TEST_F(GamePlay, SolvesTheFirstThreeExperimentsByMouse)
     EXPECT_EQ(Log().find(kCertificateLine), std::string::npos) << Log();
     playtest::Sleep(1.0);
     client.Screenshot().WritePng(ShotPath("playthrough_04.png"));
+    EXPECT_FALSE(game.HasExited());
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+// The first certificate of the game lab follows its eleventh experiment (the
+// 45 experiments give one after every 11.25): chosen in the start-level
+// dialog, solved by mouse, "next" shows the certificate, a click goes on to
+// the twelfth experiment.
+TEST_F(GamePlay, TheEleventhExperimentSolvedGivesTheFirstCertificate)
+{
+    const fs::path lab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
+    if (!fs::exists(lab)) GTEST_SKIP() << "the game lab is not built";
+    fs::copy_file(lab, m_dir.Path() / "data" / "labs" / "morv.cml");
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    ASSERT_TRUE(game.IsStarted());
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), kStartedLine, kStartSeconds)) << Log();
+    playtest::CXClient client(m_server.Display());
+    ASSERT_TRUE(client.IsReady());
+    playtest::Sleep(1.5);
+
+    Click(kStartLevelNote);
+    playtest::Sleep(1.0);
+    Click(StartLevelRow(10));
+    client.Screenshot().WritePng(ShotPath("certificate_choose.png"));
+    Click(kStartLevelGo);
+    ASSERT_TRUE(WaitForCount("Game: experiment 11 ", 1, kChangeSeconds)) << Log();
+    playtest::Sleep(2.0);
+    Click(kCloseDescription);
+    playtest::Sleep(1.0);
+
+    // The slide from the parts bar, turned three steps to the left, put down
+    // where the crate falls onto it.
+    Click(PartsBarEntry(0));
+    const SScreenPoint slide = ProjectBoardPoint(0.32f, 0.05f);
+    MoveTo(slide);
+    for (int i = 0; i < 3; ++i) PressKey("Left");
+    Click(slide);
+    MoveTo({300, 600});
+    playtest::Sleep(0.5);
+    client.Screenshot().WritePng(ShotPath("certificate_laid.png"));
+    PressKey("s");
+    ASSERT_TRUE(WaitForCount(kLevelDoneLine, 1, kSolveSeconds)) << Log();
+    playtest::Sleep(0.5);
+    const playtest::SPicture done = client.Screenshot();
+    Click(kLevelDoneNext);
+
+    ASSERT_TRUE(WaitForCount(std::string(kCertificateLine) + " \"certificate_status_trainee\" is shown", 1,
+                             kChangeSeconds))
+        << Log();
+    ShotOfChange(client, done, kWindowMiddle, 200, 0.3, "certificate.png");
+    // A click on the certificate goes on to the next experiment.
+    Click(kWindowMiddle);
+    EXPECT_TRUE(WaitForCount("Game: experiment 12 ", 1, kChangeSeconds)) << Log();
     EXPECT_FALSE(game.HasExited());
 
     game.Signal(SIGTERM);
