@@ -589,3 +589,17 @@ TEST_F(ElementLibrary, TheSeesawsLeverIsTurnedRelativeToItsTrestle)
     ASSERT_GT(pSeesaw->GetChildCount(), 0);
     EXPECT_TRUE(pSeesaw->GetChild(0)->m_bRelativeRotation);
 }
+
+// The cannon moves its ball out of the barrel and shoots it at the ball's
+// VELOCITY, and the rocket is pushed by its launcher with the rocket's
+// VELOCITY: without one the ball never leaves the barrel and the rocket
+// drops off its rail.
+TEST_F(ElementLibrary, TheCannonBallAndTheRocketHaveALaunchSpeed)
+{
+    ASSERT_TRUE(s_pScene->Loaded());
+    for (const char* pszName : {"tmo_heat_cannon_ball", "tmo_heat_rocket_rocket"}) {
+        M3DOMNode* pPart = s_pScene->Templates()->FindByName(pszName);
+        ASSERT_NE(nullptr, pPart) << pszName;
+        EXPECT_GT(pPart->m_fVelocity, 0.0f) << pszName;
+    }
+}
