@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "TIMGameFixture.h"
 #include "game/CWorldContent.h"
@@ -46,10 +47,28 @@ public:
     CTIMGame* Game() const { return m_pGame; }
     CTIMLevel* Level() const { return m_pGame->GetLevel(); }
     M3DOMScene* Scene() const { return m_world.Manager()->GetScene(); }
-    C3DObject* BarBoard() const
+
+    // Where the game would refuse to put a player's part down: every placed
+    // part of the player's that overlaps another element as the editor's
+    // drop check judges it, as "part overlaps other" lines.
+    std::vector<std::string> OverlappingParts() const
     {
-        C3DObject* p = m_world.Manager()->GetTemplateScene()->GetObjectList()->FindByName(CTIMLevel::kBarBoardName);
-        return p ? p : Scene()->GetObjectList()->FindByName(CTIMLevel::kBarBoardName);
+        Scene()->Update();
+        std::vector<M3DOMNode*> aElements;
+        for (M3DOMNode* pElement : *Level()->GetElements()) {
+            Scene()->Refresh(pElement);
+            aElements.push_back(pElement);
+        }
+        std::vector<std::string> aOverlaps;
+        for (size_t i = 0; i < aElements.size(); ++i) {
+            if (!aElements[i]->m_nUnlocked) continue;
+            for (size_t j = 0; j < aElements.size(); ++j) {
+                if (j != i && Scene()->SubtreesOverlap(aElements[i], aElements[j], kPlacedExcludedClass))
+                    aOverlaps.push_back(std::to_string(i) + " " + aElements[i]->GetName() + " overlaps " +
+                                        std::to_string(j) + " " + aElements[j]->GetName());
+            }
+        }
+        return aOverlaps;
     }
 
     // The record as stored, the player's parts in place (the level-done

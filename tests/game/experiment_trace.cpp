@@ -257,28 +257,11 @@ int main(int argc, char** argv)
         pElement->PlaceObjects();
     }
     if (dSeconds <= 0.0) dSeconds = pLevel->GetTimeValue();
-    // Where the game would refuse to put a player's part down: it overlaps
-    // another element as the editor's placement check judges it.
-    run.Scene()->Update();
-    std::vector<M3DOMNode*> aElements;
-    for (M3DOMNode* pElement : *pLevel->GetElements()) {
-        run.Scene()->Refresh(pElement);
-        aElements.push_back(pElement);
-    }
-    const C3DObject* pBarBoard = run.BarBoard();
-    for (size_t i = 0; i < aElements.size(); ++i) {
-        if (!aElements[i]->m_nUnlocked) continue;
-        if (pBarBoard && run.Scene()->ChildrenOverlapObject(aElements[i], pBarBoard, 5.0f))
-            std::printf("BARBOARD OVERLAP: %zu\n", i);
-        for (size_t j = 0; j < aElements.size(); ++j) {
-            if (j != i && run.Scene()->SubtreesOverlap(aElements[i], aElements[j], gametest::kPlacedExcludedClass))
-                std::printf("OVERLAP: player's part %zu %s overlaps %zu %s\n", i, aElements[i]->GetName(), j,
-                            aElements[j]->GetName());
-        }
-    }
     const int nTicks = static_cast<int>(std::lround(dSeconds * gametest::kTicksPerSecond));
     std::printf("experiment %d \"%s\", time value %g s, %s\n", nNumber, pLevel->GetExperimentName(),
                 static_cast<double>(pLevel->GetTimeValue()), bEmpty ? "nothing placed" : "stored solution placed");
+    // Where the game would refuse to put a player's part down.
+    for (const std::string& overlap : run.OverlappingParts()) std::printf("OVERLAP: player's part %s\n", overlap.c_str());
 
     if (run.RunUntilSolved(0) == -2) {
         std::fprintf(stderr, "the run did not start\n");

@@ -1,6 +1,7 @@
 // Every experiment of the game lab is solvable: run headless on the real
-// physics, its stored solution solves it within its time value, and with
-// nothing of the player's placed it stays unsolved for the whole time value.
+// physics, its stored solution solves it within its time value, the player
+// can put its parts down where it has them, and with nothing of the player's
+// placed it stays unsolved for the whole time value.
 // One table: the description files of tools/labgen/experiments.
 #include <gtest/gtest.h>
 
@@ -34,9 +35,8 @@ std::vector<std::string> SolveDescriptionFiles()
 // solution does not solve them yet within the time value (named, so that a
 // run shows each as skipped, not as passed).
 const std::set<std::string> kSolutionNotYetTuned = {
-    "10_das_katapult", "11_die_falltuer", "12_pfeile_und_saeulen", "13_die_schaukelstange", "22_die_klingel",
-    "24_dampfpfeife", "25_die_dampfmaschine", "26_verteiler_und_kessel", "27_sonnenzelle", "30_der_blasebalg",
-    "33_die_schwerkraft", "37_die_kanone", "38_die_rakete", "39_drei_bomben"};
+    "22_die_klingel", "24_dampfpfeife", "25_die_dampfmaschine", "26_verteiler_und_kessel", "27_sonnenzelle",
+    "30_der_blasebalg", "33_die_schwerkraft"};
 // ... and those that solve themselves with nothing of the player's placed.
 const std::set<std::string> kEmptyNotYetTuned = {"32_der_zeppelin"};
 
@@ -57,6 +57,17 @@ TEST_P(CExperimentSolve, TheStoredSolutionSolvesItWithinItsTimeValue)
     const int nTicks = run.RunUntilSolved(TimeTicks(run));
     EXPECT_GT(nTicks, 0) << "reached " << run.Level()->GetReachedCount() << " of " << run.Level()->GetGoalCount()
                          << " goals in " << run.Level()->GetTimeValue() << " s";
+}
+
+TEST_P(CExperimentSolve, ThePlayersPartsCanBePutDownWhereTheSolutionHasThem)
+{
+    if (kSolutionNotYetTuned.count(Stem(GetParam())))
+        GTEST_SKIP() << "NOT YET TUNED: the stored solution of " << Stem(GetParam()) << " does not solve it yet";
+    CExperimentRun run(GetParam());
+    ASSERT_NE(run.Game(), nullptr) << "the game lab was not built";
+    ASSERT_TRUE(run.PlaceSolution());
+    for (const std::string& overlap : run.OverlappingParts())
+        ADD_FAILURE() << "the player could not put part " << overlap << " down";
 }
 
 TEST_P(CExperimentSolve, NothingPlacedLeavesItUnsolved)
