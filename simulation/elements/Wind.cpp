@@ -210,6 +210,12 @@ constexpr float kBalloonLift = 1.3f;
 constexpr float kBalloonMoonLift = 0.5f;
 constexpr float kZeppelinLift = 50.6f;
 constexpr float kZeppelinMoonLift = 10.0f;
+// The lift is added once a tick and acts in the first of its two physics
+// steps only (the library clears forces after each step), so it carries
+// twice its own amount over 9.81: the lifts above float a zeppelin of this
+// mass on earth and let it drift up slowly on the moon. A zeppelin of
+// another mass gets them in proportion, whatever its collision volumes weigh.
+constexpr float kZeppelinLiftMass = kZeppelinLift / (2.0f * 9.81f);
 
 CLightCone* WindCone(CElementContext& context, C3DObjectTag* pWind)
 {
@@ -367,7 +373,9 @@ void StepZeppelinLift(CElementContext& context, M3DOMNode* pZeppelin)
     C3DObjectTag* pForce = pZeppelin->GetTagOfKind(12, 0);
     CPhysBody* pBody = pZeppelin->GetBody();
     if (!pForce || !pBody) return;
-    const float fLift = Lift(context, kZeppelinLift, kZeppelinMoonLift);
+    CPhysMass mass;
+    pBody->GetMass(&mass);
+    const float fLift = Lift(context, kZeppelinLift, kZeppelinMoonLift) * mass.fMass / kZeppelinLiftMass;
     if (fLift != 0.0f) pBody->AddForceAtPosition(CVector3(0.0f, fLift, 0.0f), pForce->vWorldPosition);
     if (pZeppelin->m_fValF == 0.0f) return;
     M3DOMNode* pPropeller = pZeppelin->GetChild(0);

@@ -196,6 +196,29 @@ TEST_F(BehaviourTest, AWindmillTurnedByABeltBlowsWindThatPushesABeachBall)
     EXPECT_NEAR(0.6f, pUpwind->m_vPos.x * -fSide, 0.01f);
 }
 
+TEST_F(BehaviourTest, ASwitchedOffZeppelinFloatsOnEarthAndRisesOnlySlowlyOnTheMoon)
+{
+    // Its lift carries its own weight on earth; on the moon the lift is a
+    // little more than its weight, so it drifts up slowly. Without gravity it
+    // stays where it is.
+    struct SCase {
+        uint32_t nMode;
+        float fLowest, fHighest;
+    };
+    for (SCase c : {SCase{0, -0.05f, 0.05f}, SCase{1, 0.0f, 0.5f}, SCase{2, -0.01f, 0.01f}}) {
+        ASSERT_TRUE(Level()->SetGravityMode(c.nMode));
+        m_world.Place("tmo_zeppelin", 0.0f, 1.0f);
+        ASSERT_TRUE(m_world.Start());
+        m_world.Ticks(200);
+        M3DOMNode* pZeppelin = m_world.Placed("tmo_zeppelin");
+        ASSERT_NE(nullptr, pZeppelin);
+        EXPECT_GT(pZeppelin->m_vPos.y - 1.0f, c.fLowest) << "gravity mode " << c.nMode;
+        EXPECT_LT(pZeppelin->m_vPos.y - 1.0f, c.fHighest) << "gravity mode " << c.nMode;
+        ASSERT_TRUE(Level()->ToggleSimulation()); // stopped
+        Level()->DeleteAllElements(m_world.Elements());
+    }
+}
+
 TEST_F(BehaviourTest, ALensBurnsALampsLightBeyondItselfOnTheSideAwayFromTheLamp)
 {
     // A lamp shines at a lens from the left, and another, mirrored, from the
