@@ -42,6 +42,11 @@ constexpr const char* kKeyName = "tmo_power_pushbutton_lever";
 constexpr float kKeyDensity = 2.1f;
 constexpr float kKeyMaxForce = 0.001f;
 constexpr float kKeyTravel = 0.15707964f;
+// The key's spring, pushing up at Push once a tick (that is, in the first
+// of the tick's two physics steps): it holds the key (0.03 on a lever of 0.1)
+// up against earth's gravity with a margin, and a weight of about 0.01 on
+// the key presses it down.
+constexpr float kKeySpring = 0.5f;
 
 // The pictures of the gravity switch by mode: earth, moon, none.
 constexpr const char* kGravityPictures[] = {"power_gravity_earth", "power_gravity_moon", "power_gravity_non"};
@@ -65,8 +70,23 @@ void BuildWithoutSound(CElementContext& context, M3DOMNode* pElement)
     pElement->m_nSoundChannel = -1;
 }
 
+// Turns the key's body about the pivot to its upper stop and takes the pose
+// over at once: a run starts with the key up, so nothing conducts before the
+// first step has moved it.
+void RaiseKey(CElementContext& context, M3DOMNode* pKey, const CVector3& vPivot, float fTurn)
+{
+    CPhysBody* pBody = pKey->GetBody();
+    CVector3 vPosition;
+    pBody->GetPosition(&vPosition);
+    const float c = std::cos(fTurn), s = std::sin(fTurn);
+    const float dx = vPosition.x - vPivot.x, dy = vPosition.y - vPivot.y;
+    pBody->SetPosition(CVector3(vPivot.x + c * dx - s * dy, vPivot.y + s * dx + c * dy, vPosition.z));
+    pBody->SetAngleZ(pBody->GetAngleZ() + fTurn);
+    PoseCopy(context, pKey);
+}
+
 // The key is hinged to the button's body at Mechanic01 and travels a little
-// way down.
+// way down; it rests up, held by its spring.
 void BuildPushButton(CElementContext& context, M3DOMNode* pElement)
 {
     BuildBodies(context, pElement);
@@ -78,8 +98,12 @@ void BuildPushButton(CElementContext& context, M3DOMNode* pElement)
     if (!pPivot) return;
     float fLow = 0.0f, fHigh = 0.0f;
     LeverStops(CElementContext::FlipSign(pKey), kKeyTravel, 0, &fLow, &fHigh);
-    context.Physics().CreateHinge(pKey->GetBody(), pElement->GetBody(), pPivot->vWorldPosition, kKeyMaxForce, 1,
-                                  fLow, fHigh);
+    // The hinge measures its turn from the pose it was made in: the key's
+    // drawn pose is pressed (turn 0), the other stop is up.
+    if (!context.Physics().CreateHinge(pKey->GetBody(), pElement->GetBody(), pPivot->vWorldPosition, kKeyMaxForce,
+                                       1, fLow, fHigh))
+        return;
+    RaiseKey(context, pKey, pPivot->vWorldPosition, fLow != 0.0f ? fLow : fHigh);
 }
 
 } // namespace
@@ -166,7 +190,7 @@ void StepPushButtonPush(CElementContext& context, M3DOMNode* pButton)
 {
     M3DOMNode* pKey = context.Child(pButton, 0);
     C3DObjectTag* pPush = pKey ? context.NamedTag(pKey, "Push") : nullptr;
-    if (pPush && pKey->GetBody()) pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, 0.01f, 0.0f), pPush->vWorldPosition);
+    if (pPush && pKey->GetBody()) pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, kKeySpring, 0.0f), pPush->vWorldPosition);
 }
 
 // --- Second pass ---

@@ -203,6 +203,39 @@ TEST_F(BehaviourTest, ABatteryFeedsAGaugeAndABulbBehindIt)
     EXPECT_TRUE(Level()->IsSolved());
 }
 
+TEST_F(BehaviourTest, APushButtonLetsPowerThroughOnlyWhilePressed)
+{
+    // Battery, push button and bell in a world with gravity: the key must rest
+    // up on its own and ring the bell only while held down.
+    CBehaviourWorld& world = m_world;
+    M3DOMNode* pBattery = world.Place("tmo_power_battery", 0.0f, 0.0f);
+    M3DOMNode* pButton = world.Place("tmo_power_pushbutton", 1.0f, 0.0f);
+    M3DOMNode* pBell = world.Place("tmo_power_bell", 2.0f, 0.0f);
+    world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pButton->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    world.Connect(pButton->GetTagOfKind(CTIMLevel::kTagPower, 1), pBell->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    pBell->m_nGoal = 1;
+    ASSERT_TRUE(world.Start());
+    pButton = world.Placed("tmo_power_pushbutton");
+    pBell = world.Placed("tmo_power_bell");
+    M3DOMNode* pKey = pButton->GetChild(0);
+    ASSERT_TRUE(pKey && pKey->GetBody());
+    for (int i = 0; i < 200; ++i) {
+        world.Tick();
+        ASSERT_EQ(0, pBell->m_bGoalReached) << "the bell rang untouched at tick " << i;
+    }
+    EXPECT_GT(pKey->m_vRot.z - pButton->m_vRot.z, 0.1f) << "the key rests at its upper stop";
+    EXPECT_FLOAT_EQ(0.0f, pBell->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue);
+
+    // A hand on the key presses it down: the bell rings.
+    C3DObjectTag* pPush = pKey->FindTag("Push");
+    ASSERT_NE(nullptr, pPush);
+    for (int i = 0; i < 100 && !pBell->m_bGoalReached; ++i) {
+        pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, -1.0f, 0.0f), pPush->vWorldPosition);
+        world.Tick();
+    }
+    EXPECT_EQ(1, pBell->m_bGoalReached);
+}
+
 TEST_F(BehaviourTest, TheMotorsSoundFollowsItsSpeedUpToTheCap)
 {
     Level()->SetGravityMode(2);
