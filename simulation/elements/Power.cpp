@@ -42,11 +42,11 @@ constexpr const char* kKeyName = "tmo_power_pushbutton_lever";
 constexpr float kKeyDensity = 2.1f;
 constexpr float kKeyMaxForce = 0.001f;
 constexpr float kKeyTravel = 0.15707964f;
-// The key's spring, pushing up at Push once a tick (that is, in the first
-// of the tick's two physics steps): it holds the key (0.03 on a lever of 0.1)
-// up against earth's gravity with a margin, and a weight of about 0.01 on
-// the key presses it down.
-constexpr float kKeySpring = 0.5f;
+// The key's spring is its hinge's motor turning it up: the torque holds the
+// key (0.03 on a lever of 0.1) up against earth's gravity with a margin, and
+// a weight of about 0.01 on the key presses it down.
+constexpr float kKeySpringTorque = 0.045f;
+constexpr float kKeySpringSpeed = 2.0f;
 
 // The pictures of the gravity switch by mode: earth, moon, none.
 constexpr const char* kGravityPictures[] = {"power_gravity_earth", "power_gravity_moon", "power_gravity_non"};
@@ -100,10 +100,13 @@ void BuildPushButton(CElementContext& context, M3DOMNode* pElement)
     LeverStops(CElementContext::FlipSign(pKey), kKeyTravel, 0, &fLow, &fHigh);
     // The hinge measures its turn from the pose it was made in: the key's
     // drawn pose is pressed (turn 0), the other stop is up.
-    if (!context.Physics().CreateHinge(pKey->GetBody(), pElement->GetBody(), pPivot->vWorldPosition, kKeyMaxForce,
-                                       1, fLow, fHigh))
-        return;
-    RaiseKey(context, pKey, pPivot->vWorldPosition, fLow != 0.0f ? fLow : fHigh);
+    dJointID hinge = context.Physics().CreateHinge(pKey->GetBody(), pElement->GetBody(), pPivot->vWorldPosition,
+                                                   kKeyMaxForce, 1, fLow, fHigh);
+    if (!hinge) return;
+    const float fUp = fLow != 0.0f ? fLow : fHigh;
+    if (CPhysWorld* pWorld = context.World())
+        pWorld->SetHingeMotor(hinge, kKeySpringTorque, fUp > 0.0f ? kKeySpringSpeed : -kKeySpringSpeed);
+    RaiseKey(context, pKey, pPivot->vWorldPosition, fUp);
 }
 
 } // namespace
@@ -184,13 +187,6 @@ void StepGravitySwitch(CElementContext& context, M3DOMNode* pSwitch)
         else
             pTube->SetBillboard(static_cast<float>(dElapsed * 20.0), static_cast<float>(dElapsed * 20.0));
     }
-}
-
-void StepPushButtonPush(CElementContext& context, M3DOMNode* pButton)
-{
-    M3DOMNode* pKey = context.Child(pButton, 0);
-    C3DObjectTag* pPush = pKey ? context.NamedTag(pKey, "Push") : nullptr;
-    if (pPush && pKey->GetBody()) pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, kKeySpring, 0.0f), pPush->vWorldPosition);
 }
 
 // --- Second pass ---
@@ -319,7 +315,6 @@ void RegisterPowerSteps(CElementRules& rules)
 {
     rules.Add(kBulb).pfnStep = StepBulb;
     rules.Add(kGravitySwitch).pfnStep = StepGravitySwitch;
-    rules.Add(kPushButton).pfnStep = StepPushButtonPush;
     rules.Add(kBattery).pfnStepLate = StepBattery;
     rules.Add(kPushButton).pfnStepLate = StepPushButton;
     rules.Add(kPowerSwitch).pfnStepLate = StepSwitchLever;

@@ -4,6 +4,7 @@
 // the motor's sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <ode/ode.h>
@@ -205,25 +206,39 @@ TEST_F(BehaviourTest, ABatteryFeedsAGaugeAndABulbBehindIt)
 
 TEST_F(BehaviourTest, APushButtonLetsPowerThroughOnlyWhilePressed)
 {
-    // Battery, push button and bell in a world with gravity: the key must rest
-    // up on its own and ring the bell only while held down.
+    // Battery, push button and bell cabled in a world with gravity: the key
+    // must rest up on its own, clear of the plugs, and ring the bell only
+    // while held down.
     CBehaviourWorld& world = m_world;
     M3DOMNode* pBattery = world.Place("tmo_power_battery", 0.0f, 0.0f);
     M3DOMNode* pButton = world.Place("tmo_power_pushbutton", 1.0f, 0.0f);
     M3DOMNode* pBell = world.Place("tmo_power_bell", 2.0f, 0.0f);
     world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pButton->GetTagOfKind(CTIMLevel::kTagPower, 0));
     world.Connect(pButton->GetTagOfKind(CTIMLevel::kTagPower, 1), pBell->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    // The cables' plugs sit at the button's terminals, beside the key, as
+    // the game puts them there.
+    for (int i = 0; i < 2; ++i) {
+        C3DObjectTag* pTerminal = pButton->GetTagOfKind(CTIMLevel::kTagPower, i);
+        M3DOMNode* pPlug = world.Dom()->GetTemplateScene()->FindByName("tmo_power_plug")->Clone(world.Scene(), pButton);
+        pPlug->m_bRelativePosition = 0;
+        pPlug->m_vPos = pTerminal->vWorldPosition;
+        pPlug->SetTargetToPosition();
+        pTerminal->pAttached = pPlug;
+    }
+    world.Scene()->Refresh(pButton);
     pBell->m_nGoal = 1;
     ASSERT_TRUE(world.Start());
     pButton = world.Placed("tmo_power_pushbutton");
     pBell = world.Placed("tmo_power_bell");
     M3DOMNode* pKey = pButton->GetChild(0);
     ASSERT_TRUE(pKey && pKey->GetBody());
+    float fLowest = 1.0f;
     for (int i = 0; i < 200; ++i) {
         world.Tick();
         ASSERT_EQ(0, pBell->m_bGoalReached) << "the bell rang untouched at tick " << i;
+        fLowest = std::min(fLowest, pKey->m_vRot.z - pButton->m_vRot.z);
     }
-    EXPECT_GT(pKey->m_vRot.z - pButton->m_vRot.z, 0.1f) << "the key rests at its upper stop";
+    EXPECT_GT(fLowest, 0.14f) << "the key stays at its upper stop";
     EXPECT_FLOAT_EQ(0.0f, pBell->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue);
 
     // A hand on the key presses it down: the bell rings.
