@@ -390,6 +390,27 @@ TEST_F(BehaviourTest, AClosedValveHoldsTheSteamBackAndAnOpenOnePassesIt)
     EXPECT_EQ(1, pValve->m_bGoalReached);
 }
 
+TEST_F(BehaviourTest, AWhistlesLeverPulledDownTurnsToItsStop)
+{
+    // A gentle pull at the grip is more than the hinge's brake: the lever must
+    // turn freely down to its stop, clear of the whistle's own body.
+    m_world.Place("tmo_pipe_whistle", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pWhistle = m_world.Placed("tmo_pipe_whistle");
+    M3DOMNode* pLever = pWhistle->GetChild(0);
+    ASSERT_TRUE(pLever && pLever->GetBody());
+    for (int i = 0; i < 100; ++i) {
+        CVector3 vGrip;
+        pLever->GetBody()->GetPosition(&vGrip);
+        const float fTurn = pLever->m_vRot.z - pWhistle->m_vRot.z;
+        vGrip.x += 0.2f * std::cos(fTurn);
+        vGrip.y += 0.2f * std::sin(fTurn);
+        pLever->GetBody()->AddForceAtPosition(CVector3(0.0f, -0.3f, 0.0f), vGrip);
+        m_world.Tick();
+    }
+    EXPECT_LT(pLever->m_vRot.z - pWhistle->m_vRot.z, -0.7f) << "the lever stands at its lower stop";
+}
+
 TEST_F(BehaviourTest, AnElementFallingOutIsDeletedAndTheNextOneStillActs)
 {
     m_world.Place("tmo_ball_steel", 0.0f, 0.0f);
