@@ -209,32 +209,31 @@ TEST_F(BehaviourTest, APushButtonLetsPowerThroughOnlyWhilePressed)
     // Battery, push button and bell cabled in a world with gravity: the key
     // must rest up on its own, clear of the plugs, and ring the bell only
     // while held down.
-    CBehaviourWorld& world = m_world;
-    M3DOMNode* pBattery = world.Place("tmo_power_battery", 0.0f, 0.0f);
-    M3DOMNode* pButton = world.Place("tmo_power_pushbutton", 1.0f, 0.0f);
-    M3DOMNode* pBell = world.Place("tmo_power_bell", 2.0f, 0.0f);
-    world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pButton->GetTagOfKind(CTIMLevel::kTagPower, 0));
-    world.Connect(pButton->GetTagOfKind(CTIMLevel::kTagPower, 1), pBell->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    M3DOMNode* pBattery = m_world.Place("tmo_power_battery", 0.0f, 0.0f);
+    M3DOMNode* pButton = m_world.Place("tmo_power_pushbutton", 1.0f, 0.0f);
+    M3DOMNode* pBell = m_world.Place("tmo_power_bell", 2.0f, 0.0f);
+    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pButton->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    m_world.Connect(pButton->GetTagOfKind(CTIMLevel::kTagPower, 1), pBell->GetTagOfKind(CTIMLevel::kTagPower, 0));
     // The cables' plugs sit at the button's terminals, beside the key, as
     // the game puts them there.
     for (int i = 0; i < 2; ++i) {
         C3DObjectTag* pTerminal = pButton->GetTagOfKind(CTIMLevel::kTagPower, i);
-        M3DOMNode* pPlug = world.Dom()->GetTemplateScene()->FindByName("tmo_power_plug")->Clone(world.Scene(), pButton);
+        M3DOMNode* pPlug = m_world.Dom()->GetTemplateScene()->FindByName("tmo_power_plug")->Clone(m_world.Scene(), pButton);
         pPlug->m_bRelativePosition = 0;
         pPlug->m_vPos = pTerminal->vWorldPosition;
         pPlug->SetTargetToPosition();
         pTerminal->pAttached = pPlug;
     }
-    world.Scene()->Refresh(pButton);
+    m_world.Scene()->Refresh(pButton);
     pBell->m_nGoal = 1;
-    ASSERT_TRUE(world.Start());
-    pButton = world.Placed("tmo_power_pushbutton");
-    pBell = world.Placed("tmo_power_bell");
+    ASSERT_TRUE(m_world.Start());
+    pButton = m_world.Placed("tmo_power_pushbutton");
+    pBell = m_world.Placed("tmo_power_bell");
     M3DOMNode* pKey = pButton->GetChild(0);
     ASSERT_TRUE(pKey && pKey->GetBody());
     float fLowest = 1.0f;
     for (int i = 0; i < 200; ++i) {
-        world.Tick();
+        m_world.Tick();
         ASSERT_EQ(0, pBell->m_bGoalReached) << "the bell rang untouched at tick " << i;
         fLowest = std::min(fLowest, pKey->m_vRot.z - pButton->m_vRot.z);
     }
@@ -246,7 +245,7 @@ TEST_F(BehaviourTest, APushButtonLetsPowerThroughOnlyWhilePressed)
     ASSERT_NE(nullptr, pPush);
     for (int i = 0; i < 100 && !pBell->m_bGoalReached; ++i) {
         pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, -1.0f, 0.0f), pPush->vWorldPosition);
-        world.Tick();
+        m_world.Tick();
     }
     EXPECT_EQ(1, pBell->m_bGoalReached);
 }
