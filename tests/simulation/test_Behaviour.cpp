@@ -218,7 +218,9 @@ TEST_F(BehaviourTest, APushButtonLetsPowerThroughOnlyWhilePressed)
     // the game puts them there.
     for (int i = 0; i < 2; ++i) {
         C3DObjectTag* pTerminal = pButton->GetTagOfKind(CTIMLevel::kTagPower, i);
-        M3DOMNode* pPlug = m_world.Dom()->GetTemplateScene()->FindByName("tmo_power_plug")->Clone(m_world.Scene(), pButton);
+        M3DOMNode* pTemplate = m_world.Dom()->GetTemplateScene()->FindByName("tmo_power_plug");
+        ASSERT_NE(nullptr, pTemplate);
+        M3DOMNode* pPlug = pTemplate->Clone(m_world.Scene(), pButton);
         pPlug->m_bRelativePosition = 0;
         pPlug->m_vPos = pTerminal->vWorldPosition;
         pPlug->SetTargetToPosition();
