@@ -100,8 +100,8 @@ void BuildPushButton(CElementContext& context, M3DOMNode* pElement)
     LeverStops(CElementContext::FlipSign(pKey), kKeyTravel, 0, &fLow, &fHigh);
     // The hinge measures its turn from the pose it was made in: the key's
     // drawn pose is pressed (turn 0), the other stop is up.
-    dJointID hinge = context.Physics().CreateHinge(pKey->GetBody(), pElement->GetBody(), pPivot->vWorldPosition,
-                                                   kKeyMaxForce, 1, fLow, fHigh);
+    dJointID hinge = context.Physics().CreateHinge(pKey->GetBody(), pElement->GetBody(),
+                                                   pPivot->vWorldPosition, kKeyMaxForce, 1, fLow, fHigh);
     if (!hinge) return;
     const float fUp = fLow != 0.0f ? fLow : fHigh;
     if (CPhysWorld* pWorld = context.World())

@@ -212,8 +212,10 @@ TEST_F(BehaviourTest, APushButtonLetsPowerThroughOnlyWhilePressed)
     M3DOMNode* pBattery = m_world.Place("tmo_power_battery", 0.0f, 0.0f);
     M3DOMNode* pButton = m_world.Place("tmo_power_pushbutton", 1.0f, 0.0f);
     M3DOMNode* pBell = m_world.Place("tmo_power_bell", 2.0f, 0.0f);
-    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pButton->GetTagOfKind(CTIMLevel::kTagPower, 0));
-    m_world.Connect(pButton->GetTagOfKind(CTIMLevel::kTagPower, 1), pBell->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0),
+                    pButton->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    m_world.Connect(pButton->GetTagOfKind(CTIMLevel::kTagPower, 1),
+                    pBell->GetTagOfKind(CTIMLevel::kTagPower, 0));
     // The cables' plugs sit at the button's terminals, beside the key, as
     // the game puts them there.
     for (int i = 0; i < 2; ++i) {
