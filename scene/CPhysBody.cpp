@@ -311,6 +311,14 @@ void CPhysBody::SetPosition(const CVector3& vPosition)
     dBodySetPosition(m_body, vPosition.x, vPosition.y, 0.0);
 }
 
+void CPhysBody::SetAngleZ(float fTurn)
+{
+    if (!CanMove() || !std::isfinite(fTurn)) return;
+    dMatrix3 rotation;
+    dRFromAxisAndAngle(rotation, 0.0, 0.0, 1.0, fTurn);
+    dBodySetRotation(m_body, rotation);
+}
+
 void CPhysBody::SetLinearVelocity(const CVector3& vVelocity)
 {
     if (!CanMove() || !IsFinite(vVelocity)) return;

@@ -61,6 +61,8 @@ public:
     float GetAngleZ() const;
     // Moves the body to (x, y, 0).
     void SetPosition(const CVector3& vPosition);
+    // Turns the body to fTurn about z (radians, as GetAngleZ answers).
+    void SetAngleZ(float fTurn);
     void SetLinearVelocity(const CVector3& vVelocity);
     void GetLinearVelocity(CVector3* pVelocity) const;
     // The angular velocity about z (the only turn a planar body has).

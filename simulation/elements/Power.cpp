@@ -43,9 +43,11 @@ constexpr const char* kKeyName = "tmo_power_pushbutton_lever";
 constexpr float kKeyDensity = 2.1f;
 constexpr float kKeyMaxForce = 0.001f;
 constexpr float kKeyTravel = 0.15707964f;
-// The key's spring: its lift at Push in each tick. It acts on the first of
-// the tick's physics steps only and must beat the hinge's friction.
-constexpr float kKeySpring = 0.03f;
+// The key's spring is its hinge's motor turning it up: the torque holds the
+// key (0.03 on a lever of 0.1) up against earth's gravity with a margin, and
+// a weight of about 0.01 on the key presses it down.
+constexpr float kKeySpringTorque = 0.045f;
+constexpr float kKeySpringSpeed = 2.0f;
 
 // The pictures of the gravity switch by mode: earth, moon, none.
 constexpr const char* kGravityPictures[] = {"power_gravity_earth", "power_gravity_moon", "power_gravity_non"};
@@ -69,8 +71,23 @@ void BuildWithoutSound(CElementContext& context, M3DOMNode* pElement)
     pElement->m_nSoundChannel = -1;
 }
 
+// Turns the key's body about the pivot to its upper stop and takes the pose
+// over at once: a run starts with the key up, so nothing conducts before the
+// first step has moved it.
+void RaiseKey(CElementContext& context, M3DOMNode* pKey, const CVector3& vPivot, float fTurn)
+{
+    CPhysBody* pBody = pKey->GetBody();
+    CVector3 vPosition;
+    pBody->GetPosition(&vPosition);
+    const float c = std::cos(fTurn), s = std::sin(fTurn);
+    const float dx = vPosition.x - vPivot.x, dy = vPosition.y - vPivot.y;
+    pBody->SetPosition(CVector3(vPivot.x + c * dx - s * dy, vPivot.y + s * dx + c * dy, vPosition.z));
+    pBody->SetAngleZ(pBody->GetAngleZ() + fTurn);
+    PoseCopy(context, pKey);
+}
+
 // The key is hinged to the button's body at Mechanic01 and travels a little
-// way down.
+// way down; it rests up, held by its spring.
 void BuildPushButton(CElementContext& context, M3DOMNode* pElement)
 {
     BuildBodies(context, pElement);
@@ -81,15 +98,18 @@ void BuildPushButton(CElementContext& context, M3DOMNode* pElement)
     if (!pKey || !pKey->GetBody()) return;
     pKey->GetBody()->SetDensity(kKeyDensity);
     CElementPhysics::SetDynamic(pKey, 1);
-    // The key weighs many times its spring's lift: carried by the spring, it
-    // floats, or its weight alone would press it and the button conduct with
-    // nothing on it. What lies on the key presses it.
-    pKey->GetBody()->SetGravityMode(0);
     if (!pPivot) return;
     float fLow = 0.0f, fHigh = 0.0f;
     LeverStops(CElementContext::FlipSign(pKey), kKeyTravel, 0, &fLow, &fHigh);
-    context.Physics().CreateHinge(pKey->GetBody(), pElement->GetBody(), pPivot->vWorldPosition, kKeyMaxForce, 1,
-                                  fLow, fHigh);
+    // The hinge measures its turn from the pose it was made in: the key's
+    // drawn pose is pressed (turn 0), the other stop is up.
+    dJointID hinge = context.Physics().CreateHinge(pKey->GetBody(), pElement->GetBody(),
+                                                   pPivot->vWorldPosition, kKeyMaxForce, 1, fLow, fHigh);
+    if (!hinge) return;
+    const float fUp = fLow != 0.0f ? fLow : fHigh;
+    if (CPhysWorld* pWorld = context.World())
+        pWorld->SetHingeMotor(hinge, kKeySpringTorque, fUp > 0.0f ? kKeySpringSpeed : -kKeySpringSpeed);
+    RaiseKey(context, pKey, pPivot->vWorldPosition, fUp);
 }
 
 } // namespace
@@ -170,15 +190,6 @@ void StepGravitySwitch(CElementContext& context, M3DOMNode* pSwitch)
         else
             pTube->SetBillboard(static_cast<float>(dElapsed * 20.0), static_cast<float>(dElapsed * 20.0));
     }
-}
-
-// The key's spring lifts it at its end (the key itself floats, see BuildPushButton).
-void StepPushButtonPush(CElementContext& context, M3DOMNode* pButton)
-{
-    M3DOMNode* pKey = context.Child(pButton, 0);
-    C3DObjectTag* pPush = pKey ? context.NamedTag(pKey, "Push") : nullptr;
-    if (pPush && pKey->GetBody())
-        pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, kKeySpring, 0.0f), pPush->vWorldPosition);
 }
 
 // --- Second pass ---
@@ -307,7 +318,6 @@ void RegisterPowerSteps(CElementRules& rules)
 {
     rules.Add(kBulb).pfnStep = StepBulb;
     rules.Add(kGravitySwitch).pfnStep = StepGravitySwitch;
-    rules.Add(kPushButton).pfnStep = StepPushButtonPush;
     rules.Add(kBattery).pfnStepLate = StepBattery;
     rules.Add(kPushButton).pfnStepLate = StepPushButton;
     rules.Add(kPowerSwitch).pfnStepLate = StepSwitchLever;

@@ -402,6 +402,56 @@ TEST_F(BehaviourTest, ABatteryFeedsAGaugeAndABulbBehindIt)
     EXPECT_TRUE(Level()->IsSolved());
 }
 
+TEST_F(BehaviourTest, APushButtonLetsPowerThroughOnlyWhilePressed)
+{
+    // Battery, push button and bell cabled in a world with gravity: the key
+    // must rest up on its own, clear of the plugs, and ring the bell only
+    // while held down.
+    M3DOMNode* pBattery = m_world.Place("tmo_power_battery", 0.0f, 0.0f);
+    M3DOMNode* pButton = m_world.Place("tmo_power_pushbutton", 1.0f, 0.0f);
+    M3DOMNode* pBell = m_world.Place("tmo_power_bell", 2.0f, 0.0f);
+    m_world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0),
+                    pButton->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    m_world.Connect(pButton->GetTagOfKind(CTIMLevel::kTagPower, 1),
+                    pBell->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    // The cables' plugs sit at the button's terminals, beside the key, as
+    // the game puts them there.
+    for (int i = 0; i < 2; ++i) {
+        C3DObjectTag* pTerminal = pButton->GetTagOfKind(CTIMLevel::kTagPower, i);
+        M3DOMNode* pTemplate = m_world.Dom()->GetTemplateScene()->FindByName("tmo_power_plug");
+        ASSERT_NE(nullptr, pTemplate);
+        M3DOMNode* pPlug = pTemplate->Clone(m_world.Scene(), pButton);
+        pPlug->m_bRelativePosition = 0;
+        pPlug->m_vPos = pTerminal->vWorldPosition;
+        pPlug->SetTargetToPosition();
+        pTerminal->pAttached = pPlug;
+    }
+    m_world.Scene()->Refresh(pButton);
+    pBell->m_nGoal = 1;
+    ASSERT_TRUE(m_world.Start());
+    pButton = m_world.Placed("tmo_power_pushbutton");
+    pBell = m_world.Placed("tmo_power_bell");
+    M3DOMNode* pKey = pButton->GetChild(0);
+    ASSERT_TRUE(pKey && pKey->GetBody());
+    float fLowest = 1.0f;
+    for (int i = 0; i < 200; ++i) {
+        m_world.Tick();
+        ASSERT_EQ(0, pBell->m_bGoalReached) << "the bell rang untouched at tick " << i;
+        fLowest = std::min(fLowest, pKey->m_vRot.z - pButton->m_vRot.z);
+    }
+    EXPECT_GT(fLowest, 0.14f) << "the key stays at its upper stop";
+    EXPECT_FLOAT_EQ(0.0f, pBell->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue);
+
+    // A hand on the key presses it down: the bell rings.
+    C3DObjectTag* pPush = pKey->FindTag("Push");
+    ASSERT_NE(nullptr, pPush);
+    for (int i = 0; i < 100 && !pBell->m_bGoalReached; ++i) {
+        pKey->GetBody()->AddForceAtPosition(CVector3(0.0f, -1.0f, 0.0f), pPush->vWorldPosition);
+        m_world.Tick();
+    }
+    EXPECT_EQ(1, pBell->m_bGoalReached);
+}
+
 TEST_F(BehaviourTest, TheMotorsSoundFollowsItsSpeedUpToTheCap)
 {
     Level()->SetGravityMode(2);
@@ -539,6 +589,27 @@ TEST_F(BehaviourTest, AClosedValveHoldsTheSteamBackAndAnOpenOnePassesIt)
     }
     EXPECT_GT(pOutlet->fValue, 0.0f);
     EXPECT_EQ(1, pValve->m_bGoalReached);
+}
+
+TEST_F(BehaviourTest, AWhistlesLeverPulledDownTurnsToItsStop)
+{
+    // A gentle pull at the grip is more than the hinge's brake: the lever must
+    // turn freely down to its stop, clear of the whistle's own body.
+    m_world.Place("tmo_pipe_whistle", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pWhistle = m_world.Placed("tmo_pipe_whistle");
+    M3DOMNode* pLever = pWhistle->GetChild(0);
+    ASSERT_TRUE(pLever && pLever->GetBody());
+    for (int i = 0; i < 100; ++i) {
+        CVector3 vGrip;
+        pLever->GetBody()->GetPosition(&vGrip);
+        const float fTurn = pLever->m_vRot.z - pWhistle->m_vRot.z;
+        vGrip.x += 0.2f * std::cos(fTurn);
+        vGrip.y += 0.2f * std::sin(fTurn);
+        pLever->GetBody()->AddForceAtPosition(CVector3(0.0f, -0.3f, 0.0f), vGrip);
+        m_world.Tick();
+    }
+    EXPECT_LT(pLever->m_vRot.z - pWhistle->m_vRot.z, -0.7f) << "the lever stands at its lower stop";
 }
 
 TEST_F(BehaviourTest, AnElementFallingOutIsDeletedAndTheNextOneStillActs)
