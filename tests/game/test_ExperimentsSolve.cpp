@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -31,17 +30,6 @@ std::vector<std::string> SolveDescriptionFiles()
     return files;
 }
 
-// Experiments whose descriptions still wait for tuning: their stored
-// solution does not solve them yet within the time value (named, so that a
-// run shows each as skipped, not as passed).
-const std::set<std::string> kSolutionNotYetTuned = {
-    "22_die_klingel", "24_dampfpfeife", "25_die_dampfmaschine", "26_verteiler_und_kessel", "27_sonnenzelle",
-    "30_der_blasebalg", "33_die_schwerkraft"};
-// ... and those that solve themselves with nothing of the player's placed.
-const std::set<std::string> kEmptyNotYetTuned = {"32_der_zeppelin"};
-
-std::string Stem(int nIndex) { return fs::path(SolveDescriptionFiles()[static_cast<size_t>(nIndex)]).stem().string(); }
-
 class CExperimentSolve : public ::testing::TestWithParam<int> {
 protected:
     int TimeTicks(CExperimentRun& run) const { return static_cast<int>(run.Level()->GetTimeValue()) * kTicksPerSecond; }
@@ -49,8 +37,6 @@ protected:
 
 TEST_P(CExperimentSolve, TheStoredSolutionSolvesItWithinItsTimeValue)
 {
-    if (kSolutionNotYetTuned.count(Stem(GetParam())))
-        GTEST_SKIP() << "NOT YET TUNED: the stored solution of " << Stem(GetParam()) << " does not solve it yet";
     CExperimentRun run(GetParam());
     ASSERT_NE(run.Game(), nullptr) << "the game lab was not built";
     ASSERT_TRUE(run.PlaceSolution());
@@ -61,8 +47,6 @@ TEST_P(CExperimentSolve, TheStoredSolutionSolvesItWithinItsTimeValue)
 
 TEST_P(CExperimentSolve, ThePlayersPartsCanBePutDownWhereTheSolutionHasThem)
 {
-    if (kSolutionNotYetTuned.count(Stem(GetParam())))
-        GTEST_SKIP() << "NOT YET TUNED: the stored solution of " << Stem(GetParam()) << " does not solve it yet";
     CExperimentRun run(GetParam());
     ASSERT_NE(run.Game(), nullptr) << "the game lab was not built";
     ASSERT_TRUE(run.PlaceSolution());
@@ -72,8 +56,6 @@ TEST_P(CExperimentSolve, ThePlayersPartsCanBePutDownWhereTheSolutionHasThem)
 
 TEST_P(CExperimentSolve, NothingPlacedLeavesItUnsolved)
 {
-    if (kEmptyNotYetTuned.count(Stem(GetParam())))
-        GTEST_SKIP() << "NOT YET TUNED: " << Stem(GetParam()) << " solves itself with nothing placed";
     CExperimentRun run(GetParam());
     ASSERT_NE(run.Game(), nullptr) << "the game lab was not built";
     const int nTicks = run.RunUntilSolved(TimeTicks(run));
