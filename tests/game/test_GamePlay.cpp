@@ -211,6 +211,22 @@ protected:
         Xdotool(std::string("keyup ") + pszKey);
         playtest::Sleep(0.3);
     }
+    // Copies the built game lab into the run folder; false when it is not built.
+    bool CopyGameLab()
+    {
+        const fs::path lab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
+        if (!fs::exists(lab)) return false;
+        fs::copy_file(lab, m_dir.Path() / "data" / "labs" / "morv.cml");
+        return true;
+    }
+    // Waits until the started game shows its start menu and the X client is ready.
+    void WaitForStartMenu(playtest::CGameProcess& game, playtest::CXClient& client)
+    {
+        ASSERT_TRUE(game.IsStarted());
+        ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), kStartedLine, kStartSeconds)) << Log();
+        ASSERT_TRUE(client.IsReady());
+        playtest::Sleep(1.5);
+    }
     // Waits until the game's log holds a line at least n times.
     bool WaitForCount(const std::string& line, int n, double fSeconds)
     {
@@ -301,15 +317,10 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
 
 TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
 {
-    const fs::path lab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
-    if (!fs::exists(lab)) GTEST_SKIP() << "the game lab is not built";
-    fs::copy_file(lab, m_dir.Path() / "data" / "labs" / "morv.cml");
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
     playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    ASSERT_TRUE(game.IsStarted());
-    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), kStartedLine, kStartSeconds)) << Log();
     playtest::CXClient client(m_server.Display());
-    ASSERT_TRUE(client.IsReady());
-    playtest::Sleep(1.5);
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
     const playtest::SPicture menu = client.Screenshot();
 
     // The new-game note starts the game lab's first experiment.
@@ -354,15 +365,10 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
 // (the first comes after the eleventh of 45), so the fourth starts.
 TEST_F(GamePlay, SolvesTheFirstThreeExperimentsByMouse)
 {
-    const fs::path lab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
-    if (!fs::exists(lab)) GTEST_SKIP() << "the game lab is not built";
-    fs::copy_file(lab, m_dir.Path() / "data" / "labs" / "morv.cml");
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
     playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    ASSERT_TRUE(game.IsStarted());
-    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), kStartedLine, kStartSeconds)) << Log();
     playtest::CXClient client(m_server.Display());
-    ASSERT_TRUE(client.IsReady());
-    playtest::Sleep(1.5);
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
     Click(kNewGameNote);
 
     struct SPlacement {
@@ -419,15 +425,10 @@ TEST_F(GamePlay, SolvesTheFirstThreeExperimentsByMouse)
 // the twelfth experiment.
 TEST_F(GamePlay, TheEleventhExperimentSolvedGivesTheFirstCertificate)
 {
-    const fs::path lab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
-    if (!fs::exists(lab)) GTEST_SKIP() << "the game lab is not built";
-    fs::copy_file(lab, m_dir.Path() / "data" / "labs" / "morv.cml");
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
     playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    ASSERT_TRUE(game.IsStarted());
-    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), kStartedLine, kStartSeconds)) << Log();
     playtest::CXClient client(m_server.Display());
-    ASSERT_TRUE(client.IsReady());
-    playtest::Sleep(1.5);
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
 
     Click(kStartLevelNote);
     playtest::Sleep(1.0);
