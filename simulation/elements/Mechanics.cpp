@@ -1,6 +1,8 @@
 // Mechanics and gears: catapult, spring, trap door, hammer, gear pair, belt
 // gears, seesaw and mounted bar, wheel on a hinge.
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 
 #include <ode/ode.h>
 
@@ -8,6 +10,7 @@
 #include "scene/CPhysWorld.h"
 #include "scene/CPhysBody.h"
 #include "scene/M3DOMNode.h"
+#include "scene/M3DOMScene.h"
 #include "simulation/CElementPhysics.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/elements/CElementContext.h"
@@ -36,15 +39,51 @@ constexpr float kOpeningTurn = 0.3926991f;    // 22.5 degrees: the lever opens t
 constexpr float kBoardMaxForce = 0.05f;
 constexpr float kBoardRange = 1.5707964f;     // the board falls open by a quarter turn
 
+constexpr const char* kBarName = "tmo_mounted_bar_bar";
 constexpr float kBarMaxForce = 0.01f;
 constexpr float kWheelMaxForce = 0.01f;
+
+// --- Moving parts of a flipped or turned element ----------------------------------------
+
+// A moving part's node inherits neither the element's mirror nor its turn,
+// so its body would start unflipped and level. Before the bodies are built,
+// each part takes the element's pose over: it is mirrored with the element,
+// its offset from the element's origin is mirrored and turned with it, and
+// its rotation is the element's turn plus its own (mirrored) one; the part
+// then stands absolute (the run snapshot is restored afterwards, so the
+// placed element keeps its parts as they were). Tags follow at once, so
+// hinges find the mirrored, turned pivots. A plain element stays untouched.
+void TakeElementPose(CElementContext& context, M3DOMNode* pElement, std::initializer_list<M3DOMNode*> aParts)
+{
+    const float fFlip = pElement->m_vScal.x < 0.0f ? -1.0f : 1.0f;
+    const float fTurn = pElement->m_vRot.z;
+    if (fFlip > 0.0f && fTurn == 0.0f) return;
+    const float c = std::cos(fTurn), s = std::sin(fTurn);
+    for (M3DOMNode* pPart : aParts) {
+        if (!pPart || pPart == pElement) continue;
+        const CVector3 vOffset = pPart->m_bRelativePosition ? pPart->m_vPosRel : pPart->m_vPos - pElement->m_vPos;
+        const float fX = fFlip * vOffset.x;
+        pPart->m_bRelativePosition = 0;
+        pPart->m_vPos = CVector3(pElement->m_vPos.x + c * fX - s * vOffset.y,
+                                 pElement->m_vPos.y + s * fX + c * vOffset.y, pElement->m_vPos.z + vOffset.z);
+        pPart->m_vTargetPos = pPart->m_vPos;
+        const float fOwn = pPart->m_bRelativeRotation ? pPart->m_vRotRel.z : pPart->m_vRot.z;
+        pPart->m_bRelativeRotation = 0;
+        pPart->m_vRot.z = fTurn + fFlip * fOwn;
+        CVector3 vScale = pPart->m_vScal;
+        vScale.x = fFlip * std::fabs(vScale.x);
+        pPart->SetScale(vScale, 1);
+    }
+    if (M3DOMScene* pScene = context.Scene()) pScene->Refresh(pElement);
+}
 
 // --- Catapult ---------------------------------------------------------------------------
 
 void BuildCatapult(CElementContext& context, M3DOMNode* pElement)
 {
-    BuildBodies(context, pElement);
     M3DOMNode* pSling = context.Part(pElement, kSlingName);
+    TakeElementPose(context, pElement, {pSling});
+    BuildBodies(context, pElement);
     CPhysBody* pBody = pSling ? pSling->GetBody() : nullptr;
     if (!pBody) return;
     pBody->SetDensity(kSlingDensity);
@@ -60,9 +99,10 @@ void SyncCatapult(CElementContext& context, M3DOMNode* pElement)
 
 void BuildTrapDoor(CElementContext& context, M3DOMNode* pElement)
 {
-    BuildBodies(context, pElement);
     M3DOMNode* pBoard = context.Part(pElement, kBoardName);
     M3DOMNode* pLever = context.Part(pElement, kLeverName);
+    TakeElementPose(context, pElement, {pBoard, pLever});
+    BuildBodies(context, pElement);
     if (pBoard && pBoard->GetBody()) {
         pBoard->GetBody()->SetDensity(kBoardDensity);
         CElementPhysics::SetDynamic(pBoard, 0);
@@ -111,8 +151,10 @@ void SyncTrapDoor(CElementContext& context, M3DOMNode* pElement)
 
 void BuildMountedBar(CElementContext& context, M3DOMNode* pElement)
 {
-    BuildBodies(context, pElement);
     M3DOMNode* pBar = context.Child(pElement, 0);
+    // The seesaw (the same kind) turns its board on its own and keeps it as drawn.
+    if (pBar && std::strcmp(pBar->GetName(), kBarName) == 0) TakeElementPose(context, pElement, {pBar});
+    BuildBodies(context, pElement);
     C3DObjectTag* pMount = context.NamedTag(pElement, "MountBar");
     if (pBar && pBar->GetBody() && pMount)
         context.Physics().CreateHinge(pBar->GetBody(), nullptr, pMount->vWorldPosition, kBarMaxForce, 0);
@@ -174,8 +216,12 @@ void StepCatapult(CElementContext& context, M3DOMNode* pCatapult)
     LeverStops(CElementContext::FlipSign(pSling), kSlingRange, 1, &fLow, &fHigh);
     context.Physics().CreateHinge(pSling->GetBody(), pCatapult->GetBody(), pAxle->vWorldPosition, kSlingMaxForce, 1,
                                   fLow, fHigh);
-    if (C3DObjectTag* pAmmo = context.NamedTag(pSling, "Ammo"))
-        pSling->GetBody()->AddForceAtPosition(CVector3(0.0f, kSlingPush, 0.0f), pAmmo->vWorldPosition);
+    C3DObjectTag* pAmmo = context.NamedTag(pSling, "Ammo");
+    if (!pAmmo) return;
+    // Up in the catapult's own frame: a turned catapult throws along its turn.
+    const float fTurn = pCatapult->m_vRot.z;
+    const CVector3 vPush(-std::sin(fTurn) * kSlingPush, std::cos(fTurn) * kSlingPush, 0.0f);
+    pSling->GetBody()->AddForceAtPosition(vPush, pAmmo->vWorldPosition);
 }
 
 // A wheel on a hinge that nothing drives passes its own turn on.
