@@ -24,7 +24,7 @@ using namespace elementrules;
 namespace {
 
 enum {
-    kTorchKind = 46,
+    kTorch = 46,
     kMovingFlame = 47,
     kDynamite = 48,
     kCannon = 49,
@@ -32,7 +32,7 @@ enum {
     kBlowtorch = 52,
     kBrickWall = 55,
     kNitro = 56,
-    kTimedFlameKind = 57,
+    kTimedFlame = 57,
     kBomb6 = 76,
     kBomb3 = 77,
     kBomb1 = 78
@@ -109,7 +109,7 @@ void SetupFlame(CElementContext& context, M3DOMNode* pElement)
 int SmallFlameBurns(const M3DOMNode* pElement)
 {
     // A spent match (state 2) has gone out.
-    return pElement->m_nID == kTimedFlameKind ? pElement->m_fValF == 1.0f : pElement->m_fValF != 0.0f;
+    return pElement->m_nID == kTimedFlame ? pElement->m_fValF == 1.0f : pElement->m_fValF != 0.0f;
 }
 
 void SetupSmallFlame(CElementContext& context, M3DOMNode* pElement)
@@ -222,7 +222,7 @@ void RegisterFire(CElementRules& rules)
         rules.Add(nKind).pfnSetup = SetupFlame;
         rules.Add(nKind).bFlame = 1;
     }
-    for (int nKind : {kTorchKind, kMovingFlame, kTimedFlameKind}) {
+    for (int nKind : {kTorch, kMovingFlame, kTimedFlame}) {
         rules.Add(nKind).pfnSetup = SetupSmallFlame;
         rules.Add(nKind).bFlame = 1;
     }
@@ -247,8 +247,6 @@ void RegisterFire(CElementRules& rules)
 
 namespace {
 
-constexpr int kTorch = 46;
-constexpr int kTimedFlame = 57;
 constexpr int kBoiler = 19;
 constexpr int kFlask = 53;
 constexpr int kBalloon = 71;
@@ -556,7 +554,7 @@ void RegisterFireSteps(CElementRules& rules)
     rules.Add(kBlowtorch).pfnStep = StepBlowtorch;
     for (int nKind : {int(kDynamite), int(kCannon), int(kRocketLauncher), int(kBomb6), int(kBomb3), int(kBomb1)})
         rules.Add(nKind).pfnStep = StepExplosive;
-    for (int nKind : {kTorch, int(kMovingFlame), kTimedFlame}) rules.Add(nKind).pfnStep = StepSmallFlame;
+    for (int nKind : {kTorch, kMovingFlame, kTimedFlame}) rules.Add(nKind).pfnStep = StepSmallFlame;
     rules.Add(CElementRules::kFuse).pfnStep = StepFuseSound;
     rules.Add(CElementRules::kFuse).pfnStepLate = StepFuseBurn;
 }

@@ -23,20 +23,6 @@ constexpr char32_t kLineBreak = U'|';
 
 FT_Face Face(void* p) { return static_cast<FT_Face>(p); }
 
-// A number in 0..1 fixed by a seed and two indices: each glyph's own lean,
-// lift and pressure, the same on every run.
-float Hash01(uint32_t nSeed, int i, int k)
-{
-    uint32_t n =
-        nSeed * 2654435761u + static_cast<uint32_t>(i) * 2246822519u + static_cast<uint32_t>(k) * 3266489917u;
-    n ^= n >> 15;
-    n *= 668265263u;
-    n ^= n >> 13;
-    n *= 374761393u;
-    n ^= n >> 16;
-    return static_cast<float>(n & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
-}
-
 // The label's lines as code points (the recipe parser checked the UTF-8).
 std::vector<std::vector<uint32_t>> SplitLines(const std::string& label)
 {
@@ -142,7 +128,7 @@ void CTextureLabel::BlendGlyph(const STextureRecipe& recipe, int nLeft, int nTop
             const int nCoverage = bitmap.buffer[static_cast<long>(row) * bitmap.pitch + column];
             if (nCoverage == 0) continue;
             // Ink soaks into paper unevenly: a fine grain over the glyph's own pressure.
-            const float fGrain = 0.9f + 0.1f * Hash01(recipe.m_nSeed, x, y);
+            const float fGrain = 0.9f + 0.1f * TextureHash01(recipe.m_nSeed, x, y);
             const float t = std::min(1.0f, static_cast<float>(nCoverage) / 255.0f * fDensity * fGrain) * fInkAlpha;
             uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(recipe.m_nWidth) +
                                 static_cast<size_t>(x)) *
@@ -173,9 +159,9 @@ void CTextureLabel::DrawLine(const STextureRecipe& recipe, const SLine& line, fl
         if (FT_Load_Glyph(face, nGlyph, FT_LOAD_NO_HINTING) != 0) continue;
         const float fAdvance = static_cast<float>(face->glyph->linearHoriAdvance) / 65536.0f;
         // A hand's letters lean and sit a little differently each.
-        const float fTurn = (Hash01(recipe.m_nSeed, nIndex, 0) - 0.5f) * 2.0f * kMaxTurn;
-        const float fLift = (Hash01(recipe.m_nSeed, nIndex, 1) - 0.5f) * 2.0f * kMaxLift * fHeight;
-        const float fDensity = 0.88f + 0.17f * Hash01(recipe.m_nSeed, nIndex, 2);
+        const float fTurn = (TextureHash01(recipe.m_nSeed, nIndex, 0) - 0.5f) * 2.0f * kMaxTurn;
+        const float fLift = (TextureHash01(recipe.m_nSeed, nIndex, 1) - 0.5f) * 2.0f * kMaxLift * fHeight;
+        const float fDensity = 0.88f + 0.17f * TextureHash01(recipe.m_nSeed, nIndex, 2);
         ++nIndex;
         const float fX = std::floor(fPenX), fY = std::floor(fBaseline - fLift);
         FT_Matrix turn{};

@@ -352,18 +352,6 @@ SColour FlameTexel(const STexel& t)
     return Premultiplied(c, std::pow(fBody, t.r.m_fFalloff) * fFade);
 }
 
-// A number in 0..1 fixed by a seed and two indices (shapes placed per texture).
-float Hash01(uint32_t nSeed, int i, int k)
-{
-    uint32_t n =
-        nSeed * 747796405u + static_cast<uint32_t>(i) * 2891336453u + static_cast<uint32_t>(k) * 277803737u;
-    n ^= n >> 16;
-    n *= 2246822519u;
-    n ^= n >> 13;
-    n *= 3266489917u;
-    n ^= n >> 16;
-    return static_cast<float>(n & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
-}
 
 // A cloud of round billows (cells of them) about the centre, each lit from
 // the upper left: its density (0..1) and its light (0..1, density-weighted).
@@ -373,10 +361,10 @@ void Billows(const STexel& t, int nBillows, float* pfDensity, float* pfLight)
     const float fRough = t.noise.Fractal(t.u, t.v, t.r.m_fScale, t.r.m_nOctaves) - 0.5f;
     for (int i = 0; i < nBillows; ++i) {
         const float fAngle =
-            2.0f * kPi * (static_cast<float>(i) / nBillows + 0.3f * Hash01(t.r.m_nSeed, i, 0));
-        const float fRadius = i == 0 ? 0.26f : 0.13f + 0.08f * Hash01(t.r.m_nSeed, i, 1);
+            2.0f * kPi * (static_cast<float>(i) / nBillows + 0.3f * TextureHash01(t.r.m_nSeed, i, 0));
+        const float fRadius = i == 0 ? 0.26f : 0.13f + 0.08f * TextureHash01(t.r.m_nSeed, i, 1);
         const float fOut =
-            i == 0 ? 0.0f : std::min(0.44f - fRadius, 0.16f + 0.1f * Hash01(t.r.m_nSeed, i, 2));
+            i == 0 ? 0.0f : std::min(0.44f - fRadius, 0.16f + 0.1f * TextureHash01(t.r.m_nSeed, i, 2));
         const float dx = (t.u - 0.5f - std::cos(fAngle) * fOut) / fRadius;
         const float dy = (t.v - 0.52f - std::sin(fAngle) * fOut * 0.8f) / fRadius;
         const float r2 = dx * dx + dy * dy;
@@ -426,13 +414,13 @@ SColour ShredsTexel(const STexel& t)
     const float fTorn = t.noise.Fractal(t.u, t.v, t.r.m_fScale, 3) - 0.5f;
     for (int i = 0; i < t.r.m_nCells; ++i) {
         // Spread round the centre, each at its own distance and angle.
-        const float fAround = 2.0f * kPi * (static_cast<float>(i) + 0.6f * Hash01(t.r.m_nSeed, i, 0)) /
+        const float fAround = 2.0f * kPi * (static_cast<float>(i) + 0.6f * TextureHash01(t.r.m_nSeed, i, 0)) /
                               static_cast<float>(t.r.m_nCells);
-        const float fOut = i == 0 ? 0.0f : 0.16f + 0.12f * Hash01(t.r.m_nSeed, i, 1);
+        const float fOut = i == 0 ? 0.0f : 0.16f + 0.12f * TextureHash01(t.r.m_nSeed, i, 1);
         const float cx = 0.5f + std::cos(fAround) * fOut, cy = 0.5f + std::sin(fAround) * fOut;
-        const float fTurn = fAround + kHalfTurn * (Hash01(t.r.m_nSeed, i, 2) - 0.5f);
-        const float fLength = 0.1f + 0.07f * Hash01(t.r.m_nSeed, i, 3);
-        const float fBend = (Hash01(t.r.m_nSeed, i, 4) - 0.5f) * 2.0f;
+        const float fTurn = fAround + kHalfTurn * (TextureHash01(t.r.m_nSeed, i, 2) - 0.5f);
+        const float fLength = 0.1f + 0.07f * TextureHash01(t.r.m_nSeed, i, 3);
+        const float fBend = (TextureHash01(t.r.m_nSeed, i, 4) - 0.5f) * 2.0f;
         const float du = t.u - cx, dv = t.v - cy;
         const float a = du * std::cos(fTurn) + dv * std::sin(fTurn);
         const float b = -du * std::sin(fTurn) + dv * std::cos(fTurn) - fBend * a * a;
@@ -472,10 +460,10 @@ SColour DustTexel(const STexel& t)
     SColour c = PuffTexel(STexel{t.r, t.noise, t.u, t.v, t.du, t.dv, t.b, Shade(t.b, 0.65f)});
     c.a *= 0.8f;
     for (int i = 0; i < 6; ++i) {
-        const float cx = 0.22f + 0.56f * Hash01(t.r.m_nSeed, i, 7),
-                    cy = 0.22f + 0.56f * Hash01(t.r.m_nSeed, i, 8);
-        const float fSize = 0.04f + 0.035f * Hash01(t.r.m_nSeed, i, 9);
-        const float fTurn = kPi * Hash01(t.r.m_nSeed, i, 10);
+        const float cx = 0.22f + 0.56f * TextureHash01(t.r.m_nSeed, i, 7),
+                    cy = 0.22f + 0.56f * TextureHash01(t.r.m_nSeed, i, 8);
+        const float fSize = 0.04f + 0.035f * TextureHash01(t.r.m_nSeed, i, 9);
+        const float fTurn = kPi * TextureHash01(t.r.m_nSeed, i, 10);
         const float du = t.u - cx, dv = t.v - cy;
         const float a = du * std::cos(fTurn) + dv * std::sin(fTurn);
         const float b = -du * std::sin(fTurn) + dv * std::cos(fTurn);
@@ -790,4 +778,16 @@ std::vector<uint8_t> EncodeTga32(int nWidth, int nHeight, const std::vector<uint
         bytes.push_back(rgba[i + 3]);
     }
     return bytes;
+}
+
+float TextureHash01(uint32_t nSeed, int i, int k)
+{
+    uint32_t n =
+        nSeed * 747796405u + static_cast<uint32_t>(i) * 2891336453u + static_cast<uint32_t>(k) * 277803737u;
+    n ^= n >> 16;
+    n *= 2246822519u;
+    n ^= n >> 13;
+    n *= 3266489917u;
+    n ^= n >> 16;
+    return static_cast<float>(n & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
 }

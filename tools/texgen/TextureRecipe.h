@@ -85,5 +85,9 @@ int ParseTextureRecipes(const std::string& text, const std::string& fileName, st
 // Renders a recipe as rows top to bottom of red, green, blue, alpha bytes.
 std::vector<uint8_t> RenderTextureRecipe(const STextureRecipe& recipe);
 
+// A number in 0..1 fixed by a seed and two indices, the same on every run:
+// what a texture places or varies per shape or per glyph.
+float TextureHash01(uint32_t nSeed, int i, int k);
+
 // An uncompressed 32-bit TGA (type 2, top-left origin, 8 alpha bits) of RGBA rows.
 std::vector<uint8_t> EncodeTga32(int nWidth, int nHeight, const std::vector<uint8_t>& rgba);
