@@ -510,8 +510,8 @@ void CGame::ShowLevelDoneDialog()
         return;
     }
     // Which text the dialog shows and how warm the praise is, as the goals prepared them.
-    const int bOwn = m_pGameLogic ? m_pGameLogic->GetLevelDoneOwnSolution() : 1;
-    pDone->Open(bOwn ? 0 : 1, m_pGameLogic ? m_pGameLogic->GetLevelDonePraise() : 0);
+    const int bStoredShown = m_pGameLogic ? m_pGameLogic->GetLevelDoneStoredShown() : 0;
+    pDone->Open(bStoredShown, m_pGameLogic ? m_pGameLogic->GetLevelDonePraise() : 0);
     LogLine("Game: the level-done dialog is shown\n");
 }
 

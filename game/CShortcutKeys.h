@@ -63,7 +63,7 @@ public:
         int bLevelMode = 0;
         int bEditView = 0; // lab mode on its editor side
         int bRunning = 0;
-        int bSolved = 0; // the experiment was solved (level mode)
+        int bSolved = 0; // the run's solve holds S back (level mode), as it holds the lever
     };
     typedef std::function<int(int nScanCode)> KeyState;
 

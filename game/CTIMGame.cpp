@@ -577,7 +577,9 @@ void CTIMGame::EnterLevelMode(int nIndex)
     SetNodeVisible(m_pSwitchEditorGame, 0);
     RemoveParticleSystems(GetModelManager()->GetScene()->GetRoot());
     m_pApp->SetCamera(CVector3(0.0f, 0.0f, kGameCameraZ), CVector3());
-    m_nScoreTotal = 0;
+    // The total belongs to the player's sequence, not to one entry: leaving
+    // to the start menu and coming back keeps it; only a new game starts at 0.
+    if (m_bNewGame) m_nScoreTotal = 0;
     InitLevel(nIndex);
     m_apCounters[kHighScore]->SetVisible(0);
     m_apCounters[kElementCount]->SetVisible(0);
@@ -785,17 +787,23 @@ void CTIMGame::RemoveEffect(void* pEffect)
     if (m_pEffectList && pEffect) m_pEffectList->Remove(static_cast<CEffectListEntry*>(pEffect));
 }
 
+int CTIMGame::IsTaskTextShown() const { return m_pDialogs && m_pDialogs->IsDialogShown(ITIMDialogs::kMemo); }
+
 int CTIMGame::IsLevelDoneShown() const { return m_pApp ? m_pApp->IsLevelDoneShown() : 0; }
 
-void CTIMGame::PrepareLevelDone(int bOwnSolution, int nPraise)
+void CTIMGame::PrepareLevelDone(int bStoredShown, int nPraise)
 {
-    m_bLevelDoneOwn = bOwnSolution ? 1 : 0;
+    m_bLevelDoneStored = bStoredShown ? 1 : 0;
     m_nLevelDonePraise = nPraise < 0 ? 0 : (nPraise > 2 ? 2 : nPraise);
 }
 
 void CTIMGame::MarkExperimentPassed()
 {
+    // The lab keeps the best total: the start menu's high score grows with it.
+    if (m_pContent->GetScore() < m_nScoreTotal) m_pContent->SetScore(m_nScoreTotal);
     CWorldChunk* pChunk = m_pContent->GetCurrent();
+    // A certificate only for an experiment passed now for the first time.
+    m_bCertificatesEnabled = pChunk && !pChunk->IsPassed();
     if (pChunk) pChunk->SetPassed(1);
 }
 

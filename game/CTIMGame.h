@@ -198,9 +198,16 @@ public:
     int GetContinueIndex() const;
     // Starts experiment i of the lab in level mode.
     void InitLevel(int nIndex);
+    // 1 while S and the start/stop lever may start or stop the run: not in
+    // level mode between a solve and the level-done dialog's answer. Both
+    // ask here so that they always agree.
+    int IsRunToggleOpen() const;
     // The level-done dialog's continue: a certificate when one is due, else the next experiment.
     void GameLevelDoneContinue();
     void InitNextLevel() override;
+    // The level's solved flag, solve count and solution switch of an earlier
+    // visit forgotten: an experiment starts unsolved however it is reached.
+    void ForgetLastVisit();
     // The certificate's rank due after experiment i of a lab of n (-1: none).
     static int CertificateRank(int nIndex, int nCount);
     static const char* CertificateKey(int nRank);
@@ -556,14 +563,15 @@ public:
     // Goals and solving (the level's goal logic asks these).
     int IsCertificateShown() const override { return m_nScreenState == kScreenCertificate; }
     int IsLevelDoneShown() const override;
-    void PrepareLevelDone(int bOwnSolution, int nPraise) override;
+    int IsTaskTextShown() const override;
+    void PrepareLevelDone(int bStoredShown, int nPraise) override;
     void AddScore(int nPoints) override { m_nScoreTotal += nPoints; }
     void MarkExperimentPassed() override;
     CSoundHandler* GetSoundEffects() override;
     CGameEffects* GetGameEffects() override { return m_pEffects.get(); }
-    // What the level-done dialog shows: the own solution (1) or the stored
-    // one, and the praise 0..2.
-    int GetLevelDoneOwnSolution() const { return m_bLevelDoneOwn; }
+    // What the level-done dialog shows: 1 while the stored solution is on the
+    // board (its switch offers the own one), and the praise 0..2.
+    int GetLevelDoneStoredShown() const { return m_bLevelDoneStored; }
     int GetLevelDonePraise() const { return m_nLevelDonePraise; }
     CShader* GetFuseShader() override { return nullptr; }
 
@@ -867,7 +875,7 @@ private:
     std::unique_ptr<CEffectList> m_pEffectList;
     // The game's contact callback in the physics world.
     std::unique_ptr<CContactRules> m_pContactRules;
-    int m_bLevelDoneOwn = 1;
+    int m_bLevelDoneStored = 0;
     int m_nLevelDonePraise = 0;
     std::unique_ptr<CFuseEffectsHost> m_pFuseHost;
     std::unique_ptr<CConnectionList> m_pConnectionList;

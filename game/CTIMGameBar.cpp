@@ -172,7 +172,7 @@ void CTIMGame::OnGuiButton(M3DOMNode* pPressed)
     const char* pszName = pButton->GetName();
     const int bRunning = m_pLevel->IsRunning();
     if (std::strcmp(pszName, "mo_switch_start_stop") == 0) {
-        if (!(m_bLevelMode && m_pLevel->IsSolved())) StartStopSimulation();
+        if (IsRunToggleOpen()) StartStopSimulation();
     } else if (std::strcmp(pszName, "mo_switch_editor_game") == 0) {
         SwitchEditorGame();
     } else if (StartsWith(pszName, "mo_button_context_")) {

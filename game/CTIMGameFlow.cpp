@@ -178,7 +178,7 @@ void CTIMGame::InitLevel(int nIndex)
     LockLevelElements();
     HideLevelGoalZones();
     m_dLevelStartTime = Now();
-    m_pLevel->SetSolved(0);
+    ForgetLastVisit();
     if (!m_bIntroSuppressed && !m_bReplay) {
         PlayLevelIntro(nIndex);
         if (!m_bDescriptionSuppressed && m_pDialogs) m_pDialogs->ShowMemo(m_pLevel->GetDescription().GetText());
@@ -187,6 +187,19 @@ void CTIMGame::InitLevel(int nIndex)
     m_pLevel->SetRunning(0);
     SetStartStopShown(kPlayShown);
     Log("Game: experiment %d \"%s\" starts\n", nIndex + 1, m_pLevel->GetExperimentName());
+}
+
+int CTIMGame::IsRunToggleOpen() const { return !(m_bLevelMode && m_pLevel->IsSolved()); }
+
+void CTIMGame::ForgetLastVisit()
+{
+    // However the experiment was reached (next, start menu, continue, the
+    // level list), nothing of an earlier visit may count as solved here:
+    // a stale solve count would lock S and let the lever call an unsolved
+    // run a success.
+    m_pLevel->SetSolved(0);
+    m_pLevel->SetSolveCount(0);
+    m_pLevel->SetOwnSolution(0);
 }
 
 int CTIMGame::IsMakerLab() const

@@ -312,7 +312,7 @@ void CTIMGame::RunShortcuts()
     modes.bLevelMode = m_bLevelMode;
     modes.bEditView = IsEditView();
     modes.bRunning = m_pLevel->IsRunning();
-    modes.bSolved = m_pLevel->GetSolveCount() > 0;
+    modes.bSolved = !IsRunToggleOpen();
     const std::vector<CShortcutKeys::SAction> actions =
         m_shortcuts.Run(modes, [this](int nScanCode) { return IsKeyDown(nScanCode); });
     for (const CShortcutKeys::SAction& action : actions) RunShortcut(action.nAction, action.nArgument);

@@ -45,6 +45,8 @@ public:
     // Shows and focuses a dialog, or hides it.
     virtual void ShowDialog(EDialog eDialog) = 0;
     virtual void HideDialog(EDialog eDialog) = 0;
+    // 1 while the dialog is shown.
+    virtual int IsDialogShown(EDialog /*eDialog*/) const { return 0; }
     // Fills list 3 of a dialog; selects an item (-1: none) and scrolls it into view.
     virtual void SetListItems(EDialog eDialog, const std::vector<SListItem>& items) = 0;
     virtual void SelectListItem(EDialog eDialog, int nIndex) = 0;

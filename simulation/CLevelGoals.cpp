@@ -127,7 +127,8 @@ double CLevelGoals::Clock() const
 
 void CLevelGoals::TickTimeCounter(double dTickLength)
 {
-    if (!m_pLevel->GetHost()->IsLevelMode() || m_pLevel->IsSolved()) return;
+    ILevelHost* pHost = m_pLevel->GetHost();
+    if (!pHost->IsLevelMode() || m_pLevel->IsSolved() || pHost->IsTaskTextShown()) return;
     if (m_pLevel->GetTimeCounter() > 0.0)
         m_pLevel->SetTimeCounter(std::max(0.0, m_pLevel->GetTimeCounter() - dTickLength));
 }

@@ -45,7 +45,8 @@ public:
     // overlaps.
     void CheckZoneGoals(M3DOMNode* pElement, M3DOMNode* pPart);
     // Once per tick: the time counter runs down in level-play mode while the
-    // level is unsolved (stopping at 0), whether or not a run is on.
+    // level is unsolved (stopping at 0), whether or not a run is on, once the
+    // task text is closed.
     void TickTimeCounter(double dTickLength);
     // Once per frame: shows the level-done dialog on the first frame more
     // than two seconds after the solve (level-play mode, a run on, no

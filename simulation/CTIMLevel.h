@@ -381,7 +381,9 @@ public:
     void SetReachedCount(int nCount) { m_nReachedCount = nCount; }
     double GetSolvedTime() const { return m_dSolvedTime; }
     void SetSolvedTime(double dTime) { m_dSolvedTime = dTime; }
-    // 1: the player's own solution is shown (not the stored one).
+    // The solution switch's flag: 1 while the experiment's stored solution is
+    // on the board (the switch then offers the player's own, "Own_solution"),
+    // 0 while the player's own solution is (the switch offers "Spoiler").
     int IsOwnSolution() const { return m_bOwnSolution; }
     void SetOwnSolution(int bOwn) { m_bOwnSolution = bOwn ? 1 : 0; }
     // The helper objects made for the elements (cones, attachments, fuses).

@@ -94,10 +94,14 @@ public:
     virtual int IsCertificateShown() const { return 0; }
     // 1 while the level-done dialog is shown.
     virtual int IsLevelDoneShown() const { return 0; }
-    // Prepares the level-done dialog: which of its texts it shows (the own
-    // solution or the spoiler; the praise 0..2) and the focus on its first
-    // button. OnLevelDone shows it later.
-    virtual void PrepareLevelDone(int /*bOwnSolution*/, int /*nPraise*/) {}
+    // Prepares the level-done dialog: what its solution switch offers (with
+    // bStoredShown set the stored solution is on the board and the switch
+    // offers the player's own; else it offers the spoiler), the praise 0..2
+    // and the focus on its first button. OnLevelDone shows it later.
+    virtual void PrepareLevelDone(int /*bStoredShown*/, int /*nPraise*/) {}
+    // 1 while the experiment's task text is open over the board: the time
+    // bonus does not run down while the player is still reading.
+    virtual int IsTaskTextShown() const { return 0; }
     // Adds points to the player's score.
     virtual void AddScore(int /*nPoints*/) {}
     // Plays the spoken comment on a result, 0 (best) .. 4; answers its channel.

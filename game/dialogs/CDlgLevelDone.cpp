@@ -115,5 +115,6 @@ void CDlgLevelDone::SwitchSolution()
         if (pSwitch) pSwitch->SetName(kSpoiler);
         pLevel->SetOwnSolution(0);
     }
-    // (The goal zones are hidden again here once the level draws them.)
+    // Either board came back with its goal zones shown: the game side hides them.
+    pLevel->HideGoalZones();
 }

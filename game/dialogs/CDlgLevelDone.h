@@ -25,8 +25,8 @@ public:
     CDlgLevelDone();
     ~CDlgLevelDone() override;
 
-    // Names the switch after the level's own-solution flag (set: the stored
-    // solution is shown) and the praise after nPraise (0 to 2), shows the
+    // Names the switch after what it offers (bStoredShown: the stored
+    // solution is on the board, the switch offers the own one) and the praise after nPraise (0 to 2), shows the
     // dialog and focuses its first control.
     void Open(int bStoredShown, int nPraise);
     void OnNotify(int nId, int nCode) override;

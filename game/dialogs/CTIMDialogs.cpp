@@ -59,6 +59,12 @@ void CTIMDialogs::HideDialog(EDialog eDialog)
     if (CWnd* pDialog = m_pDesktop ? m_pDesktop->GetChild(DesktopId(eDialog)) : nullptr) pDialog->Hide();
 }
 
+int CTIMDialogs::IsDialogShown(EDialog eDialog) const
+{
+    const CWnd* pDialog = m_pDesktop ? m_pDesktop->GetChild(DesktopId(eDialog)) : nullptr;
+    return pDialog && pDialog->IsShown();
+}
+
 void CTIMDialogs::SetListItems(EDialog eDialog, const std::vector<SListItem>& items)
 {
     (void)items;

@@ -32,6 +32,7 @@ public:
                      int nMode, const char* pszAllowed) override;
     void ShowDialog(EDialog eDialog) override;
     void HideDialog(EDialog eDialog) override;
+    int IsDialogShown(EDialog eDialog) const override;
     void SetListItems(EDialog eDialog, const std::vector<SListItem>& items) override;
     void SelectListItem(EDialog eDialog, int nIndex) override;
     void ShowMemo(const char* pszText) override;
