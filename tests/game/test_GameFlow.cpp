@@ -1,18 +1,37 @@
 // The game flow: the level list in blocks of 25, the continue index, the
 // certificates, the level commands answered yes and no (a failed save keeps
 // the player's level), and the professor's speech and the music on their
-// own channels.
+// own channels. Then the flow as a player takes it on the built game lab:
+// an experiment reached after leaving starts unsolved, S and the lever
+// agree, the score survives leaving and becomes the high score, a second
+// solve gives no second certificate, the level-done switch reads what it
+// offers, the time bonus waits for the task text, and every hidden goal zone
+// has a star a child can see.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
 #include "EditorTestWorld.h"
+#include "HeadlessGameFixture.h"
+#include "game/CFlipCounter.h"
+#include "game/dialogs/CDlgLevelDone.h"
+#include "game/dialogs/CDlgMemoBox.h"
+#include "game/dialogs/CDlgMessageBox.h"
+#include "game/dialogs/CDlgStartLevel.h"
+#include "gui/CWndDesktop.h"
+#include "scene/M3DOM.h"
+#include "scene/M3DOMNode.h"
+#include "scene/M3DOMScene.h"
 #include "core/GameKeys.h"
 #include "game/CWorldContent.h"
 #include "gui/CMessageList.h"
 #include "platform/CSoundDeviceNull.h"
 #include "platform/CSoundOggWriter.h"
+#include "simulation/CLevelGoals.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
 
@@ -284,4 +303,417 @@ TEST(GameFlowSpeech, CommentsPlayOnTheirOwnChannelAndNeverFromAnEmptyFolder)
     EXPECT_EQ(nMusic, pGame->GetMusicChannel());
     EXPECT_EQ(nNext, device.m_nNext);
     EXPECT_EQ(1, pGame->GetMusicTheme());
+}
+
+// --- The flow as a player takes it ----------------------------------------------------------
+// The real application on its headless twins with the built game lab: the
+// scripted mouse clicks the start menu's notes, the parts bar, the board's
+// lever and the dialogs' buttons where the 1024 x 768 window shows them, and
+// the keyboard presses S; every frame is the game's own.
+
+namespace {
+
+constexpr int kScanS = 31;
+constexpr int kScanRight = 205;
+constexpr int kScanLeft = 203;
+constexpr float kMenuEyeZ = -6.8f;
+constexpr float kBoardEyeZ = -12.8f;
+// Frames of 0.02 s: a run solves within 30 s of game time.
+constexpr int kSolveFrames = 1500;
+constexpr int kSettleFrames = 60;
+
+struct SPoint {
+    int x, y;
+};
+
+// Where the camera (eye at z looking along +z at the origin, 30 degrees of
+// view from top to bottom, 4:3) shows a point in the 1024 x 768 window.
+SPoint Project(float fEyeZ, float fX, float fY, float fZ)
+{
+    const float fHalfHeight = (fZ - fEyeZ) * std::tan(0.5235988f / 2.0f);
+    const float fHalfWidth = fHalfHeight * 4.0f / 3.0f;
+    return {static_cast<int>((fX / fHalfWidth + 1.0f) * 0.5f * 1024.0f),
+            static_cast<int>((1.0f - fY / fHalfHeight) * 0.5f * 768.0f)};
+}
+SPoint Board(float fX, float fY) { return Project(kBoardEyeZ, fX, fY, 0.0f); }
+// The middle of a note's card lies 0.24 below its pin.
+const SPoint kNewGameNote = Project(kMenuEyeZ, -1.59f, 1.17f, -0.1f);
+const SPoint kContinueNote = Project(kMenuEyeZ, -1.59f, 0.63f, -0.1f);
+const SPoint kStartLevelNote = Project(kMenuEyeZ, -1.59f, 0.09f, -0.1f);
+// The parts bar's entry k (the bar at (4, 2.2), 0.9 between entries).
+SPoint PartsBarEntry(int k) { return Board(4.0f, 2.2f - 0.9f * static_cast<float>(k)); }
+
+// One part of a solution: the parts-bar entry, where it goes, its turns
+// (positive to the right).
+struct SPlacement {
+    int nEntry;
+    float fX, fY;
+    int nTurns;
+};
+
+class CPlayer {
+public:
+    explicit CPlayer(const char* pszName) : m_run(pszName)
+    {
+        namespace fs = std::filesystem;
+        const fs::path lab = fs::path(GAME_RUN_DIR) / "data/labs/morv.cml";
+        m_bHasLab = fs::exists(lab);
+        if (m_bHasLab) fs::copy_file(lab, m_run.File("data/labs/morv.cml"));
+    }
+    // Starts the game and waits for its start menu.
+    bool Start()
+    {
+        if (!m_bHasLab || !m_run.Start()) return false;
+        m_run.Input().SetFocus(1);
+        Frames(kSettleFrames);
+        return Logic().IsStartMenu() != 0;
+    }
+    bool HasLab() const { return m_bHasLab; }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) m_run.Frame(0.02);
+    }
+    void Click(SPoint at)
+    {
+        m_run.Input().MoveCursorTo(at.x, at.y);
+        Frames(20);
+        m_run.Input().PressButton(0);
+        Frames(3);
+        m_run.Input().ReleaseButton(0);
+        Frames(10);
+    }
+    void Key(int nScanCode)
+    {
+        m_run.Input().PressKey(nScanCode);
+        Frames(3);
+        m_run.Input().ReleaseKey(nScanCode);
+        Frames(5);
+    }
+    // A click on the middle of a window as the window shows it.
+    void ClickWindow(const CWnd* pWnd)
+    {
+        ASSERT_NE(nullptr, pWnd);
+        ASSERT_TRUE(pWnd->IsShown()) << pWnd->GetName();
+        const CWndRect& r = pWnd->GetScreenRect();
+        Click({static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)});
+    }
+    // Row n of a list box (rows of 22 pixels from its top).
+    void ClickListRow(const CWnd* pList, int nRow)
+    {
+        const CWndRect& r = pList->GetScreenRect();
+        Click({static_cast<int>((r.left + r.right) / 2), static_cast<int>(r.top) + 11 + 22 * nRow});
+    }
+    CWnd* Dialog(int nId) { return m_run.Game().GetDialog(nId); }
+    CWnd* Control(int nDialog, int nId) { return Dialog(nDialog) ? Dialog(nDialog)->GetChild(nId) : nullptr; }
+    M3DOMNode* SceneNode(const char* pszName)
+    {
+        return m_run.Game().GetModelManager()->GetScene()->FindByName(pszName);
+    }
+    // The lever of the board, where the camera shows it.
+    SPoint Lever()
+    {
+        M3DOMNode* pLever = SceneNode("mo_switch_start_stop");
+        const CVector3 v = pLever ? pLever->m_vPos : CVector3();
+        return Project(kBoardEyeZ, v.x, v.y, v.z);
+    }
+    // Closes the task text that opens with an experiment and moves the mouse
+    // onto the board, which gives the board the keyboard again.
+    void CloseTaskText()
+    {
+        ClickWindow(Control(CGame::kDialogMemoBox, CDlgMemoBox::kIdClose));
+        m_run.Input().MoveCursorTo(300, 600);
+        Frames(10);
+    }
+    void Place(const SPlacement& part)
+    {
+        Click(PartsBarEntry(part.nEntry));
+        const SPoint at = Board(part.fX, part.fY);
+        m_run.Input().MoveCursorTo(at.x, at.y);
+        Frames(20);
+        for (int i = 0; i < std::abs(part.nTurns); ++i) Key(part.nTurns > 0 ? kScanRight : kScanLeft);
+        Click(at);
+        m_run.Input().MoveCursorTo(300, 600);
+        Frames(10);
+    }
+    // Frames until the level-done dialog shows; false when it never does.
+    bool WaitForLevelDone(int nFrames = kSolveFrames)
+    {
+        for (int i = 0; i < nFrames && !m_run.Game().IsLevelDoneShown(); ++i) m_run.Frame(0.02);
+        return m_run.Game().IsLevelDoneShown() != 0;
+    }
+    // The experiment's task text closed, its parts laid, S: solved.
+    void Solve(const std::vector<SPlacement>& parts)
+    {
+        CloseTaskText();
+        for (const SPlacement& part : parts) Place(part);
+        Key(kScanS);
+        ASSERT_TRUE(WaitForLevelDone()) << "experiment " << Logic().GetLevelIndex() + 1 << "\n" << m_run.Log();
+    }
+    void LevelDoneButton(int nId) { ClickWindow(Control(CGame::kDialogLevelDone, nId)); }
+    // "Aufhören", then "Ja" in the question over the dialog.
+    void LeaveFromLevelDone()
+    {
+        LevelDoneButton(CDlgLevelDone::kIdLeave);
+        CWnd* pDone = Dialog(CGame::kDialogLevelDone);
+        CWnd* pBox = pDone ? pDone->GetChild(CDlgLevelDone::GetQuestionId()) : nullptr;
+        ASSERT_NE(nullptr, pBox);
+        ClickWindow(pBox->GetChild(CDlgMessageBox::kYes));
+        Frames(kSettleFrames);
+    }
+    // The board's exit button, then "Ja" in its question.
+    void LeaveByExitButton()
+    {
+        M3DOMNode* pExit = SceneNode("mo_button_exit_game");
+        ASSERT_NE(nullptr, pExit);
+        Click(Project(kBoardEyeZ, pExit->m_vPos.x, pExit->m_vPos.y, pExit->m_vPos.z));
+        CWndDesktop* pDesktop = m_run.Game().GetDesktop();
+        CWnd* pBox = pDesktop->GetChild(pDesktop->GetOpenQuestionId());
+        ASSERT_NE(nullptr, pBox) << m_run.Log();
+        ClickWindow(pBox->GetChild(CDlgMessageBox::kYes));
+        Frames(kSettleFrames);
+    }
+    // The number a flip counter shows once its flaps have settled.
+    int Shown(int nCounter)
+    {
+        const CFlipCounter* pCounter = Logic().GetCounter(nCounter);
+        int nNumber = 0;
+        for (int i = 0; pCounter && i < pCounter->GetDigitCount(); ++i) nNumber = nNumber * 10 + pCounter->GetDigitState(i);
+        return nNumber;
+    }
+    int IsRunning() { return Logic().GetLevel()->IsRunning(); }
+
+    CTIMGame& Logic() { return m_run.Logic(); }
+    gametest::CHeadlessRun& Run() { return m_run; }
+
+private:
+    gametest::CHeadlessRun m_run;
+    bool m_bHasLab = false;
+};
+
+// The solutions of the game lab's first three experiments and of its eleventh.
+const std::vector<SPlacement> kSolution1 = {{0, -2.0f, -1.1f, 1}};
+const std::vector<SPlacement> kSolution2 = {{0, -2.25f, -2.02f, 0}, {0, -2.0f, -2.02f, 0}};
+const std::vector<SPlacement> kSolution3 = {{0, -1.5f, 1.0f, 0}};
+const std::vector<SPlacement> kSolution11 = {{0, 0.32f, 0.05f, -3}};
+
+} // namespace
+
+// After "Aufhören" and "Ja" the start menu's "Weiterspielen" starts the next
+// experiment unsolved: S starts and stops its run, the lever does the same,
+// and the lever during a run that reached no goal stops it without a
+// "Geschafft!".
+TEST(GameFlowPlay, AfterLeavingTheNextExperimentStartsUnsolvedAndSAndTheLeverAgree)
+{
+    CPlayer player("flow_play_leave");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kNewGameNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    ASSERT_NO_FATAL_FAILURE(player.Solve(kSolution1));
+    ASSERT_NO_FATAL_FAILURE(player.LeaveFromLevelDone());
+    ASSERT_TRUE(player.Logic().IsStartMenu());
+
+    player.Click(kContinueNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    EXPECT_EQ(1, player.Logic().GetLevelIndex());
+    player.CloseTaskText();
+    EXPECT_STREQ("gui_switch_simu_button_play", player.Logic().GetStartStopShown());
+
+    struct SToggle {
+        const char* pszHow;
+        bool bLever;
+    } aToggles[] = {{"S", false}, {"lever", true}};
+    for (const SToggle& toggle : aToggles) {
+        SCOPED_TRACE(toggle.pszHow);
+        const auto press = [&] { toggle.bLever ? player.Click(player.Lever()) : player.Key(kScanS); };
+        press();
+        EXPECT_TRUE(player.IsRunning());
+        EXPECT_STREQ("gui_switch_simu_button_pause", player.Logic().GetStartStopShown());
+        player.Frames(50);
+        press();
+        EXPECT_FALSE(player.IsRunning());
+        EXPECT_STREQ("gui_switch_simu_button_play", player.Logic().GetStartStopShown());
+        // No goal was reached: nothing calls it a success.
+        player.Frames(150);
+        EXPECT_FALSE(player.Run().Game().IsLevelDoneShown());
+        EXPECT_EQ(0, player.Logic().GetLevel()->GetSolveCount());
+    }
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// Three experiments solved in a row: the total the board shows survives
+// "Aufhören", the start menu's high score shows it, the lab file keeps it,
+// and "Weiterspielen" goes on from it.
+TEST(GameFlowPlay, TheScoreOfThreeExperimentsSurvivesLeavingAndBecomesTheHighScore)
+{
+    CPlayer player("flow_play_score");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kNewGameNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    int nLast = 0;
+    for (const std::vector<SPlacement>* pSolution : {&kSolution1, &kSolution2, &kSolution3}) {
+        SCOPED_TRACE(player.Logic().GetLevelIndex() + 1);
+        ASSERT_NO_FATAL_FAILURE(player.Solve(*pSolution));
+        player.Frames(kSettleFrames);
+        const int nTotal = player.Shown(CTIMGame::kScore);
+        EXPECT_GT(nTotal, nLast);
+        nLast = nTotal;
+        if (pSolution != &kSolution3) player.LevelDoneButton(CDlgLevelDone::kIdNext);
+    }
+    ASSERT_NO_FATAL_FAILURE(player.LeaveFromLevelDone());
+    ASSERT_TRUE(player.Logic().IsStartMenu());
+    player.Frames(200);
+    EXPECT_EQ(nLast, player.Shown(CTIMGame::kHighScore));
+    // Read back from the file, as the next start of the game reads it.
+    CWorldContent stored;
+    std::vector<char> header(CWorldContent::kHeaderSize);
+    stored.SetDirectory(player.Run().File("data/labs/").c_str());
+    stored.SetExtension(".cml");
+    ASSERT_GT(stored.Read("morv", header.data(), CWorldContent::kHeaderSize, kScriptKey), 0);
+    EXPECT_EQ(nLast, stored.GetScore());
+
+    player.Click(kContinueNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    EXPECT_EQ(3, player.Logic().GetLevelIndex());
+    player.Frames(200);
+    EXPECT_EQ(nLast, player.Shown(CTIMGame::kScore));
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// The eleventh experiment gives the first certificate when it is passed for
+// the first time; chosen again in the level list and solved again, "Weiter"
+// goes straight on to the twelfth.
+TEST(GameFlowPlay, ASecondSolveGivesNoSecondCertificate)
+{
+    CPlayer player("flow_play_certificate");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    const auto playEleventh = [&] {
+        player.Click(kStartLevelNote);
+        CWnd* pList = player.Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdList);
+        ASSERT_NE(nullptr, pList);
+        player.ClickListRow(pList, 10);
+        player.ClickWindow(player.Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdStart));
+        ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+        ASSERT_EQ(10, player.Logic().GetLevelIndex());
+        ASSERT_NO_FATAL_FAILURE(player.Solve(kSolution11));
+        player.LevelDoneButton(CDlgLevelDone::kIdNext);
+    };
+    ASSERT_NO_FATAL_FAILURE(playEleventh());
+    EXPECT_EQ(CTIMGame::kScreenCertificate, player.Logic().GetScreenState());
+    EXPECT_STREQ("certificate_status_trainee", player.Logic().GetCertificateKey());
+    EXPECT_TRUE(player.Logic().GetNode("mo_certificate")->m_bVisible);
+    // A click on the certificate goes on to the twelfth experiment; leave from there.
+    player.Click({512, 384});
+    EXPECT_EQ(11, player.Logic().GetLevelIndex());
+    EXPECT_FALSE(player.Logic().GetNode("mo_certificate")->m_bVisible);
+    player.CloseTaskText();
+    ASSERT_NO_FATAL_FAILURE(player.LeaveByExitButton());
+    ASSERT_TRUE(player.Logic().IsStartMenu());
+
+    ASSERT_NO_FATAL_FAILURE(playEleventh());
+    EXPECT_NE(CTIMGame::kScreenCertificate, player.Logic().GetScreenState());
+    EXPECT_FALSE(player.Logic().GetNode("mo_certificate")->m_bVisible);
+    EXPECT_EQ(11, player.Logic().GetLevelIndex());
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// A goal zone is hidden on the game side, so a child cannot see it: every
+// experiment of the game lab with a goal zone shows a star over it when it
+// starts, and its task text never asks for the green field no one sees.
+TEST(GameFlowGoals, EveryHiddenGoalZoneHasAVisibleStarWhenTheExperimentStarts)
+{
+    CPlayer player("flow_goal_stars");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    CTIMGame& logic = player.Logic();
+    const int nCount = logic.GetContent()->GetChunkCount();
+    ASSERT_GT(nCount, 0);
+    int nWithZones = 0;
+    for (int i = 0; i < nCount; ++i) {
+        SCOPED_TRACE(i + 1);
+        logic.EnterLevelMode(i);
+        player.Frames(2);
+        std::vector<M3DOMNode*> zones, stars;
+        for (M3DOMNode* pElement : *logic.GetLevel()->GetElements()) {
+            if (pElement->m_nID == CLevelGoals::kGoalZoneKind) zones.push_back(pElement);
+            if (pElement->m_nID == CLevelGoals::kMarkerKind) stars.push_back(pElement);
+        }
+        nWithZones += !zones.empty();
+        for (M3DOMNode* pZone : zones) {
+            EXPECT_FALSE(pZone->m_bVisible);
+            const bool bMarked = std::any_of(stars.begin(), stars.end(), [&](const M3DOMNode* pStar) {
+                return pStar->m_bVisible && std::hypot(pStar->m_vPos.x - pZone->m_vPos.x,
+                                                       pStar->m_vPos.y - pZone->m_vPos.y) < 0.25f;
+            });
+            EXPECT_TRUE(bMarked) << "no star over the zone at " << pZone->m_vPos.x << ", " << pZone->m_vPos.y;
+        }
+        const std::string text = logic.GetLevel()->GetDescription().GetText();
+        EXPECT_EQ(std::string::npos, text.find("Feld")) << text;
+    }
+    EXPECT_GE(nWithZones, 10);
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// The level-done dialog's switch names what it offers: over the player's own
+// solution it offers the stored one ("Spoiler"), over the stored one the
+// player's own ("Own_solution"); either board comes back with its goal zone
+// hidden and its star shown.
+TEST(GameFlowPlay, TheSolutionSwitchReadsWhatItOffersAndKeepsTheGoalZoneHidden)
+{
+    CPlayer player("flow_play_switch");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kStartLevelNote);
+    CWnd* pList = player.Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdList);
+    ASSERT_NE(nullptr, pList);
+    player.ClickListRow(pList, 2);
+    player.ClickWindow(player.Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdStart));
+    ASSERT_EQ(2, player.Logic().GetLevelIndex()) << player.Run().Log();
+    ASSERT_NO_FATAL_FAILURE(player.Solve(kSolution3));
+    CWnd* pSwitch = player.Control(CGame::kDialogLevelDone, CDlgLevelDone::kIdSolution);
+    ASSERT_NE(nullptr, pSwitch);
+    const auto elementOfKind = [&](int nKind) -> M3DOMNode* {
+        for (M3DOMNode* pElement : *player.Logic().GetLevel()->GetElements()) {
+            if (pElement->m_nID == nKind) return pElement;
+        }
+        return nullptr;
+    };
+    // The solved run is still on show at first; the switch stops it.
+    const char* const aOffered[] = {"Spoiler", "Own_solution", "Spoiler"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(aOffered[i], pSwitch->GetName());
+        M3DOMNode* pZone = elementOfKind(CLevelGoals::kGoalZoneKind);
+        M3DOMNode* pStar = elementOfKind(CLevelGoals::kMarkerKind);
+        ASSERT_NE(nullptr, pZone);
+        ASSERT_NE(nullptr, pStar);
+        EXPECT_FALSE(pZone->m_bVisible);
+        EXPECT_TRUE(i == 0 || pStar->m_bVisible);
+        player.ClickWindow(pSwitch);
+    }
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// The time bonus counts down only once the child has read the task: while
+// the task text is open the board's time counter stays at the experiment's
+// time; closed, it runs down.
+TEST(GameFlowPlay, TheTimeBonusWaitsUntilTheTaskTextIsClosed)
+{
+    CPlayer player("flow_play_time");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kNewGameNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    const int nTime = static_cast<int>(player.Logic().GetLevel()->GetTimeValue());
+    ASSERT_GT(nTime, 5);
+    player.Frames(500); // ten seconds of reading
+    EXPECT_TRUE(player.Dialog(CGame::kDialogMemoBox)->IsShown());
+    EXPECT_EQ(nTime, player.Shown(CTIMGame::kLevelScore));
+    player.CloseTaskText();
+    player.Frames(250);
+    EXPECT_LT(player.Shown(CTIMGame::kLevelScore), nTime);
+    EXPECT_GE(player.Shown(CTIMGame::kLevelScore), nTime - 6);
+    EXPECT_TRUE(player.Run().Stop());
 }

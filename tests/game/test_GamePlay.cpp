@@ -469,6 +469,55 @@ TEST_F(GamePlay, TheEleventhExperimentSolvedGivesTheFirstCertificate)
     ExpectCleanEnd(game);
 }
 
+// Where the task says "zum gelben Stern", the star stands on the board before
+// the run (the goal zone itself is hidden on the game side) and goes while
+// the run is on: experiment 3 chosen in the start-level dialog, its task text
+// closed, the star over its zone at (-1.3, -1.0) shows yellow; S hides it.
+TEST_F(GamePlay, TheStarOverAHiddenGoalZoneShowsBeforeTheRun)
+{
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+
+    Click(kStartLevelNote);
+    playtest::Sleep(1.0);
+    Click(StartLevelRow(2));
+    Click(kStartLevelGo);
+    ASSERT_TRUE(WaitForCount("Game: experiment 3 ", 1, kChangeSeconds)) << Log();
+    playtest::Sleep(2.0);
+    Click(kCloseDescription);
+    MoveTo({300, 600});
+    playtest::Sleep(1.0);
+    const SScreenPoint star = ProjectBoardPoint(-1.3f, -1.0f);
+    // Yellow: red and green strong, blue weak.
+    const auto yellowAround = [&](const playtest::SPicture& p) {
+        int nYellow = 0;
+        for (int y = star.y - 12; y <= star.y + 12; ++y) {
+            for (int x = star.x - 12; x <= star.x + 12; ++x) {
+                const uint32_t c = p.At(x, y);
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                nYellow += r > 140 && g > 110 && b < r / 2;
+            }
+        }
+        return nYellow;
+    };
+    const playtest::SPicture before =
+        WaitForPicture(client, [&](const playtest::SPicture& p) { return yellowAround(p) > 40; }, kChangeSeconds);
+    before.WritePng(ShotPath("zone_goal_star.png"));
+    EXPECT_GT(yellowAround(before), 40) << Log();
+
+    PressKey("s");
+    const playtest::SPicture running =
+        WaitForPicture(client, [&](const playtest::SPicture& p) { return yellowAround(p) < 5; }, kChangeSeconds);
+    running.WritePng(ShotPath("zone_goal_star_running.png"));
+    EXPECT_LT(yellowAround(running), 5) << Log();
+    EXPECT_FALSE(game.HasExited());
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
 TEST_F(GamePlay, EndsCleanlyWhenTheWindowIsClosed)
 {
     playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
