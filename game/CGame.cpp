@@ -343,6 +343,9 @@ void CGame::InitDesktop()
 int CGame::InitDialogs()
 {
     if (!CGameDialogs::Create(m_pDesktop, this, CBaseGame::GetLog())) return 0;
+    // An experiment stored over one of the same name changes the experiment
+    // list: the desktop tells the level choice to fill its list again.
+    m_pDesktop->SetDialogToRefresh(kDialogChooseLevel);
     CScreenScale scale;
     CBaseGame::GetScreenScale(&scale);
     GetRootWindow()->SetScale(scale.fScaleX, scale.fScaleY);

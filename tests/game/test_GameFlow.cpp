@@ -18,10 +18,14 @@
 #include "EditorTestWorld.h"
 #include "HeadlessGameFixture.h"
 #include "game/CFlipCounter.h"
+#include "game/dialogs/CDlgChooseLevel.h"
+#include "game/dialogs/CDlgInputBox.h"
 #include "game/dialogs/CDlgLevelDone.h"
+#include "game/dialogs/CListBoxLevelChoose.h"
 #include "game/dialogs/CDlgMemoBox.h"
 #include "game/dialogs/CDlgMessageBox.h"
 #include "game/dialogs/CDlgStartLevel.h"
+#include "gui/CEditInput.h"
 #include "gui/CWndDesktop.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
@@ -316,6 +320,7 @@ namespace {
 constexpr int kScanS = 31;
 constexpr int kScanRight = 205;
 constexpr int kScanLeft = 203;
+constexpr int kScanBackspace = 14;
 constexpr float kMenuEyeZ = -6.8f;
 constexpr float kBoardEyeZ = -12.8f;
 // Frames of 0.02 s: a run solves within 30 s of game time.
@@ -325,6 +330,19 @@ constexpr int kSettleFrames = 60;
 struct SPoint {
     int x, y;
 };
+
+// The keyboard's scan code of a letter (either case).
+int LetterScanCode(char c)
+{
+    static const char kRows[] = "qwertyuiop\0asdfghjkl\0zxcvbnm";
+    static const int kRowStarts[] = {16, 30, 44};
+    const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (int nRow = 0, nAt = 0; nRow < 3; ++nRow, ++nAt) {
+        for (int k = 0; kRows[nAt] != '\0'; ++k, ++nAt)
+            if (kRows[nAt] == lower) return kRowStarts[nRow] + k;
+    }
+    return 0;
+}
 
 // Where the camera (eye at z looking along +z at the origin, 30 degrees of
 // view from top to bottom, 4:3) shows a point in the 1024 x 768 window.
@@ -388,6 +406,12 @@ public:
         Frames(3);
         m_run.Input().ReleaseKey(nScanCode);
         Frames(5);
+    }
+    // One key typed (with the character it makes).
+    void Type(int nScanCode, char c)
+    {
+        m_run.Input().TapKey(nScanCode, static_cast<unsigned char>(c));
+        Frames(1);
     }
     // A click on the middle of a window as the window shows it.
     void ClickWindow(const CWnd* pWnd)
@@ -715,5 +739,52 @@ TEST(GameFlowPlay, TheTimeBonusWaitsUntilTheTaskTextIsClosed)
     player.Frames(250);
     EXPECT_LT(player.Shown(CTIMGame::kLevelScore), nTime);
     EXPECT_GE(player.Shown(CTIMGame::kLevelScore), nTime - 6);
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// In the editor, an experiment stored under the name of another one
+// replaces it: after "Ja" the lab and the experiment list hold that name
+// once.
+TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
+{
+    CPlayer player("flow_play_overwrite");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(Project(kMenuEyeZ, -0.48f, 1.17f, -0.1f)); // the editor note
+    ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
+    CWndDesktop* pDesktop = player.Run().Game().GetDesktop();
+    const auto inputBox = [&]() -> CDlgInputBox* {
+        for (CWnd* pChild : pDesktop->GetChildren()) {
+            CDlgInputBox* pBox = dynamic_cast<CDlgInputBox*>(pChild);
+            if (pBox && pBox->IsShown()) return pBox;
+        }
+        return nullptr;
+    };
+    // A new experiment, then the load button: the input box asks for a name.
+    const auto storeNewAs = [&](const char* pszName) {
+        player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
+        M3DOMNode* pLoad = player.SceneNode("mo_button_load");
+        ASSERT_NE(nullptr, pLoad);
+        player.Click(Project(kBoardEyeZ, pLoad->m_vPos.x, pLoad->m_vPos.y, pLoad->m_vPos.z));
+        CDlgInputBox* pBox = inputBox();
+        ASSERT_NE(nullptr, pBox) << player.Run().Log();
+        for (int i = 0; i < 30; ++i) player.Type(kScanBackspace, 0);
+        for (const char* p = pszName; *p; ++p) player.Type(LetterScanCode(*p), *p);
+        player.ClickWindow(pBox->GetChild(CDlgMessageBox::kYes));
+        if (inputBox() == pBox && pBox->GetQuestionId() != 0)
+            player.ClickWindow(pBox->GetChild(pBox->GetQuestionId())->GetChild(CDlgMessageBox::kYes));
+        player.Frames(10);
+    };
+    ASSERT_NO_FATAL_FAILURE(storeNewAs("Eins"));
+    ASSERT_NO_FATAL_FAILURE(storeNewAs("Zwei"));
+    ASSERT_NO_FATAL_FAILURE(storeNewAs("Eins"));
+    CWorldContent* pLab = player.Logic().GetContent();
+    std::vector<std::string> names;
+    for (int i = 0; i < pLab->GetChunkCount(); ++i) names.push_back(pLab->GetChunk(i)->GetName());
+    EXPECT_EQ((std::vector<std::string>{"Eins", "Zwei"}), names);
+    CDlgChooseLevel* pChoice = dynamic_cast<CDlgChooseLevel*>(player.Dialog(CGame::kDialogChooseLevel));
+    ASSERT_NE(nullptr, pChoice);
+    EXPECT_TRUE(pChoice->IsShown());
+    EXPECT_EQ(2, pChoice->GetList()->GetCount());
     EXPECT_TRUE(player.Run().Stop());
 }
