@@ -518,6 +518,33 @@ TEST_F(GamePlay, TheStarOverAHiddenGoalZoneShowsBeforeTheRun)
     ExpectCleanEnd(game);
 }
 
+// The start menu's high score shows its digits on the counter's cards (six
+// noughts for a lab without a score): across the middle of the cards the
+// dark strokes of the digits stand out from the white.
+TEST_F(GamePlay, TheStartMenusHighScoreShowsItsDigits)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    const playtest::SPicture menu = client.Screenshot();
+    menu.WritePng(ShotPath("start_menu_high_score.png"));
+    // The counter's six digits stand from x 0.9 to 1.525 at y -1.45, z -0.3.
+    const SScreenPoint first = ProjectMenuPoint(0.84f, -1.45f, -0.3f);
+    const SScreenPoint last = ProjectMenuPoint(1.585f, -1.45f, -0.3f);
+    int nStrokes = 0;
+    bool bDark = false;
+    for (int x = first.x; x <= last.x; ++x) {
+        const uint32_t c = menu.At(x, first.y);
+        const bool bNow = ((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90;
+        nStrokes += bNow && !bDark;
+        bDark = bNow;
+    }
+    // Each nought crosses the middle line twice.
+    EXPECT_GE(nStrokes, 10) << "dark strokes across the high score's cards";
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
 TEST_F(GamePlay, EndsCleanlyWhenTheWindowIsClosed)
 {
     playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
