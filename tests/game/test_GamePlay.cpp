@@ -9,8 +9,10 @@
 // bar is laid and turned where the solution has it, S starts the run, the ball
 // rolls into the bucket and the level-done dialog opens. The
 // game ends cleanly on SIGTERM and when the window is closed, also during the
-// loading screen, writing its configuration back every time. Screenshots of
-// every step are left in build/screenshots/.
+// loading screen, writing its configuration back every time. The star over a
+// hidden goal zone shows before the run and goes during it; the start menu's
+// high score shows its digits. Screenshots of every step are left in
+// build/screenshots/.
 #include <gtest/gtest.h>
 
 #include <cmath>
