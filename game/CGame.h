@@ -240,6 +240,8 @@ private:
 
     // Frame (CGameFrame.cpp).
     void ResumeMusic();
+    // Gives the desktop the focus when no window holds it and no dialog is open.
+    void ReturnFocusToBoard();
     int DispatchInput(float fTimeStep);
     void FollowDevice();
     void FollowWindowActivity();

@@ -9,6 +9,7 @@
 #include "graphics/CTexture2D.h"
 #include "graphics/CVectorFont.h"
 #include "gui/CWnd.h"
+#include "gui/CWndDesktop.h"
 #include "platform/CCDAudio.h"
 #include "platform/CInputDevice.h"
 #include "platform/CSoundDevice.h"
@@ -46,12 +47,21 @@ int CGame::Update(float fTimeStep)
     if (IsTerminationRequested()) Quit(0);
     ResumeMusic();
     if (!DispatchInput(fTimeStep)) return 0;
+    ReturnFocusToBoard();
     FollowDevice();
     FollowWindowActivity();
     HandlePauseKey();
     RunTicks(fTimeStep);
     if (m_pGameLogic && m_pGameLogic->IsInitialised()) m_pGameLogic->Update(IsPlaying() ? fTimeStep : 0.0);
     return 1;
+}
+
+void CGame::ReturnFocusToBoard()
+{
+    // A closed dialog leaves no window with the focus; with no dialog open the
+    // board takes it back at once, so that S works right after the task text
+    // is closed, before the mouse has moved.
+    if (m_pDesktop && !CWnd::GetFocusWindow() && CWnd::GetModalDepth() == 0) CWnd::SetFocusWindow(m_pDesktop);
 }
 
 void CGame::ResumeMusic()

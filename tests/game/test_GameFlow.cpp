@@ -440,14 +440,9 @@ public:
         const CVector3 v = pLever ? pLever->m_vPos : CVector3();
         return Project(kBoardEyeZ, v.x, v.y, v.z);
     }
-    // Closes the task text that opens with an experiment and moves the mouse
-    // onto the board, which gives the board the keyboard again.
-    void CloseTaskText()
-    {
-        ClickWindow(Control(CGame::kDialogMemoBox, CDlgMemoBox::kIdClose));
-        m_run.Input().MoveCursorTo(300, 600);
-        Frames(10);
-    }
+    // Closes the task text that opens with an experiment; the board has the
+    // keyboard again at once, before the mouse moves.
+    void CloseTaskText() { ClickWindow(Control(CGame::kDialogMemoBox, CDlgMemoBox::kIdClose)); }
     void Place(const SPlacement& part)
     {
         Click(PartsBarEntry(part.nEntry));
