@@ -107,9 +107,9 @@ public:
     // Plays the spoken comment on a result, 0 (best) .. 4; answers its channel.
     virtual int PlayResultComment(int /*nRating*/) { return -1; }
     // The current experiment was solved for the first time in this visit:
-    // the lab's stored score is raised to the game's score when lower, the
-    // newly-passed flag is set when the experiment was not yet passed, and
-    // the experiment is marked passed in the lab.
+    // the lab's stored score is raised to the game's score when lower, a
+    // certificate is allowed only when the experiment was not yet passed,
+    // and the experiment is marked passed in the lab.
     virtual void MarkExperimentPassed() {}
 
     // --- Element behaviour ------------------------------------------------------------

@@ -26,8 +26,9 @@ public:
     ~CDlgLevelDone() override;
 
     // Names the switch after what it offers (bStoredShown: the stored
-    // solution is on the board, the switch offers the own one) and the praise after nPraise (0 to 2), shows the
-    // dialog and focuses its first control.
+    // solution is on the board, the switch offers the own one) and the
+    // praise after nPraise (0 to 2), shows the dialog and focuses its first
+    // control.
     void Open(int bStoredShown, int nPraise);
     void OnNotify(int nId, int nCode) override;
 
