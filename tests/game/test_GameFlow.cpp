@@ -17,24 +17,24 @@
 
 #include "EditorTestWorld.h"
 #include "HeadlessGameFixture.h"
+#include "core/GameKeys.h"
 #include "game/CFlipCounter.h"
+#include "game/CWorldContent.h"
 #include "game/dialogs/CDlgChooseLevel.h"
 #include "game/dialogs/CDlgInputBox.h"
 #include "game/dialogs/CDlgLevelDone.h"
-#include "game/dialogs/CListBoxLevelChoose.h"
 #include "game/dialogs/CDlgMemoBox.h"
 #include "game/dialogs/CDlgMessageBox.h"
 #include "game/dialogs/CDlgStartLevel.h"
+#include "game/dialogs/CListBoxLevelChoose.h"
 #include "gui/CEditInput.h"
+#include "gui/CMessageList.h"
 #include "gui/CWndDesktop.h"
+#include "platform/CSoundDeviceNull.h"
+#include "platform/CSoundOggWriter.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
-#include "core/GameKeys.h"
-#include "game/CWorldContent.h"
-#include "gui/CMessageList.h"
-#include "platform/CSoundDeviceNull.h"
-#include "platform/CSoundOggWriter.h"
 #include "simulation/CLevelGoals.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
@@ -466,7 +466,8 @@ public:
         CloseTaskText();
         for (const SPlacement& part : parts) Place(part);
         Key(kScanS);
-        ASSERT_TRUE(WaitForLevelDone()) << "experiment " << Logic().GetLevelIndex() + 1 << "\n" << m_run.Log();
+        ASSERT_TRUE(WaitForLevelDone()) << "experiment " << Logic().GetLevelIndex() + 1 << "\n"
+                                        << m_run.Log();
     }
     void LevelDoneButton(int nId) { ClickWindow(Control(CGame::kDialogLevelDone, nId)); }
     // "Aufhören", then "Ja" in the question over the dialog.
@@ -496,7 +497,8 @@ public:
     {
         const CFlipCounter* pCounter = Logic().GetCounter(nCounter);
         int nNumber = 0;
-        for (int i = 0; pCounter && i < pCounter->GetDigitCount(); ++i) nNumber = nNumber * 10 + pCounter->GetDigitState(i);
+        for (int i = 0; pCounter && i < pCounter->GetDigitCount(); ++i)
+            nNumber = nNumber * 10 + pCounter->GetDigitState(i);
         return nNumber;
     }
     int IsRunning() { return Logic().GetLevel()->IsRunning(); }
