@@ -907,6 +907,8 @@ private:
     CWorldChunk* m_pChosenChunk = nullptr;
     int m_nLevelBackground = 0;
     int m_nScoreTotal = 0;
+    // The game lab the total was earned in: another lab starts its own.
+    std::string m_scoreLab;
     double m_dLevelStartTime = 0.0;
     double m_dSimulationStartTime = 0.0;
     double m_dLoadTime = 0.0;

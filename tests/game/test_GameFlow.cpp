@@ -22,6 +22,7 @@
 #include "game/CWorldContent.h"
 #include "game/dialogs/CDlgChooseLevel.h"
 #include "game/dialogs/CDlgInputBox.h"
+#include "game/dialogs/CDlgLabChoose.h"
 #include "game/dialogs/CDlgLevelDone.h"
 #include "game/dialogs/CDlgMemoBox.h"
 #include "game/dialogs/CDlgMessageBox.h"
@@ -358,6 +359,7 @@ SPoint Board(float fX, float fY) { return Project(kBoardEyeZ, fX, fY, 0.0f); }
 const SPoint kNewGameNote = Project(kMenuEyeZ, -1.59f, 1.17f, -0.1f);
 const SPoint kContinueNote = Project(kMenuEyeZ, -1.59f, 0.63f, -0.1f);
 const SPoint kStartLevelNote = Project(kMenuEyeZ, -1.59f, 0.09f, -0.1f);
+const SPoint kChooseLabNote = Project(kMenuEyeZ, -1.59f, -0.45f, -0.1f);
 // The parts bar's entry k (the bar at (4, 2.2), 0.9 between entries).
 SPoint PartsBarEntry(int k) { return Board(4.0f, 2.2f - 0.9f * static_cast<float>(k)); }
 
@@ -564,7 +566,7 @@ TEST(GameFlowPlay, AfterLeavingTheNextExperimentStartsUnsolvedAndSAndTheLeverAgr
 
 // Three experiments solved in a row: the total the board shows survives
 // "Aufhören", the start menu's high score shows it, the lab file keeps it,
-// and "Weiterspielen" goes on from it.
+// and "Weiterspielen" goes on from it; another game lab starts its own.
 TEST(GameFlowPlay, TheScoreOfThreeExperimentsSurvivesLeavingAndBecomesTheHighScore)
 {
     CPlayer player("flow_play_score");
@@ -599,6 +601,27 @@ TEST(GameFlowPlay, TheScoreOfThreeExperimentsSurvivesLeavingAndBecomesTheHighSco
     EXPECT_EQ(3, player.Logic().GetLevelIndex());
     player.Frames(200);
     EXPECT_EQ(nLast, player.Shown(CTIMGame::kScore));
+
+    // Another game lab chosen on the start menu keeps its own score.
+    player.CloseTaskText();
+    ASSERT_NO_FATAL_FAILURE(player.LeaveByExitButton());
+    std::filesystem::copy_file(std::filesystem::path(GAME_RUN_DIR) / "data/labs/morv.cml",
+                               player.Run().File("data/labs/zweites.cml"));
+    player.Click(kChooseLabNote);
+    CListBox* pLabs = dynamic_cast<CListBox*>(player.Control(CGame::kDialogLabChoose, CDlgLabChoose::kIdList));
+    ASSERT_NE(nullptr, pLabs);
+    int nRow = 0;
+    for (auto pos = pLabs->GetItems().GetPosAt(0); pos.IsValid(); pos.Next(), ++nRow) {
+        if (std::string(pLabs->GetItemText(pos)) == "zweites") break;
+    }
+    ASSERT_LT(nRow, pLabs->GetCount());
+    player.ClickListRow(pLabs, nRow);
+    player.ClickWindow(player.Control(CGame::kDialogLabChoose, CDlgLabChoose::kIdOpen));
+    player.Click(kContinueNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    EXPECT_EQ(0, player.Logic().GetLevelIndex());
+    player.Frames(200);
+    EXPECT_EQ(0, player.Shown(CTIMGame::kScore));
     EXPECT_TRUE(player.Run().Stop());
 }
 
