@@ -15,6 +15,7 @@
 #include "simulation/CElementAccess.h"
 #include "simulation/CElementHelpers.h"
 #include "simulation/CGameEffects.h"
+#include "simulation/CPartTurning.h"
 #include "simulation/CPropagation.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelHost.h"
@@ -84,6 +85,7 @@ void CElementStep::Step()
     if (!m_pLevel->IsRunning()) return;
     FirstPass(context);
     SecondPass(context);
+    CPartTurning::TurnElements(m_pLevel->GetElements(), CElementAccess::TickLength(m_pLevel->GetElements()));
 }
 
 void CElementStep::MoveBarFlames(CElementContext& context)
@@ -159,7 +161,7 @@ void CElementStep::UpdateSteamEngine(CElementContext& context, M3DOMNode* pEngin
     const float x = std::cos(a) * 0.13f + pWheel->m_vPosRel.x - 0.46f;
     pRod->m_vPosRel.x = x;
     pPiston->m_vPosRel.x = x;
-    pRod->m_vRotRel.z = std::asin(std::clamp(std::sin(a) * 0.13f / 0.47f, -1.0f, 1.0f));
+    CPartTurning::SetTurn(pRod, CPartTurning::kAxisZ, std::asin(std::clamp(std::sin(a) * 0.13f / 0.47f, -1.0f, 1.0f)));
     pRod->PlaceObjects();
     pPiston->PlaceObjects();
 }

@@ -55,9 +55,14 @@ void SetSurfaceSpeed(M3DOMNode* pNode, float fSpeed)
     if (pNode && pNode->GetBody()) pNode->GetBody()->SetSurfaceSpeed(fSpeed);
 }
 
+CParticleSystem* SystemOf(void* pEntry)
+{
+    return pEntry ? static_cast<CParticleSystemEntry*>(pEntry)->GetSystem() : nullptr;
+}
+
 CParticleEmitter* EmitterOf(void* pEntry)
 {
-    CParticleSystem* pSystem = pEntry ? static_cast<CParticleSystemEntry*>(pEntry)->GetSystem() : nullptr;
+    CParticleSystem* pSystem = SystemOf(pEntry);
     return pSystem ? pSystem->GetEmitter() : nullptr;
 }
 
@@ -174,7 +179,7 @@ void CPropagation::RotarySparks(M3DOMNode* pSwitch, int bPowered)
         C3DObjectTag* pTag = m_pAccess->Tag(pSwitch, pszName);
         if (!pTag) continue;
         if (!pTag->pSlotA && pEffects) pTag->pSlotA = pEffects->CreateContactSparks(pTag);
-        if (CParticleEmitter* pEmitter = EmitterOf(pTag->pSlotA)) pEmitter->SetEmitting(1);
+        if (CParticleSystem* pSystem = SystemOf(pTag->pSlotA)) pSystem->RunFor(CParticleSystem::kOneTick);
     }
 }
 

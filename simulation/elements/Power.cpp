@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/CParticleSystem.h"
 #include "graphics/CPolyline.h"
 #include "scene/C3DObject.h"
+#include "scene/CParticleSystemEntry.h"
 #include "scene/CPhysWorld.h"
 #include "scene/CPhysBody.h"
 #include "scene/M3DOMNode.h"
@@ -12,6 +14,7 @@
 #include "simulation/CElementPhysics.h"
 #include "simulation/CElementStep.h"
 #include "simulation/CGameEffects.h"
+#include "simulation/CPartTurning.h"
 #include "simulation/CPropagation.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/elements/CElementContext.h"
@@ -223,7 +226,8 @@ void RunSparks(CElementContext& context, M3DOMNode* pElement)
         C3DObjectTag* pTag = context.NamedTag(pElement, pszName);
         if (!pTag) continue;
         if (!pTag->pSlotA && context.Effects()) context.Effects()->CreateContactSparks(pTag);
-        context.SetSlotEmitting(pTag, 1);
+        CParticleSystemEntry* pSparks = context.SlotEffect(pTag);
+        if (CParticleSystem* pSystem = pSparks ? pSparks->GetSystem() : nullptr) pSystem->RunFor(CParticleSystem::kOneTick);
     }
 }
 
@@ -233,7 +237,7 @@ void StepSwitchLever(CElementContext& context, M3DOMNode* pSwitch)
     if (!pLever || pLever->m_fAngularSpeed == 0.0f) return;
     CElementStep::RemoveBody(pLever);
     if (pLever->m_vRot.x > -1.0f) return;
-    pLever->m_vRot.x = -1.0f;
+    CPartTurning::SetTurn(pLever, CPartTurning::kAxisX, -1.0f);
     pLever->m_fAngularSpeed = 0.0f;
     context.ReachGoal(pSwitch);
     C3DObjectTag* pSecond = pSwitch->GetTagOfKind(CTIMLevel::kTagPower, 1);
