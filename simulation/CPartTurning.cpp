@@ -71,8 +71,12 @@ void CPartTurning::TurnNode(M3DOMNode* pNode, double dt)
         if (pFirst && pFirst != pNode) Turn(pNode, pRow->nRotationAxis, pFirst->m_fRotationSpeed * pRow->fFactor, dt);
         return;
     }
-    Turn(pNode, pRow ? pRow->nRotationAxis : kAxisZ, pNode->m_fRotationSpeed, dt);
-    Turn(pNode, pRow ? pRow->nAngularAxis : kAxisZ, pNode->m_fAngularSpeed, dt);
+    // A part with an angular speed is drawn by it; its rotation speed then
+    // only carries a belt's speed on (the heated vessel's ball).
+    if (pNode->m_fAngularSpeed != 0.0f)
+        Turn(pNode, pRow ? pRow->nAngularAxis : kAxisZ, pNode->m_fAngularSpeed, dt);
+    else
+        Turn(pNode, pRow ? pRow->nRotationAxis : kAxisZ, pNode->m_fRotationSpeed, dt);
 }
 
 void CPartTurning::SetTurn(M3DOMNode* pNode, int nAxis, float fTurn)

@@ -2,6 +2,8 @@
 // Turns the drawn parts of the placed elements by the speeds their rules
 // wrote: every node of an element's subtree with a rotation speed or an
 // angular speed turns by speed x tick length about its axis, once a tick.
+// Where a rule gives a part both, the angular speed is the drawn one (the
+// rotation speed then only carries a belt's speed on).
 //
 // The rules only write speeds (m_fRotationSpeed, m_fAngularSpeed); this is
 // the one place that turns nodes by them, so a rotor, a gear or a flywheel
