@@ -305,7 +305,7 @@ void CElementStep::HitBricks(CElementContext& context, M3DOMNode* pSource, M3DOM
         }
         pBrick->m_nValN = 1;
         pBrick->SetVisible(0);
-        if (CGameEffects* pEffects = context.Effects()) pEffects->CreateBrickBurst(pBrick);
+        if (CGameEffects* pEffects = context.Effects()) CGameEffects::RunOneTick(pEffects->CreateBrickBurst(pBrick));
         RemoveBody(pBrick);
     }
     if (nLeft == 0) context.ReachGoal(pWall);

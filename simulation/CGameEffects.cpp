@@ -163,15 +163,15 @@ const CGameEffects::SRecipe CGameEffects::kRecipes[kEffectCount] = {
     // Balloon burst: red shreds, no affectors.
     {kSpray, kAlpha, kTextureBalloon, 1000, 100, 0.1, 1.0, 2500.0f, 0.3f, 1.0f, 8.0f, 1.0f, kHalfPi, 0.0f, 0.0f,
      kPi, 0x9FCF0000u, 0.0f, 0, CVector3(), -1, kNoExtra, kOn},
-    // Brick burst: dust falling from a brick, one tick.
+    // Brick burst: dust falling from a brick.
     {kShape, kAlpha, kTextureBrick, 1000, 100, 0.3, 1.0, 300.0f, 1.0f, 1.0f, 0.1f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-     0xFFFFFFFFu, 0.05f, 0, CVector3(0.0f, -1.0f, 0.0f), kGradientBrickBurst, kNoExtra, kRunOneTick},
-    // Steam cloud: the cannon's smoke, one tick.
+     0xFFFFFFFFu, 0.05f, 0, CVector3(0.0f, -1.0f, 0.0f), kGradientBrickBurst, kNoExtra, kOn},
+    // Steam cloud.
     {kShape, kAlpha, kTextureSteam, 1000, 100, 2.0, 1.0, 1500.0f, 1.0f, 1.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-     0xFFFFFFFFu, 0.25f, 0, CVector3(0.0f, 1.0f, 0.0f), kGradientSteamCloud, kNoExtra, kRunOneTick},
-    // Contact sparks: flying and falling, one tick (a switch sparks as it closes).
+     0xFFFFFFFFu, 0.25f, 0, CVector3(0.0f, 1.0f, 0.0f), kGradientSteamCloud, kNoExtra, kOn},
+    // Contact sparks: flying and falling.
     {kSpray, kAdd, kTextureContact, 1000, 100, 0.2, 1.0, 500.0f, 0.0f, 0.0f, 2.0f, 1.0f, kHalfPi, 0.0f, 0.0f, kPi,
-     0u, 0.0f, 0, CVector3(), kGradientContactSparks, kDamping, kRunOneTick},
+     0u, 0.0f, 0, CVector3(), kGradientContactSparks, kDamping, kOn},
 };
 // clang-format on
 
@@ -406,6 +406,11 @@ CParticleSystemEntry* CGameEffects::CreateSteamCloud(C3DObjectTag* pTag)
 CParticleSystemEntry* CGameEffects::CreateContactSparks(C3DObjectTag* pTag)
 {
     return CreateAtTag(kEffectContactSparks, pTag);
+}
+
+void CGameEffects::RunOneTick(CParticleSystemEntry* pEntry)
+{
+    if (CParticleSystem* pSystem = pEntry ? pEntry->GetSystem() : nullptr) pSystem->RunFor(CParticleSystem::kOneTick);
 }
 
 // --- Candle flame outline -------------------------------------------------------

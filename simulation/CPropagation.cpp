@@ -55,14 +55,9 @@ void SetSurfaceSpeed(M3DOMNode* pNode, float fSpeed)
     if (pNode && pNode->GetBody()) pNode->GetBody()->SetSurfaceSpeed(fSpeed);
 }
 
-CParticleSystem* SystemOf(void* pEntry)
-{
-    return pEntry ? static_cast<CParticleSystemEntry*>(pEntry)->GetSystem() : nullptr;
-}
-
 CParticleEmitter* EmitterOf(void* pEntry)
 {
-    CParticleSystem* pSystem = SystemOf(pEntry);
+    CParticleSystem* pSystem = pEntry ? static_cast<CParticleSystemEntry*>(pEntry)->GetSystem() : nullptr;
     return pSystem ? pSystem->GetEmitter() : nullptr;
 }
 
@@ -179,7 +174,7 @@ void CPropagation::RotarySparks(M3DOMNode* pSwitch, int bPowered)
         C3DObjectTag* pTag = m_pAccess->Tag(pSwitch, pszName);
         if (!pTag) continue;
         if (!pTag->pSlotA && pEffects) pTag->pSlotA = pEffects->CreateContactSparks(pTag);
-        if (CParticleSystem* pSystem = SystemOf(pTag->pSlotA)) pSystem->RunFor(CParticleSystem::kOneTick);
+        CGameEffects::RunOneTick(static_cast<CParticleSystemEntry*>(pTag->pSlotA));
     }
 }
 

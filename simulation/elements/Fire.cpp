@@ -434,7 +434,7 @@ void FireCannon(CElementContext& context, M3DOMNode* pCannon)
     context.ReachGoal(pCannon);
     context.Level().GetSounds().Play(pCannon, "SOUND_FX_CANNON");
     if (C3DObjectTag* pSmoke = context.NamedTag(pBarrel, "Smoke")) {
-        if (CGameEffects* pEffects = context.Effects()) pEffects->CreateSteamCloud(pSmoke);
+        if (CGameEffects* pEffects = context.Effects()) CGameEffects::RunOneTick(pEffects->CreateSteamCloud(pSmoke));
     }
 }
 

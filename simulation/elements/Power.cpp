@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/CParticleSystem.h"
 #include "graphics/CPolyline.h"
 #include "scene/C3DObject.h"
-#include "scene/CParticleSystemEntry.h"
 #include "scene/CPhysWorld.h"
 #include "scene/CPhysBody.h"
 #include "scene/M3DOMNode.h"
@@ -226,8 +224,7 @@ void RunSparks(CElementContext& context, M3DOMNode* pElement)
         C3DObjectTag* pTag = context.NamedTag(pElement, pszName);
         if (!pTag) continue;
         if (!pTag->pSlotA && context.Effects()) context.Effects()->CreateContactSparks(pTag);
-        CParticleSystemEntry* pSparks = context.SlotEffect(pTag);
-        if (CParticleSystem* pSystem = pSparks ? pSparks->GetSystem() : nullptr) pSystem->RunFor(CParticleSystem::kOneTick);
+        CGameEffects::RunOneTick(context.SlotEffect(pTag));
     }
 }
 
