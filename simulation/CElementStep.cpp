@@ -22,10 +22,13 @@
 #include "simulation/NodeWalk.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
+#include "simulation/elements/ElementFamilies.h"
 
 namespace {
 
 enum {
+    kMarker = 9,
+    kWindFlag = 60,
     kDetonator = 39,
     kDynamite = 48,
     kBrickWall = 55,
@@ -180,6 +183,11 @@ void CElementStep::UpdateLooks(CElementContext& context, M3DOMNode* pElement)
             pEmitter->SetPosition(pEngine->vWorldPosition);
             pEmitter->FaceDirectionZ(pEngine->vWorldDirection);
         }
+    } else if (pElement->m_nID == kWindFlag) {
+        FollowFlagTag(context, pElement);
+    } else if (pElement->m_nID == kMarker) {
+        if (C3DObject* pSign = context.Object(pElement, 0))
+            pSign->m_fFrameBlend = static_cast<float>(std::sin(CElementAccess::Now(pElement) * 10.0) * 0.1 + 0.6);
     } else if (pElement->m_nID == 37) {
         C3DObjectTag* pPower = pElement->GetTagOfKind(CTIMLevel::kTagPower, 0);
         M3DOMNode* pLight = pElement->GetChild(0);
