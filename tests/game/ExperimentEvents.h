@@ -20,6 +20,9 @@ namespace gametest {
 // How far a part must move or turn before it counts as moved or turned.
 inline constexpr float kEventMove = 0.05f;
 inline constexpr float kEventTurn = 0.1f;
+// Events are still watched for this many ticks after the solve: a goal may
+// be reached a moment before the parts it sets going have visibly moved.
+inline constexpr int kEventTicksAfterSolve = 200;
 // Power and wind that count as present at a tag.
 inline constexpr float kEventPower = 1.0f;
 inline constexpr float kEventWind = 0.5f;

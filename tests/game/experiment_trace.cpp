@@ -358,7 +358,7 @@ int main(int argc, char** argv)
         if (nStep > 0 && nSolvedAt < 0) nSolvedAt = nTick;
         if (bEvents) events.Observe(nTick);
         else if (nTick % nEvery == 0 || nTick == nSolvedAt || nTick == nTicks) snapshot(nTick);
-        if (nSolvedAt > 0) break;
+        if (nSolvedAt > 0 && (!bEvents || nTick >= nSolvedAt + gametest::kEventTicksAfterSolve)) break;
     }
     if (pszSketch && !aFrames.empty()) {
         const int nFrames = static_cast<int>(std::min<size_t>(aFrames.size(), 48));

@@ -77,8 +77,8 @@ TEST_P(CExperimentSolve, TheStoredSolutionSolvesItWithinItsTimeValue)
     ASSERT_EQ(-1, run.RunUntilSolved(0)) << "the run did not start";
     gametest::CExperimentEvents events(experiment, run.Level());
     int nTicks = -1;
-    for (int i = 1; i <= TimeTicks(run) && nTicks < 0; ++i) {
-        if (run.Step(1) > 0) nTicks = i;
+    for (int i = 1; i <= TimeTicks(run) && (nTicks < 0 || i <= nTicks + gametest::kEventTicksAfterSolve); ++i) {
+        if (run.Step(1) > 0 && nTicks < 0) nTicks = i;
         events.Observe(i);
     }
     EXPECT_GT(nTicks, 0) << "reached " << run.Level()->GetReachedCount() << " of " << run.Level()->GetGoalCount()
