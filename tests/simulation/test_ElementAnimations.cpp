@@ -83,6 +83,12 @@ const SAnimation kAnimations[] = {
          w.Place("tmo_ball_billard", 0.0f, 0.6f);
      },
      nullptr, [](CBehaviourWorld& w) { return Blend(w, "tmo_spring"); }, kRisesAbove, 0.3f},
+    {"BellowsPressedByAWeight", 0,
+     [](CBehaviourWorld& w) {
+         w.Place("tmo_wind_bellows", 0.0f, 0.0f);
+         w.Place("tmo_weight", -0.02f, 0.6f);
+     },
+     nullptr, [](CBehaviourWorld& w) { return Blend(w, "tmo_wind_bellows"); }, kRisesAbove, 0.5f},
     {"LightFlowerOpensInALampsLight", 2,
      [](CBehaviourWorld& w) {
          w.Place("tmo_light_pocketlamp", 0.0f, -0.03f);
