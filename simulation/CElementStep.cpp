@@ -151,6 +151,11 @@ void CElementStep::UpdateEffects()
         if (M3DOMScene* pScene = context.Scene()) pScene->Refresh(pElements);
     }
     for (M3DOMNode* pElement : *pElements) UpdateLooks(context, pElement);
+    // A flag the player carries in the editor takes its cloth along.
+    if (M3DOMNode* pSelection = context.Host().GetSelection()) {
+        for (M3DOMNode* pCarried : *pSelection)
+            if (pCarried->m_nID == kWindFlag) FollowFlagTag(context, pCarried);
+    }
 }
 
 // The engine's piston and rod follow its wheel's turn.
