@@ -111,6 +111,20 @@ const SAnimation kAnimations[] = {
          w.Host().m_pEffectList->Step(static_cast<float>(CBehaviourWorld::kTickStep));
      },
      ClothReach, kSwingsBy, 0.02f},
+    {"WindFlagPennantsRiseWhenCranked", 2,
+     [](CBehaviourWorld& w) {
+         M3DOMNode* pMotor = w.Place("tmo_power_motor", -1.0f, -0.38f);
+         M3DOMNode* pFlag = w.Place("tmo_wind_flag", 0.0f, 0.0f);
+         w.Connect(pMotor->GetTagOfKind(CTIMLevel::kTagWheel, 0), pFlag->GetTagOfKind(CTIMLevel::kTagWheel, 0));
+     },
+     // Fed the other way, the motor turns the crank forwards.
+     [](CBehaviourWorld& w) { Feed(w, "tmo_power_motor", -5.0f); },
+     [](CBehaviourWorld& w) {
+         M3DOMNode* pFlag = w.Placed("tmo_wind_flag");
+         M3DOMNode* pUpper = pFlag ? pFlag->FindByName("tmo_wind_flag_lift_2") : nullptr;
+         return pUpper ? pUpper->m_vPos.y - pFlag->m_vPos.y : 0.0f;
+     },
+     kRisesAbove, 0.4f},
     {"BellClapperSwingsWithPower", 2, [](CBehaviourWorld& w) { w.Place("tmo_power_bell", 0.0f, 0.0f); },
      [](CBehaviourWorld& w) { Feed(w, "tmo_power_bell", 5.0f); },
      [](CBehaviourWorld& w) { return PartTurnZ(w, "tmo_power_bell", "tmo_power_bell_clapper"); }, kSwingsBy, 0.4f},
