@@ -1,6 +1,7 @@
 // Effects the rules run for one tick stop after it: the dust of the bricks a
-// bomb blows out of a wall and the smoke of a firing cannon emit in exactly
-// one tick of the run (their particles then fade out on their own).
+// bomb blows out of a wall, the smoke of a firing cannon and the sparks of a
+// rotary switch that closes emit in exactly one tick of the run (their
+// particles then fade out on their own).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,10 +20,11 @@ using behaviourtest::CBehaviourWorld;
 namespace {
 
 constexpr int kRunTicks = 500; // past the cannon's 3 s fuse
+constexpr int kBattery = 32;
 
 struct SEffectCase {
     const char* pszName;
-    const char* pszLit;     // the element lit at the start
+    const char* pszLit;     // the element that starts it: lit at the start, or a battery feeding the watched one
     const char* pszWatched; // the element whose effect is watched
     float fWatchedX;
     // The watched effect's emitters (none before the effect is made).
@@ -51,6 +53,15 @@ std::vector<CParticleEmitter*> CannonSmoke(CElementContext& context, M3DOMNode* 
     return pEmitter ? std::vector<CParticleEmitter*>{pEmitter} : std::vector<CParticleEmitter*>{};
 }
 
+std::vector<CParticleEmitter*> SwitchSparks(CElementContext& context, M3DOMNode* pSwitch)
+{
+    std::vector<CParticleEmitter*> emitters;
+    for (const char* pszTag : {"Spark01", "Spark02"}) {
+        if (CParticleEmitter* pEmitter = context.SlotEmitter(pSwitch->FindTag(pszTag))) emitters.push_back(pEmitter);
+    }
+    return emitters;
+}
+
 class OneTickEffectTest : public ::testing::TestWithParam<SEffectCase> {
 public:
     OneTickEffectTest() : m_world("one_tick_effects") {}
@@ -67,11 +78,14 @@ public:
 TEST_P(OneTickEffectTest, EmitsInOneTickOnly)
 {
     const SEffectCase& c = GetParam();
-    m_world.Place(c.pszLit, 0.0f, 0.0f);
-    if (c.pszWatched != c.pszLit) m_world.Place(c.pszWatched, c.fWatchedX, 0.0f);
+    M3DOMNode* pSource = m_world.Place(c.pszLit, 0.0f, 0.0f);
+    M3DOMNode* pTarget = c.pszWatched != c.pszLit ? m_world.Place(c.pszWatched, c.fWatchedX, 0.0f) : pSource;
+    // A battery feeds what it is placed beside.
+    C3DObjectTag* pFeed = pSource->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    if (pFeed && pSource->m_nID == kBattery) m_world.Connect(pFeed, pTarget->GetTagOfKind(CTIMLevel::kTagPower, 0));
     ASSERT_TRUE(m_world.Start());
     CElementContext context(*m_world.Level());
-    m_world.Level()->GetStepper().LightFlame(context, m_world.Placed(c.pszLit));
+    if (pSource->m_nID != kBattery) m_world.Level()->GetStepper().LightFlame(context, m_world.Placed(c.pszLit));
     M3DOMNode* pWatched = m_world.Placed(c.pszWatched);
     ASSERT_NE(nullptr, pWatched);
     int nEmittingTicks = 0;
@@ -93,5 +107,7 @@ TEST_P(OneTickEffectTest, EmitsInOneTickOnly)
 INSTANTIATE_TEST_SUITE_P(Effects, OneTickEffectTest,
                          ::testing::Values(SEffectCase{"BrickDust", "tmo_heat_bomb_1", "tmo_wall", 0.8f, BrickDust},
                                            SEffectCase{"CannonSmoke", "tmo_heat_cannon", "tmo_heat_cannon", 0.0f,
-                                                       CannonSmoke}),
+                                                       CannonSmoke},
+                                           SEffectCase{"RotarySwitchSparks", "tmo_power_battery",
+                                                       "tmo_power_disrupter", 1.0f, SwitchSparks}),
                          [](const ::testing::TestParamInfo<SEffectCase>& info) { return std::string(info.param.pszName); });
