@@ -81,11 +81,12 @@ TEST_P(OneTickEffectTest, EmitsInOneTickOnly)
     M3DOMNode* pSource = m_world.Place(c.pszLit, 0.0f, 0.0f);
     M3DOMNode* pTarget = c.pszWatched != c.pszLit ? m_world.Place(c.pszWatched, c.fWatchedX, 0.0f) : pSource;
     // A battery feeds what it is placed beside.
-    C3DObjectTag* pFeed = pSource->GetTagOfKind(CTIMLevel::kTagPower, 0);
-    if (pFeed && pSource->m_nID == kBattery) m_world.Connect(pFeed, pTarget->GetTagOfKind(CTIMLevel::kTagPower, 0));
-    ASSERT_TRUE(m_world.Start());
+    const int bBattery = pSource->m_nID == kBattery;
+    if (bBattery)
+        m_world.Connect(pSource->GetTagOfKind(CTIMLevel::kTagPower, 0), pTarget->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    ASSERT_TRUE(m_world.Start()); // the placed elements are rebuilt: found again by name below
     CElementContext context(*m_world.Level());
-    if (pSource->m_nID != kBattery) m_world.Level()->GetStepper().LightFlame(context, m_world.Placed(c.pszLit));
+    if (!bBattery) m_world.Level()->GetStepper().LightFlame(context, m_world.Placed(c.pszLit));
     M3DOMNode* pWatched = m_world.Placed(c.pszWatched);
     ASSERT_NE(nullptr, pWatched);
     int nEmittingTicks = 0;
