@@ -195,3 +195,32 @@ TEST(ElementAnimation, TheMarkerPulsesWithTheClock)
     EXPECT_NEAR(0.5f, fLow, 0.01f);
     EXPECT_NEAR(0.7f, fHigh, 0.01f);
 }
+
+TEST(ElementAnimation, TheCannonBallFliesFromWhereItIsDrawnAtTheMuzzle)
+{
+    CBehaviourWorld world("cannon_ball");
+    if (!world.Loaded()) GTEST_SKIP() << "the element library is not built";
+    ASSERT_TRUE(world.Level()->SetGravityMode(2));
+    world.Place("tmo_heat_cannon", 0.0f, 0.0f);
+    ASSERT_TRUE(world.Start());
+    M3DOMNode* pCannon = world.Placed("tmo_heat_cannon");
+    M3DOMNode* pBall = pCannon->FindByName("tmo_heat_cannon_ball");
+    ASSERT_TRUE(pBall && pBall->GetBody());
+    CElementContext context(*world.Level());
+    world.Level()->GetStepper().LightFlame(context, pCannon);
+    CVector3 vInBarrel;
+    pBall->GetBody()->GetPosition(&vInBarrel);
+    // Where the ball is drawn at the muzzle in the tick before it is let go.
+    CVector3 vDrawn;
+    for (int i = 0; i < 500 && pBall->m_fValF != 2.0f; ++i) {
+        const CMatrix& drawn = pBall->GetObjectAt(0)->GetWorldMatrix();
+        vDrawn = CVector3(drawn.m[3][0], drawn.m[3][1], drawn.m[3][2]);
+        world.Tick();
+    }
+    ASSERT_EQ(2.0f, pBall->m_fValF) << "the cannon never fired";
+    CVector3 vReleased;
+    pBall->GetBody()->GetPosition(&vReleased);
+    // Let go there (one tick of flight away), not back in the barrel.
+    EXPECT_LT(std::hypot(vReleased.x - vDrawn.x, vReleased.y - vDrawn.y), 0.15f);
+    EXPECT_GT(std::hypot(vReleased.x - vInBarrel.x, vReleased.y - vInBarrel.y), 0.5f);
+}
