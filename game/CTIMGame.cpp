@@ -731,10 +731,11 @@ void CTIMGame::OnRunRefused()
 
 void CTIMGame::BuildPhysics()
 {
-    // The board's own obstacles: the level area's floor, the element bar's
-    // desk and the bar's signal.
+    // The board's own obstacles: the level area's floor with the post at the
+    // board's left frame, the element bar's desk and the bar's signal.
     std::vector<C3DObject*> aBoard;
-    if (m_pLevelFloor) aBoard.push_back(m_pLevelFloor->GetObjectAt(0));
+    for (int i = 0; m_pLevelFloor && i < m_pLevelFloor->GetObjectCount(); ++i)
+        aBoard.push_back(m_pLevelFloor->GetObjectAt(i));
     if (m_pElementBarsPult) aBoard.push_back(m_pElementBarsPult->GetObjectAt(0));
     if (m_pSignal) aBoard.push_back(m_pSignal->GetObjectAt(1));
     m_pLevel->BuildPhysicsWorld(aBoard);

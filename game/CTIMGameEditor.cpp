@@ -1143,7 +1143,8 @@ void CTIMGame::FlipElement(M3DOMNode* pElement)
     if (nKind == kKindDirectionDrive) pElement->m_vMotionDirection.x = -pElement->m_vMotionDirection.x;
     if (IsNamed(pElement, "tmo_heat_cannon") && pFirst) pFirst->m_vRotRel.z = -pFirst->m_vRotRel.z;
     if (nKind == kKindPowerSwitch) {
-        if (C3DObject* pPart = pElement->GetObjectAt(0)) pPart->m_fValue = -pPart->m_fValue;
+        // The base's own scale y is the lever turn at which the switch conducts.
+        if (C3DObject* pPart = pElement->GetObjectAt(0)) pPart->m_vScal.y = -pPart->m_vScal.y;
         if (M3DOMNode* pLever = pElement->FindByName("tmo_power_switch_lever")) pLever->m_fValF = -pLever->m_fValF;
     }
     if (nKind == 27 && pFirst) pFirst->m_vRotRel.z = -pFirst->m_vRotRel.z;

@@ -15,16 +15,20 @@
 #include "simulation/CElementAccess.h"
 #include "simulation/CElementHelpers.h"
 #include "simulation/CGameEffects.h"
+#include "simulation/CPartTurning.h"
 #include "simulation/CPropagation.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelHost.h"
 #include "simulation/NodeWalk.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
+#include "simulation/elements/ElementFamilies.h"
 
 namespace {
 
 enum {
+    kMarker = 9,
+    kWindFlag = 60,
     kDetonator = 39,
     kDynamite = 48,
     kBrickWall = 55,
@@ -84,6 +88,7 @@ void CElementStep::Step()
     if (!m_pLevel->IsRunning()) return;
     FirstPass(context);
     SecondPass(context);
+    CPartTurning::TurnElements(m_pLevel->GetElements(), CElementAccess::TickLength(m_pLevel->GetElements()));
 }
 
 void CElementStep::MoveBarFlames(CElementContext& context)
@@ -146,6 +151,11 @@ void CElementStep::UpdateEffects()
         if (M3DOMScene* pScene = context.Scene()) pScene->Refresh(pElements);
     }
     for (M3DOMNode* pElement : *pElements) UpdateLooks(context, pElement);
+    // A flag the player carries in the editor takes its cloth along.
+    if (M3DOMNode* pSelection = context.Host().GetSelection()) {
+        for (M3DOMNode* pCarried : *pSelection)
+            if (pCarried->m_nID == kWindFlag) FollowFlagTag(context, pCarried);
+    }
 }
 
 // The engine's piston and rod follow its wheel's turn.
@@ -159,7 +169,7 @@ void CElementStep::UpdateSteamEngine(CElementContext& context, M3DOMNode* pEngin
     const float x = std::cos(a) * 0.13f + pWheel->m_vPosRel.x - 0.46f;
     pRod->m_vPosRel.x = x;
     pPiston->m_vPosRel.x = x;
-    pRod->m_vRotRel.z = std::asin(std::clamp(std::sin(a) * 0.13f / 0.47f, -1.0f, 1.0f));
+    CPartTurning::SetTurn(pRod, CPartTurning::kAxisZ, std::asin(std::clamp(std::sin(a) * 0.13f / 0.47f, -1.0f, 1.0f)));
     pRod->PlaceObjects();
     pPiston->PlaceObjects();
 }
@@ -178,6 +188,11 @@ void CElementStep::UpdateLooks(CElementContext& context, M3DOMNode* pElement)
             pEmitter->SetPosition(pEngine->vWorldPosition);
             pEmitter->FaceDirectionZ(pEngine->vWorldDirection);
         }
+    } else if (pElement->m_nID == kWindFlag) {
+        FollowFlagTag(context, pElement);
+    } else if (pElement->m_nID == kMarker) {
+        if (C3DObject* pSign = context.Object(pElement, 0))
+            pSign->m_fFrameBlend = static_cast<float>(std::sin(CElementAccess::Now(pElement) * 10.0) * 0.1 + 0.6);
     } else if (pElement->m_nID == 37) {
         C3DObjectTag* pPower = pElement->GetTagOfKind(CTIMLevel::kTagPower, 0);
         M3DOMNode* pLight = pElement->GetChild(0);
@@ -303,7 +318,7 @@ void CElementStep::HitBricks(CElementContext& context, M3DOMNode* pSource, M3DOM
         }
         pBrick->m_nValN = 1;
         pBrick->SetVisible(0);
-        if (CGameEffects* pEffects = context.Effects()) pEffects->CreateBrickBurst(pBrick);
+        if (CGameEffects* pEffects = context.Effects()) CGameEffects::RunOneTick(pEffects->CreateBrickBurst(pBrick));
         RemoveBody(pBrick);
     }
     if (nLeft == 0) context.ReachGoal(pWall);

@@ -3,7 +3,8 @@
 // parts bar's flames kept at their tags, the time counter, and while a run
 // is on the two passes over the placed elements, each running the rules
 // that the family files register for the element's kind (SElementRules
-// pfnStep and pfnStepLate); and the actions that several kinds share:
+// pfnStep and pfnStepLate), after which the parts turn by the speeds the
+// rules gave them (CPartTurning); and the actions that several kinds share:
 // explosions, bursting balloons, lighting flames and heat at a point.
 //
 // A rule may delete elements: each pass walks a copy of the element list and

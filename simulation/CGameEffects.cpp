@@ -408,6 +408,11 @@ CParticleSystemEntry* CGameEffects::CreateContactSparks(C3DObjectTag* pTag)
     return CreateAtTag(kEffectContactSparks, pTag);
 }
 
+void CGameEffects::RunOneTick(CParticleSystemEntry* pEntry)
+{
+    if (CParticleSystem* pSystem = pEntry ? pEntry->GetSystem() : nullptr) pSystem->RunFor(CParticleSystem::kOneTick);
+}
+
 // --- Candle flame outline -------------------------------------------------------
 
 void CGameEffects::BuildCandleFlameOutline(float fSize, const CVector3& vPosition, CPolyline* pPolyline) const

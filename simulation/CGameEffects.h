@@ -179,6 +179,9 @@ public:
     CParticleSystemEntry* CreateSteamCloud(C3DObjectTag* pTag);
     // Sparks that fly and fall, on.
     CParticleSystemEntry* CreateContactSparks(C3DObjectTag* pTag);
+    // "Run one tick and stop" on a made effect (nothing for null): the
+    // cannon's smoke, the dust of a burst brick, a closing switch's sparks.
+    static void RunOneTick(CParticleSystemEntry* pEntry);
 
     // The candle flame's outline of seven points, flickering with the game
     // clock; size < 0 leaves the polyline empty.

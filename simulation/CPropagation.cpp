@@ -174,7 +174,7 @@ void CPropagation::RotarySparks(M3DOMNode* pSwitch, int bPowered)
         C3DObjectTag* pTag = m_pAccess->Tag(pSwitch, pszName);
         if (!pTag) continue;
         if (!pTag->pSlotA && pEffects) pTag->pSlotA = pEffects->CreateContactSparks(pTag);
-        if (CParticleEmitter* pEmitter = EmitterOf(pTag->pSlotA)) pEmitter->SetEmitting(1);
+        CGameEffects::RunOneTick(static_cast<CParticleSystemEntry*>(pTag->pSlotA));
     }
 }
 
@@ -405,6 +405,7 @@ void CPropagation::DriveWindmill(M3DOMNode* pRoot, M3DOMNode* pWheel)
         pCone->SetOrigin(pWind->vWorldPosition);
     }
     if (CParticleEmitter* pEmitter = EmitterOf(pWind->pSlotA)) {
+        pEmitter->FaceDirectionZ(pWind->vWorldDirection);
         pEmitter->SetRate(std::fabs(fSpeed) * 5.0f);
         pEmitter->SetSpeed(std::fabs(fSpeed) / 10.0f);
     }

@@ -2,6 +2,7 @@
 // The family files' registration of their kinds' rules (CElementRules), and
 // the per-kind looks that the game logic also calls when the player switches
 // an element.
+class CCloth;
 class CElementContext;
 class CElementRules;
 class M3DOMNode;
@@ -39,3 +40,7 @@ void UpdatePocketLampLight(CElementContext& context, M3DOMNode* pLamp);
 // Releases a launched rocket from the world joint that held it in its
 // launcher and lets it fly: its body becomes dynamic with its motion reset.
 void LaunchRocketBody(CElementContext& context, M3DOMNode* pRocket);
+// The wind flag's cloth (null without one) and its following the flag's tag
+// "Flag" wherever the flag is: in a run, carried or placed in the editor.
+CCloth* FlagCloth(CElementContext& context, M3DOMNode* pFlag);
+void FollowFlagTag(CElementContext& context, M3DOMNode* pFlag);

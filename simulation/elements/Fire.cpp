@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/CShader.h"
+#include "graphics/CShaderPass.h"
 #include "scene/C3DObject.h"
 #include "scene/CLightCone.h"
 #include "scene/CPhysBody.h"
@@ -282,6 +284,12 @@ int IsLightable(const M3DOMNode* p)
 }
 
 // The ray straight into the scene from a point hits the balloon's skin.
+// The heated vessel's colour: its fade per second, the darkest it gets, and
+// the brightness it needs when hot to reach its goal.
+constexpr float kVesselFade = 0.05f;
+constexpr float kVesselDarkest = 0.2f;
+constexpr float kVesselBright = 0.75f;
+
 int RayHits(M3DOMNode* pBalloon, const CVector3& vFrom)
 {
     C3DObject* pSkin = pBalloon->GetObjectAt(0);
@@ -289,13 +297,31 @@ int RayHits(M3DOMNode* pBalloon, const CVector3& vFrom)
     return pSkin && pSkin->Pick(vFrom, CVector3(0.0f, 0.0f, 1.0f), &fDistance);
 }
 
+// The kettle's colour fades while it heats up; a slowly turning ball lets
+// the colour show the fade. Hot (level 1) with the colour still bright
+// (kept so by a fast-turning ball) reaches the goal.
 void HeatVessel(CElementContext& context, M3DOMNode* pVessel, float fIntensity)
 {
     M3DOMNode* pPot = pVessel->GetChild(1);
     C3DObjectTag* pHeat = pPot ? pPot->GetTagOfKind(CTIMLevel::kTagHeat, 0) : nullptr;
     if (!pHeat) return;
-    pHeat->fValue += static_cast<float>(fIntensity * CElementAccess::TickLength(pVessel));
-    if (pHeat->fValue * 0.1f >= 1.0f) context.ReachGoal(pVessel);
+    const double dt = CElementAccess::TickLength(pVessel);
+    pHeat->fValue += static_cast<float>(fIntensity * dt);
+    C3DObject* pKettle = context.Object(pPot, 0);
+    CShader* pShader = CElementContext::OwnShader(pKettle);
+    CShaderPass* pPass = pShader ? pShader->GetPass(0) : nullptr;
+    if (!pPass) return;
+    float fLevel = pHeat->fValue * 0.1f;
+    float fComponent = pPass->m_aDiffuse[0].Evaluate(0.0f);
+    if (fLevel < 1.0f) fComponent = std::fmax(fComponent - static_cast<float>(dt) * kVesselFade, kVesselDarkest);
+    M3DOMNode* pBall = pVessel->GetChild(0);
+    if (!pBall || std::fabs(pBall->m_fAngularSpeed) < 1.0f)
+        CElementContext::SetPassColour(pKettle, fComponent, fComponent, fComponent);
+    if (fLevel >= 1.0f && fComponent >= kVesselBright) {
+        fLevel = 1.0f;
+        context.ReachGoal(pVessel);
+    }
+    pPass->m_aDiffuse[3].SetConstant(fLevel);
 }
 
 // A candle's flame cone warms boilers and flasks, lights flames and fuses,
@@ -393,7 +419,9 @@ void StepBlowtorch(CElementContext& context, M3DOMNode* pTorch)
 {
     C3DObjectTag* pFlame = context.KindTag(pTorch, CTIMLevel::kTagHeat, 0);
     if (!pFlame || !Burns(pFlame)) return;
-    const float fSide = pFlame->vWorldDirection.x > 0.0f ? 1.0f : -1.0f;
+    // Fuses and balloons are met ahead of the nozzle, by as much as the
+    // flame points along x.
+    const float fSide = pFlame->vWorldDirection.x;
     for (M3DOMNode* pOther : Others(context, pTorch)) {
         C3DObjectTag* pHeat = pOther->GetTagOfKind(CTIMLevel::kTagHeat, 0);
         const int bTouches = pHeat && TorchReaches(pFlame, pHeat);
@@ -434,7 +462,7 @@ void FireCannon(CElementContext& context, M3DOMNode* pCannon)
     context.ReachGoal(pCannon);
     context.Level().GetSounds().Play(pCannon, "SOUND_FX_CANNON");
     if (C3DObjectTag* pSmoke = context.NamedTag(pBarrel, "Smoke")) {
-        if (CGameEffects* pEffects = context.Effects()) pEffects->CreateSteamCloud(pSmoke);
+        if (CGameEffects* pEffects = context.Effects()) CGameEffects::RunOneTick(pEffects->CreateSteamCloud(pSmoke));
     }
 }
 
@@ -478,7 +506,10 @@ void ShootCannonBall(CElementContext&, M3DOMNode* pCannon)
     M3DOMNode* pBall = pCannon->GetChild(1);
     if (!pBall || pBall->m_fValF != 1.0f || !pBall->m_bAtTarget) return;
     C3DObjectTag* pAim = pBarrel ? pBarrel->FindTag("Direction") : nullptr;
-    CElementPhysics::SetDynamic(pBall, 1);
+    // The body leaves from where the ball is drawn at the muzzle, not from
+    // where it was built inside the barrel.
+    C3DObject* pShape = pBall->GetObjectAt(0);
+    if (CPhysBody* pBody = pBall->GetBody()) pBody->Rebuild(0, pShape ? &pShape->GetWorldMatrix() : nullptr);
     if (pBall->GetBody() && pAim) pBall->GetBody()->SetLinearVelocity(pAim->vWorldDirection * pBall->m_fVelocity);
     pBall->m_fVelocity = 0.0f;
     pBall->m_fValF = 2.0f;

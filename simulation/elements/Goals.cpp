@@ -60,7 +60,8 @@ constexpr float kTippedSlack = 1.1f;
 // near their catch point.
 void StepCatch(CElementContext& context, M3DOMNode* pCatcher)
 {
-    if (!pCatcher->m_nGoal) return;
+    // A catcher that its scripted move brought to its target is done catching.
+    if (!pCatcher->m_nGoal || pCatcher->m_bAtTarget) return;
     CVector3 vPoint = pCatcher->m_vPos;
     if (pCatcher->m_nID == kCage || pCatcher->m_nID == kBucket) {
         C3DObjectTag* pTag = context.NamedTag(pCatcher, pCatcher->m_nID == kCage ? "Catch" : "Test");

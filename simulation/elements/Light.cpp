@@ -167,6 +167,8 @@ void StepLightReceiver(CElementContext& context, M3DOMNode* pReceiver)
     if (pReceiver->m_nID == kLightFlower) {
         const float fTarget = 1.0f - fSide1 * 10.0f / 10.0f;
         if (C3DObject* pPetals = context.Object(pReceiver, 0)) {
+            pPetals->m_nFrameStart = 0;
+            pPetals->m_nFrameEnd = 1;
             pPetals->m_fFrameBlend += std::fmin((fTarget - pPetals->m_fFrameBlend) * 0.5f, 0.5f) * dt;
             if (pPetals->m_fFrameBlend <= kFlowerOpen) context.ReachGoal(pReceiver);
         }

@@ -249,6 +249,8 @@ void StepSpringFlap(CElementContext& context, M3DOMNode* pSpring)
         if (pFlap) pFlap->m_fFrameBlend = 0.0f;
         pSpring->m_fValF = 2.0f;
     } else if (pFlap) {
+        pFlap->m_nFrameStart = 0;
+        pFlap->m_nFrameEnd = 1;
         pFlap->m_fFrameBlend = static_cast<float>(std::sin(dAngle) * 0.5);
     }
 }

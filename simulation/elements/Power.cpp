@@ -12,6 +12,7 @@
 #include "simulation/CElementPhysics.h"
 #include "simulation/CElementStep.h"
 #include "simulation/CGameEffects.h"
+#include "simulation/CPartTurning.h"
 #include "simulation/CPropagation.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/elements/CElementContext.h"
@@ -223,7 +224,7 @@ void RunSparks(CElementContext& context, M3DOMNode* pElement)
         C3DObjectTag* pTag = context.NamedTag(pElement, pszName);
         if (!pTag) continue;
         if (!pTag->pSlotA && context.Effects()) context.Effects()->CreateContactSparks(pTag);
-        context.SetSlotEmitting(pTag, 1);
+        CGameEffects::RunOneTick(context.SlotEffect(pTag));
     }
 }
 
@@ -233,7 +234,7 @@ void StepSwitchLever(CElementContext& context, M3DOMNode* pSwitch)
     if (!pLever || pLever->m_fAngularSpeed == 0.0f) return;
     CElementStep::RemoveBody(pLever);
     if (pLever->m_vRot.x > -1.0f) return;
-    pLever->m_vRot.x = -1.0f;
+    CPartTurning::SetTurn(pLever, CPartTurning::kAxisX, -1.0f);
     pLever->m_fAngularSpeed = 0.0f;
     context.ReachGoal(pSwitch);
     C3DObjectTag* pSecond = pSwitch->GetTagOfKind(CTIMLevel::kTagPower, 1);

@@ -13,8 +13,12 @@
 #include "simulation/CElementPhysics.h"
 #include "simulation/CTIMLevel.h"
 #include "graphics/CParticleEmitter.h"
+#include "graphics/CParticleEmitterShape.h"
+#include "graphics/CParticleSystem.h"
+#include "scene/CParticleSystemEntry.h"
 #include "scene/C3DObjectList.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CCloth.h"
 #include "simulation/CEffectList.h"
 #include "simulation/CGameEffects.h"
 #include "simulation/elements/CElementContext.h"
@@ -41,11 +45,20 @@ constexpr int kWindMask = 1;
 
 constexpr const char* kFlagShader = "flag";
 constexpr int kFlagSettleSteps = 200;
+// The flag: the share of a maker's wind it feels, the cloth's push per unit
+// of wind, the pennants' speed per unit of crank speed and their height up
+// the pole, and the wind that counts as strong.
+constexpr float kFlagWindShare = 0.5f;
+constexpr float kFlagClothWind = 2000.0f;
+constexpr float kFlagLiftSpeed = 0.05f;
+constexpr float kFlagLiftHeight = 0.38f;
+constexpr float kFlagStrongWind = 2.0f;
 constexpr float kFlagSettleStep = 0.01f;
 
 const SMaterial kZeppelinMaterial = {0.01f, 0.5f, 5.0f, 0.5f, 0.4f, kWindMask};
 const SMaterial kBalloonMaterial = {0.2f, 0.5f, 0.5f, 0.3f, 0.1f};
 constexpr float kPropellerSpeed = 30.0f;
+constexpr float kFanWindSpread = 0.4f;
 
 C3DObjectTag* WindTag(M3DOMNode* pElement, int n) { return pElement->GetTagOfKind(CTIMLevel::kTagWind, n); }
 
@@ -107,6 +120,29 @@ void SetupWindFlag(CElementContext& context, M3DOMNode* pElement)
 }
 
 void SetupZeppelin(CElementContext& context, M3DOMNode* pElement) { UpdateDirectionDrive(context, pElement); }
+
+} // namespace
+
+// The cloth hanging from the flag's tag "Flag" (null when it has none or the
+// slot holds no entry of the game's effect list).
+CCloth* FlagCloth(CElementContext& context, M3DOMNode* pFlag)
+{
+    C3DObjectTag* pTag = context.NamedTag(pFlag, "Flag");
+    CEffectList* pList = context.EffectList();
+    if (!pTag || !pTag->pSlotA || !pList) return nullptr;
+    auto* pEntry = static_cast<CEffectListEntry*>(pTag->pSlotA);
+    // Compared, never followed: a slot may hold something else.
+    if (!pList->GetList().Find(pEntry).IsValid()) return nullptr;
+    return pEntry->pCloth.get();
+}
+
+void FollowFlagTag(CElementContext& context, M3DOMNode* pFlag)
+{
+    C3DObjectTag* pTag = context.NamedTag(pFlag, "Flag");
+    if (CCloth* pCloth = pTag ? FlagCloth(context, pFlag) : nullptr) pCloth->MoveTo(pTag->vWorldPosition);
+}
+
+namespace {
 
 // --- Preparation ---------------------------------------------------------------------------------
 
@@ -267,6 +303,14 @@ void StepBellowsPuff(CElementContext& context, M3DOMNode* pBellows)
         pWind->fValue = 0.0f;
         pBellows->m_fValF = 2.0f;
     }
+    // Pressed from full (frame 0) towards flat (frame 1) as the puff runs out.
+    const float q = 1.0f - pWind->fValue / 5.0f;
+    C3DObject* pBag = pBellows->GetObjectAt(0);
+    if (pBag && q < 1.0f) {
+        pBag->m_nFrameStart = static_cast<int>(std::floor(q));
+        pBag->m_nFrameEnd = pBag->m_nFrameStart + 1;
+        pBag->m_fFrameBlend = std::fmod(q, 1.0f);
+    }
     if (M3DOMNode* pLever = pBellows->GetChild(0)) {
         pLever->m_vRotRel.z = pLever->m_fValF * pWind->fValue / 5.0f;
         CElementStep::RemoveBody(pLever);
@@ -301,6 +345,14 @@ void StepWindMaker(CElementContext& context, M3DOMNode* pMaker)
     }
 }
 
+// The wind effect's spread: the radius of its sphere of puffs.
+void SetWindSpread(CElementContext& context, C3DObjectTag* pWind, float fSpread)
+{
+    CParticleSystemEntry* pEntry = context.SlotEffect(pWind);
+    CParticleSystem* pSystem = pEntry ? pEntry->GetSystem() : nullptr;
+    if (CParticleEmitterShape* pShape = pSystem ? pSystem->GetShape() : nullptr) pShape->SetExtentX(fSpread);
+}
+
 void StepFanRun(CElementContext& context, M3DOMNode* pFan)
 {
     M3DOMNode* pRotor = context.Child(pFan, 0);
@@ -320,6 +372,7 @@ void StepFanRun(CElementContext& context, M3DOMNode* pFan)
             pEmitter->SetSpeed(std::fabs(fSpeed) / 6.0f);
             pEmitter->SetEmitting(1);
         }
+        SetWindSpread(context, pWind, kFanWindSpread);
     }
     CElementSounds& sounds = context.Level().GetSounds();
     if (std::fabs(fSpeed) > 1.0f) {
@@ -385,10 +438,72 @@ void StepZeppelinLift(CElementContext& context, M3DOMNode* pZeppelin)
                                   pForce->vWorldPosition);
 }
 
+// --- Wind flag -----------------------------------------------------------------------------------
+
+int IsWindMaker(const M3DOMNode* p) { return p->m_nID == kWindmill || p->m_nID == kBellows || p->m_nID == kFan; }
+
+// The wind at the flag's Wind tag: every other wind maker's cones that hold
+// it, each by its intensity and its tag's value, signed by the side it blows from.
+float WindAtFlag(CElementContext& context, M3DOMNode* pFlag, const C3DObjectTag* pVane)
+{
+    float fSum = 0.0f;
+    for (M3DOMNode* pMaker : *context.Level().GetElements()) {
+        if (pMaker == pFlag || !IsWindMaker(pMaker)) continue;
+        for (int i = 0; i < pMaker->CountTagsOfKind(CTIMLevel::kTagWind); ++i) {
+            C3DObjectTag* pWind = pMaker->GetTagOfKind(CTIMLevel::kTagWind, i);
+            CLightCone* pCone = pWind ? WindCone(context, pWind) : nullptr;
+            float fIntensity = 0.0f;
+            CVector3 vDirection;
+            if (!pCone || !pCone->GetIntensity(pVane->vWorldPosition, &fIntensity, &vDirection)) continue;
+            if (pVane->vWorldPosition.x > pWind->vWorldPosition.x) fIntensity = -fIntensity;
+            fSum += fIntensity * pWind->fValue * kFlagWindShare;
+        }
+    }
+    return fSum;
+}
+
+// The two pennants ride up the pole one after the other while the crank
+// turns forwards, and down while it does not; once both stand still the
+// flag judges the wind: down with little wind or up in a strong one is
+// what its state asks for.
+void StepFlagLift(CElementContext& context, M3DOMNode* pFlag, float fWind)
+{
+    M3DOMNode* pLift = pFlag->GetChild(0);
+    M3DOMNode* pFirst = pLift ? pLift->GetChild(0) : nullptr;
+    M3DOMNode* pSecond = pFirst ? pFirst->GetChild(0) : nullptr;
+    M3DOMNode* pCrank = pFlag->GetChild(1);
+    if (!pFirst || !pSecond || !pCrank) return;
+    pFirst->m_fVelocity = 0.0f;
+    pSecond->m_fVelocity = 0.0f;
+    pFirst->m_fVelocity = std::fabs(pCrank->m_fRotationSpeed * kFlagLiftSpeed);
+    if (pFirst->m_bAtTarget) {
+        pSecond->m_fVelocity = pFirst->m_fVelocity;
+        if (pSecond->m_bAtTarget) {
+            const int bUp = pSecond->m_vPosRel.y == kFlagLiftHeight;
+            const float fStrength = std::fabs(fWind);
+            if (!bUp && pFlag->m_fValF != 0.0f && fStrength < kFlagStrongWind) context.ReachGoal(pFlag);
+            if (bUp && pFlag->m_fValF == 0.0f && fStrength >= kFlagStrongWind) context.ReachGoal(pFlag);
+        }
+    }
+    const float fTarget = pCrank->m_fRotationSpeed > 0.0f ? kFlagLiftHeight : 0.0f;
+    pFirst->m_vTargetPosRel.y = fTarget;
+    pSecond->m_vTargetPosRel.y = fTarget;
+}
+
+void StepWindFlag(CElementContext& context, M3DOMNode* pFlag)
+{
+    C3DObjectTag* pVane = pFlag->GetTagOfKind(CTIMLevel::kTagWind, 0);
+    const float fWind = pVane ? WindAtFlag(context, pFlag, pVane) : 0.0f;
+    StepFlagLift(context, pFlag, fWind);
+    if (CCloth* pCloth = FlagCloth(context, pFlag)) pCloth->SetWind(CVector3(fWind * kFlagClothWind, 0.0f, 1.0f));
+    FollowFlagTag(context, pFlag);
+}
+
 } // namespace
 
 void RegisterWindSteps(CElementRules& rules)
 {
+    rules.Add(kWindFlag).pfnStep = StepWindFlag;
     for (int nKind : {kWindmill, kBellows, kFan}) rules.Add(nKind).pfnStep = StepWindMaker;
     rules.Add(kFan).pfnStepLate = StepFanRun;
     rules.Add(kWindmill).pfnStepLate = StepWindmillDecay;

@@ -12,7 +12,9 @@
 // own colour, goal zones not drawn). Run it from the build folder after
 // building the lab (ninja -C build). --set moves and turns an element (its
 // index in the printed list) before the run, to try placements without
-// rebuilding the lab.
+// rebuilding the lab. --events prints the first tick at which each element
+// moved, each part turned, a goal was reached, a state changed, power or wind
+// came to a tag or a part vanished: what a description's "event" lines can name.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,7 @@
 
 #include <vector>
 
+#include "ExperimentEvents.h"
 #include "ExperimentRun.h"
 #include "tools/elementsheet/CSheetImage.h"
 
@@ -201,10 +204,78 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: experiment_trace <number from 1> [--empty] [--every <ticks>] [--seconds <s>] [--sketch <file.png>]\n"
+    std::fprintf(stderr, "usage: experiment_trace <number from 1> [--empty] [--events] [--every <ticks>] [--seconds <s>] [--sketch <file.png>]\n"
                          "                        [--set <element> <x> <y> <degrees>]...\n");
     return 2;
 }
+
+// Prints every candidate event the first time it happens.
+class CEventLog {
+public:
+    explicit CEventLog(CTIMLevel* pLevel) : m_pLevel(pLevel)
+    {
+        M3DOMNode* pElements = pLevel->GetElements();
+        for (int i = 0; i < pElements->GetChildCount(); ++i) Remember(pElements->GetChild(i), i);
+    }
+    void Observe(int nTick)
+    {
+        for (SNode& n : m_nodes) {
+            if (!m_pLevel->GetElements()->HasChild(n.pElement)) {
+                Once(n, "gone", nTick, "");
+                continue;
+            }
+            M3DOMNode* p = n.pNode;
+            if (std::hypot(p->m_vPos.x - n.vPos.x, p->m_vPos.y - n.vPos.y) > gametest::kEventMove) Once(n, "moves", nTick, "");
+            for (int a = 0; a < 3; ++a)
+                if (std::fabs(std::remainder(p->m_vRot.At(a) - n.vRot.At(a), 6.2831855f)) > gametest::kEventTurn)
+                    Once(n, "turns", nTick, "");
+            if (p != n.pElement) continue;
+            if (p->m_bGoalReached || p->m_bTargetReached) Once(n, "goal", nTick, "");
+            if (p->m_fValF != n.fState) {
+                n.fState = p->m_fValF;
+                std::printf("tick %5d  state %-8g %d %s\n", nTick, static_cast<double>(p->m_fValF), n.nIndex, p->GetName());
+            }
+            if (Above(p, CTIMLevel::kTagPower, gametest::kEventPower)) Once(n, "power", nTick, "");
+            if (Above(p, CTIMLevel::kTagWind, gametest::kEventWind)) Once(n, "wind", nTick, "");
+            const C3DObject* pObject = p->GetObjectAt(0);
+            if (!p->m_bVisible || (pObject && !pObject->m_bVisible)) Once(n, "gone", nTick, "");
+        }
+    }
+
+private:
+    struct SNode {
+        M3DOMNode* pElement;
+        M3DOMNode* pNode;
+        int nIndex;
+        CVector3 vPos, vRot;
+        float fState;
+        std::vector<std::string> seen;
+    };
+    void Remember(M3DOMNode* pElement, int nIndex)
+    {
+        std::vector<M3DOMNode*> nodes{pElement};
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            for (M3DOMNode* pChild : *nodes[i]) nodes.push_back(pChild);
+            m_nodes.push_back({pElement, nodes[i], nIndex, nodes[i]->m_vPos, nodes[i]->m_vRot, nodes[i]->m_fValF, {}});
+        }
+    }
+    static int Above(M3DOMNode* p, int nKind, float f)
+    {
+        for (int i = 0; i < p->CountTagsOfKind(nKind); ++i)
+            if (std::fabs(p->GetTagOfKind(nKind, i)->fValue) > f) return 1;
+        return 0;
+    }
+    void Once(SNode& n, const char* pszWhat, int nTick, const char*)
+    {
+        if (std::find(n.seen.begin(), n.seen.end(), pszWhat) != n.seen.end()) return;
+        n.seen.push_back(pszWhat);
+        std::printf("tick %5d  %-14s %d %s%s%s\n", nTick, pszWhat, n.nIndex, n.pElement->GetName(),
+                    n.pNode == n.pElement ? "" : ".", n.pNode == n.pElement ? "" : n.pNode->GetName());
+    }
+
+    CTIMLevel* m_pLevel;
+    std::vector<SNode> m_nodes;
+};
 
 } // namespace
 
@@ -214,6 +285,7 @@ int main(int argc, char** argv)
     const int nNumber = std::atoi(argv[1]);
     if (nNumber < 1) return Usage();
     int bEmpty = 0;
+    int bEvents = 0;
     int nEvery = 50;
     double dSeconds = -1.0;
     const char* pszSketch = nullptr;
@@ -224,6 +296,7 @@ int main(int argc, char** argv)
     std::vector<SMove> aMoves;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--empty")) bEmpty = 1;
+        else if (!std::strcmp(argv[i], "--events")) bEvents = 1;
         else if (!std::strcmp(argv[i], "--every") && i + 1 < argc) nEvery = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) dSeconds = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--sketch") && i + 1 < argc) pszSketch = argv[++i];
@@ -277,13 +350,15 @@ int main(int argc, char** argv)
                       pLevel->GetGoalCount());
         aFrames.emplace_back(sketch.Draw(run.Game()->GetPhysWorld()->GetODESpace()), szCaption);
     };
-    snapshot(0);
+    if (!bEvents) snapshot(0);
+    CEventLog events(pLevel);
     int nSolvedAt = -1;
     for (int nTick = 1; nTick <= nTicks; ++nTick) {
         const int nStep = run.Step(1);
         if (nStep > 0 && nSolvedAt < 0) nSolvedAt = nTick;
-        if (nTick % nEvery == 0 || nTick == nSolvedAt || nTick == nTicks) snapshot(nTick);
-        if (nSolvedAt > 0) break;
+        if (bEvents) events.Observe(nTick);
+        else if (nTick % nEvery == 0 || nTick == nSolvedAt || nTick == nTicks) snapshot(nTick);
+        if (nSolvedAt > 0 && (!bEvents || nTick >= nSolvedAt + gametest::kEventTicksAfterSolve)) break;
     }
     if (pszSketch && !aFrames.empty()) {
         const int nFrames = static_cast<int>(std::min<size_t>(aFrames.size(), 48));

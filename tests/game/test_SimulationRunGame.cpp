@@ -39,14 +39,16 @@ TEST(SimulationRunGame, AStartBuildsTheBoardsObstaclesWithTheLevelsGravityAndASt
     CPhysWorld* pWorld = pGame->GetPhysWorld();
     EXPECT_FLOAT_EQ(-1.7f, pWorld->GetGravity());
     EXPECT_EQ(1u, pGame->GetLevel()->GetGravityInForce());
-    // The level area's floor, the element bar's desk and the second part of
-    // the bar's signal (when the scene gives it one) stand in the way.
+    // The level area's floor with the post at the board's left frame, the
+    // element bar's desk and the second part of the bar's signal (when the
+    // scene gives it one) stand in the way.
     M3DOMNode* pFloor = pGame->GetNode("mo_level_floor");
     M3DOMNode* pDesk = pGame->GetNode("tmo_element_bars_pult");
     M3DOMNode* pSignal = pGame->GetNode("tmo_element_bars_signal");
-    ASSERT_EQ(2 + (pSignal->GetObjectAt(1) != nullptr), pWorld->GetBodyCount());
+    ASSERT_EQ(3 + (pSignal->GetObjectAt(1) != nullptr), pWorld->GetBodyCount());
     EXPECT_EQ(pFloor, pWorld->GetBody(0)->GetOwner());
-    EXPECT_EQ(pDesk, pWorld->GetBody(1)->GetOwner());
+    EXPECT_EQ(pFloor, pWorld->GetBody(1)->GetOwner());
+    EXPECT_EQ(pDesk, pWorld->GetBody(2)->GetOwner());
     for (int i = 0; i < pWorld->GetBodyCount(); ++i) EXPECT_TRUE(pWorld->GetBody(i)->IsStatic());
 
     pGame->StartStopSimulation();

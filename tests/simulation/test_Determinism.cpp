@@ -21,7 +21,7 @@ constexpr int kTicks = 1000;
 // change of the element library, the rules or the physics bridge that moves
 // anything changes it on purpose: then run this test, check that the
 // contraption still solves (ChainReactionTest), and take the printed hash.
-constexpr uint64_t kContraptionHash = 0x826840eab9e4e050ull;
+constexpr uint64_t kContraptionHash = 0xdd70453938d4a1b4ull;
 
 class CHash {
 public:

@@ -1,5 +1,6 @@
 #include "ExperimentDescription.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -76,6 +77,7 @@ public:
         if (key == "solution") return Element(words, 1);
         if (key == "bar") return Bar(words);
         if (key == "rope" || key == "belt" || key == "cable") return Connection(words);
+        if (key == "event") return Event(words);
         return Fail("unknown keyword '" + key + "'");
     }
 
@@ -172,6 +174,32 @@ private:
         return true;
     }
 
+    bool Event(const std::vector<std::string>& words)
+    {
+        static const char* const kWhats[] = {"moves", "turns", "near", "goal", "state", "power", "wind", "gone"};
+        if (words.size() < 3) return Fail("event wants what happens and an element");
+        SEventSpec ev;
+        ev.nLine = m_nLine;
+        ev.what = words[1];
+        if (std::find(std::begin(kWhats), std::end(kWhats), ev.what) == std::end(kWhats))
+            return Fail("unknown event '" + ev.what + "'");
+        const size_t nDot = words[2].find('.');
+        ev.label = words[2].substr(0, nDot);
+        if (nDot != std::string::npos) ev.part = words[2].substr(nDot + 1);
+        if (!m_pOut->Find(ev.label)) return Fail("unknown label '" + ev.label + "'");
+        if (ev.what == "near") {
+            if (words.size() != 5 || !m_pOut->Find(words[3]) || !ToFloat(words[4], &ev.fValue) || ev.fValue <= 0.0f)
+                return Fail("near wants two elements and a distance");
+            ev.other = words[3];
+        } else if (ev.what == "state") {
+            if (words.size() != 4 || !ToFloat(words[3], &ev.fValue)) return Fail("state wants an element and a state");
+        } else if (words.size() != 3) {
+            return Fail("'" + ev.what + "' wants one element");
+        }
+        m_pOut->events.push_back(ev);
+        return true;
+    }
+
     bool Option(const std::vector<std::string>& words, size_t* pi, SElementSpec* pE)
     {
         const std::string& w = words[*pi];
@@ -180,6 +208,8 @@ private:
             pE->bFlip = 1;
         } else if (w == "goal") {
             pE->bGoal = 1;
+        } else if (w == "optional") {
+            pE->bOptional = 1;
         } else if (w == "turn") {
             if (!bMore || !ToInt(words[++*pi], -kMaxTurns, kMaxTurns, &pE->nTurns)) return Fail("turn wants steps");
         } else if (w == "state") {

@@ -20,6 +20,7 @@ struct SElementSpec {
     std::string target;    // label of the element it must touch (or overlap)
     int nCount = 1;        // stock, for bar entries
     int bSolution = 0;     // placed by the player: unlocked, returned to the bar at the start
+    int bOptional = 0;     // a player's part the experiment is solved without
     float fScaleX = 0.0f;  // goal-zone size (0: the template's)
     float fScaleY = 0.0f;
     int nSegments = 0;     // wall segments (0: the template's)
@@ -32,6 +33,17 @@ struct SConnectionSpec {
     std::string labelA, tagA;
     std::string labelB, tagB;
     int bSolution = 0;    // made by the player (returned to the bar)
+    int nLine = 0;
+};
+
+// An event the experiment's idea depends on, seen in a run of its stored
+// solution (the solve test checks that each happens, in the listed order).
+struct SEventSpec {
+    std::string what;   // "moves", "turns", "near", "goal", "state", "power", "wind", "gone"
+    std::string label;  // the element
+    std::string part;   // a part of it by node name (after a '.'), empty: the element itself
+    std::string other;  // "near": the second element
+    float fValue = 0.0f; // "near": the distance; "state": the state
     int nLine = 0;
 };
 
@@ -50,6 +62,7 @@ struct SExperiment {
     std::vector<SElementSpec> elements;
     std::vector<SConnectionSpec> connections;
     std::vector<SBarSpec> bar;
+    std::vector<SEventSpec> events;
 
     // The description text shown to the player: the sentences joined by blanks.
     std::string Description() const;
