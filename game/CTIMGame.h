@@ -455,8 +455,12 @@ public:
     const CMouseButtons& GetMouseButtons() const { return m_buttons; }
     const CCameraZoom& GetCameraZoom() const { return m_zoom; }
     CToolTip* GetToolTip() const { return m_pToolTip.get(); }
+    // What the last drawn tooltip showed behind its text (the "(n/m)" counts).
+    const std::string& GetToolTipExtra() const { return m_toolTipExtra; }
     // The selection's current highlight shader (null before the first frame).
     CShader* GetSelectionShader() const { return m_frame.pSelectionShader; }
+    // The highlight the selection was last drawn with (a refusal flashes it).
+    CShader* GetShownSelectionShader() const { return m_frame.pShownSelectionShader; }
     // The music and speech streams.
     CSoundOgg* GetMusicSound() const { return m_pMusic.get(); }
     CSoundOgg* GetSpeechSound() const { return m_pSpeech.get(); }
@@ -619,6 +623,7 @@ private:
         int bBandAllowed = 0;
         int bButtonLatch = 0;
         CShader* pSelectionShader = nullptr;
+        CShader* pShownSelectionShader = nullptr;
         double dLastBorderTest = -1.0;
         int bBorderOverlap = 0;
         int bRestsKnown = 0;
@@ -974,6 +979,7 @@ private:
     int m_nWallStartCount = 0;
     int m_nWallAdded = 0;
     int m_bSelectionValid = 1;
+    std::string m_toolTipExtra;
     SCarriedEnd m_carried;
     CEditorUndo m_undo;
 

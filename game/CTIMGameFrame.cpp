@@ -447,6 +447,9 @@ void CTIMGame::UpdateContextTarget()
         const int bStillHovered = (m_refs.pContextTarget && m_refs.pHovered == m_refs.pContextTarget) ||
                                   (m_frame.pContextConnection && m_frame.pHoveredConnection == m_frame.pContextConnection);
         if (CVector3(d.x, d.y, 0.0f).Length() > fReach && !bStillHovered) ClearContextTarget();
+    } else if (m_pContextMenu->m_bVisible) {
+        // A ring without a target (shown with the board it hangs on) is hidden.
+        SetNodeVisible(m_pContextMenu, 0);
     }
     if (MustHideContextRing()) {
         SetNodeVisible(m_pContextMenu, 0);
