@@ -226,20 +226,22 @@ TEST(EditorFrameRing, EachButtonDoesItsAction)
     struct SCase {
         const char* pszButton;
         const char* pszWhat;
-        std::function<bool(CEditorFrame&, M3DOMNode*)> shows;
+        // What the player sees changed, given the candle's state before.
+        std::function<bool(CEditorFrame&, M3DOMNode*, float)> shows;
     };
     const SCase cases[] = {
         {"mo_button_context_delete", "the candle is gone",
-         [](CEditorFrame& e, M3DOMNode*) { return CTIMLevel::CountByName(e.Placed(), "tmo_candle", 0) == 0; }},
+         [](CEditorFrame& e, M3DOMNode*, float) { return CTIMLevel::CountByName(e.Placed(), "tmo_candle", 0) == 0; }},
         {"mo_button_context_turn_cw", "turned clockwise",
-         [](CEditorFrame&, M3DOMNode* p) { return std::fabs(WrapAngle(p->m_vRot.z) - (kTwoPi - kPi / 16.0f)) < 1e-4f; }},
+         [](CEditorFrame&, M3DOMNode* p, float) { return std::fabs(WrapAngle(p->m_vRot.z) - (kTwoPi - kPi / 16.0f)) < 1e-4f; }},
         {"mo_button_context_turn_cc", "turned counter-clockwise",
-         [](CEditorFrame&, M3DOMNode* p) { return std::fabs(WrapAngle(p->m_vRot.z) - kPi / 16.0f) < 1e-4f; }},
-        {"mo_button_context_flip", "mirrored", [](CEditorFrame&, M3DOMNode* p) { return p->m_vScal.x < 0.0f; }},
-        {"mo_button_context_goal", "a goal", [](CEditorFrame&, M3DOMNode* p) { return p->m_nGoal == 1; }},
+         [](CEditorFrame&, M3DOMNode* p, float) { return std::fabs(WrapAngle(p->m_vRot.z) - kPi / 16.0f) < 1e-4f; }},
+        {"mo_button_context_flip", "mirrored", [](CEditorFrame&, M3DOMNode* p, float) { return p->m_vScal.x < 0.0f; }},
+        {"mo_button_context_goal", "a goal", [](CEditorFrame&, M3DOMNode* p, float) { return p->m_nGoal == 1; }},
         {"mo_button_context_lock", "unlocked for the player",
-         [](CEditorFrame&, M3DOMNode* p) { return p->m_nUnlocked == 1; }},
-        {"mo_button_context_on_off", "burning", [](CEditorFrame&, M3DOMNode* p) { return p->m_fValF != 0.0f; }},
+         [](CEditorFrame&, M3DOMNode* p, float) { return p->m_nUnlocked == 1; }},
+        {"mo_button_context_on_off", "switched",
+         [](CEditorFrame&, M3DOMNode* p, float fState) { return p->m_fValF != fState; }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pszButton);
@@ -249,9 +251,10 @@ TEST(EditorFrameRing, EachButtonDoesItsAction)
         ASSERT_NE(nullptr, pCandle);
         editor.Hover(kHere);
         ASSERT_TRUE(editor.Ring()->m_bVisible);
-        EXPECT_FALSE(c.shows(editor, pCandle)) << "before: " << c.pszWhat;
+        const float fState = pCandle->m_fValF;
+        EXPECT_FALSE(c.shows(editor, pCandle, fState)) << "before: " << c.pszWhat;
         editor.Click(editor.ButtonOfRing(c.pszButton));
-        EXPECT_TRUE(c.shows(editor, pCandle)) << c.pszWhat;
+        EXPECT_TRUE(c.shows(editor, pCandle, fState)) << c.pszWhat;
     }
 }
 
@@ -305,6 +308,7 @@ TEST(EditorFrameSelection, APartPutDownLeavesTheHandEmpty)
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     editor.Click(editor.BarEntry("tmo_ball_tennis"));
     ASSERT_EQ(1, editor.Selection()->GetChildCount());
+    editor.Hover(kHere, 0.5);
     editor.Click(kHere);
     EXPECT_EQ(1, CTIMLevel::CountByName(editor.Placed(), "tmo_ball_tennis", 0));
     EXPECT_EQ(0, editor.Selection()->GetChildCount());
@@ -319,7 +323,9 @@ TEST(EditorFrameSelection, ATurnIntoAnotherPartIsRefusedWithAFlash)
     CEditorFrame editor("frame_turn_refused");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pCrate = editor.Put("tmo_crate", kHere.x, kHere.y);
-    ASSERT_NE(nullptr, editor.Put("tmo_crate", kHere.x + 0.62f, kHere.y + 0.0f));
+    // Crates of half size 0.18: 0.38 apart they are clear, but a turn of
+    // pi/16 widens one to 0.21.
+    ASSERT_NE(nullptr, editor.Put("tmo_crate", kHere.x + 0.38f, kHere.y));
     ASSERT_NE(nullptr, pCrate);
     editor.Click(kHere);
     ASSERT_EQ(pCrate, editor.Selection()->GetChild(0));
