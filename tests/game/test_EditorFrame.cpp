@@ -200,6 +200,8 @@ TEST(EditorFrameRing, HoveringAPlacedBallOpensTheRingWithItsButtonsAndCounts)
     // The tooltip counts the balls of the level and the bar's stock.
     const int nStock = editor.Logic().GetElementBars()->FindByName("tmo_ball_tennis")->m_nCount;
     EXPECT_EQ("\n(1/" + std::to_string(nStock) + ")", editor.Logic().GetToolTipExtra());
+    ASSERT_NE(nullptr, editor.Logic().GetToolTip()->GetCurrentText());
+    EXPECT_STREQ("Tennisball", editor.Logic().GetToolTip()->GetCurrentText());
     // A ball may be deleted, locked, a goal and a target; it is not turned, flipped or switched.
     struct SCase {
         const char* pszButton;
@@ -346,7 +348,13 @@ TEST(EditorFrameConnections, ARopeIsLaidByMouseDrawnToThePointerAndItsRingDelete
     ASSERT_TRUE(pNailA && pNailB);
     const CVector3 vA = editor.TagOf(pNailA, "Rope");
     const CVector3 vB = editor.TagOf(pNailB, "Rope");
-    editor.Click(editor.BarEntry("tmo_rope_dummy"));
+    // The bar's coil says what it is.
+    const CVector3 vEntry = editor.BarEntry("tmo_rope_dummy");
+    editor.Hover(vEntry);
+    ASSERT_NE(nullptr, editor.Logic().GetToolTip()->GetCurrentText());
+    EXPECT_STREQ(editor.Logic().LookupString("tmo_rope_dummy"), editor.Logic().GetToolTip()->GetCurrentText());
+    EXPECT_NE(std::string("tmo_rope_dummy"), editor.Logic().GetToolTip()->GetCurrentText());
+    editor.Click(vEntry);
     ASSERT_EQ(1, editor.Selection()->GetChildCount());
     // Beside the nails the coil shows it cannot attach; over a nail it can.
     editor.Hover(CVector3(-2.0f, 0.0f, 0.0f), 0.1);
