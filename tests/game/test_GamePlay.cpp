@@ -495,3 +495,50 @@ TEST_F(GamePlay, ClosingTheWindowDuringTheLoadingScreenQuitsCleanly)
     // end is.)
     EXPECT_EQ(game.Wait(kEndSeconds), 0) << Log();
 }
+
+// The lab editor's context ring by mouse: a crate placed, the pointer kept
+// still on it opens the ring round it, its turn button turns the crate, and
+// Delete takes the selected crate off the board again.
+TEST_F(GamePlay, TheContextRingOpensOnAPlacedPartAndTurnsItAndDeleteRemovesIt)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    Click(kNewExperimentButton);
+    MoveTo({300, 400});
+    playtest::Sleep(1.0);
+    const playtest::SPicture board = client.Screenshot();
+
+    Click(kCrateEntry);
+    MoveTo(kFreePlace);
+    playtest::Sleep(0.5);
+    Click(kFreePlace);
+    MoveTo({300, 600});
+    const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "ring_crate_placed.png");
+
+    // The ring's eight buttons lie 0.75 round the crate; the turn buttons
+    // are the second (clockwise) and the last, 45 degrees off the top.
+    MoveTo(kFreePlace);
+    const SScreenPoint ringTop = ProjectBoardPoint(-1.5f, 1.75f);
+    const playtest::SPicture ring = ShotOfChange(client, placed, ringTop, 12, 0.2, "context_ring.png");
+    const SScreenPoint turnRight = ProjectBoardPoint(-1.5f + 0.53f, 1.0f + 0.53f);
+    Click(turnRight);
+    MoveTo({300, 600});
+    playtest::Sleep(1.0);
+    const playtest::SPicture turned = client.Screenshot();
+    turned.WritePng(ShotPath("ring_crate_turned.png"));
+    EXPECT_GT(DifferenceAround(turned, placed, kFreePlace, 30), 0.02) << Log();
+
+    // The crate is still selected: Delete removes it, the board is bare again.
+    PressKey("Delete");
+    const playtest::SPicture gone = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, board, kFreePlace, 30) < 0.05; },
+        kChangeSeconds);
+    gone.WritePng(ShotPath("ring_crate_deleted.png"));
+    EXPECT_LT(DifferenceAround(gone, board, kFreePlace, 30), 0.05) << Log();
+    EXPECT_FALSE(game.HasExited());
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
