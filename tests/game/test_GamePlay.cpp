@@ -542,3 +542,80 @@ TEST_F(GamePlay, TheContextRingOpensOnAPlacedPartAndTurnsItAndDeleteRemovesIt)
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
 }
+
+// Experiments whose missing piece is a connection, solved by mouse as a
+// player connects: the coil, belt or plug taken from the parts bar, a click
+// on the first part's tag, the free end drawn to the pointer while it is
+// carried, a click on the second part's tag, then S. The tags' places are
+// the parts' places in the game lab plus the tags' offsets in their models.
+TEST_F(GamePlay, ExperimentsWithABeltACableAndARopeAreSolvedByConnectingByMouse)
+{
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
+    struct SLink {
+        float fFromX, fFromY, fToX, fToY;
+    };
+    struct SExperiment {
+        int nNumber;
+        const char* pszName;
+        std::vector<SLink> aLinks;
+    };
+    const SExperiment aExperiments[] = {
+        // The wheel on its hinge to the first gear: a belt round both hubs.
+        {17, "belt", {{-2.3f, 0.9f, -1.1f, 0.3f}}},
+        // The battery's pole to the switch, the switch's other pole to the bulb.
+        {21, "cable", {{-2.33f, -2.08f, -1.37f, -2.14f}, {-1.03f, -2.14f, 0.48f, -2.17f}}},
+        // The balloon's string to the nail's block.
+        {41, "rope", {{-0.4f, -1.76f, -0.89f, -2.1f}}},
+    };
+    // The start-level list shows 16 rows; its scroll-down button moves it by one.
+    const SScreenPoint scrollDown = {232 + 300 + 80, 94 + 462 + 13};
+    for (const SExperiment& experiment : aExperiments) {
+        SCOPED_TRACE(experiment.pszName);
+        playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+        playtest::CXClient client(m_server.Display());
+        ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+        // The list offers the experiments in blocks of 25 as they are passed:
+        // the start menu's hidden keys mark them all passed.
+        Xdotool("keydown Control_L Shift_L m");
+        playtest::Sleep(0.3);
+        Xdotool("keyup m Shift_L Control_L");
+        playtest::Sleep(0.3);
+        Click(kStartLevelNote);
+        playtest::Sleep(1.0);
+        const int nIndex = experiment.nNumber - 1;
+        const int nScrolls = std::max(0, nIndex - 15);
+        for (int i = 0; i < nScrolls; ++i) Click(scrollDown);
+        Click(StartLevelRow(nIndex - nScrolls));
+        Click(kStartLevelGo);
+        ASSERT_TRUE(WaitForCount("Game: experiment " + std::to_string(experiment.nNumber) + " ", 1, kChangeSeconds))
+            << Log();
+        playtest::Sleep(2.0);
+        Click(kCloseDescription);
+        playtest::Sleep(1.0);
+
+        Click(PartsBarEntry(0));
+        const std::string prefix = std::string("connect_") + experiment.pszName;
+        for (size_t k = 0; k < experiment.aLinks.size(); ++k) {
+            const SLink& link = experiment.aLinks[k];
+            // Carried above the first tag, then the end taken there and carried up again.
+            const SScreenPoint above = ProjectBoardPoint(link.fFromX, link.fFromY + 1.2f);
+            const SScreenPoint between = ProjectBoardPoint(link.fFromX, link.fFromY + 0.5f);
+            MoveTo(above);
+            const playtest::SPicture before = client.Screenshot();
+            Click(ProjectBoardPoint(link.fFromX, link.fFromY));
+            MoveTo(above);
+            const std::string shot = prefix + "_carried_" + std::to_string(k) + ".png";
+            ShotOfChange(client, before, between, 40, 0.01, shot.c_str());
+            Click(ProjectBoardPoint(link.fToX, link.fToY));
+        }
+        MoveTo({300, 600});
+        playtest::Sleep(0.5);
+        client.Screenshot().WritePng(ShotPath((prefix + "_connected.png").c_str()));
+        PressKey("s");
+        EXPECT_TRUE(WaitForCount(kLevelDoneLine, 1, kSolveSeconds)) << Log();
+        client.Screenshot().WritePng(ShotPath((prefix + "_solved.png").c_str()));
+        EXPECT_FALSE(game.HasExited());
+        game.Signal(SIGTERM);
+        ExpectCleanEnd(game);
+    }
+}
