@@ -31,6 +31,7 @@
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -406,6 +407,10 @@ void CTIMGame::Pick()
     for (C3DObject* pObject : carried) pObject->m_bPickable = 1;
     m_frame.pPicked = pHit ? pHit->GetOwner() : nullptr;
     m_refs.pHovered = m_frame.pPicked ? m_frame.pPicked->FindAncestorByBks(1) : nullptr;
+    // A bar's part is hit anywhere in its outline, also between a magnet's poles.
+    if (!m_refs.pHovered && !FindSceneButton(m_frame.pPicked)) {
+        if (M3DOMNode* pEntry = FindBarEntryAt(m_frame.vCursor)) m_frame.pPicked = m_refs.pHovered = pEntry;
+    }
     // Over the ring's buttons no connection is hovered; the one being laid
     // is never its own hover.
     // Fuses near the cursor join here with the fuses.
@@ -413,6 +418,45 @@ void CTIMGame::Pick()
                             ? m_pConnections->FindConnectionAt(m_frame.vCursor)
                             : nullptr;
     m_frame.pHoveredConnection = pConnection == m_carried.pConnection ? nullptr : pConnection;
+}
+
+M3DOMNode* CTIMGame::FindBarEntryAt(const CVector3& vCursor) const
+{
+    if (vCursor.x <= kElementBarX) return nullptr;
+    M3DOMNode* apLists[] = {m_bGameSide ? m_pLevel->GetBar() : nullptr, m_bGameSide ? nullptr : m_pElementBars};
+    for (M3DOMNode* pList : apLists) {
+        if (!pList || !pList->m_bVisible) continue;
+        for (M3DOMNode* pGroup : *pList) {
+            // The element bar holds its entries in tabs; the parts bar directly.
+            if (!pGroup->m_bVisible) continue;
+            if (pList == m_pLevel->GetBar() && OutlineHolds(pGroup, vCursor)) return pGroup;
+            if (pList != m_pElementBars) continue;
+            for (M3DOMNode* pEntry : *pGroup) {
+                if (pEntry->m_bVisible && OutlineHolds(pEntry, vCursor)) return pEntry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+int CTIMGame::OutlineHolds(M3DOMNode* pEntry, const CVector3& v)
+{
+    // The box of the entry's shapes, each scaled as it is drawn.
+    int bHolds = 0;
+    VisitSubtree(pEntry, [&](M3DOMNode* pNode) {
+        for (C3DObject* pObject : pNode->GetObjects()) {
+            CVector3 vMin, vMax;
+            if (bHolds || !pObject->m_bVisible || !pObject->GetBounds(&vMin, &vMax)) continue;
+            const CVector3& p = pObject->m_vPosition;
+            const float fScaleX = std::fabs(pObject->m_vScale.x * pObject->m_vScal.x);
+            const float fScaleY = std::fabs(pObject->m_vScale.y * pObject->m_vScal.y);
+            const float fLeft = p.x + (vMin.x - p.x) * fScaleX, fRight = p.x + (vMax.x - p.x) * fScaleX;
+            const float fLow = p.y + (vMin.y - p.y) * fScaleY, fHigh = p.y + (vMax.y - p.y) * fScaleY;
+            bHolds = v.x >= std::min(fLeft, fRight) && v.x <= std::max(fLeft, fRight) && v.y >= std::min(fLow, fHigh) &&
+                     v.y <= std::max(fLow, fHigh);
+        }
+    });
+    return bHolds;
 }
 
 int CTIMGame::IsOnContextRing(const M3DOMNode* pNode) const

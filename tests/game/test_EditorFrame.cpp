@@ -411,3 +411,17 @@ TEST(EditorFrameConnections, ABeltIsLaidByPressDragAndRelease)
     EXPECT_EQ(pGearB->FindTag("Wheel"), pTagA->pLinked) << editor.Log();
     EXPECT_FALSE(editor.Logic().IsCarryingCableEnd());
 }
+
+TEST(EditorFrameBar, AnEntryIsHitAnywhereInItsShapeAndTellsItsName)
+{
+    // The magnet's middle is the open space between its poles.
+    CEditorFrame editor("frame_bar_magnet");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    const CVector3 vMagnet = editor.BarEntry("tmo_magnet");
+    editor.Hover(vMagnet);
+    ASSERT_NE(nullptr, editor.Logic().GetToolTip()->GetCurrentText());
+    EXPECT_STREQ(editor.Logic().LookupString("tmo_magnet"), editor.Logic().GetToolTip()->GetCurrentText());
+    editor.Click(vMagnet);
+    ASSERT_EQ(1, editor.Selection()->GetChildCount());
+    EXPECT_STREQ("tmo_magnet", editor.Selection()->GetChild(0)->GetName());
+}
