@@ -619,7 +619,14 @@ void CTIMGame::DeleteSelectionByKey(int bFocused)
 {
     // Delete removes what is selected, held or not: a rubber band's catch
     // as well as an element clicked and let go.
-    if (!bFocused || !IsKeyDown(kKeyDelete) || !m_pSelection || m_pSelection->GetChildCount() == 0) return;
+    if (!bFocused || !m_pSelection || m_pSelection->GetChildCount() == 0) return;
+    // A tap shorter than a frame still counts: its event is read as well as the key's state.
+    int bPressed = IsKeyDown(kKeyDelete);
+    if (CInputDevice* pInput = m_pApp->GetInputDevice()) {
+        for (const CInputEvent& event : pInput->GetEvents())
+            bPressed = bPressed || (event.m_nType == kInputKeyDown && event.m_nParam == kKeyDelete);
+    }
+    if (!bPressed) return;
     if (m_pSource != m_pLevel->GetElements()) return;
     ClearContextTarget();
     DeleteSelection();
