@@ -711,6 +711,7 @@ private:
         int bFromPartsBar = 0;
         // Started by the press still held: its release may plug the end.
         int bByThisPress = 0;
+        CVector3 vPressedAt;
     };
     void MoveSelectionTo(const CVector3& vPosition);
     void TakeIntoSelection(M3DOMNode* pElement);

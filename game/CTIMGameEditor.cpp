@@ -723,6 +723,7 @@ void CTIMGame::LayCarriedConnection()
     pConnection->Update(0);
     for (int i = 0; pConnection->IsCable() && i < kCableRelaxSteps; ++i) pConnection->Step(kCableRelaxStep, 0);
     m_carried.bByThisPress = 1;
+    m_carried.vPressedAt = GetCursorPosition();
 }
 
 void CTIMGame::UnplugCable(M3DOMNode* pPart, C3DObjectTag* pTag)
@@ -917,7 +918,11 @@ void CTIMGame::OnMouseRelease()
     // plugged where the button goes up.
     if (IsCarryingCableEnd() && m_carried.bByThisPress) {
         m_carried.bByThisPress = 0;
-        if (M3DOMNode* pPart = ConnectorPartUnderCursor(m_carried.nKind)) PlugCable(pPart);
+        // Let go where it was taken, the end stays in hand (an end just
+        // unplugged is not plugged back).
+        const int bMoved = PlanarDistance(GetCursorPosition(), m_carried.vPressedAt) > kNearTag;
+        M3DOMNode* pPart = bMoved ? ConnectorPartUnderCursor(m_carried.nKind) : nullptr;
+        if (pPart) PlugCable(pPart);
     }
     if (m_refs.pGrabbed && !IsCarryingCableEnd()) {
         const CVector3 vCursor = GetCursorPosition();

@@ -286,3 +286,29 @@ TEST(EditorFrameBar, AnEntryIsHitAnywhereInItsShapeAndTellsItsName)
     ASSERT_EQ(1, editor.Selection()->GetChildCount());
     EXPECT_STREQ("tmo_magnet", editor.Selection()->GetChild(0)->GetName());
 }
+
+TEST(EditorFrameConnections, AClickOnAPluggedEndTakesItOffAndTheNextClickPlugsItElsewhere)
+{
+    CEditorFrame editor("frame_rope_replug");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pNailA = editor.Put("tmo_rope_nail", -3.0f, 1.5f);
+    M3DOMNode* pNailB = editor.Put("tmo_rope_nail", -1.0f, 1.5f);
+    M3DOMNode* pNailC = editor.Put("tmo_rope_nail", -1.0f, -0.5f);
+    ASSERT_TRUE(pNailA && pNailB && pNailC);
+    const CVector3 vA = editor.TagOf(pNailA, "Rope");
+    const CVector3 vB = editor.TagOf(pNailB, "Rope");
+    const CVector3 vC = editor.TagOf(pNailC, "Rope");
+    editor.Click(editor.BarEntry("tmo_rope_dummy"));
+    editor.Click(vA);
+    editor.Click(vB);
+    C3DObjectTag* pTagA = pNailA->FindTag("Rope");
+    ASSERT_EQ(pNailB->FindTag("Rope"), pTagA->pLinked);
+    // Taken off B: the click's own release does not plug it back there.
+    editor.Click(vB);
+    EXPECT_TRUE(editor.Logic().IsCarryingCableEnd());
+    EXPECT_EQ(nullptr, pTagA->pLinked);
+    editor.Click(vC);
+    EXPECT_FALSE(editor.Logic().IsCarryingCableEnd());
+    EXPECT_EQ(pNailC->FindTag("Rope"), pTagA->pLinked);
+    EXPECT_EQ(nullptr, pNailB->FindTag("Rope")->pLinked);
+}
