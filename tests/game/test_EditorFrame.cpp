@@ -175,10 +175,21 @@ TEST(EditorFrameSelection, APartPutDownLeavesTheHandEmpty)
     editor.Click(kHere);
     EXPECT_EQ(1, CTIMLevel::CountByName(editor.Placed(), "tmo_ball_tennis", 0));
     EXPECT_EQ(0, editor.Selection()->GetChildCount());
-    // The next click on a tab places nothing on it.
-    editor.BarEntry("tmo_candle");
-    EXPECT_EQ(1, CTIMLevel::CountByName(editor.Placed(), "tmo_ball_tennis", 0));
+    // A candle taken and then a tab clicked: the candle goes back, nothing
+    // is left on the tab or in the hand.
+    editor.Click(editor.BarEntry("tmo_candle"));
+    ASSERT_EQ(1, editor.Selection()->GetChildCount());
+    editor.Scene()->Refresh();
+    M3DOMNode* pTab = editor.Logic().GetNode("element_bars_tabs")->FindByName("mo_tab_00");
+    ASSERT_NE(nullptr, pTab);
+    editor.Click(pTab->m_vPos);
+    editor.Settle(0.5);
     EXPECT_EQ(0, editor.Selection()->GetChildCount());
+    EXPECT_EQ(0, CTIMLevel::CountByName(editor.Placed(), "tmo_candle", 0));
+    EXPECT_EQ(1, CTIMLevel::CountByName(editor.Placed(), "tmo_ball_tennis", 0));
+    // The tab was chosen: its ball is there to take.
+    editor.Click(editor.Logic().GetElementBars()->GetChild(0)->GetChild(0)->m_vPos);
+    EXPECT_EQ(1, editor.Selection()->GetChildCount());
 }
 
 TEST(EditorFrameSelection, ATurnIntoAnotherPartIsRefusedWithAFlash)
