@@ -497,6 +497,8 @@ void CTIMGame::UpdateContextTarget()
     }
     if (MustHideContextRing()) {
         SetNodeVisible(m_pContextMenu, 0);
+        // While a connection is laid no part stands out as the ring's.
+        if (IsCarryingCableEnd()) ClearContextTarget();
         return;
     }
     const int bHovered = m_refs.pHovered || m_frame.pHoveredConnection;
