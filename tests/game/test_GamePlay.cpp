@@ -571,6 +571,8 @@ TEST_F(GamePlay, ExperimentsWithABeltACableAndARopeAreSolvedByConnectingByMouse)
     const SScreenPoint scrollDown = {232 + 300 + 80, 94 + 462 + 13};
     for (const SExperiment& experiment : aExperiments) {
         SCOPED_TRACE(experiment.pszName);
+        // Each game writes its own log: the last one's lines must not count.
+        fs::remove(m_dir.File("Contraptions.log"));
         playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
         playtest::CXClient client(m_server.Display());
         ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
