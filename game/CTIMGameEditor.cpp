@@ -1152,7 +1152,7 @@ void CTIMGame::DeleteConnection(CConnection* pConnection)
     C3DObjectTag* pTagB = pConnection->GetTagB();
     const int nKind = pConnection->GetKind();
     const int bPlayerMade = pConnection->IsPlayerMade();
-    if (pTagA && pTagA->pLinked == pTagB) {
+    if (pTagA && pTagB && pTagA->pLinked == pTagB) {
         C3DObject::UnlinkTag(pTagA);
         m_pLevel->ChangeLinkCount(-2);
     }
