@@ -45,6 +45,8 @@ constexpr const char* kStartComments = "data/sounds/simulation_start";
 constexpr const char* kStopComments = "data/sounds/simulation_stop";
 constexpr int kStartCommentCount = 8;
 constexpr int kStopCommentCount = 6;
+// Texts prepared between two draws of the loading screen.
+constexpr int kStringsPerLoadingDraw = 8;
 constexpr int kPercent = 100;
 // The start menu's gears: the first turns forward, the second back at half speed.
 constexpr float kFirstGearTurn = 2.0f;
@@ -361,7 +363,9 @@ int CTIMGame::LoadStrings()
         // Every glyph a text needs is prepared while the loading screen shows.
         for (const char* p = m_strings.GetTextAt(i); pFont && p && *p; ++p)
             pFont->GetGlyph(static_cast<unsigned char>(*p), 1);
-        m_pApp->DrawLoadingScreen();
+        // The screen is kept alive in batches: a longer table must not
+        // stretch the loading by a screen per text.
+        if (i % kStringsPerLoadingDraw == 0) m_pApp->DrawLoadingScreen();
     }
     return nCount;
 }

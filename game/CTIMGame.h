@@ -38,6 +38,7 @@
 #include "simulation/ILevelHost.h"
 #include "simulation/ISimulationHost.h"
 
+class CConnection;
 class CConnectionList;
 class CContactRules;
 class CEffectList;
@@ -342,6 +343,10 @@ public:
     // 3 from its start.
     CVector3 GetCarriedEnd() const;
     void* GetCarriedConnection() const { return m_carried.pConnection; }
+    // One connector dummy from a bar in hand (the coil, plug or belt icon).
+    int IsCarryingConnectorDummy() const;
+    // Whether a press here would start or finish the carried connector's connection.
+    int CanAttachCarriedConnector();
     // While dragging; bResize from the press that started a resize.
     void DragSelection();
     void SnapSelection(const CVector3& vWanted);
@@ -355,7 +360,11 @@ public:
     void EndEditAction();
     void FixSelectionPositions();
     void PlaceContextButtons(M3DOMNode* pElement);
+    // The ring at a place for an element, or (none) for the context connection.
+    void PlaceContextButtonsAt(const CVector3& vWhere, M3DOMNode* pElement);
     void OnContextButton(M3DOMNode* pButton);
+    // The connection the ring belongs to, or null.
+    void* GetContextConnection() const { return m_frame.pContextConnection; }
     void DoSelectionAction(int nAction, int nArgument);
     void TurnElement(M3DOMNode* pElement, int nDirection);
     void FlipElement(M3DOMNode* pElement);
@@ -453,8 +462,12 @@ public:
     const CMouseButtons& GetMouseButtons() const { return m_buttons; }
     const CCameraZoom& GetCameraZoom() const { return m_zoom; }
     CToolTip* GetToolTip() const { return m_pToolTip.get(); }
+    // What the last drawn tooltip showed behind its text (the "(n/m)" counts).
+    const std::string& GetToolTipExtra() const { return m_toolTipExtra; }
     // The selection's current highlight shader (null before the first frame).
     CShader* GetSelectionShader() const { return m_frame.pSelectionShader; }
+    // The highlight the selection was last drawn with (a refusal flashes it).
+    CShader* GetShownSelectionShader() const { return m_frame.pShownSelectionShader; }
     // The music and speech streams.
     CSoundOgg* GetMusicSound() const { return m_pMusic.get(); }
     CSoundOgg* GetSpeechSound() const { return m_pSpeech.get(); }
@@ -603,6 +616,8 @@ private:
         void* pContextConnection = nullptr;
         int nContextCount = 0;
         int nContextStock = 0;
+        // Until then the selection shows as invalid: an action was refused.
+        double dRefusedUntil = -1.0;
         int nLastMouseX = 0;
         int nLastMouseY = 0;
         double dLastMouseMove = 0.0;
@@ -616,6 +631,7 @@ private:
         int bBandAllowed = 0;
         int bButtonLatch = 0;
         CShader* pSelectionShader = nullptr;
+        CShader* pShownSelectionShader = nullptr;
         double dLastBorderTest = -1.0;
         int bBorderOverlap = 0;
         int bRestsKnown = 0;
@@ -701,6 +717,9 @@ private:
         void* pConnection = nullptr;
         int nKind = 0;
         int bFromPartsBar = 0;
+        // Started by the press still held: its release may plug the end.
+        int bByThisPress = 0;
+        CVector3 vPressedAt;
     };
     void MoveSelectionTo(const CVector3& vPosition);
     void TakeIntoSelection(M3DOMNode* pElement);
@@ -710,10 +729,17 @@ private:
     int IsCarryingFromBar() const;
     int SelectionOverlapsBoard() const;
     void PutBackAfterOverlap();
-    void PressWithBarElement(M3DOMNode* pHovered);
+    void PressWithBarElement();
     void PressOnBoard(M3DOMNode* pHovered);
     int UnplugUnderCursor(M3DOMNode* pElement);
     M3DOMNode* FindBarDummy(int nKind) const;
+    // The placed part a connector of the kind would go to at the pointer, or null.
+    M3DOMNode* ConnectorPartUnderCursor(int nKind);
+    // The tag the carried end would plug into on the part, or null when refused.
+    C3DObjectTag* FindPlugTarget(M3DOMNode* pPart);
+    // The carried connection's loose end at the pointer (every frame).
+    void FollowCarriedEnd();
+    void LayCarriedConnection();
     void HidePlugChildren();
     void PushRefusal(const char* pszText);
     static float FuseLength(const M3DOMNode* pFuse);
@@ -732,6 +758,12 @@ private:
     int IsPlaceGood(int bWithinSelection);
     void ReturnSelectionToBar();
     int IsContextButtonEnabled(const M3DOMNode* pButton, const M3DOMNode* pElement) const;
+    // The button's flag and its colours, bright or grey.
+    static void ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled);
+    // The ring's buttons for the context connection: delete and the lock.
+    void OnConnectionContextButton(M3DOMNode* pButton);
+    // Unplugs both ends (their plugs go) and deletes the connection.
+    void DeleteConnection(CConnection* pConnection);
     void TurnSecondPart(M3DOMNode* pElement);
     void TurnWall(M3DOMNode* pWall);
     // Delete over a parts-bar entry (edit view, nothing carried): one of its stock goes.
@@ -754,10 +786,23 @@ private:
     void StartStopByKey();
     void Pick();
     void UpdateContextTarget();
+    // The bar entry (element bar's shown tab, or the parts bar on the game
+    // side) whose outline holds the board point, or null.
+    M3DOMNode* FindBarEntryAt(const CVector3& vCursor) const;
+    static int OutlineHolds(M3DOMNode* pEntry, const CVector3& v);
+    // The ring's node or one below it.
+    int IsOnContextRing(const M3DOMNode* pNode) const;
+    int MustHideContextRing() const;
+    void ClearContextTarget();
+    // A hovered connection becomes the ring's target (not one with a locked end).
+    void ChooseContextConnection(void* pConnection);
+    // "fixed_cable", "fixed_belt" or "fixed_rope" by the connection's kind.
+    const char* ConnectionToolTipKey(void* pConnection);
     void UpdateToolTipKey();
     void RunMouseButtons(int bFocused);
     void FollowCursorWithSelection();
     void HoldEditorKeys(int bFocused);
+    void DeleteSelectionByKey(int bFocused);
     void TurnEditorSwitch(double fDt);
     void TickStartMenu(double fDt);
     void SwingNotes(double fDt);
@@ -949,6 +994,7 @@ private:
     int m_nWallStartCount = 0;
     int m_nWallAdded = 0;
     int m_bSelectionValid = 1;
+    std::string m_toolTipExtra;
     SCarriedEnd m_carried;
     CEditorUndo m_undo;
 

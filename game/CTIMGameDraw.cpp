@@ -306,7 +306,13 @@ void CTIMGame::ApplyHighlight(M3DOMNode* pNode, CShader* pShader)
 void CTIMGame::UpdateSelectionHighlight()
 {
     if (!m_pSelection || m_pSelection->GetChildCount() == 0) return;
-    // The connector dummies' attach test joins here with the editor's connecting.
+    // A carried connector shows whether a press would attach it here.
+    if (IsCarryingConnectorDummy()) {
+        m_frame.pSelectionShader = CanAttachCarriedConnector() ? m_shaders.pValid : m_shaders.pInvalid;
+        m_frame.pShownSelectionShader = m_frame.pSelectionShader;
+        ApplyHighlight(m_pSelection, m_frame.pSelectionShader);
+        return;
+    }
     M3DOMScene* pScene = GetModelManager()->GetScene();
     CInputDevice* pInput = m_pApp->GetInputDevice();
     const int bHeld = pInput && (pInput->GetMouseButton(CMouseButtons::kLeft) || pInput->GetMouseButton(CMouseButtons::kRight));
@@ -328,7 +334,9 @@ void CTIMGame::UpdateSelectionHighlight()
     }
     // Placing a clone needs the selection shown as valid (the editor's press reads it).
     SetSelectionValid(!pInvalid || m_frame.pSelectionShader != pInvalid);
-    ApplyHighlight(m_pSelection, m_frame.pSelectionShader);
+    // A refused turn or flip flashes the selection, so the key does not seem dead.
+    m_frame.pShownSelectionShader = Now() < m_frame.dRefusedUntil && pInvalid ? pInvalid : m_frame.pSelectionShader;
+    ApplyHighlight(m_pSelection, m_frame.pShownSelectionShader);
 }
 
 // --- Heads-up display -------------------------------------------------------------------------------
@@ -671,6 +679,7 @@ void CTIMGame::DrawElementToolTip()
         std::strcmp(pTarget->GetName(), "mo_element_count") != 0) {
         std::snprintf(szExtra, sizeof(szExtra), "\n(%d/%d)", m_frame.nContextCount, m_frame.nContextStock);
     }
+    m_toolTipExtra = szExtra;
     CScreenScale scale;
     m_pApp->GetScreenScale(&scale);
     int nX = 0, nY = 0;

@@ -89,6 +89,9 @@ void CTIMGame::OnGuiButton()
     M3DOMNode* pButton = FindSceneButton(m_frame.pPicked);
     if (!pButton) return;
     m_frame.bButtonLatch = 1;
+    // A part from a bar in hand goes back before the button acts, so that
+    // no run starts and no tab opens with a copy riding on the pointer.
+    if (IsCarryingFromBar() && !m_refs.pFuseDrawn) EndEditAction();
     OnGuiButton(pButton);
 }
 

@@ -12,11 +12,15 @@
 #include "core/StrUtil.h"
 #include "game/ITIMApplication.h"
 #include "gui/CMessageList.h"
+#include "graphics/CShader.h"
+#include "graphics/CShaderPass.h"
 #include "scene/C3DObject.h"
 #include "scene/CTagKind.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CConnection.h"
+#include "simulation/CConnectionList.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelConnections.h"
 
@@ -45,6 +49,13 @@ constexpr float kFuseMinX = -4.56f, kFuseMaxX = 2.94f, kFuseMinY = -2.22f, kFuse
 constexpr float kBeltGearMin = 0.03f, kBeltGearMax = 0.17f;
 constexpr float kContextMinX = -4.0f, kContextMaxY = 2.9f, kContextZ = -0.05f;
 constexpr const char* kPlugSound = "SOUND_FX_CABLE_PLUG";
+// A context button that would do nothing is grey.
+constexpr float kDisabledDiffuse = 0.6f, kDisabledAmbient = 0.3f;
+// How long a refused turn or flip shows the selection as invalid (seconds).
+constexpr double kRefusedFlash = 0.4;
+// A new cable settles before it is first drawn.
+constexpr int kCableRelaxSteps = 100;
+constexpr float kCableRelaxStep = 0.01f;
 
 enum { kKindGoalZone = 8, kKindTwo = 2, kKindDirectionDrive = 62, kKindPowerSwitch = 33, kKindAcid = 53 };
 
@@ -280,11 +291,13 @@ void CTIMGame::DropElement(int bSecondPass)
         return;
     }
     if (IsCarryingCableEnd()) {
-        if (pHovered && IsInLevelArea(GetCursorPosition())) {
-            PlugCable(pHovered);
-        } else if (!pHovered) {
+        // A press beside every part keeps the end in hand (the right button
+        // or Escape puts it down); over the bars it is put down.
+        if (!IsInLevelArea(GetCursorPosition())) {
             DropCarriedCableEnd();
+            return;
         }
+        if (M3DOMNode* pPart = ConnectorPartUnderCursor(m_carried.nKind)) PlugCable(pPart);
         return;
     }
     if (IsCarryingFromBar()) {
@@ -294,7 +307,7 @@ void CTIMGame::DropElement(int bSecondPass)
             PressOnBoard(m_refs.pHovered);
             return;
         }
-        PressWithBarElement(pHovered);
+        PressWithBarElement();
         return;
     }
     PressOnBoard(pHovered);
@@ -309,20 +322,18 @@ void CTIMGame::PutBackAfterOverlap()
     EndEditAction();
 }
 
-void CTIMGame::PressWithBarElement(M3DOMNode* pHovered)
+void CTIMGame::PressWithBarElement()
 {
     M3DOMNode* pCarried = m_pSelection->GetChild(0);
     const int nDummyKind = DummyKind(pCarried);
     if (nDummyKind && IsInLevelArea(GetCursorPosition())) {
-        if (!pHovered) return;
-        C3DObjectTag* pTag = FindNearTag(TopBelow(pHovered, m_pLevel->GetElements()) ? TopBelow(pHovered, m_pLevel->GetElements())
-                                                                               : pHovered,
-                                         nDummyKind, 0.0f, -1.0f);
+        M3DOMNode* pPart = ConnectorPartUnderCursor(nDummyKind);
+        C3DObjectTag* pTag = pPart ? FindNearTag(pPart, nDummyKind, 0.0f, -1.0f) : nullptr;
         if (!pTag || pTag->nLock) return;
         if (pTag->pLinked)
-            UnplugCable(pHovered, pTag);
+            UnplugCable(pPart, pTag);
         else
-            ConnectParts(pHovered, pTag);
+            ConnectParts(pPart, pTag);
         return;
     }
     if (!CheckElementLimits(m_refs.pPlacingTemplate, m_pSource)) return;
@@ -496,6 +507,10 @@ void CTIMGame::PlaceNewElement()
     if (!m_bGameSide) m_pLevel->SetChanged(1);
     if (m_pSource == m_pLevel->GetBar()) UseUpBarEntry(pTemplate);
     m_nPlacedParts = m_pLevel->CountPlacedParts();
+    // In the editor a part put down leaves the hand empty: a copy hidden
+    // under the pointer would land wherever the child clicks next. A fuse
+    // being laid keeps taking points.
+    if (!m_bGameSide && !m_refs.pFuseDrawn) EndEditAction();
 }
 
 M3DOMNode* CTIMGame::PlaceFusePoint(const CVector3& vPos)
@@ -595,6 +610,7 @@ void CTIMGame::ConnectParts(M3DOMNode* pPart, C3DObjectTag* pTag)
     m_carried.bFromPartsBar = m_pSource == m_pLevel->GetBar();
     if (nKind == CTIMLevel::kTagPower) AttachPlug(pPart, pTag);
     PlaySound(kPlugSound);
+    LayCarriedConnection();
 }
 
 CVector3 CTIMGame::GetCarriedEnd() const
@@ -609,20 +625,61 @@ CVector3 CTIMGame::GetCarriedEnd() const
     return CVector3(vStart.x + d.x, vStart.y + d.y, vStart.z);
 }
 
-int CTIMGame::PlugCable(M3DOMNode* pPart)
+C3DObjectTag* CTIMGame::FindPlugTarget(M3DOMNode* pPart)
 {
-    if (!m_carried.pStart || !pPart) return 0;
+    if (!m_carried.pStart || !pPart) return nullptr;
     // While the length limit holds the end back it cannot be plugged.
-    if (PlanarDistance(GetCursorPosition(), m_carried.pStart->vWorldPosition) > kMaxConnectionLength) return 0;
+    if (PlanarDistance(GetCursorPosition(), m_carried.pStart->vWorldPosition) > kMaxConnectionLength) return nullptr;
     M3DOMNode* pElement = TopBelow(pPart, m_pLevel->GetElements());
-    if (!pElement) return 0;
+    if (!pElement) return nullptr;
     C3DObjectTag* pOther = m_carried.nKind == CTIMLevel::kTagWheel ? pElement->FindTag("Wheel")
                                                                    : FindNearTag(pElement, m_carried.nKind, 0.0f, -1.0f);
     C3DObjectTag* pStart = m_carried.pStart;
     M3DOMNode* pStartElement = pStart->pOwner ? TopBelow(pStart->pOwner->GetOwner(), m_pLevel->GetElements()) : nullptr;
     if (!pOther || KindOf(pOther) != m_carried.nKind || pOther == pStart || pStartElement == pElement ||
         pOther->pLinked || pOther->pConnection)
-        return 0;
+        return nullptr;
+    return pOther;
+}
+
+M3DOMNode* CTIMGame::ConnectorPartUnderCursor(int nKind)
+{
+    // The pointed part, else a placed part with a free tag of the kind near
+    // the pointer: a balloon's string or a hook's eye is thinner than a
+    // child's aim.
+    M3DOMNode* pPointed = m_refs.pHovered ? TopBelow(m_refs.pHovered, m_pLevel->GetElements()) : nullptr;
+    if (pPointed && FindNearTag(pPointed, nKind, 0.0f, -1.0f)) return pPointed;
+    if (pPointed && nKind == CTIMLevel::kTagWheel && IsCarryingCableEnd()) return pPointed;
+    for (M3DOMNode* pElement : *m_pLevel->GetElements()) {
+        C3DObjectTag* pTag = FindNearTag(pElement, nKind, 0.0f, -1.0f);
+        if (pTag && pTag != m_carried.pStart) return pElement;
+    }
+    return pPointed;
+}
+
+int CTIMGame::CanAttachCarriedConnector()
+{
+    if (!m_pSelection || m_pSelection->GetChildCount() != 1 || !IsCarryingFromBar()) return 0;
+    const int nKind = DummyKind(m_pSelection->GetChild(0));
+    if (!nKind || !IsInLevelArea(GetCursorPosition())) return 0;
+    M3DOMNode* pPart = ConnectorPartUnderCursor(nKind);
+    if (!pPart) return 0;
+    if (IsCarryingCableEnd()) return FindPlugTarget(pPart) != nullptr;
+    C3DObjectTag* pTag = FindNearTag(pPart, nKind, 0.0f, -1.0f);
+    return pTag && !pTag->nLock && !pTag->pConnection;
+}
+
+int CTIMGame::IsCarryingConnectorDummy() const
+{
+    return m_pSelection && m_pSelection->GetChildCount() == 1 && IsCarryingFromBar() &&
+           DummyKind(m_pSelection->GetChild(0)) != 0;
+}
+
+int CTIMGame::PlugCable(M3DOMNode* pPart)
+{
+    C3DObjectTag* pOther = FindPlugTarget(pPart);
+    if (!pOther) return 0;
+    C3DObjectTag* pStart = m_carried.pStart;
     ILevelConnections* pList = m_pConnections;
     if (pList && m_carried.pConnection) pList->RemoveConnection(m_carried.pConnection);
     C3DObject::LinkTags(pStart, pOther);
@@ -640,8 +697,33 @@ int CTIMGame::PlugCable(M3DOMNode* pPart)
         if (pList && pConnection) pList->SetPlayerMade(pConnection, 1);
         UseUpBarEntry(m_refs.pPlacingTemplate);
     }
-    if (!m_bGameSide) m_pLevel->SetChanged(1);
+    if (!m_bGameSide) {
+        m_pLevel->SetChanged(1);
+        // Made in the editor, the connection is done: nothing stays in hand.
+        EndEditAction();
+    }
     return 1;
+}
+
+void CTIMGame::FollowCarriedEnd()
+{
+    CConnectionList* pList = m_carried.pConnection ? GetConnectionList() : nullptr;
+    CConnection* pConnection = pList ? pList->Find(m_carried.pConnection) : nullptr;
+    if (pConnection) pConnection->SetLooseEnd(GetCarriedEnd());
+}
+
+void CTIMGame::LayCarriedConnection()
+{
+    // Drawn from the first frame: a cable hangs from its plug to the
+    // pointer, let settle before the player sees it.
+    FollowCarriedEnd();
+    CConnectionList* pList = m_carried.pConnection ? GetConnectionList() : nullptr;
+    CConnection* pConnection = pList ? pList->Find(m_carried.pConnection) : nullptr;
+    if (!pConnection) return;
+    pConnection->Update(0);
+    for (int i = 0; pConnection->IsCable() && i < kCableRelaxSteps; ++i) pConnection->Step(kCableRelaxStep, 0);
+    m_carried.bByThisPress = 1;
+    m_carried.vPressedAt = GetCursorPosition();
 }
 
 void CTIMGame::UnplugCable(M3DOMNode* pPart, C3DObjectTag* pTag)
@@ -666,6 +748,7 @@ void CTIMGame::UnplugCable(M3DOMNode* pPart, C3DObjectTag* pTag)
     m_carried.nKind = nKind;
     m_carried.bFromPartsBar = m_pSource == m_pLevel->GetBar();
     HidePlugChildren();
+    LayCarriedConnection();
     if (!m_bGameSide) m_pLevel->SetChanged(1);
 }
 
@@ -831,6 +914,16 @@ void CTIMGame::RemoveWallSegment(M3DOMNode* pWall, int bLast)
 void CTIMGame::OnMouseRelease()
 {
     if (!m_bInitialised) return;
+    // A connection started by this press and dragged to another part is
+    // plugged where the button goes up.
+    if (IsCarryingCableEnd() && m_carried.bByThisPress) {
+        m_carried.bByThisPress = 0;
+        // Let go where it was taken, the end stays in hand (an end just
+        // unplugged is not plugged back).
+        const int bMoved = PlanarDistance(GetCursorPosition(), m_carried.vPressedAt) > kNearTag;
+        M3DOMNode* pPart = bMoved ? ConnectorPartUnderCursor(m_carried.nKind) : nullptr;
+        if (pPart) PlugCable(pPart);
+    }
     if (m_refs.pGrabbed && !IsCarryingCableEnd()) {
         const CVector3 vCursor = GetCursorPosition();
         if (IsOverElementBar(vCursor) && m_bGameSide) {
@@ -943,21 +1036,44 @@ void CTIMGame::CancelEditAction()
 
 void CTIMGame::PlaceContextButtons(M3DOMNode* pElement)
 {
+    if (!pElement) return;
+    GetModelManager()->GetScene()->Refresh(pElement);
+    PlaceContextButtonsAt(pElement->m_vPos, pElement);
+}
+
+void CTIMGame::PlaceContextButtonsAt(const CVector3& v, M3DOMNode* pElement)
+{
     if (m_pContextMenu->m_bVisible) {
-        SetNodeVisible(m_pContextMenu, 0);
-        m_refs.pContextTarget = nullptr;
+        ClearContextTarget();
         return;
     }
-    if (!pElement || pElement->m_nFixed || m_pLevel->IsRunning()) return;
-    GetModelManager()->GetScene()->Refresh(pElement);
-    const CVector3 v = pElement->m_vPos;
-    if (!IsInLevelArea(v)) return;
+    if ((pElement && pElement->m_nFixed) || m_pLevel->IsRunning() || !IsInLevelArea(v)) return;
     m_pContextMenu->m_bRelativePosition = 0;
     m_pContextMenu->m_vPos = CVector3(std::max(kContextMinX, v.x), std::min(kContextMaxY, v.y), kContextZ);
     m_pContextMenu->SetTargetToPosition();
-    for (M3DOMNode* pButton : *m_pContextMenu) pButton->m_nValN = IsContextButtonEnabled(pButton, pElement);
+    for (M3DOMNode* pButton : *m_pContextMenu) ShowContextButtonEnabled(pButton, IsContextButtonEnabled(pButton, pElement));
     SetNodeVisible(m_pContextMenu, 1);
     m_refs.pContextTarget = pElement;
+}
+
+void CTIMGame::ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled)
+{
+    // Greyed when it would do nothing: the child sees which buttons work.
+    pButton->m_nValN = bEnabled;
+    const float afDiffuse[3] = {bEnabled ? 1.0f : kDisabledDiffuse, bEnabled ? 0.8f : kDisabledDiffuse,
+                                bEnabled ? 0.0f : kDisabledDiffuse};
+    const float fAmbient = bEnabled ? 1.0f : kDisabledAmbient;
+    for (C3DObject* pObject : pButton->GetObjects()) {
+        if (!pObject->GetShader()) continue;
+        CShader* pShader = pObject->OwnsShader() ? pObject->GetShader() : pObject->MakeOwnShader();
+        for (int nPass = 0; pShader && nPass < pShader->GetPassCount(); ++nPass) {
+            CShaderPass* pPass = pShader->GetPass(nPass);
+            for (int c = 0; c < 3; ++c) {
+                pPass->m_aDiffuse[c].SetConstant(afDiffuse[c]);
+                pPass->m_aAmbient[c].SetConstant(fAmbient);
+            }
+        }
+    }
 }
 
 int CTIMGame::IsContextButtonEnabled(const M3DOMNode* pButton, const M3DOMNode* pElement) const
@@ -977,15 +1093,19 @@ int CTIMGame::IsContextButtonEnabled(const M3DOMNode* pButton, const M3DOMNode* 
 void CTIMGame::OnContextButton(M3DOMNode* pButton)
 {
     M3DOMNode* pTarget = m_refs.pContextTarget;
-    if (!pButton || !pTarget || !IsContextButtonEnabled(pButton, pTarget)) return;
+    if (!pButton || !IsContextButtonEnabled(pButton, pTarget)) return;
+    if (!pTarget) {
+        OnConnectionContextButton(pButton);
+        return;
+    }
     const std::string name = pButton->GetName();
     FixSelectionPositions();
     m_pLevel->DropSelection();
     GrabElement(pTarget);
     m_refs.pGrabbed = nullptr;
     if (name == "mo_button_context_delete") {
+        ClearContextTarget();
         DeleteSelection();
-        SetNodeVisible(m_pContextMenu, 0);
     } else if (name == "mo_button_context_flip") {
         DoSelectionAction(kActionFlip, 0);
     } else if (name == "mo_button_context_turn_cc") {
@@ -1007,6 +1127,45 @@ void CTIMGame::OnContextButton(M3DOMNode* pButton)
     } else if (name == "mo_button_context_lock") {
         DoSelectionAction(kActionUnlock, 0);
     }
+}
+
+void CTIMGame::OnConnectionContextButton(M3DOMNode* pButton)
+{
+    CConnectionList* pList = GetConnectionList();
+    CConnection* pConnection = pList ? pList->Find(m_frame.pContextConnection) : nullptr;
+    if (!pConnection || m_pLevel->IsRunning()) return;
+    const std::string name = pButton->GetName();
+    if (name == "mo_button_context_delete") {
+        ClearContextTarget();
+        DeleteConnection(pConnection);
+    } else if (name == "mo_button_context_lock") {
+        // The player's own connection goes back to the bar on a reset; one
+        // that is not is part of the experiment.
+        pConnection->SetPlayerMade(!pConnection->IsPlayerMade());
+        m_pLevel->SetChanged(1);
+    }
+}
+
+void CTIMGame::DeleteConnection(CConnection* pConnection)
+{
+    C3DObjectTag* pTagA = pConnection->GetTagA();
+    C3DObjectTag* pTagB = pConnection->GetTagB();
+    const int nKind = pConnection->GetKind();
+    const int bPlayerMade = pConnection->IsPlayerMade();
+    if (pTagA && pTagB && pTagA->pLinked == pTagB) {
+        C3DObject::UnlinkTag(pTagA);
+        m_pLevel->ChangeLinkCount(-2);
+    }
+    if (nKind == CTIMLevel::kTagPower) {
+        RemovePlug(pTagA);
+        RemovePlug(pTagB);
+    }
+    m_pConnections->RemoveConnection(pConnection);
+    // On the game side the player's cable, belt or rope goes back to the bar.
+    if (m_bGameSide && bPlayerMade)
+        m_pLevel->UpdateConnectorDummies(nKind == CTIMLevel::kTagWheel, nKind == CTIMLevel::kTagPower,
+                                         nKind == CTIMLevel::kTagRope);
+    if (!m_bGameSide) m_pLevel->SetChanged(1);
 }
 
 void CTIMGame::DoSelectionAction(int nAction, int nArgument)
@@ -1045,6 +1204,7 @@ void CTIMGame::DoSelectionAction(int nAction, int nArgument)
     const int nLinks = m_undo.Restore();
     m_pLevel->ChangeLinkCount(nLinks - m_pLevel->GetLinkCount());
     GetModelManager()->GetScene()->Refresh(m_pSelection);
+    m_frame.dRefusedUntil = Now() + kRefusedFlash;
 }
 
 void CTIMGame::TurnElement(M3DOMNode* pElement, int nDirection)

@@ -24,15 +24,19 @@
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CConnection.h"
+#include "simulation/CConnectionList.h"
 #include "simulation/CEffectList.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -106,6 +110,13 @@ int TurnToward(float* pfAngle, float fStop, float fSpeed, double fDt)
 
 int IsNear(float a, float b) { return std::fabs(a - b) < 1e-4f; }
 
+template <typename F> void VisitSubtree(M3DOMNode* pNode, F&& visit)
+{
+    if (!pNode) return;
+    visit(pNode);
+    for (int i = 0; i < pNode->GetChildCount(); ++i) VisitSubtree(pNode->GetChild(i), visit);
+}
+
 } // namespace
 
 // --- Helpers ---------------------------------------------------------------------------------
@@ -149,6 +160,8 @@ void CTIMGame::Update(double fDt)
         FollowCursorWithSelection();
         HoldEditorKeys(bFocused);
         RunMouseButtons(bFocused);
+        DeleteSelectionByKey(bFocused);
+        FollowCarriedEnd();
     }
     if (m_pConnections) m_pConnections->Update(m_pLevel->IsRunning());
     m_pMessages->Expire();
@@ -340,9 +353,10 @@ void CTIMGame::RunShortcut(int nAction, int nArgument)
     case CShortcutKeys::kToggleSwitch: DoSelectionAction(kActionSwitch, 0); break;
     case CShortcutKeys::kSelectTab: SelectElementBarTab(nArgument); break;
     case CShortcutKeys::kDeleteEntry: DeletePartsBarEntry(); break;
-    default:
-        // The next background waits for the level's backgrounds (B does nothing yet).
+    case CShortcutKeys::kNextBackground:
+        if (!m_pLevel->IsRunning() && m_pLevel->NextBackground()) m_pLevel->SetChanged(1);
         break;
+    default: break;
     }
 }
 
@@ -377,40 +391,155 @@ void CTIMGame::RunWheel()
 void CTIMGame::Pick()
 {
     C3DObjectList* pObjects = GetModelManager()->GetScene()->GetObjectList();
+    // What rides at the pointer from a bar (a part, a coil, a plug) is never
+    // what the pointer points at: the press looks for what lies under it.
+    std::vector<C3DObject*> carried;
+    if (IsCarryingFromBar()) {
+        VisitSubtree(m_pSelection, [&carried](M3DOMNode* pNode) {
+            for (C3DObject* pObject : pNode->GetObjects()) {
+                if (!pObject->m_bPickable) continue;
+                pObject->m_bPickable = 0;
+                carried.push_back(pObject);
+            }
+        });
+    }
     C3DObject* pHit = pObjects->PickNearest(m_vPickOrigin, m_vPickDirection);
+    for (C3DObject* pObject : carried) pObject->m_bPickable = 1;
     m_frame.pPicked = pHit ? pHit->GetOwner() : nullptr;
     m_refs.pHovered = m_frame.pPicked ? m_frame.pPicked->FindAncestorByBks(1) : nullptr;
+    // A bar's part is hit anywhere in its outline, also between a magnet's poles.
+    if (!m_refs.pHovered && !FindSceneButton(m_frame.pPicked)) {
+        if (M3DOMNode* pEntry = FindBarEntryAt(m_frame.vCursor)) m_frame.pPicked = m_refs.pHovered = pEntry;
+    }
+    // Over the ring's buttons no connection is hovered; the one being laid
+    // is never its own hover.
     // Fuses near the cursor join here with the fuses.
-    m_frame.pHoveredConnection = m_pConnections ? m_pConnections->FindConnectionAt(m_frame.vCursor) : nullptr;
+    void* pConnection = m_pConnections && !IsOnContextRing(m_frame.pPicked)
+                            ? m_pConnections->FindConnectionAt(m_frame.vCursor)
+                            : nullptr;
+    m_frame.pHoveredConnection = pConnection == m_carried.pConnection ? nullptr : pConnection;
+}
+
+M3DOMNode* CTIMGame::FindBarEntryAt(const CVector3& vCursor) const
+{
+    if (vCursor.x <= kElementBarX) return nullptr;
+    M3DOMNode* apLists[] = {m_bGameSide ? m_pLevel->GetBar() : nullptr, m_bGameSide ? nullptr : m_pElementBars};
+    for (M3DOMNode* pList : apLists) {
+        if (!pList || !pList->m_bVisible) continue;
+        for (M3DOMNode* pGroup : *pList) {
+            // The element bar holds its entries in tabs; the parts bar directly.
+            if (!pGroup->m_bVisible) continue;
+            if (pList == m_pLevel->GetBar() && OutlineHolds(pGroup, vCursor)) return pGroup;
+            if (pList != m_pElementBars) continue;
+            for (M3DOMNode* pEntry : *pGroup) {
+                if (pEntry->m_bVisible && OutlineHolds(pEntry, vCursor)) return pEntry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+int CTIMGame::OutlineHolds(M3DOMNode* pEntry, const CVector3& v)
+{
+    // The box of the entry's shapes, each scaled as it is drawn.
+    int bHolds = 0;
+    VisitSubtree(pEntry, [&](M3DOMNode* pNode) {
+        for (C3DObject* pObject : pNode->GetObjects()) {
+            CVector3 vMin, vMax;
+            if (bHolds || !pObject->m_bVisible || !pObject->GetBounds(&vMin, &vMax)) continue;
+            const CVector3& p = pObject->m_vPosition;
+            const float fScaleX = std::fabs(pObject->m_vScale.x * pObject->m_vScal.x);
+            const float fScaleY = std::fabs(pObject->m_vScale.y * pObject->m_vScal.y);
+            const float fLeft = p.x + (vMin.x - p.x) * fScaleX, fRight = p.x + (vMax.x - p.x) * fScaleX;
+            const float fLow = p.y + (vMin.y - p.y) * fScaleY, fHigh = p.y + (vMax.y - p.y) * fScaleY;
+            bHolds = v.x >= std::min(fLeft, fRight) && v.x <= std::max(fLeft, fRight) && v.y >= std::min(fLow, fHigh) &&
+                     v.y <= std::max(fLow, fHigh);
+        }
+    });
+    return bHolds;
+}
+
+int CTIMGame::IsOnContextRing(const M3DOMNode* pNode) const
+{
+    for (const M3DOMNode* p = pNode; p; p = p->GetParent()) {
+        if (p == m_pContextMenu) return 1;
+    }
+    return 0;
+}
+
+void CTIMGame::ClearContextTarget()
+{
+    SetNodeVisible(m_pContextMenu, 0);
+    m_refs.pContextTarget = nullptr;
+    m_frame.pContextConnection = nullptr;
+}
+
+int CTIMGame::MustHideContextRing() const
+{
+    const int bLeftDown = ButtonDown(m_pApp->GetInputDevice(), CMouseButtons::kLeft);
+    const int bOnButton = FindSceneButton(m_frame.pPicked) && IsOnContextRing(m_frame.pPicked);
+    return m_bStartMenu || (bLeftDown && !bOnButton) || IsCarryingCableEnd() || !m_pApp->IsDesktopFocused() ||
+           IsCarryingFromBar() || m_refs.pTargetPicking;
 }
 
 void CTIMGame::UpdateContextTarget()
 {
-    M3DOMNode* pTarget = m_refs.pContextTarget;
-    const int bHovered = m_refs.pHovered != nullptr;
-    if (pTarget) {
+    const int bHasTarget = m_refs.pContextTarget || m_frame.pContextConnection;
+    if (bHasTarget) {
         const CVector3 d = m_frame.vCursor - m_pContextMenu->m_vPos;
         const float fReach = m_pContextMenu->m_fValF + kContextHideMargin;
-        if (CVector3(d.x, d.y, 0.0f).Length() > fReach && m_refs.pHovered != pTarget) {
-            SetNodeVisible(m_pContextMenu, 0);
-            m_refs.pContextTarget = nullptr;
-        }
-    }
-    const int bLeftDown = ButtonDown(m_pApp->GetInputDevice(), CMouseButtons::kLeft);
-    // A ring without a target (shown with the board it hangs on) is hidden
-    // too, and so is every ring while a target is being picked.
-    if (m_bStartMenu || bLeftDown || !m_pApp->IsDesktopFocused() || m_refs.pTargetPicking ||
-        !m_refs.pContextTarget) {
+        const int bStillHovered = (m_refs.pContextTarget && m_refs.pHovered == m_refs.pContextTarget) ||
+                                  (m_frame.pContextConnection && m_frame.pHoveredConnection == m_frame.pContextConnection);
+        if (CVector3(d.x, d.y, 0.0f).Length() > fReach && !bStillHovered) ClearContextTarget();
+    } else if (m_pContextMenu->m_bVisible) {
+        // A ring without a target (shown with the board it hangs on) is hidden.
         SetNodeVisible(m_pContextMenu, 0);
+    }
+    if (MustHideContextRing()) {
+        SetNodeVisible(m_pContextMenu, 0);
+        // While a connection is laid no part stands out as the ring's.
+        if (IsCarryingCableEnd()) ClearContextTarget();
         return;
     }
+    const int bHovered = m_refs.pHovered || m_frame.pHoveredConnection;
     if (m_pContextMenu->m_bVisible || !bHovered || Now() - m_frame.dLastMouseMove <= kContextDelay) return;
+    if (m_frame.pHoveredConnection) {
+        ChooseContextConnection(m_frame.pHoveredConnection);
+        return;
+    }
     M3DOMNode* pElement = m_refs.pHovered;
     if (m_bGameSide && !pElement->m_nUnlocked) return;
-    m_refs.pContextTarget = pElement;
+    m_frame.pContextConnection = nullptr;
     m_frame.nContextCount = m_pLevel->CountAllByName(pElement->GetName(), 0);
-    m_frame.nContextStock = pElement->m_nCount;
+    // The stock is the element bar's: a placed copy counts 1.
+    M3DOMNode* pEntry = m_pElementBars ? m_pElementBars->FindByName(pElement->GetName()) : nullptr;
+    m_frame.nContextStock = pEntry ? pEntry->m_nCount : pElement->m_nCount;
     PlaceContextButtons(pElement);
+}
+
+void CTIMGame::ChooseContextConnection(void* pConnection)
+{
+    CConnectionList* pList = GetConnectionList();
+    CConnection* pFound = pList ? pList->Find(pConnection) : nullptr;
+    if (!pFound) return;
+    // A connection of the experiment's own (a locked end) has no ring; on the
+    // game side only the player's own connections have one.
+    const C3DObjectTag* pTagA = pFound->GetTagA();
+    const C3DObjectTag* pTagB = pFound->GetTagB();
+    if ((pTagA && pTagA->nLock) || (pTagB && pTagB->nLock)) return;
+    if (m_bGameSide && !pFound->IsPlayerMade()) return;
+    m_refs.pContextTarget = nullptr;
+    PlaceContextButtonsAt(pFound->GetMiddle(), nullptr);
+    if (m_pContextMenu->m_bVisible) m_frame.pContextConnection = pConnection;
+}
+
+const char* CTIMGame::ConnectionToolTipKey(void* pConnection)
+{
+    CConnectionList* pList = GetConnectionList();
+    const CConnection* pFound = pList ? pList->Find(pConnection) : nullptr;
+    if (!pFound) return "";
+    if (pFound->IsCable()) return "fixed_cable";
+    return pFound->IsBelt() ? "fixed_belt" : "fixed_rope";
 }
 
 void CTIMGame::UpdateToolTipKey()
@@ -420,6 +549,7 @@ void CTIMGame::UpdateToolTipKey()
         pszKey = m_refs.pHovered->GetName();
     else if (m_frame.pPicked)
         pszKey = m_frame.pPicked->GetName();
+    if (m_frame.pHoveredConnection && !IsCarryingCableEnd()) pszKey = ConnectionToolTipKey(m_frame.pHoveredConnection);
     CInputDevice* pInput = m_pApp->GetInputDevice();
     int bAnyButton = 0;
     for (int i = 0; i < CMouseButtons::kButtonCount; ++i) bAnyButton = bAnyButton || ButtonDown(pInput, i);
@@ -450,7 +580,17 @@ void CTIMGame::OnPress(int nButton)
         CancelEditAction();
         return;
     }
-    if (nButton == CMouseButtons::kLeft && !FindSceneButton(m_frame.pPicked)) DropElement();
+    if (nButton != CMouseButtons::kLeft) return;
+    if (!FindSceneButton(m_frame.pPicked)) {
+        DropElement();
+        return;
+    }
+    // A board button pressed with a bar's part in hand: the part goes back
+    // first, so that it is not left on the button (a fuse being laid stays).
+    if (IsCarryingFromBar() && !m_refs.pFuseDrawn && !IsOnContextRing(m_frame.pPicked)) {
+        if (IsCarryingCableEnd()) DropCarriedCableEnd();
+        EndEditAction();
+    }
 }
 
 void CTIMGame::OnDrag(int nButton)
@@ -475,6 +615,24 @@ void CTIMGame::HoldEditorKeys(int bFocused)
     // is carried) as held keys; nothing is held while a dialog is open.
     for (int nKey : {static_cast<int>(kKeyLeftCtrl), static_cast<int>(kKeyDelete)})
         SetKeyHeld(nKey, bFocused && IsKeyDown(nKey));
+}
+
+void CTIMGame::DeleteSelectionByKey(int bFocused)
+{
+    // Delete removes what is selected, held or not: a rubber band's catch
+    // as well as an element clicked and let go.
+    if (!bFocused || !m_pSelection || m_pSelection->GetChildCount() == 0) return;
+    // A tap shorter than a frame still counts: its event is read as well as the key's state.
+    int bPressed = IsKeyDown(kKeyDelete);
+    if (CInputDevice* pInput = m_pApp->GetInputDevice()) {
+        for (const CInputEvent& event : pInput->GetEvents())
+            bPressed = bPressed || (event.m_nType == kInputKeyDown && event.m_nParam == kKeyDelete);
+    }
+    if (!bPressed) return;
+    if (m_pSource != m_pLevel->GetElements()) return;
+    ClearContextTarget();
+    DeleteSelection();
+    m_refs.pGrabbed = nullptr;
 }
 
 void CTIMGame::OnRelease(int bLeftHeld, int bRightHeld)

@@ -100,6 +100,15 @@ void CConnection::SetTagB(C3DObjectTag* pTagB)
     m_fRadiusB = pTagB ? RadiusOf(pTagB) : kLooseEndRadius;
 }
 
+void CConnection::SetLooseEnd(const CVector3& vEnd)
+{
+    if (!IsFinite(vEnd)) return;
+    m_vLooseEnd = vEnd;
+    m_bLooseEnd = 1;
+}
+
+const CVector3& CConnection::EndB() const { return m_pTagB ? m_pTagB->vWorldPosition : m_vLooseEnd; }
+
 void CConnection::SwapEnds()
 {
     std::swap(m_pTagA, m_pTagB);
@@ -118,9 +127,9 @@ CVector3 CConnection::GetMiddle() const
 
 void CConnection::Update(int bRunning)
 {
-    if (!m_pTagA || !m_pTagB) return;
+    if (!m_pTagA || !(m_pTagB || (m_bLooseEnd && !bRunning))) return;
     const CVector3& vA = m_pTagA->vWorldPosition;
-    const CVector3& vB = m_pTagB->vWorldPosition;
+    const CVector3& vB = EndB();
     if (vA != m_vLastA || vB != m_vLastB) {
         if (IsBelt()) UpdateBelt();
         m_vLastA = vA;
@@ -133,8 +142,7 @@ void CConnection::Update(int bRunning)
 
 void CConnection::UpdateBelt()
 {
-    ComputeBeltPath(&m_path, m_pTagA->vWorldPosition, m_fRadiusA, kBeltStepsA, m_pTagB->vWorldPosition,
-                    m_fRadiusB, kBeltStepsB);
+    ComputeBeltPath(&m_path, m_pTagA->vWorldPosition, m_fRadiusA, kBeltStepsA, EndB(), m_fRadiusB, kBeltStepsB);
 }
 
 void CConnection::UpdateCable()
@@ -142,21 +150,21 @@ void CConnection::UpdateCable()
     // Clamped to the cord's length by the cord itself.
     const CVector3 vLift(0.0f, 0.0f, kCableLift);
     m_pRope->SetStart(m_pTagA->vWorldPosition - vLift);
-    m_pRope->SetEnd(m_pTagB->vWorldPosition - vLift);
+    m_pRope->SetEnd(EndB() - vLift);
     m_vLastA = m_pTagA->vWorldPosition;
-    m_vLastB = m_pTagB->vWorldPosition;
+    m_vLastB = EndB();
 }
 
 void CConnection::UpdateRope()
 {
     m_path.Clear();
     m_path.AddPoint(m_pTagA->vWorldPosition);
-    m_path.AddPoint(m_pTagB->vWorldPosition);
+    m_path.AddPoint(EndB());
 }
 
 void CConnection::Step(float fTimeStep, int bRunning)
 {
-    if (!m_pTagA || !m_pTagB) return;
+    if (!m_pTagA || !(m_pTagB || (m_bLooseEnd && !bRunning))) return;
     if (IsCable() && !bRunning) {
         m_pRope->Step(fTimeStep);
         m_pRope->BuildSpline(&m_path);

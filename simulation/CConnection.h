@@ -70,11 +70,11 @@ public:
     CConnection& operator=(const CConnection&) = delete;
 
     // Follows moved tags (see the source for the rules per kind). Nothing
-    // without both tags.
+    // without both tags, except a carried loose end while not running.
     void Update(int bRunning);
     // A cable that is not running advances its cord and takes its path from
     // it; a rope that is running takes its path from its built chain. Nothing
-    // without both tags.
+    // without both tags, except a carried loose end while not running.
     void Step(float fTimeStep, int bRunning);
     // The path as a ribbon facing the viewer, once per pass of the shader.
     // Answers the passes drawn.
@@ -86,6 +86,12 @@ public:
     // A new second end (or none): its element's state value becomes radius B
     // (kLooseEndRadius for none). The tag's own pointer is the caller's.
     void SetTagB(C3DObjectTag* pTagB);
+    // Where the free end is while the player carries it (no tag B): the
+    // path then runs from tag A to this point, so that the player sees what
+    // he is laying. Setting tag B makes the point unused.
+    void SetLooseEnd(const CVector3& vEnd);
+    int HasLooseEnd() const { return !m_pTagB && m_bLooseEnd; }
+    const CVector3& GetLooseEnd() const { return m_vLooseEnd; }
     // Tag A and tag B change places, with their radii and stored positions.
     void SwapEnds();
 
@@ -129,6 +135,8 @@ public:
 
 private:
     static float RadiusOf(const C3DObjectTag* pTag);
+    // The far end: tag B's place, or the carried loose end.
+    const CVector3& EndB() const;
     void UpdateBelt();
     void UpdateCable();
     void UpdateRope();
@@ -139,6 +147,8 @@ private:
     C3DObjectTag* m_pTagB = nullptr;
     CVector3 m_vLastA;
     CVector3 m_vLastB;
+    CVector3 m_vLooseEnd;
+    int m_bLooseEnd = 0;
     float m_fRadiusA = 0.0f;
     float m_fRadiusB = kLooseEndRadius;
     std::unique_ptr<CRope> m_pRope;

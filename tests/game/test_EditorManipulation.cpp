@@ -26,6 +26,14 @@ std::string LastMessage(const CTIMGame& game)
 
 int CountNamed(M3DOMNode* pList, const char* pszName) { return CTIMLevel::CountByName(pList, pszName, 0); }
 
+// Presses to place the template at a point; a part put down in the editor
+// leaves the hand empty, so it is taken from the bar again first.
+void PlaceAt(CEditorWorld& world, const char* pszName, float x, float y)
+{
+    if (world.Selection()->GetChildCount() == 0) world.Take(pszName, x, y);
+    world.Press(x, y);
+}
+
 // An angle in [0, 2 pi), with a hair below 2 pi counted as 0.
 float WrapAngle(float f)
 {
@@ -42,20 +50,17 @@ TEST(EditorLimits, ArrowsPartsZonesAndTheEntryCount)
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame) << world.World().LogText();
     // Twenty arrows, not twenty-one; a refused press places nothing.
-    world.Take("tmo_arrow", -2.0f, 1.0f);
-    for (int i = 0; i < 21; ++i) world.Press(-2.0f, 1.0f);
+    for (int i = 0; i < 21; ++i) PlaceAt(world, "tmo_arrow", -2.0f, 1.0f);
     EXPECT_EQ(20, CountNamed(world.Placed(), "tmo_arrow"));
     EXPECT_EQ(pGame->LookupString("no_more_elements"), LastMessage(*pGame));
     pGame->EndEditAction();
     EXPECT_EQ(0, world.Selection()->GetChildCount());
 
     // Fifty parts (arrows not counted), then only zones, up to twenty.
-    world.Take("tmo_plank", -2.0f, 0.0f);
-    for (int i = 0; i < 52; ++i) world.Press(-2.0f, 0.0f);
+    for (int i = 0; i < 52; ++i) PlaceAt(world, "tmo_plank", -2.0f, 0.0f);
     EXPECT_EQ(50, pGame->GetLevel()->CountPlacedParts());
     pGame->EndEditAction();
-    world.Take("tmo_zone", 0.0f, 0.0f);
-    for (int i = 0; i < 25; ++i) world.Press(0.0f, 0.0f);
+    for (int i = 0; i < 25; ++i) PlaceAt(world, "tmo_zone", 0.0f, 0.0f);
     EXPECT_EQ(20, CountNamed(world.Placed(), "tmo_zone"));
     pGame->EndEditAction();
 }
@@ -65,11 +70,10 @@ TEST(EditorLimits, CountTwoRefusesTheThirdWithTheMaximumText)
     CEditorWorld world("edit_count");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
-    world.Take("tmo_ball", -1.0f, 1.0f);
-    for (int i = 0; i < 3; ++i) world.Press(-1.0f + static_cast<float>(i), 1.0f);
+    for (int i = 0; i < 3; ++i) PlaceAt(world, "tmo_ball", -1.0f + static_cast<float>(i), 1.0f);
     EXPECT_EQ(2, CountNamed(world.Placed(), "tmo_ball"));
     EXPECT_EQ(std::string("2 ") + pGame->LookupString("elements_are_the_maximum"), LastMessage(*pGame));
-    // The carried clone is still in the hand; right button: nothing placed, hand empty.
+    // The refused clone is still in the hand; right button: nothing placed, hand empty.
     EXPECT_EQ(1, world.Selection()->GetChildCount());
     pGame->CancelEditAction();
     EXPECT_EQ(0, world.Selection()->GetChildCount());

@@ -573,3 +573,129 @@ TEST_F(GamePlay, ClosingTheWindowDuringTheLoadingScreenQuitsCleanly)
     // end is.)
     EXPECT_EQ(game.Wait(kEndSeconds), 0) << Log();
 }
+
+// The lab editor's context ring by mouse: a crate placed, the pointer kept
+// still on it opens the ring round it, its turn button turns the crate, and
+// Delete takes the selected crate off the board again.
+TEST_F(GamePlay, TheContextRingOpensOnAPlacedPartAndTurnsItAndDeleteRemovesIt)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    Click(kNewExperimentButton);
+    MoveTo({300, 400});
+    playtest::Sleep(1.0);
+    const playtest::SPicture board = client.Screenshot();
+
+    Click(kCrateEntry);
+    MoveTo(kFreePlace);
+    playtest::Sleep(0.5);
+    Click(kFreePlace);
+    MoveTo({300, 600});
+    const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "ring_crate_placed.png");
+
+    // The ring's eight buttons lie 0.75 round the crate; the turn buttons
+    // are the second (clockwise) and the last, 45 degrees off the top.
+    MoveTo(kFreePlace);
+    const SScreenPoint ringTop = ProjectBoardPoint(-1.5f, 1.75f);
+    const playtest::SPicture ring = ShotOfChange(client, placed, ringTop, 12, 0.2, "context_ring.png");
+    const SScreenPoint turnRight = ProjectBoardPoint(-1.5f + 0.53f, 1.0f + 0.53f);
+    Click(turnRight);
+    MoveTo({300, 600});
+    playtest::Sleep(1.0);
+    const playtest::SPicture turned = client.Screenshot();
+    turned.WritePng(ShotPath("ring_crate_turned.png"));
+    EXPECT_GT(DifferenceAround(turned, placed, kFreePlace, 30), 0.02) << Log();
+
+    // The crate is still selected: Delete removes it, the board is bare again.
+    PressKey("Delete");
+    const playtest::SPicture gone = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, board, kFreePlace, 30) < 0.05; },
+        kChangeSeconds);
+    gone.WritePng(ShotPath("ring_crate_deleted.png"));
+    EXPECT_LT(DifferenceAround(gone, board, kFreePlace, 30), 0.05) << Log();
+    EXPECT_FALSE(game.HasExited());
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+// Experiments whose missing piece is a connection, solved by mouse as a
+// player connects: the coil, belt or plug taken from the parts bar, a click
+// on the first part's tag, the free end drawn to the pointer while it is
+// carried, a click on the second part's tag, then S. The tags' places are
+// the parts' places in the game lab plus the tags' offsets in their models.
+TEST_F(GamePlay, ExperimentsWithABeltACableAndARopeAreSolvedByConnectingByMouse)
+{
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
+    struct SLink {
+        float fFromX, fFromY, fToX, fToY;
+    };
+    struct SExperiment {
+        int nNumber;
+        const char* pszName;
+        std::vector<SLink> aLinks;
+    };
+    const SExperiment aExperiments[] = {
+        // The wheel on its hinge to the first gear: a belt round both hubs.
+        {17, "belt", {{-2.3f, 0.9f, -1.1f, 0.3f}}},
+        // The battery's pole to the switch, the switch's other pole to the bulb.
+        {21, "cable", {{-2.33f, -2.08f, -1.37f, -2.14f}, {-1.03f, -2.14f, 0.48f, -2.17f}}},
+        // The balloon's string to the nail's block.
+        {41, "rope", {{-0.4f, -1.76f, -0.89f, -2.1f}}},
+    };
+    // The start-level list shows 16 rows; its scroll-down button moves it by one.
+    const SScreenPoint scrollDown = {232 + 300 + 80, 94 + 462 + 13};
+    for (const SExperiment& experiment : aExperiments) {
+        SCOPED_TRACE(experiment.pszName);
+        // Each game writes its own log: the last one's lines must not count.
+        fs::remove(m_dir.File("Contraptions.log"));
+        playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+        playtest::CXClient client(m_server.Display());
+        ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+        // The list offers the experiments in blocks of 25 as they are passed:
+        // the start menu's hidden keys mark them all passed.
+        Xdotool("keydown Control_L Shift_L m");
+        playtest::Sleep(0.3);
+        Xdotool("keyup m Shift_L Control_L");
+        playtest::Sleep(0.3);
+        Click(kStartLevelNote);
+        playtest::Sleep(1.0);
+        const int nIndex = experiment.nNumber - 1;
+        const int nScrolls = std::max(0, nIndex - 15);
+        for (int i = 0; i < nScrolls; ++i) Click(scrollDown);
+        Click(StartLevelRow(nIndex - nScrolls));
+        Click(kStartLevelGo);
+        ASSERT_TRUE(WaitForCount("Game: experiment " + std::to_string(experiment.nNumber) + " ", 1, kChangeSeconds))
+            << Log();
+        playtest::Sleep(2.0);
+        Click(kCloseDescription);
+        playtest::Sleep(1.0);
+
+        Click(PartsBarEntry(0));
+        const std::string prefix = std::string("connect_") + experiment.pszName;
+        for (size_t k = 0; k < experiment.aLinks.size(); ++k) {
+            const SLink& link = experiment.aLinks[k];
+            // Carried above the first tag, then the end taken there and carried up again.
+            const SScreenPoint above = ProjectBoardPoint(link.fFromX, link.fFromY + 1.2f);
+            const SScreenPoint between = ProjectBoardPoint(link.fFromX, link.fFromY + 0.5f);
+            MoveTo(above);
+            const playtest::SPicture before = client.Screenshot();
+            Click(ProjectBoardPoint(link.fFromX, link.fFromY));
+            MoveTo(above);
+            const std::string shot = prefix + "_carried_" + std::to_string(k) + ".png";
+            ShotOfChange(client, before, between, 40, 0.01, shot.c_str());
+            Click(ProjectBoardPoint(link.fToX, link.fToY));
+        }
+        MoveTo({300, 600});
+        playtest::Sleep(0.5);
+        client.Screenshot().WritePng(ShotPath((prefix + "_connected.png").c_str()));
+        PressKey("s");
+        EXPECT_TRUE(WaitForCount(kLevelDoneLine, 1, kSolveSeconds)) << Log();
+        client.Screenshot().WritePng(ShotPath((prefix + "_solved.png").c_str()));
+        EXPECT_FALSE(game.HasExited());
+        game.Signal(SIGTERM);
+        ExpectCleanEnd(game);
+    }
+}

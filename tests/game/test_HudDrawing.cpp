@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "EditorFrameDriver.h"
 #include "HeadlessGameFixture.h"
 #include "game/CPartsBarDigits.h"
 #include "scene/C3DObject.h"
@@ -138,33 +139,21 @@ TEST(HudDrawing, TheCursorStaysWhenThePickRayRunsAlongTheBoard)
 
 TEST(HudDrawing, PickingATargetDrawsALineFromTheSelectionToTheCursorAndHidesTheRing)
 {
-    CHeadlessRun run("hud_target_picking");
-    ASSERT_EQ(1, run.Start()) << run.Log();
-    CTIMGame& logic = run.Logic();
-    ASSERT_EQ(1, logic.EnterLabMode());
-    run.Input().MoveCursorTo(512, 384);
-    run.Frame();
-    // An element that may have a target (bit 8), its context ring shown.
-    M3DOMNode* pElements = logic.GetLevel()->GetElements();
-    M3DOMNode* pElement = pElements->GetScene()->CreateNode("tmo_test_part");
-    pElements->AddChild(pElement);
-    pElement->m_bRelativePosition = 0;
-    pElement->m_vPos = CVector3(1.0f, 1.0f, 0.0f);
-    pElement->m_vTargetPos = pElement->m_vPos;
-    pElement->m_nValB = 0x08;
-    logic.GetElementReferences().pContextTarget = pElement;
-    M3DOMNode* pButton = logic.GetNode("mo_gui_menu_context")->FindByName("mo_button_context_target");
-    ASSERT_NE(nullptr, pButton);
-    logic.OnContextButton(pButton);
-    ASSERT_EQ(pElement, logic.GetElementReferences().pTargetPicking);
-    run.Frame();
+    gametest::CEditorFrame editor("hud_target_picking");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    CTIMGame& logic = editor.Logic();
+    // A candle may have a target (bit 8): its ring opens under the still
+    // pointer, and its target button starts the choice.
+    const CVector3 vCandle(1.0f, 1.0f, 0.0f);
+    ASSERT_NE(nullptr, editor.Put("tmo_candle", vCandle.x, vCandle.y));
+    editor.Hover(vCandle);
+    ASSERT_TRUE(editor.Ring()->m_bVisible);
+    editor.Click(editor.ButtonOfRing("mo_button_context_target"));
+    editor.MoveTo(-1.0f, 0.0f);
     EXPECT_EQ(1, logic.GetDrawCounts().nTargetLines);
-    EXPECT_FALSE(logic.GetNode("mo_gui_menu_context")->m_bVisible);
+    EXPECT_FALSE(editor.Ring()->m_bVisible);
     // A click on nothing ends the picking, and with it the line.
-    logic.SetCursorPosition(CVector3(-3.0f, -1.0f, 0.0f));
-    logic.GetElementReferences().pHovered = nullptr;
-    logic.DropElement();
-    EXPECT_EQ(nullptr, logic.GetElementReferences().pTargetPicking);
-    run.Frame();
+    editor.Click(-3.0f, -1.0f);
+    editor.MoveTo(-2.0f, 0.0f);
     EXPECT_EQ(0, logic.GetDrawCounts().nTargetLines);
 }

@@ -3,6 +3,7 @@
 // uses it when it rebuilds and cuts connections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -515,3 +516,45 @@ TEST_F(ConnectionLevelTest, RebuildingMakesOneConnectionPerLinkAndCuttingRemoves
 }
 
 } // namespace
+
+TEST_F(ConnectionTest, ACarriedLooseEndIsFollowedByEachKindWhileEditingOnly)
+{
+    // The free end at a point: a belt wraps the wheel and a small loop
+    // there, a cable hangs from its plug towards it, a rope runs straight to it.
+    struct SCase {
+        const char* pszKind;
+        CEnd* pStart;
+        CVector3 vEnd;
+    };
+    const SCase cases[] = {
+        {"belt", &m_wheelA, CVector3(1, 0, 0)},
+        {"cable", &m_socketA, CVector3(1.5f, 1, 0)},
+        {"rope", &m_hookA, CVector3(0.5f, 2.5f, 0)},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszKind);
+        CConnection* p = m_list.AddConnection(c.pStart->Tag(), nullptr, static_cast<CShader*>(nullptr));
+        EXPECT_FALSE(p->HasLooseEnd());
+        p->SetLooseEnd(c.vEnd);
+        ASSERT_TRUE(p->HasLooseEnd());
+        // Not followed during a run.
+        p->Update(1);
+        p->Step(0.01f, 1);
+        EXPECT_EQ(0, p->GetPath().GetPointCount());
+        p->Update(0);
+        for (int i = 0; i < 100; ++i) p->Step(0.01f, 0);
+        ASSERT_GE(p->GetPath().GetPointCount(), 2);
+        EXPECT_TRUE(AllFinite(p->GetPath()));
+        float fNearest = 1e9f;
+        for (int i = 0; i < p->GetPath().GetPointCount(); ++i) {
+            const CVector3 d = p->GetPath().GetPoint(i) - c.vEnd;
+            fNearest = std::min(fNearest, std::hypot(d.x, d.y));
+        }
+        // The belt's loop passes the point at its loose radius; the others reach it.
+        EXPECT_LT(fNearest, CConnection::kLooseEndRadius + 1e-3f);
+    }
+    // A point that is not finite is refused; the path stays as it was.
+    CConnection* pRope = m_list.AddConnection(m_hookB.Tag(), nullptr, static_cast<CShader*>(nullptr));
+    pRope->SetLooseEnd(CVector3(std::numeric_limits<float>::quiet_NaN(), 0, 0));
+    EXPECT_FALSE(pRope->HasLooseEnd());
+}

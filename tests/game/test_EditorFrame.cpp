@@ -1,0 +1,325 @@
+// The lab editor as a player works it: the scripted mouse and keyboard feed
+// the game's own frame on the headless devices, and the tests look at what
+// the player would see (the ring shown, a part turned or gone, a tooltip's
+// text, a rope drawn to the pointer, the background). Nothing is chosen,
+// targeted or counted by hand; parts are laid out as a loaded level would
+// have them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "EditorFrameDriver.h"
+#include "core/MathUtil.h"
+#include "game/CShortcutKeys.h"
+#include "graphics/CShader.h"
+#include "graphics/CShaderHandler.h"
+#include "graphics/CShaderPass.h"
+#include "gui/CToolTip.h"
+#include "scene/C3DObject.h"
+#include "scene/M3DOM.h"
+#include "scene/M3DOMNode.h"
+#include "scene/M3DOMScene.h"
+#include "simulation/CConnection.h"
+#include "simulation/CConnectionList.h"
+#include "simulation/CTIMLevel.h"
+
+using gametest::CEditorFrame;
+using gametest::kHoverSeconds;
+
+namespace {
+
+float WrapAngle(float f)
+{
+    f = std::fmod(f, kTwoPi);
+    if (f < 0.0f) f += kTwoPi;
+    return kTwoPi - f < 1e-4f ? 0.0f : f;
+}
+
+float DiffuseRed(M3DOMNode* pButton)
+{
+    C3DObject* pObject = pButton->GetObjectAt(0);
+    CShader* pShader = pObject ? pObject->GetShader() : nullptr;
+    return pShader && pShader->GetPass(0) ? pShader->GetPass(0)->EvaluateMaterial(0.0f).Diffuse.r : -1.0f;
+}
+
+const CVector3 kHere(-1.0f, 0.5f, 0.0f);
+const CVector3 kAway(-3.5f, -1.5f, 0.0f);
+
+} // namespace
+
+TEST(EditorFrameRing, HoveringAPlacedBallOpensTheRingWithItsButtonsAndCounts)
+{
+    CEditorFrame editor("frame_ring_ball");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pBall = editor.Put("tmo_ball_tennis", kHere.x, kHere.y);
+    ASSERT_NE(nullptr, pBall);
+    // A moment is not enough; a still pointer opens the ring round the ball.
+    editor.Hover(kHere, 0.1);
+    EXPECT_FALSE(editor.Ring()->m_bVisible);
+    editor.Settle(kHoverSeconds);
+    ASSERT_TRUE(editor.Ring()->m_bVisible) << editor.Log();
+    EXPECT_NEAR(kHere.x, editor.Ring()->m_vPos.x, 1e-4f);
+    EXPECT_NEAR(kHere.y, editor.Ring()->m_vPos.y, 1e-4f);
+    // The tooltip counts the balls of the level and the bar's stock.
+    const int nStock = editor.Logic().GetElementBars()->FindByName("tmo_ball_tennis")->m_nCount;
+    EXPECT_EQ("\n(1/" + std::to_string(nStock) + ")", editor.Logic().GetToolTipExtra());
+    ASSERT_NE(nullptr, editor.Logic().GetToolTip()->GetCurrentText());
+    EXPECT_STREQ("Tennisball", editor.Logic().GetToolTip()->GetCurrentText());
+    // A ball may be deleted, locked, a goal and a target; it is not turned, flipped or switched.
+    struct SCase {
+        const char* pszButton;
+        int bEnabled;
+    };
+    const SCase cases[] = {{"mo_button_context_delete", 1},  {"mo_button_context_lock", 1},
+                           {"mo_button_context_goal", 1},    {"mo_button_context_target", 1},
+                           {"mo_button_context_flip", 0},    {"mo_button_context_turn_cw", 0},
+                           {"mo_button_context_turn_cc", 0}, {"mo_button_context_on_off", 0}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszButton);
+        M3DOMNode* pButton = editor.Ring()->FindByName(c.pszButton);
+        ASSERT_NE(nullptr, pButton);
+        EXPECT_EQ(c.bEnabled, pButton->m_nValN);
+        EXPECT_FLOAT_EQ(c.bEnabled ? 1.0f : 0.6f, DiffuseRed(pButton));
+    }
+    // The pointer leaving the ring hides it.
+    editor.Hover(kAway, 0.1);
+    EXPECT_FALSE(editor.Ring()->m_bVisible);
+}
+
+TEST(EditorFrameRing, EachButtonDoesItsAction)
+{
+    struct SCase {
+        const char* pszButton;
+        const char* pszWhat;
+        // What the player sees changed, given the candle's state before.
+        std::function<bool(CEditorFrame&, M3DOMNode*, float)> shows;
+    };
+    const SCase cases[] = {
+        {"mo_button_context_delete", "the candle is gone",
+         [](CEditorFrame& e, M3DOMNode*, float) { return CTIMLevel::CountByName(e.Placed(), "tmo_candle", 0) == 0; }},
+        {"mo_button_context_turn_cw", "turned clockwise",
+         [](CEditorFrame&, M3DOMNode* p, float) { return std::fabs(WrapAngle(p->m_vRot.z) - (kTwoPi - kPi / 16.0f)) < 1e-4f; }},
+        {"mo_button_context_turn_cc", "turned counter-clockwise",
+         [](CEditorFrame&, M3DOMNode* p, float) { return std::fabs(WrapAngle(p->m_vRot.z) - kPi / 16.0f) < 1e-4f; }},
+        {"mo_button_context_flip", "mirrored", [](CEditorFrame&, M3DOMNode* p, float) { return p->m_vScal.x < 0.0f; }},
+        {"mo_button_context_goal", "a goal", [](CEditorFrame&, M3DOMNode* p, float) { return p->m_nGoal == 1; }},
+        {"mo_button_context_lock", "unlocked for the player",
+         [](CEditorFrame&, M3DOMNode* p, float) { return p->m_nUnlocked == 1; }},
+        {"mo_button_context_on_off", "switched",
+         [](CEditorFrame&, M3DOMNode* p, float fState) { return p->m_fValF != fState; }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszButton);
+        CEditorFrame editor(std::string("frame_ring_") + c.pszButton);
+        ASSERT_EQ(1, editor.Start()) << editor.Log();
+        M3DOMNode* pCandle = editor.Put("tmo_candle", kHere.x, kHere.y);
+        ASSERT_NE(nullptr, pCandle);
+        editor.Hover(kHere);
+        ASSERT_TRUE(editor.Ring()->m_bVisible);
+        const float fState = pCandle->m_fValF;
+        EXPECT_FALSE(c.shows(editor, pCandle, fState)) << "before: " << c.pszWhat;
+        editor.Click(editor.ButtonOfRing(c.pszButton));
+        EXPECT_TRUE(c.shows(editor, pCandle, fState)) << c.pszWhat;
+    }
+}
+
+TEST(EditorFrameRing, TheTargetButtonLinksTheNextPartClicked)
+{
+    CEditorFrame editor("frame_ring_target");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pCandle = editor.Put("tmo_candle", kHere.x, kHere.y);
+    M3DOMNode* pBall = editor.Put("tmo_ball_tennis", 1.5f, 0.5f);
+    ASSERT_TRUE(pCandle && pBall);
+    editor.Hover(kHere);
+    ASSERT_TRUE(editor.Ring()->m_bVisible);
+    editor.Click(editor.ButtonOfRing("mo_button_context_target"));
+    editor.Click(1.5f, 0.5f);
+    EXPECT_EQ(pBall, pCandle->m_pLinkedNode);
+}
+
+TEST(EditorFrameSelection, ARubberBandThenDeleteRemovesWhatItCaught)
+{
+    CEditorFrame editor("frame_band_delete");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    ASSERT_NE(nullptr, editor.Put("tmo_ball_tennis", -2.0f, 0.5f));
+    ASSERT_NE(nullptr, editor.Put("tmo_ball_tennis", -1.0f, 1.0f));
+    M3DOMNode* pOutside = editor.Put("tmo_ball_tennis", 1.5f, 0.5f);
+    editor.Drag(CVector3(-3.0f, 2.0f, 0.0f), CVector3(0.0f, -0.5f, 0.0f));
+    ASSERT_EQ(2, editor.Selection()->GetChildCount());
+    editor.Key(CTIMGame::kKeyDelete);
+    EXPECT_EQ(0, editor.Selection()->GetChildCount());
+    EXPECT_EQ(1, CTIMLevel::CountByName(editor.Placed(), "tmo_ball_tennis", 0));
+    EXPECT_TRUE(editor.Placed()->HasChild(pOutside));
+}
+
+TEST(EditorFrameSelection, BChangesTheBackground)
+{
+    CEditorFrame editor("frame_background");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    const int nBefore = editor.Logic().GetCurrentBackground();
+    editor.Key(CShortcutKeys::kKeyB);
+    const int nAfter = editor.Logic().GetCurrentBackground();
+    EXPECT_NE(nBefore, nAfter);
+    EXPECT_GE(nAfter, 0);
+}
+
+TEST(EditorFrameSelection, APartPutDownLeavesTheHandEmpty)
+{
+    CEditorFrame editor("frame_empty_hand");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    editor.Click(editor.BarEntry("tmo_ball_tennis"));
+    ASSERT_EQ(1, editor.Selection()->GetChildCount());
+    editor.Hover(kHere, 0.5);
+    editor.Click(kHere);
+    EXPECT_EQ(1, CTIMLevel::CountByName(editor.Placed(), "tmo_ball_tennis", 0));
+    EXPECT_EQ(0, editor.Selection()->GetChildCount());
+    // A candle taken and then a tab clicked: the candle goes back, nothing
+    // is left on the tab or in the hand.
+    editor.Click(editor.BarEntry("tmo_candle"));
+    ASSERT_EQ(1, editor.Selection()->GetChildCount());
+    editor.Scene()->Refresh();
+    M3DOMNode* pTab = editor.Logic().GetNode("element_bars_tabs")->FindByName("mo_tab_00");
+    ASSERT_NE(nullptr, pTab);
+    editor.Click(pTab->m_vPos);
+    editor.Settle(0.5);
+    EXPECT_EQ(0, editor.Selection()->GetChildCount());
+    EXPECT_EQ(0, CTIMLevel::CountByName(editor.Placed(), "tmo_candle", 0));
+    EXPECT_EQ(1, CTIMLevel::CountByName(editor.Placed(), "tmo_ball_tennis", 0));
+    // The tab was chosen: its ball is there to take.
+    editor.Click(editor.Logic().GetElementBars()->GetChild(0)->GetChild(0)->m_vPos);
+    EXPECT_EQ(1, editor.Selection()->GetChildCount());
+}
+
+TEST(EditorFrameSelection, ATurnIntoAnotherPartIsRefusedWithAFlash)
+{
+    CEditorFrame editor("frame_turn_refused");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pCrate = editor.Put("tmo_crate", kHere.x, kHere.y);
+    // Crates of half size 0.18: 0.38 apart they are clear, but a turn of
+    // pi/16 widens one to 0.21.
+    ASSERT_NE(nullptr, editor.Put("tmo_crate", kHere.x + 0.38f, kHere.y));
+    ASSERT_NE(nullptr, pCrate);
+    editor.Click(kHere);
+    ASSERT_EQ(pCrate, editor.Selection()->GetChild(0));
+    const float fBefore = pCrate->m_vRot.z;
+    editor.Key(CShortcutKeys::kKeyRight);
+    EXPECT_FLOAT_EQ(fBefore, pCrate->m_vRot.z);
+    EXPECT_EQ(editor.Shader("selection_invalid"), editor.Logic().GetShownSelectionShader());
+    editor.Settle(1.0);
+    EXPECT_NE(editor.Shader("selection_invalid"), editor.Logic().GetShownSelectionShader());
+}
+
+TEST(EditorFrameConnections, ARopeIsLaidByMouseDrawnToThePointerAndItsRingDeletesIt)
+{
+    CEditorFrame editor("frame_rope");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pNailA = editor.Put("tmo_rope_nail", -3.0f, 1.5f);
+    M3DOMNode* pNailB = editor.Put("tmo_rope_nail", -1.0f, 1.5f);
+    ASSERT_TRUE(pNailA && pNailB);
+    const CVector3 vA = editor.TagOf(pNailA, "Rope");
+    const CVector3 vB = editor.TagOf(pNailB, "Rope");
+    // The bar's coil says what it is.
+    const CVector3 vEntry = editor.BarEntry("tmo_rope_dummy");
+    editor.Hover(vEntry);
+    ASSERT_NE(nullptr, editor.Logic().GetToolTip()->GetCurrentText());
+    EXPECT_STREQ(editor.Logic().LookupString("tmo_rope_dummy"), editor.Logic().GetToolTip()->GetCurrentText());
+    EXPECT_NE(std::string("tmo_rope_dummy"), editor.Logic().GetToolTip()->GetCurrentText());
+    editor.Click(vEntry);
+    ASSERT_EQ(1, editor.Selection()->GetChildCount());
+    // Beside the nails the coil shows it cannot attach; over a nail it can.
+    editor.Hover(CVector3(-2.0f, 0.0f, 0.0f), 0.1);
+    EXPECT_EQ(editor.Shader("selection_invalid"), editor.Logic().GetShownSelectionShader());
+    editor.Hover(vA, 0.1);
+    EXPECT_EQ(editor.Shader("selection_valid"), editor.Logic().GetShownSelectionShader());
+    editor.Click(vA);
+    ASSERT_TRUE(editor.Logic().IsCarryingCableEnd()) << editor.Log();
+    // The rope runs from the nail to the pointer while it is carried.
+    editor.MoveTo(-2.0f, 0.5f);
+    CConnection* pCarried = editor.Connections()->Find(editor.Logic().GetCarriedConnection());
+    ASSERT_NE(nullptr, pCarried);
+    ASSERT_EQ(2, pCarried->GetPath().GetPointCount());
+    EXPECT_NEAR(-2.0f, pCarried->GetPath().GetPoint(1).x, 0.05f);
+    EXPECT_NEAR(0.5f, pCarried->GetPath().GetPoint(1).y, 0.05f);
+    EXPECT_GE(editor.Logic().GetDrawCounts().nConnections, 1);
+    // A click on the empty board keeps the rope in hand.
+    editor.Click(-2.0f, 0.5f);
+    EXPECT_TRUE(editor.Logic().IsCarryingCableEnd());
+    editor.Click(vB);
+    EXPECT_FALSE(editor.Logic().IsCarryingCableEnd());
+    C3DObjectTag* pTagA = pNailA->FindTag("Rope");
+    ASSERT_NE(nullptr, pTagA);
+    EXPECT_EQ(pNailB->FindTag("Rope"), pTagA->pLinked);
+    EXPECT_EQ(0, editor.Selection()->GetChildCount());
+
+    // Hovering the rope: its tooltip key and its ring.
+    const CVector3 vMiddle = (vA + vB) * 0.5f;
+    editor.Hover(vMiddle);
+    EXPECT_STREQ("fixed_rope", editor.Logic().GetToolTip()->GetKey());
+    ASSERT_TRUE(editor.Ring()->m_bVisible);
+    ASSERT_NE(nullptr, editor.Logic().GetContextConnection());
+    EXPECT_EQ(1, editor.Ring()->FindByName("mo_button_context_delete")->m_nValN);
+    EXPECT_EQ(0, editor.Ring()->FindByName("mo_button_context_turn_cw")->m_nValN);
+    editor.Click(editor.ButtonOfRing("mo_button_context_delete"));
+    EXPECT_EQ(nullptr, pTagA->pLinked);
+    EXPECT_EQ(0, editor.Connections()->GetCount());
+}
+
+TEST(EditorFrameConnections, ABeltIsLaidByPressDragAndRelease)
+{
+    CEditorFrame editor("frame_belt");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pGearA = editor.Put("tmo_belt_gear", -3.0f, 1.0f);
+    M3DOMNode* pGearB = editor.Put("tmo_belt_gear", -1.0f, 1.0f);
+    ASSERT_TRUE(pGearA && pGearB);
+    const CVector3 vA = editor.TagOf(pGearA, "Wheel");
+    const CVector3 vB = editor.TagOf(pGearB, "Wheel");
+    editor.Click(editor.BarEntry("tmo_belt_dummy"));
+    editor.Hover(vA, 0.1);
+    editor.Drag(vA, vB);
+    C3DObjectTag* pTagA = pGearA->FindTag("Wheel");
+    ASSERT_NE(nullptr, pTagA);
+    EXPECT_EQ(pGearB->FindTag("Wheel"), pTagA->pLinked) << editor.Log();
+    EXPECT_FALSE(editor.Logic().IsCarryingCableEnd());
+}
+
+TEST(EditorFrameBar, AnEntryIsHitAnywhereInItsShapeAndTellsItsName)
+{
+    // The magnet's middle is the open space between its poles.
+    CEditorFrame editor("frame_bar_magnet");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    const CVector3 vMagnet = editor.BarEntry("tmo_magnet");
+    editor.Hover(vMagnet);
+    ASSERT_NE(nullptr, editor.Logic().GetToolTip()->GetCurrentText());
+    EXPECT_STREQ(editor.Logic().LookupString("tmo_magnet"), editor.Logic().GetToolTip()->GetCurrentText());
+    editor.Click(vMagnet);
+    ASSERT_EQ(1, editor.Selection()->GetChildCount());
+    EXPECT_STREQ("tmo_magnet", editor.Selection()->GetChild(0)->GetName());
+}
+
+TEST(EditorFrameConnections, AClickOnAPluggedEndTakesItOffAndTheNextClickPlugsItElsewhere)
+{
+    CEditorFrame editor("frame_rope_replug");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pNailA = editor.Put("tmo_rope_nail", -3.0f, 1.5f);
+    M3DOMNode* pNailB = editor.Put("tmo_rope_nail", -1.0f, 1.5f);
+    M3DOMNode* pNailC = editor.Put("tmo_rope_nail", -1.0f, -0.5f);
+    ASSERT_TRUE(pNailA && pNailB && pNailC);
+    const CVector3 vA = editor.TagOf(pNailA, "Rope");
+    const CVector3 vB = editor.TagOf(pNailB, "Rope");
+    const CVector3 vC = editor.TagOf(pNailC, "Rope");
+    editor.Click(editor.BarEntry("tmo_rope_dummy"));
+    editor.Click(vA);
+    editor.Click(vB);
+    C3DObjectTag* pTagA = pNailA->FindTag("Rope");
+    ASSERT_EQ(pNailB->FindTag("Rope"), pTagA->pLinked);
+    // Taken off B: the click's own release does not plug it back there.
+    editor.Click(vB);
+    EXPECT_TRUE(editor.Logic().IsCarryingCableEnd());
+    EXPECT_EQ(nullptr, pTagA->pLinked);
+    editor.Click(vC);
+    EXPECT_FALSE(editor.Logic().IsCarryingCableEnd());
+    EXPECT_EQ(pNailC->FindTag("Rope"), pTagA->pLinked);
+    EXPECT_EQ(nullptr, pNailB->FindTag("Rope")->pLinked);
+}
