@@ -6,6 +6,7 @@ class CWnd;
 
 namespace skinkeys {
 
+constexpr int kEscape = 1;
 constexpr int kBackspace = 14;
 constexpr int kTab = 15;
 constexpr int kReturn = 28;

@@ -175,6 +175,52 @@ TEST_F(BoxTest, AClickedButtonClosesTheBoxWhileItsOwnEventIsDispatched)
     EXPECT_EQ(0, m_parent.GetChildCount());
 }
 
+// Keys as a player uses a question box: each Tab tap moves the focus one
+// button on (wrapping), Enter presses the focused button, Escape answers the
+// box's cancel button; the focus then returns to the window below.
+TEST_F(BoxTest, TabEnterAndEscapeAnswerTheBoxAsTheButtonsStand)
+{
+    ASSERT_TRUE(m_world.IsReady());
+    const int kTab = 15, kReturn = 28, kEscape = 1;
+    struct SCase {
+        int nFlags;
+        std::vector<int> keys;
+        int nAnswer;
+    };
+    const SCase cases[] = {
+        {6, {kReturn}, CDlgMessageBox::kYes},
+        {6, {kTab, kReturn}, CDlgMessageBox::kNo},
+        {6, {kTab, kTab, kReturn}, CDlgMessageBox::kYes}, // round the row once
+        {22, {kTab, kTab, kReturn}, CDlgMessageBox::kCancel},
+        {6, {kEscape}, CDlgMessageBox::kNo},
+        {22, {kTab, kEscape}, CDlgMessageBox::kCancel},
+        {8, {kEscape}, CDlgMessageBox::kOk},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.nFlags);
+        m_parent.m_answers.clear();
+        m_parent.m_bBoxGone.clear();
+        CWnd::SetFocusWindow(nullptr);
+        const int nId = CDlgMessageBox::Open(&m_world.m_app, &m_parent, "Weiter?", "exit_q", c.nFlags);
+        for (int nKey : c.keys) {
+            m_world.m_app.Input().TapKey(nKey);
+            m_world.m_app.Pump(&m_parent);
+        }
+        ASSERT_EQ(1u, m_parent.m_answers.size());
+        EXPECT_EQ(nId, m_parent.m_answers[0].first);
+        EXPECT_EQ(static_cast<int>(c.nAnswer | CDlgMessageBox::kAnswerBit), m_parent.m_answers[0].second);
+        EXPECT_EQ(&m_parent, CWnd::GetFocusWindow()) << "the keys go on to the window below";
+    }
+    // In the input box Escape cancels from the edit field too.
+    m_parent.m_answers.clear();
+    CDlgInputBox::Open(&m_world.m_app, &m_parent, "Name?", "rename", CDlgMessageBox::kYes | CDlgMessageBox::kCancel,
+                       "Versuch", 24, nullptr);
+    m_world.m_app.Input().TapKey(kEscape);
+    m_world.m_app.Pump(&m_parent);
+    ASSERT_EQ(1u, m_parent.m_answers.size());
+    EXPECT_EQ(static_cast<int>(CDlgMessageBox::kCancel | CDlgMessageBox::kAnswerBit), m_parent.m_answers[0].second);
+}
+
 TEST_F(BoxTest, TheInputBoxTakesPresetLengthAndCharacters)
 {
     ASSERT_TRUE(m_world.IsReady());
