@@ -358,10 +358,11 @@ int CTIMGame::LoadStrings()
     if (nCount == 0) Log("Game: the string table '%s' could not be loaded\n", kStringsFile);
     CVectorFont* pFont = m_pApp->GetGameFont();
     for (int i = 0; i < nCount; ++i) {
-        // Every glyph a text needs is prepared while the loading screen shows.
+        // Every glyph a text needs is prepared while the loading screen shows;
+        // the screen is drawn again after every few texts, not after each.
         for (const char* p = m_strings.GetTextAt(i); pFont && p && *p; ++p)
             pFont->GetGlyph(static_cast<unsigned char>(*p), 1);
-        m_pApp->DrawLoadingScreen();
+        if (i % kStringsPerLoadingDraw == 0) m_pApp->DrawLoadingScreen();
     }
     return nCount;
 }
@@ -540,6 +541,8 @@ void CTIMGame::ShowStartMenu()
 {
     if (!m_bInitialised) return;
     LeaveScreen();
+    // The board's notices (a save on the way out) stay with the board.
+    m_pMessages->Clear();
     m_bStartMenu = 1;
     m_bLabMode = 0;
     m_bLevelMode = 0;

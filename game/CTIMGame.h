@@ -70,6 +70,8 @@ public:
     static constexpr const char* kBuildTag = "kel040714";
     static constexpr float kEarthGravity = -9.81f;
     static constexpr const char* kStringsFile = "scripts/strings/main.txt";
+    // How many string-table texts are prepared between two draws of the loading screen.
+    static constexpr int kStringsPerLoadingDraw = 8;
     static constexpr const char* kElementsFile = "scripts/elements/elements.fsc";
     static constexpr const char* kMenuFile = "scripts/elements/menu_pipes.fsc";
     static constexpr const char* kLabDirectory = "data/labs/";

@@ -10,7 +10,10 @@
 
 #include "DialogFixture.h"
 #include "game/dialogs/CDlgInputBox.h"
+#include "game/dialogs/CDlgLevelProperty.h"
+#include "game/dialogs/CDlgMemoBox.h"
 #include "game/dialogs/CDlgMessageBox.h"
+#include "game/dialogs/CTIMDialogs.h"
 #include "gui/CEditInput.h"
 #include "platform/CInputEvent.h"
 
@@ -348,4 +351,50 @@ TEST_F(BoxTest, StoringUnderANameAddsTheExperimentOrAsksToOverwrite)
     dynamic_cast<CDlgInputBox*>(pDesktop->GetChild(nBox))->OnNotify(CDlgMessageBox::kCancel, 6);
     EXPECT_EQ((std::vector<int>{1, 1, 0}), m_world.m_app.m_continued);
     EXPECT_EQ(nullptr, pDesktop->GetChild(nBox));
+}
+
+// The game's questions and dialogs come one at a time: a question may stand
+// over the dialog it asks about, but a second question waits for the first
+// answer, and a dialog waits until nothing is shown; each waiting one opens
+// in the order asked, from the desktop's next update.
+TEST(DialogQueue, OneBoxAtATimeAndNoDialogOverAnother)
+{
+    CDialogWorld world("dialog_queue");
+    ASSERT_TRUE(world.IsReady());
+    CWndDesktop* pDesktop = world.m_pDesktop;
+    CTIMDialogs dialogs(&world.m_app, pDesktop, nullptr);
+    auto shownBoxes = [&]() {
+        std::vector<std::string> texts;
+        for (CWnd* pChild : pDesktop->GetChildren()) {
+            CDlgMessageBox* pBox = dynamic_cast<CDlgMessageBox*>(pChild);
+            if (pBox && pBox->IsShown()) texts.push_back(pBox->GetText());
+        }
+        return texts;
+    };
+    auto answerWithEscape = [&]() {
+        world.m_app.Input().TapKey(1);
+        world.m_app.Pump(pDesktop);
+        pDesktop->Update(0.01);
+    };
+    CDlgMemoBox* pMemo = world.Dialog<CDlgMemoBox>();
+    CDlgLevelProperty* pProperties = world.Dialog<CDlgLevelProperty>();
+
+    dialogs.ShowMemo("Aufgabe");
+    ASSERT_TRUE(pMemo->IsShown());
+    EXPECT_NE(0, dialogs.OpenMessageBox("Frage 1", "exit_q", 6)) << "a question over a dialog opens at once";
+    EXPECT_EQ(0, dialogs.OpenMessageBox("Frage 2", "exit_q", 6));
+    dialogs.ShowLevelProperties("Beschreibung", 60, 0, 0);
+    pDesktop->Update(0.01);
+    EXPECT_EQ(std::vector<std::string>{"Frage 1"}, shownBoxes());
+    EXPECT_FALSE(pProperties->IsShown());
+
+    answerWithEscape();
+    EXPECT_EQ(std::vector<std::string>{"Frage 2"}, shownBoxes());
+    answerWithEscape();
+    EXPECT_TRUE(shownBoxes().empty());
+    EXPECT_FALSE(pProperties->IsShown()) << "the memo box is still open";
+    pMemo->Hide();
+    pDesktop->Update(0.01);
+    EXPECT_TRUE(pProperties->IsShown());
+    EXPECT_EQ(0, pDesktop->GetWaitingCount());
 }
