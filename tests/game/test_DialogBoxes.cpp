@@ -242,17 +242,18 @@ TEST_F(BoxTest, TheInputBoxTakesPresetLengthAndCharacters)
     EXPECT_FLOAT_EQ(pBox->GetBaseRect().left + 30.0f, field.left);
     EXPECT_FLOAT_EQ(pBox->GetBaseRect().right - 30.0f, field.right);
     EXPECT_FLOAT_EQ(pBox->GetChild(CDlgMessageBox::kYes)->GetBaseRect().top - 40.0f, field.top);
-    // The name characters by default: letters, digits, umlauts, blank.
+    // The name characters by default: letters, digits, umlauts, sharp s,
+    // hyphen, blank; nothing else.
     const int nNamed = CDlgInputBox::Open(&m_world.m_app, &m_parent, "Name?", "rename", 6, "", 24, nullptr);
     CEditInput* pNamed = dynamic_cast<CDlgInputBox*>(m_parent.GetChild(nNamed))->GetEdit();
     EXPECT_STREQ(CDlgInputBox::kNameCharacters, pNamed->GetAllowedChars());
     CInputEvent typed;
     typed.m_nType = kInputChar;
-    for (int c : {0x52, 0xFC, 0x2D, 0x62, 0x20, 0x32}) {
+    for (int c : {0x52, 0xFC, 0x2D, 0xDF, 0x2F, 0x2E, 0x62, 0x20, 0x32}) {
         typed.m_nParam = c;
         pNamed->OnKey(typed);
     }
-    EXPECT_STREQ("R\xFC"
+    EXPECT_STREQ("R\xFC-\xDF"
                  "b 2",
                  pNamed->GetText());
 }
@@ -307,10 +308,19 @@ TEST_F(BoxTest, StoringUnderANameAddsTheExperimentOrAsksToOverwrite)
                                   nullptr);
     };
 
-    // A new name: a new experiment, stored and saved; the command goes on.
+    // No name (blanks only): the player is told, nothing is stored, the box stays.
     int nBox = ask();
     auto* pBox = dynamic_cast<CDlgInputBox*>(pDesktop->GetChild(nBox));
-    pBox->GetEdit()->SetText("Neu");
+    pBox->GetEdit()->SetText("   ");
+    pBox->OnNotify(CDlgMessageBox::kYes, 6);
+    EXPECT_EQ(pBox, pDesktop->GetChild(nBox));
+    EXPECT_EQ(2, pGame->GetContent()->GetChunkCount());
+    EXPECT_STREQ(pGame->LookupString("name_empty"), m_world.LastMessage().c_str());
+    EXPECT_TRUE(m_world.m_app.m_continued.empty());
+
+    // A new name: a new experiment, stored and saved (without the blanks
+    // around it); the command goes on.
+    pBox->GetEdit()->SetText(" Neu ");
     pBox->OnNotify(CDlgMessageBox::kYes, 6);
     EXPECT_EQ(nullptr, pDesktop->GetChild(nBox));
     EXPECT_EQ(3, pGame->GetContent()->GetChunkCount());

@@ -305,8 +305,14 @@ TEST(LevelPropertyDialog, TimeDescriptionBackgroundAndGravity)
         EXPECT_EQ(0, pSheet->IsShown());
     }
     EXPECT_EQ("Baue eine Murmelbahn.", Description(pGame));
-    pSheet->SetTime(77);
-    EXPECT_STREQ("77", pSheet->GetTimeField()->GetText());
+    // Every time value a level keeps is shown whole and stored back by OK.
+    for (uint32_t nTime : {77u, 12000u, CTIMLevel::kMaxTimeValue}) {
+        pSheet->Open(0, 0);
+        pSheet->SetTime(static_cast<int>(nTime));
+        EXPECT_EQ(std::to_string(nTime), pSheet->GetTimeField()->GetText());
+        pSheet->OnNotify(CDlgLevelProperty::kIdOk, kReleased);
+        EXPECT_EQ(nTime, pLevel->GetTimeValue());
+    }
 
     // Background and gravity take effect at once; the description only by OK.
     pSheet->Open(13, 0);
