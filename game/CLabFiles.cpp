@@ -161,7 +161,8 @@ int CLabFiles::LoadLab()
         ReplaceBrokenEditorLab({}, 0, bExists);
         return 0;
     }
-    NoticeF("'%s' %s", m_editorLab.c_str(), Text("could_not_be_load"));
+    // A first visit finds no lab and makes one quietly: nothing went wrong.
+    if (bExists) NoticeF("'%s' %s", m_editorLab.c_str(), Text("could_not_be_load"));
     std::vector<CWorldChunk*> salvaged;
     int bWide = 0;
     if (bExists) {
@@ -195,7 +196,7 @@ void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged
         if (pChunk->GetSize() > 0) pCopy->AppendData(pChunk->GetData(), pChunk->GetSize());
         copies.push_back(std::move(pCopy));
     }
-    Notice(Text("new_lab_created"));
+    if (bFileExists) Notice(Text("new_lab_created"));
     m_pContent->Reset();
     m_pContent->SetUnicode(bWide && !copies.empty());
     for (const auto& pCopy : copies) AddCopy(*pCopy);

@@ -6,6 +6,7 @@
 #include "core/MathUtil.h"
 #include "core/StrUtil.h"
 #include "game/CFlipCounter.h"
+#include "game/CGameSettings.h"
 #include "game/CWorldContent.h"
 #include "game/ITIMApplication.h"
 #include "graphics/CVectorFont.h"
@@ -880,6 +881,13 @@ int CTIMGame::FillExperimentList(std::vector<CLabFiles::SExperimentItem>* pItems
 }
 
 int CTIMGame::ListLabs(std::vector<std::string>* pNames) const { return m_pLabs->ListLabs(pNames); }
+
+const char* CTIMGame::GetShownLabName(const char* pszLabName) const
+{
+    if (!pszLabName || std::strcmp(pszLabName, CGameSettings::kDefaultGameLab) != 0) return pszLabName;
+    const char* pszShown = m_strings.GetExactString(kGameLabNameKey);
+    return pszShown ? pszShown : pszLabName;
+}
 
 void CTIMGame::DeleteElement(M3DOMNode* pElement)
 {

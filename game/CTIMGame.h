@@ -72,6 +72,8 @@ public:
     static constexpr const char* kStringsFile = "scripts/strings/main.txt";
     // How many string-table texts are prepared between two draws of the loading screen.
     static constexpr int kStringsPerLoadingDraw = 8;
+    // The string-table key of the game's own lab's shown name.
+    static constexpr const char* kGameLabNameKey = "game_lab_name";
     static constexpr const char* kElementsFile = "scripts/elements/elements.fsc";
     static constexpr const char* kMenuFile = "scripts/elements/menu_pipes.fsc";
     static constexpr const char* kLabDirectory = "data/labs/";
@@ -150,6 +152,9 @@ public:
     int DeleteExperiment(CWorldChunk* pChunk);
     int FillExperimentList(std::vector<CLabFiles::SExperimentItem>* pItems) const;
     int ListLabs(std::vector<std::string>* pNames) const;
+    // The name a lab is shown under: the game's own lab under its German
+    // name from the string table, every other lab under its file name.
+    const char* GetShownLabName(const char* pszLabName) const;
 
     // Deletes one placed element through the level and forgets every
     // pointer at the level's elements.

@@ -461,7 +461,7 @@ std::string CTIMGame::GetTitleText() const
 {
     char szTitle[kTitleSize];
     if (m_bStartMenu) {
-        std::snprintf(szTitle, sizeof(szTitle), "%s", m_pApp->GetLabNameGame());
+        std::snprintf(szTitle, sizeof(szTitle), "%s", GetShownLabName(m_pApp->GetLabNameGame()));
         return szTitle;
     }
     const int nCount = m_pContent->GetChunkCount();

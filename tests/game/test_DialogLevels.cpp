@@ -4,6 +4,8 @@
 // choice, the start-level choice and the property sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -252,6 +254,19 @@ TEST(LabChoiceDialog, TheChosenLabBecomesTheGameLab)
     EXPECT_STREQ("Zweites", pGame->GetLabFiles()->GetGameLabName());
     EXPECT_EQ(4, pGame->GetContent()->GetChunkCount());
     EXPECT_EQ(1, world.m_app.m_nHolds);
+
+    // The game's own lab is listed under its German name and opens its file.
+    pLabs->Open();
+    std::vector<std::string> rows;
+    for (CListBoxItem* pItem : pLabs->GetList()->GetItems()) rows.push_back(pItem->m_text.GetText());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ((std::vector<std::string>{"Labor des Professors", "Zweites"}), rows);
+    for (CListBoxItem* pItem : pLabs->GetList()->GetItems())
+        if (std::string(pItem->m_text.GetText()) == "Labor des Professors")
+            pLabs->GetList()->SetSelection(pLabs->GetList()->GetItems().Find(pItem));
+    pLabs->OnNotify(CDlgLabChoose::kIdOpen, kReleased);
+    EXPECT_EQ("morv", world.m_app.m_gameLab);
+    EXPECT_EQ(2, pGame->GetContent()->GetChunkCount());
 }
 
 TEST(StartLevelDialog, TheChosenExperimentStartsInLevelMode)

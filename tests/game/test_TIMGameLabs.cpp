@@ -154,6 +154,8 @@ TEST_F(LabFilesTest, MissingEditorLabIsCreatedWithoutBackup)
 {
     EXPECT_EQ(0, m_pLabs->LoadLab());
     EXPECT_TRUE(m_pLabs->GetLastBackup().empty());
+    // The first visit is no failure: the new lab comes without a word.
+    EXPECT_EQ(0, m_messages.GetCount());
     EXPECT_TRUE(fs::exists(LabPath("Mein Labor")));
     EXPECT_EQ(1, m_pLabs->LoadLab());
 }
