@@ -48,7 +48,7 @@ void CDlgLabChoose::OnNotify(int nId, int nCode)
         pHost->GetGameLogic()->SetScreenState(CTIMGame::kScreenNormal);
         Hide();
     } else if ((nId == kIdScrollUp || nId == kIdScrollDown) && pList) {
-        pList->Scroll(nId == kIdScrollDown);
+        pList->ScrollPage(nId == kIdScrollDown);
     }
 }
 

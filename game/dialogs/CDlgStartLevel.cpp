@@ -31,8 +31,11 @@ int CDlgStartLevel::FillList()
         CWorldChunk* pChunk = pContent->GetChunk(i);
         char szText[128];
         std::snprintf(szText, sizeof(szText), "%d. %s", i + 1, pChunk->GetName());
-        pList->AddItem(CListBox::Pos(), szText, reinterpret_cast<intptr_t>(pChunk), 0);
+        const CListBox::Pos pos = pList->AddItem(CListBox::Pos(), szText, reinterpret_cast<intptr_t>(pChunk), 0);
+        // Experiments already solved are marked, so a child sees how far it came.
+        pos.Get()->m_bMarked = pChunk->IsPassed() ? 1 : 0;
     }
+    pList->SetMarkText(pHost->GetGameLogic()->LookupString(kSolvedMarkKey));
     return nShown;
 }
 
@@ -45,7 +48,7 @@ void CDlgStartLevel::OnNotify(int nId, int nCode)
     } else if (nId == kIdBack) {
         Hide();
     } else if ((nId == kIdScrollUp || nId == kIdScrollDown) && pList) {
-        pList->Scroll(nId == kIdScrollDown);
+        pList->ScrollPage(nId == kIdScrollDown);
     }
 }
 

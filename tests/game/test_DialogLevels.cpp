@@ -289,6 +289,45 @@ TEST(StartLevelDialog, TheChosenExperimentStartsInLevelMode)
     EXPECT_EQ("Aufgabe 2", Description(pGame));
 }
 
+// A long game lab is walked a page per "down" click or by the wheel over
+// the list, and the experiments already solved stand out with their mark.
+TEST(StartLevelDialog, PagesTheWheelAndMarksOfSolvedExperiments)
+{
+    CDialogWorld world("dialog_startlevel_pages");
+    ASSERT_TRUE(world.IsReady());
+    world.MakeLab(45);
+    CWorldContent* pContent = world.m_pGame->GetContent();
+    for (int i : {0, 1, 29}) pContent->GetChunk(i)->SetPassed(1);
+    CDlgStartLevel* pStart = world.Dialog<CDlgStartLevel>();
+    ASSERT_EQ(45, pStart->FillList()) << "the block after the last solved one is listed too";
+    CListBoxLevelChoose* pList = pStart->GetList();
+    std::vector<int> marked;
+    int nRow = 0;
+    for (CListBoxItem* pItem : pList->GetItems()) {
+        if (pItem->m_bMarked) marked.push_back(nRow);
+        ++nRow;
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 29}), marked);
+    EXPECT_STREQ("geschafft", pList->GetMarkText());
+
+    pStart->Show();
+    const int nPage = pList->GetVisibleRowCount() - 1;
+    ASSERT_GT(nPage, 1);
+    pStart->OnNotify(CDlgStartLevel::kIdScrollDown, kReleased);
+    EXPECT_EQ(nPage, pList->GetTopIndex());
+    pStart->OnNotify(CDlgStartLevel::kIdScrollUp, kReleased);
+    EXPECT_EQ(0, pList->GetTopIndex());
+    // Two notches of the wheel over the list: six rows.
+    const CWndRect& rect = pList->GetScreenRect();
+    world.m_app.Input().MoveCursorTo(static_cast<int>(rect.left) + 20, static_cast<int>(rect.top) + 20);
+    world.m_app.Input().TurnWheel(-2);
+    world.m_app.Pump(world.m_pDesktop);
+    EXPECT_EQ(6, pList->GetTopIndex());
+    // Experiment 45 is three "down" clicks away, not twenty-nine.
+    for (int i = 0; i < 3; ++i) pStart->OnNotify(CDlgStartLevel::kIdScrollDown, kReleased);
+    EXPECT_EQ(45 - pList->GetVisibleRowCount(), pList->GetTopIndex());
+}
+
 TEST(LevelPropertyDialog, TimeDescriptionBackgroundAndGravity)
 {
     CDialogWorld world("dialog_levelproperty");
