@@ -627,6 +627,8 @@ private:
         float fZeppelinAmplitude = 0.0f;
         float afNoteAmplitude[kMaxSwingingNotes] = {};
         int nZeppelinState = 0;
+        // The tooltip text last drawn (logged once each time it appears).
+        const char* pszToolTipShown = nullptr;
         SDrawCounts counts;
     };
 
