@@ -20,10 +20,12 @@
 #include "platform/CSoundOgg.h"
 #include "scene/C3DObject.h"
 #include "scene/C3DObjectList.h"
+#include "scene/CTagKind.h"
 #include "scene/CPhysWorld.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CConnection.h"
 #include "simulation/CEffectList.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/CTIMLevel.h"
@@ -413,6 +415,21 @@ void CTIMGame::UpdateContextTarget()
     PlaceContextButtons(pElement);
 }
 
+namespace {
+
+// The tooltip key of a connection by its kind code (rope, power cable, belt).
+const char* ConnectionToolTipKey(int nKind)
+{
+    switch (nKind) {
+    case CConnection::kKindRope: return "fixed_rope";
+    case CConnection::kKindCable: return "fixed_cable";
+    case CConnection::kKindBelt: return "fixed_belt";
+    }
+    return "";
+}
+
+} // namespace
+
 void CTIMGame::UpdateToolTipKey()
 {
     const char* pszKey = "";
@@ -420,6 +437,11 @@ void CTIMGame::UpdateToolTipKey()
         pszKey = m_refs.pHovered->GetName();
     else if (m_frame.pPicked)
         pszKey = m_frame.pPicked->GetName();
+    // A connection under the pointer names its kind, unless one is being laid.
+    if (m_frame.pHoveredConnection && !m_carried.pConnection && m_pConnections) {
+        const C3DObjectTag* pTag = m_pConnections->GetFirstTag(m_frame.pHoveredConnection);
+        if (pTag && pTag->pKind) pszKey = ConnectionToolTipKey(pTag->pKind->GetCode());
+    }
     CInputDevice* pInput = m_pApp->GetInputDevice();
     int bAnyButton = 0;
     for (int i = 0; i < CMouseButtons::kButtonCount; ++i) bAnyButton = bAnyButton || ButtonDown(pInput, i);
