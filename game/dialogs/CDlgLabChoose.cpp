@@ -9,7 +9,11 @@
 
 IMPLEMENT_CLASS(CDlgLabChoose, CDlgSkinWood)
 
-CDlgLabChoose::CDlgLabChoose() { AddFlags(kFlagModal); }
+CDlgLabChoose::CDlgLabChoose()
+{
+    AddFlags(kFlagModal);
+    SetEscapeButton(kIdBack);
+}
 
 CDlgLabChoose::~CDlgLabChoose() = default;
 

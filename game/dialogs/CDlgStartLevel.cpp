@@ -11,7 +11,11 @@
 
 IMPLEMENT_CLASS(CDlgStartLevel, CDlgSkinWood)
 
-CDlgStartLevel::CDlgStartLevel() { AddFlags(kFlagModal); }
+CDlgStartLevel::CDlgStartLevel()
+{
+    AddFlags(kFlagModal);
+    SetEscapeButton(kIdBack);
+}
 
 CDlgStartLevel::~CDlgStartLevel() = default;
 

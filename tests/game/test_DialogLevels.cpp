@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 #include <vector>
 
 #include "DialogFixture.h"
 #include "game/dialogs/CDlgFileOpen.h"
+#include "game/dialogs/CDlgCreditsMenu.h"
 #include "game/dialogs/CDlgLabChoose.h"
 #include "game/dialogs/CDlgLevelDone.h"
 #include "game/dialogs/CDlgLevelProperty.h"
+#include "game/dialogs/CDlgMemoBox.h"
+#include "game/dialogs/CDlgOptionMenu.h"
 #include "game/dialogs/CDlgStartLevel.h"
 #include "gui/CBtnChoose.h"
 #include "gui/CEdit.h"
@@ -383,4 +387,44 @@ TEST(LevelPropertyDialog, TimeDescriptionBackgroundAndGravity)
     pSheet->OnNotify(20, kReleased);
     pSheet->OnNotify(CDlgLevelProperty::kIdOk, -1);
     EXPECT_EQ("Baue eine Murmelbahn.", Description(pGame));
+}
+
+// Escape leaves a dialog by its way out (close, back, cancel), whichever of
+// its controls has the focus, as a click on that button would.
+TEST(DialogKeys, EscapeClosesADialogByItsWayOut)
+{
+    CDialogWorld world("dialog_escape");
+    ASSERT_TRUE(world.IsReady());
+    world.MakeLab(3);
+    struct SCase {
+        const char* pszName;
+        CDlg* pDialog;
+        std::function<void()> open;
+    };
+    CDlgMemoBox* pMemo = world.Dialog<CDlgMemoBox>();
+    CDlgOptionMenu* pOptions = world.Dialog<CDlgOptionMenu>();
+    CDlgCreditsMenu* pCredits = world.Dialog<CDlgCreditsMenu>();
+    CDlgStartLevel* pStart = world.Dialog<CDlgStartLevel>();
+    CDlgLabChoose* pLabs = world.Dialog<CDlgLabChoose>();
+    const SCase cases[] = {
+        {"memo", pMemo, [&] { pMemo->Open("Aufgabe"); }},
+        {"options", pOptions, [&] { pOptions->Open(); }},
+        {"credits", pCredits, [&] { pCredits->Open(); }},
+        {"start level", pStart, [&] {
+             pStart->FillList();
+             pStart->Show();
+             pStart->FocusFirst();
+         }},
+        {"lab choice", pLabs, [&] { pLabs->Open(); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        c.open();
+        ASSERT_TRUE(c.pDialog->IsShown());
+        ASSERT_TRUE(c.pDialog->Contains(CWnd::GetFocusWindow()));
+        world.m_app.Input().TapKey(1);
+        world.m_app.Pump(world.m_pDesktop);
+        EXPECT_FALSE(c.pDialog->IsShown());
+    }
+    EXPECT_TRUE(world.m_app.m_quits.empty()) << "the credits' Escape is no quit";
 }
