@@ -6,7 +6,6 @@
 #include "core/MathUtil.h"
 #include "core/StrUtil.h"
 #include "game/CFlipCounter.h"
-#include "game/CGameSettings.h"
 #include "game/CWorldContent.h"
 #include "game/ITIMApplication.h"
 #include "graphics/CVectorFont.h"
@@ -884,9 +883,7 @@ int CTIMGame::ListLabs(std::vector<std::string>* pNames) const { return m_pLabs-
 
 const char* CTIMGame::GetShownLabName(const char* pszLabName) const
 {
-    if (!pszLabName || std::strcmp(pszLabName, CGameSettings::kDefaultGameLab) != 0) return pszLabName;
-    const char* pszShown = m_strings.GetExactString(kGameLabNameKey);
-    return pszShown ? pszShown : pszLabName;
+    return CLabFiles::ShownLabName(&m_strings, pszLabName);
 }
 
 void CTIMGame::DeleteElement(M3DOMNode* pElement)

@@ -72,8 +72,6 @@ public:
     static constexpr const char* kStringsFile = "scripts/strings/main.txt";
     // How many string-table texts are prepared between two draws of the loading screen.
     static constexpr int kStringsPerLoadingDraw = 8;
-    // The string-table key of the game's own lab's shown name.
-    static constexpr const char* kGameLabNameKey = "game_lab_name";
     static constexpr const char* kElementsFile = "scripts/elements/elements.fsc";
     static constexpr const char* kMenuFile = "scripts/elements/menu_pipes.fsc";
     static constexpr const char* kLabDirectory = "data/labs/";

@@ -42,11 +42,11 @@ int CTIMDialogs::OpenMessageBox(const char* pszText, const char* pszCaption, int
     // a record that outlives it.
     auto pOpened = std::make_shared<int>(0);
     m_pDesktop->OpenWhenFree(
-        [this, text = std::string(pszText ? pszText : ""), caption = std::string(pszCaption ? pszCaption : ""),
-         nButtons, pOpened]() {
-            const int nId = CDlgMessageBox::Open(m_pApp, m_pDesktop, text.c_str(), caption.c_str(), nButtons);
+        [pApp = m_pApp, pDesktop = m_pDesktop, text = std::string(pszText ? pszText : ""),
+         caption = std::string(pszCaption ? pszCaption : ""), nButtons, pOpened]() {
+            const int nId = CDlgMessageBox::Open(pApp, pDesktop, text.c_str(), caption.c_str(), nButtons);
             // Its answer goes through the desktop to the game logic.
-            if (nId) m_pDesktop->SetOpenQuestionId(nId);
+            if (nId) pDesktop->SetOpenQuestionId(nId);
             *pOpened = nId;
         },
         1);
@@ -61,12 +61,12 @@ int CTIMDialogs::OpenInputBox(const char* pszCaption, const char* pszQuestion, c
     // The mode is the box's button flags (Yes, No, Cancel). The texts are
     // copied: the box may open later, when the name has changed.
     m_pDesktop->OpenWhenFree(
-        [this, caption = std::string(pszCaption ? pszCaption : ""),
+        [pApp = m_pApp, pDesktop = m_pDesktop, caption = std::string(pszCaption ? pszCaption : ""),
          question = std::string(pszQuestion ? pszQuestion : ""), preset = std::string(pszPreset ? pszPreset : ""),
          allowed = std::string(pszAllowed ? pszAllowed : ""), bAllowed = pszAllowed != nullptr, nLength, nMode,
          pOpened]() {
-            *pOpened = CDlgInputBox::Open(m_pApp, m_pDesktop, question.c_str(), caption.c_str(), nMode, preset.c_str(),
-                                         nLength, bAllowed ? allowed.c_str() : nullptr);
+            *pOpened = CDlgInputBox::Open(pApp, pDesktop, question.c_str(), caption.c_str(), nMode, preset.c_str(),
+                                          nLength, bAllowed ? allowed.c_str() : nullptr);
         },
         1);
     return *pOpened;
@@ -86,7 +86,7 @@ void CTIMDialogs::ShowDialog(EDialog eDialog)
         m_pOpener->ShowDialog(nId);
         return;
     }
-    m_pDesktop->OpenWhenFree([this, nId]() { m_pOpener->ShowDialog(nId); }, 0);
+    m_pDesktop->OpenWhenFree([pOpener = m_pOpener, nId]() { pOpener->ShowDialog(nId); }, 0);
 }
 
 void CTIMDialogs::HideDialog(EDialog eDialog)
@@ -126,9 +126,9 @@ void CTIMDialogs::ShowMemo(const char* pszText)
     CDlgMemoBox* pMemo = m_pDesktop ? m_pDesktop->GetChildAs<CDlgMemoBox>(CDlgMemoBox::kDesktopId) : nullptr;
     if (!pMemo) return;
     m_pDesktop->OpenWhenFree(
-        [this, pMemo, text = std::string(pszText ? pszText : "")]() {
+        [pOpener = m_pOpener, pMemo, text = std::string(pszText ? pszText : "")]() {
             pMemo->Open(text.c_str());
-            if (m_pOpener) m_pOpener->ShowDialog(CDlgMemoBox::kDesktopId);
+            if (pOpener) pOpener->ShowDialog(CDlgMemoBox::kDesktopId);
         },
         0);
 }
@@ -140,12 +140,12 @@ void CTIMDialogs::ShowLevelProperties(const char* pszDescription, unsigned nTime
         m_pDesktop ? m_pDesktop->GetChildAs<CDlgLevelProperty>(CDlgLevelProperty::kDesktopId) : nullptr;
     if (!pProperties) return;
     m_pDesktop->OpenWhenFree(
-        [this, pProperties, description = std::string(pszDescription ? pszDescription : ""), nTimeValue, nBackground,
+        [pOpener = m_pOpener, pProperties, description = std::string(pszDescription ? pszDescription : ""), nTimeValue, nBackground,
          nGravityMode]() {
             pProperties->SetMemoText(description.c_str());
             pProperties->SetTime(static_cast<int>(nTimeValue));
             pProperties->Open(nBackground, static_cast<int>(nGravityMode));
-            if (m_pOpener) m_pOpener->ShowDialog(CDlgLevelProperty::kDesktopId);
+            if (pOpener) pOpener->ShowDialog(CDlgLevelProperty::kDesktopId);
         },
         0);
 }
