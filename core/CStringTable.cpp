@@ -68,11 +68,18 @@ int CStringTable::ParseEntries()
     return GetCount();
 }
 
-const char* CStringTable::GetString(const char* pszKey) const
+const char* CStringTable::GetExactString(const char* pszKey) const
 {
     if (!pszKey) return nullptr;
     for (const CEntry& entry : m_entries)
         if (entry.name == pszKey) return entry.text.c_str();
+    return nullptr;
+}
+
+const char* CStringTable::GetString(const char* pszKey) const
+{
+    if (const char* pszExact = GetExactString(pszKey)) return pszExact;
+    if (!pszKey) return nullptr;
     for (const CEntry& entry : m_entries)
         if (std::strstr(pszKey, entry.name.c_str())) return entry.text.c_str();
     return nullptr;

@@ -38,6 +38,11 @@ public:
     // names carry an entry's name inside a longer name). Null when no entry
     // matches, or for a null key: callers must handle it.
     const char* GetString(const char* pszKey) const;
+    // The text of the entry named exactly pszKey; null when none is. For keys
+    // that name one thing (a tooltip's node, a button), where a longer name
+    // that merely contains a short entry's name ("mo_button_reset" holds "on")
+    // must show nothing rather than that entry's text.
+    const char* GetExactString(const char* pszKey) const;
 
     int GetCount() const { return static_cast<int>(m_entries.size()); }
     // Name and text of entry i (0..GetCount()-1); null outside.

@@ -74,6 +74,13 @@ std::string CLabFiles::MakeLabPath(const char* pszLabName) const
 
 // --- Messages -------------------------------------------------------------------
 
+const char* CLabFiles::ShownLabName(const CStringTable* pStrings, const char* pszLabName)
+{
+    if (!pszLabName || !pStrings || std::strcmp(pszLabName, kDefaultGameLab) != 0) return pszLabName;
+    const char* pszShown = pStrings->GetExactString(kGameLabNameKey);
+    return pszShown ? pszShown : pszLabName;
+}
+
 const char* CLabFiles::Text(const char* pszKey) const
 {
     const char* pszText = m_pStrings ? m_pStrings->GetString(pszKey) : nullptr;
@@ -161,7 +168,8 @@ int CLabFiles::LoadLab()
         ReplaceBrokenEditorLab({}, 0, bExists);
         return 0;
     }
-    NoticeF("'%s' %s", m_editorLab.c_str(), Text("could_not_be_load"));
+    // A first visit finds no lab and makes one quietly: nothing went wrong.
+    if (bExists) NoticeF("'%s' %s", m_editorLab.c_str(), Text("could_not_be_load"));
     std::vector<CWorldChunk*> salvaged;
     int bWide = 0;
     if (bExists) {
@@ -195,7 +203,7 @@ void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged
         if (pChunk->GetSize() > 0) pCopy->AppendData(pChunk->GetData(), pChunk->GetSize());
         copies.push_back(std::move(pCopy));
     }
-    Notice(Text("new_lab_created"));
+    if (bFileExists) Notice(Text("new_lab_created"));
     m_pContent->Reset();
     m_pContent->SetUnicode(bWide && !copies.empty());
     for (const auto& pCopy : copies) AddCopy(*pCopy);
@@ -228,7 +236,7 @@ int CLabFiles::ReloadLab()
     m_eHeld = kNoLab;
     m_nSalvaged = 0;
     if (m_pContent->Read(m_gameLab.c_str(), m_aReadHeader, CWorldContent::kHeaderSize, kScriptKey) <= 0) {
-        NoticeF("'%s' %s", m_gameLab.c_str(), Text("could_not_be_load"));
+        NoticeF("'%s' %s", ShownLabName(m_pStrings, m_gameLab.c_str()), Text("could_not_be_load"));
         // What could be read stays playable; the container refuses to write it.
         m_nSalvaged = Salvage(m_gameLab.c_str());
         if (m_nSalvaged > 0) Notice(Text("lab_partly_read"));

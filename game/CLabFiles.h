@@ -62,6 +62,12 @@ public:
     void SetMessages(CMessageList* pMessages) { m_pMessages = pMessages; }
     void SetLabNames(const char* pszGameLab, const char* pszEditorLab);
     const char* GetGameLabName() const { return m_gameLab.c_str(); }
+    // The name a lab is shown under: the game's own lab (kDefaultGameLab)
+    // under the string table's text of kGameLabNameKey, any other under its
+    // file name.
+    static constexpr const char* kDefaultGameLab = "morv";
+    static constexpr const char* kGameLabNameKey = "game_lab_name";
+    static const char* ShownLabName(const CStringTable* pStrings, const char* pszLabName);
     const char* GetEditorLabName() const { return m_editorLab.c_str(); }
     // Copies the player's name into the own header's user-name field, cut to
     // 39 characters and always terminated; null or empty gives "USER".
@@ -139,7 +145,7 @@ private:
     const CStringTable* m_pStrings = nullptr;
     CMessageList* m_pMessages = nullptr;
     CLogFile* m_pLog = nullptr;
-    std::string m_gameLab = "morv";
+    std::string m_gameLab = kDefaultGameLab;
     std::string m_editorLab = "Mein Labor";
     char m_aOwnHeader[CWorldContent::kHeaderSize] = {};
     char m_aReadHeader[CWorldContent::kHeaderSize] = {};

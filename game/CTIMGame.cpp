@@ -45,8 +45,6 @@ constexpr const char* kStartComments = "data/sounds/simulation_start";
 constexpr const char* kStopComments = "data/sounds/simulation_stop";
 constexpr int kStartCommentCount = 8;
 constexpr int kStopCommentCount = 6;
-// Texts prepared between two draws of the loading screen.
-constexpr int kStringsPerLoadingDraw = 8;
 constexpr int kPercent = 100;
 // The start menu's gears: the first turns forward, the second back at half speed.
 constexpr float kFirstGearTurn = 2.0f;
@@ -360,11 +358,10 @@ int CTIMGame::LoadStrings()
     if (nCount == 0) Log("Game: the string table '%s' could not be loaded\n", kStringsFile);
     CVectorFont* pFont = m_pApp->GetGameFont();
     for (int i = 0; i < nCount; ++i) {
-        // Every glyph a text needs is prepared while the loading screen shows.
+        // Every glyph a text needs is prepared while the loading screen shows;
+        // the screen is drawn again after every few texts, not after each.
         for (const char* p = m_strings.GetTextAt(i); pFont && p && *p; ++p)
             pFont->GetGlyph(static_cast<unsigned char>(*p), 1);
-        // The screen is kept alive in batches: a longer table must not
-        // stretch the loading by a screen per text.
         if (i % kStringsPerLoadingDraw == 0) m_pApp->DrawLoadingScreen();
     }
     return nCount;
@@ -544,6 +541,8 @@ void CTIMGame::ShowStartMenu()
 {
     if (!m_bInitialised) return;
     LeaveScreen();
+    // The board's notices (a save on the way out) stay with the board.
+    m_pMessages->Clear();
     m_bStartMenu = 1;
     m_bLabMode = 0;
     m_bLevelMode = 0;
@@ -892,6 +891,11 @@ int CTIMGame::FillExperimentList(std::vector<CLabFiles::SExperimentItem>* pItems
 }
 
 int CTIMGame::ListLabs(std::vector<std::string>* pNames) const { return m_pLabs->ListLabs(pNames); }
+
+const char* CTIMGame::GetShownLabName(const char* pszLabName) const
+{
+    return CLabFiles::ShownLabName(&m_strings, pszLabName);
+}
 
 void CTIMGame::DeleteElement(M3DOMNode* pElement)
 {

@@ -71,6 +71,8 @@ public:
     static constexpr const char* kBuildTag = "kel040714";
     static constexpr float kEarthGravity = -9.81f;
     static constexpr const char* kStringsFile = "scripts/strings/main.txt";
+    // How many string-table texts are prepared between two draws of the loading screen.
+    static constexpr int kStringsPerLoadingDraw = 8;
     static constexpr const char* kElementsFile = "scripts/elements/elements.fsc";
     static constexpr const char* kMenuFile = "scripts/elements/menu_pipes.fsc";
     static constexpr const char* kLabDirectory = "data/labs/";
@@ -149,6 +151,9 @@ public:
     int DeleteExperiment(CWorldChunk* pChunk);
     int FillExperimentList(std::vector<CLabFiles::SExperimentItem>* pItems) const;
     int ListLabs(std::vector<std::string>* pNames) const;
+    // The name a lab is shown under: the game's own lab under its German
+    // name from the string table, every other lab under its file name.
+    const char* GetShownLabName(const char* pszLabName) const;
 
     // Deletes one placed element through the level and forgets every
     // pointer at the level's elements.
@@ -644,6 +649,8 @@ private:
         float fZeppelinAmplitude = 0.0f;
         float afNoteAmplitude[kMaxSwingingNotes] = {};
         int nZeppelinState = 0;
+        // The tooltip text last drawn (logged once each time it appears).
+        const char* pszToolTipShown = nullptr;
         SDrawCounts counts;
     };
 

@@ -469,7 +469,7 @@ std::string CTIMGame::GetTitleText() const
 {
     char szTitle[kTitleSize];
     if (m_bStartMenu) {
-        std::snprintf(szTitle, sizeof(szTitle), "%s", m_pApp->GetLabNameGame());
+        std::snprintf(szTitle, sizeof(szTitle), "%s", GetShownLabName(m_pApp->GetLabNameGame()));
         return szTitle;
     }
     const int nCount = m_pContent->GetChunkCount();
@@ -684,6 +684,12 @@ void CTIMGame::DrawElementToolTip()
     m_pApp->GetScreenScale(&scale);
     int nX = 0, nY = 0;
     m_pApp->GetPointer(&nX, &nY);
-    m_pToolTip->Draw(nX, nY, szExtra, scale, m_pApp->GetRenderDevice(), m_pApp->GetCamera(), m_pApp->GetMenuFont(),
-                     m_pApp->GetMenuFontTexture(), kToolTipSize, kToolTipSize);
+    const int bDrawn =
+        m_pToolTip->Draw(nX, nY, szExtra, scale, m_pApp->GetRenderDevice(), m_pApp->GetCamera(), m_pApp->GetMenuFont(),
+                         m_pApp->GetMenuFontTexture(), kToolTipSize, kToolTipSize);
+    // Each tooltip that appears is logged once, with the thing it names.
+    const char* pszShown = bDrawn ? m_pToolTip->GetCurrentText() : nullptr;
+    if (pszShown && pszShown != m_frame.pszToolTipShown)
+        Log("Game: the tooltip of \"%s\" shows \"%s\"\n", m_pToolTip->GetKey(), pszShown);
+    m_frame.pszToolTipShown = pszShown;
 }

@@ -33,8 +33,10 @@ constexpr const char* kSpeechExtension = "ogg";
 constexpr int kPercent = 100;
 // A level-start comment needs more parts than this.
 constexpr int kFewestPartsForComment = 3;
+// The characters of an experiment's name: letters, digits, the umlauts and
+// the sharp s (code page 1252), the hyphen and the blank.
 constexpr const char* kAllowedNameCharacters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\xC4\xE4\xD6\xF6\xDC\xFC ";
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\xC4\xE4\xD6\xF6\xDC\xFC\xDF- ";
 
 const char* const kCertificateKeys[CTIMGame::kCertificateCount] = {
     "certificate_status_trainee", "certificate_status_assistant", "certificate_status_doctor",

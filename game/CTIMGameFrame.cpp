@@ -20,6 +20,7 @@
 #include "platform/CSoundOgg.h"
 #include "scene/C3DObject.h"
 #include "scene/C3DObjectList.h"
+#include "scene/CTagKind.h"
 #include "scene/CPhysWorld.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"

@@ -39,6 +39,8 @@ public:
     int Draw(IWndApplication* pApplication) override;
     void OnMouse(const CInputEvent& event) override;
     void OnKey(const CInputEvent& event) override;
+    // Tab steps the focus on its key-down here, not again on its release.
+    int HandlesTabKey() const override { return 1; }
     // An arrow reports: "-" steps back, "+" forwards, whatever its code.
     void OnNotify(int nId, int nCode) override;
 

@@ -26,6 +26,8 @@ public:
     void OnScale(float fScaleX, float fScaleY) override { (void)fScaleX, (void)fScaleY; }
     void OnMouse(const CInputEvent& event) override;
     void OnKey(const CInputEvent& event) override;
+    // Tab steps the focus on its key-down here, not again on its release.
+    int HandlesTabKey() const override { return 1; }
 
     // 1 when the button draws its pressed look now.
     int IsPressedLook();

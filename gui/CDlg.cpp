@@ -1,5 +1,7 @@
 #include "gui/CDlg.h"
 
+#include "gui/CButton.h"
+
 #include "core/CLogFile.h"
 #include "core/COwnedPtrList.h"
 #include "core/CValueScript.h"
@@ -151,5 +153,12 @@ int CDlg::CreateChild(CValueScript& section)
     PlaceWindow(pChild, fLeft, fTop, fLeft + rect.fW, fTop + rect.fH);
     pChild->OnCreate();
     AddChild(pChild, pChild->GetId());
+    return 1;
+}
+
+int CDlg::OnEscape()
+{
+    if (!m_nEscapeButton || !IsShown() || !GetChild(m_nEscapeButton)) return 0;
+    OnNotify(m_nEscapeButton, CButton::kNotifyReleased);
     return 1;
 }

@@ -12,6 +12,9 @@
 // The dialog's style: draggable by its body, keeps its children in script
 // order when they are clicked, and a tab stop among its siblings. Children
 // start hidden; showing the dialog shows them.
+//
+// Escape closes a dialog as its way out does: a dialog that names that
+// button (SetEscapeButton) acts on Escape as on a click of it.
 #include "gui/CWnd.h"
 
 class CValueScript;
@@ -39,4 +42,11 @@ public:
     // the section was skipped (no or unregistered class, a class that is no
     // window, no or a negative id).
     int CreateChild(CValueScript& section);
+
+    // The child whose click Escape stands for (0: Escape does nothing here).
+    void SetEscapeButton(int nId) { m_nEscapeButton = nId; }
+    int OnEscape() override;
+
+private:
+    int m_nEscapeButton = 0;
 };

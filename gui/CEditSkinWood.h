@@ -24,6 +24,8 @@ public:
     int Draw(IWndApplication* pApplication) override;
     // The edit's handling, then Tab (key down) steps the parent's focus on.
     void OnKey(const CInputEvent& event) override;
+    // Tab steps the focus on its key-down here, not again on its release.
+    int HandlesTabKey() const override { return 1; }
 
 protected:
     CSkinTextures m_textures;

@@ -73,6 +73,10 @@ void CListBox::OnMouse(const CInputEvent& event)
     } else if (event.m_nType == kInputMoveX || event.m_nType == kInputMoveY) {
         Pos pos = FindRowAtCursor();
         if (pos.IsValid() && GetOwner()) GetOwner()->SetCursorShape(pos.Get()->m_nCursor);
+    } else if (event.m_nType == kInputWheel) {
+        // Whole notches only; what a finer wheel sends in between is dropped.
+        const int nRows = event.m_nParam / kWheelNotch * kWheelRows;
+        for (int i = 0; i < (nRows < 0 ? -nRows : nRows); ++i) Scroll(nRows < 0);
     }
 }
 
@@ -81,6 +85,8 @@ void CListBox::OnKey(const CInputEvent& event)
     if (event.m_nType != kInputKeyDown) return;
     if (event.m_nParam == skinkeys::kReturn) NotifyParent(kNotifyReturn);
     if (event.m_nParam == skinkeys::kDelete) NotifyParent(kNotifyDelete);
+    if (event.m_nParam == skinkeys::kPageUp || event.m_nParam == skinkeys::kPageDown)
+        ScrollPage(event.m_nParam == skinkeys::kPageDown);
 }
 
 // --- Items -----------------------------------------------------------------------
@@ -172,6 +178,14 @@ int CListBox::Scroll(int bDown)
     if (GetVisibleRowCount() >= nCount - m_nTopIndex || m_nTopIndex >= nCount - 1) return 0;
     ++m_nTopIndex;
     return 1;
+}
+
+int CListBox::ScrollPage(int bDown)
+{
+    const int nRows = GetVisibleRowCount() > 1 ? GetVisibleRowCount() - 1 : 1;
+    int bMoved = 0;
+    for (int i = 0; i < nRows; ++i) bMoved |= Scroll(bDown);
+    return bMoved;
 }
 
 // The selection must end in a fully drawn row: above the rows shown it

@@ -15,6 +15,9 @@
 // Notifications to the parent: kNotifyClick (button 0 pressed, after the
 // selection was updated, also when no row was hit), kNotifyDoubleClick,
 // kNotifyReturn and kNotifyDelete (key down of Return and Delete).
+//
+// Scrolling: the mouse wheel moves the rows kWheelRows per notch (120 units,
+// away from the player scrolls up); Page Up and Page Down move by a page.
 #include "core/CStr.h"
 #include "gui/CWnd.h"
 
@@ -26,6 +29,8 @@ struct CListBoxItem {
     CStr m_text;
     intptr_t m_nData = 0;
     int m_nCursor = 0;
+    // Marked rows stand out (an experiment already solved).
+    int m_bMarked = 0;
 };
 
 // A row's rectangle in whole window pixels; a point is inside when
@@ -51,6 +56,8 @@ public:
         kNotifyDelete = 14,
     };
     static constexpr int kDefaultRowHeight = 16;
+    static constexpr int kWheelNotch = 120;
+    static constexpr int kWheelRows = 3;
     static constexpr int kPreallocatedItems = 64;
 
     CListBox();
@@ -90,6 +97,9 @@ public:
 
     // One row down (bDown) or up; 1 when the list moved.
     int Scroll(int bDown);
+    // Scrolls by a page (the full rows shown, less one kept for orientation,
+    // at least one row); answers 1 when the list moved.
+    int ScrollPage(int bDown);
     // Moves the top index so that the selection lies in a fully drawn row.
     void EnsureSelectionVisible();
     // The row walk for a subclass's draw: DrawItem per fully visible row;

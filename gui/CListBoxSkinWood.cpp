@@ -45,7 +45,19 @@ int CListBoxSkinWood::DrawItem(CRenderDevice* pDevice, const CListBoxItem& item,
     const float fSize = fHeight * kTextShare / p->GetFont()->GetHeight();
     const float x = static_cast<float>(row.nLeft) / p->ScaleX() + 4;
     const float y = (static_cast<float>(row.nTop) + fHeight * (1 - kTextShare) * 0.5f) / p->ScaleY();
-    p->Text(item.m_text.GetText(), x, y, fSize / p->ScaleX(), fSize / p->ScaleY(),
-            bSelected ? 0xFFFFFFFFu : CSkinPainter::kTextColour);
+    const uint32_t nColour = bSelected ? 0xFFFFFFFFu : item.m_bMarked ? kMarkedColour : CSkinPainter::kTextColour;
+    p->Text(item.m_text.GetText(), x, y, fSize / p->ScaleX(), fSize / p->ScaleY(), nColour);
+    if (item.m_bMarked) DrawMark(p, row, fSize, y);
     return 1;
+}
+
+void CListBoxSkinWood::DrawMark(CSkinPainter* p, const CListBoxRow& row, float fSize, float y)
+{
+    if (m_markText.IsEmpty()) return;
+    // Smaller than the row's text, on its line, clear of the right edge.
+    const float fMarkSize = fSize * kMarkShare;
+    const float fWidth = p->TextWidth(m_markText.GetText(), fMarkSize / p->ScaleX());
+    const float x = static_cast<float>(row.nRight) / p->ScaleX() - 6 - fWidth;
+    const float fDrop = fSize * (1 - kMarkShare) * 0.5f / p->ScaleY();
+    p->Text(m_markText.GetText(), x, y + fDrop, fMarkSize / p->ScaleX(), fMarkSize / p->ScaleY(), kMarkedColour);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The game's list: the rows of a CListBox in the menu font on a dark field in
 // the wooden box moulding of the memo; the selected row lies on a warm
-// brass-coloured bar. Item texts are shown as they are.
+// brass-coloured bar. Item texts are shown as they are. A marked row is
+// drawn in green with the mark text at its right end.
 #include <cstdint>
 
 #include "gui/CListBox.h"
@@ -16,6 +17,9 @@ public:
     static constexpr uint32_t kSelectionColour = 0xA0B8862Cu;
     // The glyphs fill this share of a row's height.
     static constexpr float kTextShare = 0.9f;
+    static constexpr uint32_t kMarkedColour = 0xFF8CE08Cu;
+    // The mark text's size against the row's text.
+    static constexpr float kMarkShare = 0.75f;
 
     CListBoxSkinWood();
     ~CListBoxSkinWood() override;
@@ -24,7 +28,14 @@ public:
     int Draw(IWndApplication* pApplication) override;
     int DrawItem(CRenderDevice* pDevice, const CListBoxItem& item, const CListBoxRow& row, int bSelected) override;
 
+    // The text behind marked rows (empty: colour only).
+    void SetMarkText(const char* pszText) { m_markText = pszText ? pszText : ""; }
+    const char* GetMarkText() const { return m_markText.GetText(); }
+
 private:
+    void DrawMark(CSkinPainter* p, const CListBoxRow& row, float fSize, float y);
+
+    CStr m_markText;
     CSkinTextures m_textures;
     CSkinPainter* m_pPainter = nullptr; // while Draw runs
 };

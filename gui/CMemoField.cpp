@@ -72,7 +72,9 @@ void CMemoField::SplitLines()
         m_lines.push_back({CStr(), nLength});
     else
         m_lines.back().m_text += ' ';
-    if (nRemembered >= 0 && nRemembered < GetLineCount()) m_nFirstVisible = nRemembered;
+    // The first character typed into an empty memo starts at its first line
+    // (an empty text has no first visible line to remember).
+    m_nFirstVisible = nRemembered >= 0 && nRemembered < GetLineCount() ? nRemembered : 0;
     if (m_nLineHeight > 0)
         m_nVisibleLines = static_cast<int>((GetScreenRect().bottom - GetScreenRect().top) / m_nLineHeight);
 }

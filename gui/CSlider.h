@@ -23,6 +23,8 @@ public:
     int Draw(IWndApplication* pApplication) override;
     void OnMouse(const CInputEvent& event) override;
     void OnKey(const CInputEvent& event) override;
+    // Tab steps the focus on its key-down here, not again on its release.
+    int HandlesTabKey() const override { return 1; }
 
 private:
     CSkinTextures m_textures;

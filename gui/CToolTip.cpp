@@ -64,7 +64,9 @@ int CToolTip::SetText(const char* pszKey, int bRestart, double fNow)
     }
     m_key = key;
     if (m_key.IsEmpty() || fNow - m_fStartTime <= kDelay || !m_pTable) return 0;
-    m_pszCurrent = m_pTable->GetString(m_key.GetText());
+    // A key names one thing on the screen: an entry whose name only lies inside
+    // it ("on" in "mo_button_reset") is no text for it.
+    m_pszCurrent = m_pTable->GetExactString(m_key.GetText());
     return m_pszCurrent ? 1 : 0;
 }
 

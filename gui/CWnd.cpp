@@ -305,7 +305,7 @@ void CWnd::DispatchEvent(const CInputEvent& event)
     EnterDispatch();
     if (bKey) {
         pTarget->KeyStep(event);
-        if (!pTarget->m_bDestroyed) pTarget->OnKey(event);
+        if (!pTarget->m_bDestroyed && !AnswerEscape(pTarget, event)) pTarget->OnKey(event);
     } else {
         pTarget->MouseStep(event);
         if (!pTarget->m_bDestroyed) pTarget->OnMouse(event);
@@ -325,6 +325,17 @@ CWnd* CWnd::FindWindowAt(const CInputEvent& event)
     int nX = 0, nY = 0;
     pInput->GetMousePos(&nX, &nY);
     return HitTest(nX, nY) != kHitOutside ? this : nullptr;
+}
+
+// Escape goes to the nearest window around the target that answers it, so
+// that a box closes whichever of its controls has the focus.
+int CWnd::AnswerEscape(CWnd* pTarget, const CInputEvent& event)
+{
+    if (event.m_nType != kInputKeyDown || event.m_nParam != skinkeys::kEscape) return 0;
+    for (CWnd* pWindow = pTarget; pWindow; pWindow = pWindow->m_pParent) {
+        if (pWindow->OnEscape()) return 1;
+    }
+    return 0;
 }
 
 // The Tab key's own release steps the focus among the target's siblings,

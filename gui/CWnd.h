@@ -90,6 +90,10 @@ public:
     // 1 for windows whose own key handling steps the focus on Tab; the common
     // key step then leaves Tab to them (else the focus would step twice).
     virtual int HandlesTabKey() const { return 0; }
+    // Escape pressed on this window or on one of its descendants: a window
+    // that answers it (a question box takes its cancel button) returns 1 and
+    // the focused control does not see the key. Base: 0, asked further up.
+    virtual int OnEscape() { return 0; }
 
     // --- Placement and naming ------------------------------------------------
 
@@ -199,6 +203,7 @@ protected:
 
 private:
     void KeyStep(const CInputEvent& event);
+    static int AnswerEscape(CWnd* pTarget, const CInputEvent& event);
     // Answers 0 when the event ends here (a move that may not drag).
     int MouseStep(const CInputEvent& event);
     // Enters a stretch of code in which Destroy defers its deletes; the last

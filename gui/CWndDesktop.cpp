@@ -86,3 +86,32 @@ void CWndDesktop::OnAnswerNo()
     else
         m_pHost->ContinuePendingCommand(0);
 }
+
+int CWndDesktop::IsBlocked(int bBox) const
+{
+    for (CWnd* pChild : GetChildren()) {
+        if (pChild->IsShown() && (!bBox || pChild->GetId() >= kFirstBoxId)) return 1;
+    }
+    return 0;
+}
+
+void CWndDesktop::OpenWhenFree(std::function<void()> open, int bBox)
+{
+    if (!open) return;
+    if (m_waiting.empty() && !IsBlocked(bBox)) {
+        open();
+        return;
+    }
+    m_waiting.push_back({std::move(open), bBox});
+}
+
+int CWndDesktop::Update(double fDt)
+{
+    if (!m_waiting.empty() && !IsBlocked(m_waiting.front().bBox)) {
+        // Taken off first: the opener may queue further ones.
+        const std::function<void()> open = std::move(m_waiting.front().open);
+        m_waiting.pop_front();
+        open();
+    }
+    return CWnd::Update(fDt);
+}

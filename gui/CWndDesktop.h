@@ -10,7 +10,16 @@
 // forgets the question (a later answer with the same id is not acted on
 // twice). The file dialog (child kFileDialogId) reports a chosen file with a
 // code that is not negative.
+//
+// One dialog at a time: an opener handed to OpenWhenFree runs at once when
+// nothing stands in its way, else it waits (in order) until that is closed
+// and runs from the desktop's next Update. A dialog waits for every shown
+// child; a box (a question) may stand over a dialog, as it asks about it,
+// but waits for another box.
 #include "gui/CWnd.h"
+
+#include <deque>
+#include <functional>
 
 class IDesktopHost;
 
@@ -19,6 +28,8 @@ class CWndDesktop : public CWnd {
 public:
     // Children's ids used by the desktop.
     enum { kFileDialogId = 9 };
+    // Message and input boxes take the ids after the dialogs'.
+    enum { kFirstBoxId = 11 };
     // Box answers: the pressed button's flag with the top bit set.
     static constexpr unsigned int kAnswerBit = 0x80000000u;
     enum { kAnswerYes = 2, kAnswerNo = 4, kAnswerOk = 8, kAnswerCancel = 16 };
@@ -31,6 +42,15 @@ public:
     void OnMouse(const CInputEvent& event) override;
     void OnKey(const CInputEvent& event) override;
     void OnNotify(int nId, int nCode) override;
+    // Runs the first waiting opener once no dialog is shown, then the children.
+    int Update(double fDt) override;
+
+    // 1 while a child is shown that an opener of a box (bBox) or of a
+    // dialog must wait for.
+    int IsBlocked(int bBox) const;
+    // Opens now, or once nothing stands in the way (see above).
+    void OpenWhenFree(std::function<void()> open, int bBox);
+    int GetWaitingCount() const { return static_cast<int>(m_waiting.size()); }
 
     void SetHost(IDesktopHost* pHost) { m_pHost = pHost; }
     IDesktopHost* GetHost() const { return m_pHost; }
@@ -49,6 +69,11 @@ private:
     void OnAnswerYes();
     void OnAnswerNo();
 
+    struct SWaiting {
+        std::function<void()> open;
+        int bBox;
+    };
+    std::deque<SWaiting> m_waiting;
     int m_nOpenQuestionId = 0;
     int m_nDialogToRefresh = 0;
     IDesktopHost* m_pHost = nullptr;

@@ -6,13 +6,16 @@ class CWnd;
 
 namespace skinkeys {
 
+constexpr int kEscape = 1;
 constexpr int kBackspace = 14;
 constexpr int kTab = 15;
 constexpr int kReturn = 28;
 constexpr int kUp = 200;
+constexpr int kPageUp = 201;
 constexpr int kLeft = 203;
 constexpr int kRight = 205;
 constexpr int kDown = 208;
+constexpr int kPageDown = 209;
 constexpr int kDelete = 211;
 constexpr int kMouseLeft = 0;
 

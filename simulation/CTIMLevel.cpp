@@ -656,10 +656,11 @@ int CTIMLevel::SaveLab()
     if (m_pHost->IsGameMode() && !Restore(&m_levelStartChunk)) return ReportSaveFailure();
     const int nResult = Store(pChunk);
     if (!nResult) return ReportSaveFailure();
+    if (!m_pHost->WriteLabFile()) return ReportSaveFailure();
+    // One notice, and only once the file holds the experiment: a "saved"
+    // before a failed write would tell the player the opposite of the truth.
     const std::string saved = FormatText("'%s' %s", pChunk->GetName(), m_pHost->LookupString("saved"));
     m_pHost->PushMessage(saved.c_str());
-    if (!m_pHost->WriteLabFile()) return ReportSaveFailure();
-    m_pHost->PushNotice("lab_saved");
     m_bChanged = 0;
     m_bEdited = 0;
     return nResult;

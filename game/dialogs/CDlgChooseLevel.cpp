@@ -87,7 +87,7 @@ void CDlgChooseLevel::OnNotify(int nId, int nCode)
         break;
     case kIdScrollUp:
     case kIdScrollDown:
-        if (pList) pList->Scroll(nId == kIdScrollDown);
+        if (pList) pList->ScrollPage(nId == kIdScrollDown);
         break;
     case kIdDelete:
         AskDelete(pHost, pGame);

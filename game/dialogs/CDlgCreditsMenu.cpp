@@ -43,7 +43,11 @@ const CDlgCreditsMenu::SHeading kColumn3[] = {
 
 } // namespace
 
-CDlgCreditsMenu::CDlgCreditsMenu() { AddFlags(kFlagModal); }
+CDlgCreditsMenu::CDlgCreditsMenu()
+{
+    AddFlags(kFlagModal);
+    SetEscapeButton(kIdBack);
+}
 
 CDlgCreditsMenu::~CDlgCreditsMenu() = default;
 

@@ -56,6 +56,15 @@ int CDlgInputBox::Open(IWndApplication* pApp, CWnd* pParent, const char* pszText
     return pBox->GetId();
 }
 
+CStr CDlgInputBox::TrimmedName(const char* pszText)
+{
+    const char* pszStart = pszText ? pszText : "";
+    while (*pszStart == ' ') ++pszStart;
+    size_t nLength = std::strlen(pszStart);
+    while (nLength > 0 && pszStart[nLength - 1] == ' ') --nLength;
+    return CStr(pszStart, static_cast<int>(nLength));
+}
+
 CEditInput* CDlgInputBox::GetEdit() const { return dynamic_cast<CEditInput*>(GetChild(kIdEdit)); }
 
 CStr CDlgInputBox::NameMessage(CTIMGame* pGame, const char* pszBefore, const char* pszName,
@@ -96,8 +105,13 @@ void CDlgInputBox::OnEntered(CTIMGame* pGame)
 {
     CEditInput* pEdit = GetEdit();
     if (!pEdit) return;
-    // The field itself, not the copy that lags one key behind.
-    const CStr name(pEdit->GetText());
+    // The field itself, not the copy that lags one key behind, without the
+    // blanks around it; a name of nothing is refused and the box stays open.
+    const CStr name = TrimmedName(pEdit->GetText());
+    if (name.IsEmpty()) {
+        pGame->GetMessages()->Add(pGame->LookupString("name_empty"), 1);
+        return;
+    }
     if (pGame->GetRenameState() == CTIMGame::kRenameRunning)
         Rename(pGame, name.GetText());
     else

@@ -26,9 +26,9 @@ public:
     static constexpr float kFieldAboveButtons = 40.0f;
     static constexpr float kFieldRoom = 50.0f;
     // The characters of an experiment's name: letters, digits, the six
-    // umlauts (code page 1252) and the blank.
+    // umlauts and the sharp s (code page 1252), the hyphen and the blank.
     static constexpr const char* kNameCharacters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\xC4\xE4\xD6\xF6\xDC\xFC ";
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\xC4\xE4\xD6\xF6\xDC\xFC\xDF- ";
     static constexpr int kNameLength = 24;
 
     CDlgInputBox();
@@ -45,6 +45,8 @@ public:
     void OnNotify(int nId, int nCode) override;
 
     CEditInput* GetEdit() const;
+    // The name as entered, without blanks before and after it.
+    static CStr TrimmedName(const char* pszText);
     // The id of the overwrite question open on this box; 0 when none.
     int GetQuestionId() const { return m_nQuestionId; }
 

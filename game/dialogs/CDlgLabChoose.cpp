@@ -9,7 +9,11 @@
 
 IMPLEMENT_CLASS(CDlgLabChoose, CDlgSkinWood)
 
-CDlgLabChoose::CDlgLabChoose() { AddFlags(kFlagModal); }
+CDlgLabChoose::CDlgLabChoose()
+{
+    AddFlags(kFlagModal);
+    SetEscapeButton(kIdBack);
+}
 
 CDlgLabChoose::~CDlgLabChoose() = default;
 
@@ -28,10 +32,13 @@ int CDlgLabChoose::FillList()
     CListBoxLevelChoose* pList = GetList();
     if (!pList || !pHost || !pHost->GetGameLogic()) return 0;
     pList->Clear();
-    std::vector<std::string> names;
-    pHost->GetGameLogic()->ListLabs(&names);
-    for (const std::string& name : names) pList->AddItem(CListBox::Pos(), name.c_str(), 0, 0);
-    return static_cast<int>(names.size());
+    // A row shows the lab's shown name; its data is the index of its file name.
+    CTIMGame* pGame = pHost->GetGameLogic();
+    m_labNames.clear();
+    pGame->ListLabs(&m_labNames);
+    for (size_t i = 0; i < m_labNames.size(); ++i)
+        pList->AddItem(CListBox::Pos(), pGame->GetShownLabName(m_labNames[i].c_str()), static_cast<intptr_t>(i), 0);
+    return static_cast<int>(m_labNames.size());
 }
 
 void CDlgLabChoose::OnNotify(int nId, int nCode)
@@ -45,7 +52,7 @@ void CDlgLabChoose::OnNotify(int nId, int nCode)
         pHost->GetGameLogic()->SetScreenState(CTIMGame::kScreenNormal);
         Hide();
     } else if ((nId == kIdScrollUp || nId == kIdScrollDown) && pList) {
-        pList->Scroll(nId == kIdScrollDown);
+        pList->ScrollPage(nId == kIdScrollDown);
     }
 }
 
@@ -56,7 +63,9 @@ void CDlgLabChoose::OpenSelected()
     CListBoxItem* pItem = pList ? pList->GetSelectedItem() : nullptr;
     if (!pItem) return;
     CTIMGame* pGame = pHost->GetGameLogic();
-    const std::string name = pItem->m_text.GetText();
+    const size_t nIndex = static_cast<size_t>(pItem->m_nData);
+    if (nIndex >= m_labNames.size()) return;
+    const std::string name = m_labNames[nIndex];
     Hide();
     pHost->SetGameLabName(name.c_str());
     pGame->GetLabFiles()->SetLabNames(name.c_str(), pGame->GetLabFiles()->GetEditorLabName());

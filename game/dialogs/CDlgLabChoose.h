@@ -4,7 +4,12 @@
 // "scripts/gui/labchoose.vsc"; modal, hidden until opened.
 //
 // Controls by id: 1 open, 2 back, 3 the list of lab names, 4 and 5 scroll.
+// A row shows the lab's shown name (the game's own lab under its German
+// name); the lab opened is the file name behind the row.
 #include "gui/CDlgSkinWood.h"
+
+#include <string>
+#include <vector>
 
 class CListBoxLevelChoose;
 
@@ -27,4 +32,7 @@ public:
 
 private:
     void OpenSelected();
+
+    // The file names of the listed labs, by row data.
+    std::vector<std::string> m_labNames;
 };

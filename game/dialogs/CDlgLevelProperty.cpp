@@ -39,6 +39,11 @@ void FillChooser(CBtnChoose* pChooser, const char* const* pKeys, int nCount, CTI
     pChooser->SelectByData(nSelected);
 }
 
+// The digits of the largest time value a level keeps: the field takes (and
+// shows) every time value a lab can hold.
+constexpr int DigitsOf(uint32_t nValue) { return nValue < 10 ? 1 : 1 + DigitsOf(nValue / 10); }
+constexpr int kTimeDigits = DigitsOf(CTIMLevel::kMaxTimeValue);
+
 } // namespace
 
 void CDlgLevelProperty::Open(int nBackground, int nGravity)
@@ -128,14 +133,20 @@ void CDlgLevelProperty::SetTime(int nValue)
 {
     char szText[16];
     std::snprintf(szText, sizeof(szText), "%i", nValue);
-    if (CEdit* pField = GetTimeField()) pField->SetText(szText);
+    CEdit* pField = GetTimeField();
+    if (!pField) return;
+    pField->SetMaxLength(kTimeDigits);
+    pField->SetText(szText);
 }
 
 int CDlgLevelProperty::GetTime() const
 {
     const CEdit* pField = GetTimeField();
     int nValue = 0;
-    for (const char* p = pField ? pField->GetText() : ""; *p >= '0' && *p <= '9'; ++p)
+    for (const char* p = pField ? pField->GetText() : ""; *p >= '0' && *p <= '9'; ++p) {
         nValue = nValue * 10 + (*p - '0');
+        // More digits than a level keeps (a field from a script with another length).
+        if (nValue > static_cast<int>(CTIMLevel::kMaxTimeValue)) return static_cast<int>(CTIMLevel::kMaxTimeValue);
+    }
     return nValue;
 }

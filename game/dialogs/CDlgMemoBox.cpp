@@ -7,7 +7,11 @@
 
 IMPLEMENT_CLASS(CDlgMemoBox, CDlgSkinWood)
 
-CDlgMemoBox::CDlgMemoBox() { AddFlags(kFlagModal); }
+CDlgMemoBox::CDlgMemoBox()
+{
+    AddFlags(kFlagModal);
+    SetEscapeButton(kIdClose);
+}
 
 CDlgMemoBox::~CDlgMemoBox() = default;
 

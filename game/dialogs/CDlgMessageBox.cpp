@@ -5,6 +5,8 @@
 #include "gui/CBtnMessageBox.h"
 #include "gui/CSkinPainter.h"
 #include "gui/IWndApplication.h"
+#include "gui/SkinKeys.h"
+#include "platform/CInputEvent.h"
 
 #include <algorithm>
 
@@ -162,8 +164,43 @@ void CDlgMessageBox::Close(int nPressed)
     Hide();
     if (pParent) pParent->RemoveChild(pParent->GetChildren().Find(this));
     if (pParent) pParent->OnNotify(nId, static_cast<int>(static_cast<unsigned int>(nPressed) | kAnswerBit));
+    // The answer may have opened the next box, which holds the focus then.
+    if (pParent && !GetFocusWindow() && pParent->IsShown()) {
+        pParent->FocusFirst();
+        if (!GetFocusWindow()) SetFocusWindow(pParent);
+    }
     // Deleted now, or once the dispatch that pressed the button has returned.
     Destroy();
+}
+
+int CDlgMessageBox::GetCancelButton() const
+{
+    for (int nButton : {kCancel, kNo, kOk}) {
+        if (GetChild(nButton)) return nButton;
+    }
+    return 0;
+}
+
+int CDlgMessageBox::GetDefaultButton() const
+{
+    for (const SBoxButton& button : kButtons) {
+        if (GetChild(button.nFlag)) return button.nFlag;
+    }
+    return 0;
+}
+
+int CDlgMessageBox::OnEscape()
+{
+    const int nButton = GetCancelButton();
+    if (!nButton || !IsShown()) return 0;
+    Answer(nButton);
+    return 1;
+}
+
+void CDlgMessageBox::OnKey(const CInputEvent& event)
+{
+    if (!skinkeys::IsKeyDown(event, skinkeys::kReturn)) return;
+    if (const int nButton = GetDefaultButton()) Answer(nButton);
 }
 
 void CDlgMessageBox::OnNotify(int nId, int nCode)

@@ -16,6 +16,7 @@
 // 460 wide and the text's height + 130 high (+ 50 more for the input box's
 // field), centred on the base screen; the buttons, 120 x 30, stand 66 above
 // the bottom, centred as a row 20 apart.
+#include "gui/CButton.h"
 #include "gui/CDlgSkinWood.h"
 #include "gui/CTextBlock.h"
 #include "gui/CWndDesktop.h"
@@ -66,6 +67,14 @@ public:
 
     int Draw(IWndApplication* pApplication) override;
     void OnNotify(int nId, int nCode) override;
+    // Escape answers the box's cancel button: Cancel, else No, else its only
+    // button (OK). Enter on the box itself answers the default button, the
+    // first one (on a focused button Enter presses that button).
+    int OnEscape() override;
+    void OnKey(const CInputEvent& event) override;
+    // The button that Escape and Enter answer (0 when the box has none).
+    int GetCancelButton() const;
+    int GetDefaultButton() const;
 
     const char* GetText() const { return m_text.GetText(); }
     int GetButtonFlags() const { return m_nFlags; }
@@ -79,8 +88,13 @@ protected:
                float fExtraHeight);
     // Places a child at base rectangle (l, t, r, b) and adds it with the id.
     void AddControl(CWnd* pChild, int nId, const char* pszName, float l, float t, float r, float b);
-    // Leaves the tree, reports (id, nPressed | kAnswerBit) to the parent, then is deleted.
+    // Leaves the tree, reports (id, nPressed | kAnswerBit) to the parent, then
+    // is deleted. The focus goes back to where the player was: the parent's
+    // first control, or the parent itself (the desktop, so that the game
+    // takes keys again without a mouse move).
     void Close(int nPressed);
+    // Acts as a press of the button with that id.
+    virtual void Answer(int nButton) { OnNotify(nButton, CButton::kNotifyReturn); }
     // The buttons' top edge, base units.
     float ButtonTop() const { return GetBaseRect().bottom - kButtonsAboveBottom; }
 

@@ -96,7 +96,11 @@ const IDialogApplication::ESetting CDlgOptionMenu::kLiveSettings[] = {
 const int CDlgOptionMenu::kLiveSettingCount =
     static_cast<int>(sizeof(kLiveSettings) / sizeof(kLiveSettings[0]));
 
-CDlgOptionMenu::CDlgOptionMenu() { AddFlags(kFlagModal); }
+CDlgOptionMenu::CDlgOptionMenu()
+{
+    AddFlags(kFlagModal);
+    SetEscapeButton(kIdCancel);
+}
 
 CDlgOptionMenu::~CDlgOptionMenu() = default;
 

@@ -11,7 +11,11 @@
 
 IMPLEMENT_CLASS(CDlgStartLevel, CDlgSkinWood)
 
-CDlgStartLevel::CDlgStartLevel() { AddFlags(kFlagModal); }
+CDlgStartLevel::CDlgStartLevel()
+{
+    AddFlags(kFlagModal);
+    SetEscapeButton(kIdBack);
+}
 
 CDlgStartLevel::~CDlgStartLevel() = default;
 
@@ -31,8 +35,11 @@ int CDlgStartLevel::FillList()
         CWorldChunk* pChunk = pContent->GetChunk(i);
         char szText[128];
         std::snprintf(szText, sizeof(szText), "%d. %s", i + 1, pChunk->GetName());
-        pList->AddItem(CListBox::Pos(), szText, reinterpret_cast<intptr_t>(pChunk), 0);
+        const CListBox::Pos pos = pList->AddItem(CListBox::Pos(), szText, reinterpret_cast<intptr_t>(pChunk), 0);
+        // Experiments already solved are marked, so a child sees how far it came.
+        pos.Get()->m_bMarked = pChunk->IsPassed() ? 1 : 0;
     }
+    pList->SetMarkText(pHost->GetGameLogic()->LookupString(kSolvedMarkKey));
     return nShown;
 }
 
@@ -45,7 +52,7 @@ void CDlgStartLevel::OnNotify(int nId, int nCode)
     } else if (nId == kIdBack) {
         Hide();
     } else if ((nId == kIdScrollUp || nId == kIdScrollDown) && pList) {
-        pList->Scroll(nId == kIdScrollDown);
+        pList->ScrollPage(nId == kIdScrollDown);
     }
 }
 

@@ -18,6 +18,8 @@ public:
     // Experiments are offered in blocks; the next block opens once the last
     // experiment of a block is passed.
     static constexpr int kBlockSize = 25;
+    // The string-table key of the mark behind an experiment already solved.
+    static constexpr const char* kSolvedMarkKey = "solved_mark";
 
     CDlgStartLevel();
     ~CDlgStartLevel() override;

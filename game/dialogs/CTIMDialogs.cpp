@@ -13,6 +13,9 @@
 #include "game/dialogs/CListBoxLevelChoose.h"
 #include "gui/CWndDesktop.h"
 
+#include <memory>
+#include <string>
+
 CTIMDialogs::CTIMDialogs(IWndApplication* pApp, CWndDesktop* pDesktop, ITIMApplication* pOpener)
     : m_pApp(pApp), m_pDesktop(pDesktop), m_pOpener(pOpener)
 {
@@ -35,23 +38,55 @@ int CTIMDialogs::DesktopId(EDialog eDialog)
 int CTIMDialogs::OpenMessageBox(const char* pszText, const char* pszCaption, int nButtons)
 {
     if (!m_pDesktop || !m_pApp) return 0;
-    const int nId = CDlgMessageBox::Open(m_pApp, m_pDesktop, pszText, pszCaption, nButtons);
-    // Its answer goes through the desktop to the game logic.
-    if (nId) m_pDesktop->SetOpenQuestionId(nId);
-    return nId;
+    // The box may open later, when this call has returned: the id is kept in
+    // a record that outlives it.
+    auto pOpened = std::make_shared<int>(0);
+    m_pDesktop->OpenWhenFree(
+        [pApp = m_pApp, pDesktop = m_pDesktop, text = std::string(pszText ? pszText : ""),
+         caption = std::string(pszCaption ? pszCaption : ""), nButtons, pOpened]() {
+            const int nId = CDlgMessageBox::Open(pApp, pDesktop, text.c_str(), caption.c_str(), nButtons);
+            // Its answer goes through the desktop to the game logic.
+            if (nId) pDesktop->SetOpenQuestionId(nId);
+            *pOpened = nId;
+        },
+        1);
+    return *pOpened;
 }
 
 int CTIMDialogs::OpenInputBox(const char* pszCaption, const char* pszQuestion, const char* pszPreset, int nLength,
                               int nMode, const char* pszAllowed)
 {
     if (!m_pDesktop || !m_pApp) return 0;
-    // The mode is the box's button flags (Yes, No, Cancel).
-    return CDlgInputBox::Open(m_pApp, m_pDesktop, pszQuestion, pszCaption, nMode, pszPreset, nLength, pszAllowed);
+    auto pOpened = std::make_shared<int>(0);
+    // The mode is the box's button flags (Yes, No, Cancel). The texts are
+    // copied: the box may open later, when the name has changed.
+    m_pDesktop->OpenWhenFree(
+        [pApp = m_pApp, pDesktop = m_pDesktop, caption = std::string(pszCaption ? pszCaption : ""),
+         question = std::string(pszQuestion ? pszQuestion : ""), preset = std::string(pszPreset ? pszPreset : ""),
+         allowed = std::string(pszAllowed ? pszAllowed : ""), bAllowed = pszAllowed != nullptr, nLength, nMode,
+         pOpened]() {
+            *pOpened = CDlgInputBox::Open(pApp, pDesktop, question.c_str(), caption.c_str(), nMode, preset.c_str(),
+                                          nLength, bAllowed ? allowed.c_str() : nullptr);
+        },
+        1);
+    return *pOpened;
 }
 
 void CTIMDialogs::ShowDialog(EDialog eDialog)
 {
-    if (m_pOpener) m_pOpener->ShowDialog(DesktopId(eDialog));
+    if (!m_pOpener) return;
+    const int nId = DesktopId(eDialog);
+    if (!m_pDesktop) {
+        m_pOpener->ShowDialog(nId);
+        return;
+    }
+    // A dialog already shown is only brought forward.
+    CWnd* pDialog = m_pDesktop->GetChild(nId);
+    if (pDialog && pDialog->IsShown()) {
+        m_pOpener->ShowDialog(nId);
+        return;
+    }
+    m_pDesktop->OpenWhenFree([pOpener = m_pOpener, nId]() { pOpener->ShowDialog(nId); }, 0);
 }
 
 void CTIMDialogs::HideDialog(EDialog eDialog)
@@ -96,8 +131,12 @@ void CTIMDialogs::ShowMemo(const char* pszText)
 {
     CDlgMemoBox* pMemo = m_pDesktop ? m_pDesktop->GetChildAs<CDlgMemoBox>(CDlgMemoBox::kDesktopId) : nullptr;
     if (!pMemo) return;
-    pMemo->Open(pszText ? pszText : "");
-    if (m_pOpener) m_pOpener->ShowDialog(CDlgMemoBox::kDesktopId);
+    m_pDesktop->OpenWhenFree(
+        [pOpener = m_pOpener, pMemo, text = std::string(pszText ? pszText : "")]() {
+            pMemo->Open(text.c_str());
+            if (pOpener) pOpener->ShowDialog(CDlgMemoBox::kDesktopId);
+        },
+        0);
 }
 
 void CTIMDialogs::ShowLevelProperties(const char* pszDescription, unsigned nTimeValue, int nBackground,
@@ -106,8 +145,13 @@ void CTIMDialogs::ShowLevelProperties(const char* pszDescription, unsigned nTime
     CDlgLevelProperty* pProperties =
         m_pDesktop ? m_pDesktop->GetChildAs<CDlgLevelProperty>(CDlgLevelProperty::kDesktopId) : nullptr;
     if (!pProperties) return;
-    pProperties->SetMemoText(pszDescription ? pszDescription : "");
-    pProperties->SetTime(static_cast<int>(nTimeValue));
-    pProperties->Open(nBackground, static_cast<int>(nGravityMode));
-    if (m_pOpener) m_pOpener->ShowDialog(CDlgLevelProperty::kDesktopId);
+    m_pDesktop->OpenWhenFree(
+        [pOpener = m_pOpener, pProperties, description = std::string(pszDescription ? pszDescription : ""), nTimeValue, nBackground,
+         nGravityMode]() {
+            pProperties->SetMemoText(description.c_str());
+            pProperties->SetTime(static_cast<int>(nTimeValue));
+            pProperties->Open(nBackground, static_cast<int>(nGravityMode));
+            if (pOpener) pOpener->ShowDialog(CDlgLevelProperty::kDesktopId);
+        },
+        0);
 }

@@ -11,6 +11,11 @@
 //
 // The lists fill themselves from the game logic when asked to (the items the
 // flow hands over are the same lab's), so SetListItems refills the dialog.
+// One at a time: a dialog opens once no other is shown, a box once no other
+// box is (a question may stand over the dialog it asks about); what has to
+// wait opens from the desktop's next update (CWndDesktop::OpenWhenFree),
+// with copies of its texts and the pointers it needs, not with this object.
+//
 // Neither pointer is owned; the application owns this object and outlives it.
 #include "game/ITIMDialogs.h"
 

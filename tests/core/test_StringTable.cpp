@@ -119,30 +119,38 @@ TEST(StringTable, Utf16FileEqualsThe8BitOne)
 TEST(StringTable, ExactNameFirstThenFirstNameInsideTheKey)
 {
     const std::string file = Lines({"level_1", "{", "Eins", "}", "level_10", "{", "Zehn", "}", "button", "{",
-                                    "Knopf", "}", "wnd_button_ok", "{", "Fenster", "}"});
+                                    "Knopf", "}", "wnd_button_ok", "{", "Fenster", "}", "on", "{", "an", "}"});
     CStringTable table;
-    ASSERT_EQ(table.LoadStringsFromBytes(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 4);
+    ASSERT_EQ(table.LoadStringsFromBytes(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 5);
+    // The lookup by name inside the key, and the exact lookup that answers
+    // only an entry of exactly that name.
     struct Case {
         const char* pszKey;
         const char* pszExpected;
+        const char* pszExact;
     };
     const Case cases[] = {
-        {"level_1", "Eins"},
-        {"level_10", "Zehn"},           // exact name beats the earlier "level_1"
-        {"level_12", "Eins"},           // no exact name: first name inside the key
-        {"wnd_button_ok", "Fenster"},   // exact, though "button" stands earlier
-        {"wnd_button_cancel", "Knopf"}, // window names carry the entry's name
-        {"unknown", nullptr},
-        {"", nullptr},
-        {nullptr, nullptr},
+        {"level_1", "Eins", "Eins"},
+        {"level_10", "Zehn", "Zehn"},           // exact name beats the earlier "level_1"
+        {"level_12", "Eins", nullptr},          // no exact name: first name inside the key
+        {"wnd_button_ok", "Fenster", "Fenster"}, // exact, though "button" stands earlier
+        {"wnd_button_cancel", "Knopf", nullptr}, // window names carry the entry's name
+        {"mo_lemon", "an", nullptr},            // "on" inside a node name is no text for it
+        {"on", "an", "an"},
+        {"unknown", nullptr, nullptr},
+        {"", nullptr, nullptr},
+        {nullptr, nullptr, nullptr},
+    };
+    auto expect = [](const char* pszText, const char* pszExpected, const char* pszKey) {
+        if (pszExpected) {
+            EXPECT_STREQ(pszText, pszExpected) << pszKey;
+        } else {
+            EXPECT_EQ(pszText, nullptr) << (pszKey ? pszKey : "(null)");
+        }
     };
     for (const Case& c : cases) {
-        const char* pszText = table.GetString(c.pszKey);
-        if (c.pszExpected) {
-            EXPECT_STREQ(pszText, c.pszExpected) << c.pszKey;
-        } else {
-            EXPECT_EQ(pszText, nullptr) << (c.pszKey ? c.pszKey : "(null)");
-        }
+        expect(table.GetString(c.pszKey), c.pszExpected, c.pszKey);
+        expect(table.GetExactString(c.pszKey), c.pszExact, c.pszKey);
     }
 }
 

@@ -10,7 +10,10 @@
 
 #include "DialogFixture.h"
 #include "game/dialogs/CDlgInputBox.h"
+#include "game/dialogs/CDlgLevelProperty.h"
+#include "game/dialogs/CDlgMemoBox.h"
 #include "game/dialogs/CDlgMessageBox.h"
+#include "game/dialogs/CTIMDialogs.h"
 #include "gui/CEditInput.h"
 #include "platform/CInputEvent.h"
 
@@ -175,6 +178,52 @@ TEST_F(BoxTest, AClickedButtonClosesTheBoxWhileItsOwnEventIsDispatched)
     EXPECT_EQ(0, m_parent.GetChildCount());
 }
 
+// Keys as a player uses a question box: each Tab tap moves the focus one
+// button on (wrapping), Enter presses the focused button, Escape answers the
+// box's cancel button; the focus then returns to the window below.
+TEST_F(BoxTest, TabEnterAndEscapeAnswerTheBoxAsTheButtonsStand)
+{
+    ASSERT_TRUE(m_world.IsReady());
+    const int kTab = 15, kReturn = 28, kEscape = 1;
+    struct SCase {
+        int nFlags;
+        std::vector<int> keys;
+        int nAnswer;
+    };
+    const SCase cases[] = {
+        {6, {kReturn}, CDlgMessageBox::kYes},
+        {6, {kTab, kReturn}, CDlgMessageBox::kNo},
+        {6, {kTab, kTab, kReturn}, CDlgMessageBox::kYes}, // round the row once
+        {22, {kTab, kTab, kReturn}, CDlgMessageBox::kCancel},
+        {6, {kEscape}, CDlgMessageBox::kNo},
+        {22, {kTab, kEscape}, CDlgMessageBox::kCancel},
+        {8, {kEscape}, CDlgMessageBox::kOk},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.nFlags);
+        m_parent.m_answers.clear();
+        m_parent.m_bBoxGone.clear();
+        CWnd::SetFocusWindow(nullptr);
+        const int nId = CDlgMessageBox::Open(&m_world.m_app, &m_parent, "Weiter?", "exit_q", c.nFlags);
+        for (int nKey : c.keys) {
+            m_world.m_app.Input().TapKey(nKey);
+            m_world.m_app.Pump(&m_parent);
+        }
+        ASSERT_EQ(1u, m_parent.m_answers.size());
+        EXPECT_EQ(nId, m_parent.m_answers[0].first);
+        EXPECT_EQ(static_cast<int>(c.nAnswer | CDlgMessageBox::kAnswerBit), m_parent.m_answers[0].second);
+        EXPECT_EQ(&m_parent, CWnd::GetFocusWindow()) << "the keys go on to the window below";
+    }
+    // In the input box Escape cancels from the edit field too.
+    m_parent.m_answers.clear();
+    CDlgInputBox::Open(&m_world.m_app, &m_parent, "Name?", "rename", CDlgMessageBox::kYes | CDlgMessageBox::kCancel,
+                       "Versuch", 24, nullptr);
+    m_world.m_app.Input().TapKey(kEscape);
+    m_world.m_app.Pump(&m_parent);
+    ASSERT_EQ(1u, m_parent.m_answers.size());
+    EXPECT_EQ(static_cast<int>(CDlgMessageBox::kCancel | CDlgMessageBox::kAnswerBit), m_parent.m_answers[0].second);
+}
+
 TEST_F(BoxTest, TheInputBoxTakesPresetLengthAndCharacters)
 {
     ASSERT_TRUE(m_world.IsReady());
@@ -193,17 +242,18 @@ TEST_F(BoxTest, TheInputBoxTakesPresetLengthAndCharacters)
     EXPECT_FLOAT_EQ(pBox->GetBaseRect().left + 30.0f, field.left);
     EXPECT_FLOAT_EQ(pBox->GetBaseRect().right - 30.0f, field.right);
     EXPECT_FLOAT_EQ(pBox->GetChild(CDlgMessageBox::kYes)->GetBaseRect().top - 40.0f, field.top);
-    // The name characters by default: letters, digits, umlauts, blank.
+    // The name characters by default: letters, digits, umlauts, sharp s,
+    // hyphen, blank; nothing else.
     const int nNamed = CDlgInputBox::Open(&m_world.m_app, &m_parent, "Name?", "rename", 6, "", 24, nullptr);
     CEditInput* pNamed = dynamic_cast<CDlgInputBox*>(m_parent.GetChild(nNamed))->GetEdit();
     EXPECT_STREQ(CDlgInputBox::kNameCharacters, pNamed->GetAllowedChars());
     CInputEvent typed;
     typed.m_nType = kInputChar;
-    for (int c : {0x52, 0xFC, 0x2D, 0x62, 0x20, 0x32}) {
+    for (int c : {0x52, 0xFC, 0x2D, 0xDF, 0x2F, 0x2E, 0x62, 0x20, 0x32}) {
         typed.m_nParam = c;
         pNamed->OnKey(typed);
     }
-    EXPECT_STREQ("R\xFC"
+    EXPECT_STREQ("R\xFC-\xDF"
                  "b 2",
                  pNamed->GetText());
 }
@@ -258,10 +308,19 @@ TEST_F(BoxTest, StoringUnderANameAddsTheExperimentOrAsksToOverwrite)
                                   nullptr);
     };
 
-    // A new name: a new experiment, stored and saved; the command goes on.
+    // No name (blanks only): the player is told, nothing is stored, the box stays.
     int nBox = ask();
     auto* pBox = dynamic_cast<CDlgInputBox*>(pDesktop->GetChild(nBox));
-    pBox->GetEdit()->SetText("Neu");
+    pBox->GetEdit()->SetText("   ");
+    pBox->OnNotify(CDlgMessageBox::kYes, 6);
+    EXPECT_EQ(pBox, pDesktop->GetChild(nBox));
+    EXPECT_EQ(2, pGame->GetContent()->GetChunkCount());
+    EXPECT_STREQ(pGame->LookupString("name_empty"), m_world.LastMessage().c_str());
+    EXPECT_TRUE(m_world.m_app.m_continued.empty());
+
+    // A new name: a new experiment, stored and saved (without the blanks
+    // around it); the command goes on.
+    pBox->GetEdit()->SetText(" Neu ");
     pBox->OnNotify(CDlgMessageBox::kYes, 6);
     EXPECT_EQ(nullptr, pDesktop->GetChild(nBox));
     EXPECT_EQ(3, pGame->GetContent()->GetChunkCount());
@@ -302,4 +361,50 @@ TEST_F(BoxTest, StoringUnderANameAddsTheExperimentOrAsksToOverwrite)
     dynamic_cast<CDlgInputBox*>(pDesktop->GetChild(nBox))->OnNotify(CDlgMessageBox::kCancel, 6);
     EXPECT_EQ((std::vector<int>{1, 1, 0}), m_world.m_app.m_continued);
     EXPECT_EQ(nullptr, pDesktop->GetChild(nBox));
+}
+
+// The game's questions and dialogs come one at a time: a question may stand
+// over the dialog it asks about, but a second question waits for the first
+// answer, and a dialog waits until nothing is shown; each waiting one opens
+// in the order asked, from the desktop's next update.
+TEST(DialogQueue, OneBoxAtATimeAndNoDialogOverAnother)
+{
+    CDialogWorld world("dialog_queue");
+    ASSERT_TRUE(world.IsReady());
+    CWndDesktop* pDesktop = world.m_pDesktop;
+    CTIMDialogs dialogs(&world.m_app, pDesktop, nullptr);
+    auto shownBoxes = [&]() {
+        std::vector<std::string> texts;
+        for (CWnd* pChild : pDesktop->GetChildren()) {
+            CDlgMessageBox* pBox = dynamic_cast<CDlgMessageBox*>(pChild);
+            if (pBox && pBox->IsShown()) texts.push_back(pBox->GetText());
+        }
+        return texts;
+    };
+    auto answerWithEscape = [&]() {
+        world.m_app.Input().TapKey(1);
+        world.m_app.Pump(pDesktop);
+        pDesktop->Update(0.01);
+    };
+    CDlgMemoBox* pMemo = world.Dialog<CDlgMemoBox>();
+    CDlgLevelProperty* pProperties = world.Dialog<CDlgLevelProperty>();
+
+    dialogs.ShowMemo("Aufgabe");
+    ASSERT_TRUE(pMemo->IsShown());
+    EXPECT_NE(0, dialogs.OpenMessageBox("Frage 1", "exit_q", 6)) << "a question over a dialog opens at once";
+    EXPECT_EQ(0, dialogs.OpenMessageBox("Frage 2", "exit_q", 6));
+    dialogs.ShowLevelProperties("Beschreibung", 60, 0, 0);
+    pDesktop->Update(0.01);
+    EXPECT_EQ(std::vector<std::string>{"Frage 1"}, shownBoxes());
+    EXPECT_FALSE(pProperties->IsShown());
+
+    answerWithEscape();
+    EXPECT_EQ(std::vector<std::string>{"Frage 2"}, shownBoxes());
+    answerWithEscape();
+    EXPECT_TRUE(shownBoxes().empty());
+    EXPECT_FALSE(pProperties->IsShown()) << "the memo box is still open";
+    pMemo->Hide();
+    pDesktop->Update(0.01);
+    EXPECT_TRUE(pProperties->IsShown());
+    EXPECT_EQ(0, pDesktop->GetWaitingCount());
 }

@@ -4,14 +4,20 @@
 // choice, the start-level choice and the property sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <string>
 #include <vector>
 
 #include "DialogFixture.h"
 #include "game/dialogs/CDlgFileOpen.h"
+#include "game/dialogs/CDlgCreditsMenu.h"
 #include "game/dialogs/CDlgLabChoose.h"
 #include "game/dialogs/CDlgLevelDone.h"
 #include "game/dialogs/CDlgLevelProperty.h"
+#include "game/dialogs/CDlgMemoBox.h"
+#include "game/dialogs/CDlgOptionMenu.h"
 #include "game/dialogs/CDlgStartLevel.h"
 #include "gui/CBtnChoose.h"
 #include "gui/CEdit.h"
@@ -252,6 +258,19 @@ TEST(LabChoiceDialog, TheChosenLabBecomesTheGameLab)
     EXPECT_STREQ("Zweites", pGame->GetLabFiles()->GetGameLabName());
     EXPECT_EQ(4, pGame->GetContent()->GetChunkCount());
     EXPECT_EQ(1, world.m_app.m_nHolds);
+
+    // The game's own lab is listed under its German name and opens its file.
+    pLabs->Open();
+    std::vector<std::string> rows;
+    for (CListBoxItem* pItem : pLabs->GetList()->GetItems()) rows.push_back(pItem->m_text.GetText());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ((std::vector<std::string>{"Labor des Professors", "Zweites"}), rows);
+    for (CListBoxItem* pItem : pLabs->GetList()->GetItems())
+        if (std::string(pItem->m_text.GetText()) == "Labor des Professors")
+            pLabs->GetList()->SetSelection(pLabs->GetList()->GetItems().Find(pItem));
+    pLabs->OnNotify(CDlgLabChoose::kIdOpen, kReleased);
+    EXPECT_EQ("morv", world.m_app.m_gameLab);
+    EXPECT_EQ(2, pGame->GetContent()->GetChunkCount());
 }
 
 TEST(StartLevelDialog, TheChosenExperimentStartsInLevelMode)
@@ -272,6 +291,45 @@ TEST(StartLevelDialog, TheChosenExperimentStartsInLevelMode)
     EXPECT_EQ(1, pGame->IsLevelMode());
     EXPECT_EQ(1, pGame->GetLevelIndex());
     EXPECT_EQ("Aufgabe 2", Description(pGame));
+}
+
+// A long game lab is walked a page per "down" click or by the wheel over
+// the list, and the experiments already solved stand out with their mark.
+TEST(StartLevelDialog, PagesTheWheelAndMarksOfSolvedExperiments)
+{
+    CDialogWorld world("dialog_startlevel_pages");
+    ASSERT_TRUE(world.IsReady());
+    world.MakeLab(45);
+    CWorldContent* pContent = world.m_pGame->GetContent();
+    for (int i : {0, 1, 29}) pContent->GetChunk(i)->SetPassed(1);
+    CDlgStartLevel* pStart = world.Dialog<CDlgStartLevel>();
+    ASSERT_EQ(45, pStart->FillList()) << "the block after the last solved one is listed too";
+    CListBoxLevelChoose* pList = pStart->GetList();
+    std::vector<int> marked;
+    int nRow = 0;
+    for (CListBoxItem* pItem : pList->GetItems()) {
+        if (pItem->m_bMarked) marked.push_back(nRow);
+        ++nRow;
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 29}), marked);
+    EXPECT_STREQ("geschafft", pList->GetMarkText());
+
+    pStart->Show();
+    const int nPage = pList->GetVisibleRowCount() - 1;
+    ASSERT_GT(nPage, 1);
+    pStart->OnNotify(CDlgStartLevel::kIdScrollDown, kReleased);
+    EXPECT_EQ(nPage, pList->GetTopIndex());
+    pStart->OnNotify(CDlgStartLevel::kIdScrollUp, kReleased);
+    EXPECT_EQ(0, pList->GetTopIndex());
+    // Two notches of the wheel over the list: six rows.
+    const CWndRect& rect = pList->GetScreenRect();
+    world.m_app.Input().MoveCursorTo(static_cast<int>(rect.left) + 20, static_cast<int>(rect.top) + 20);
+    world.m_app.Input().TurnWheel(-2);
+    world.m_app.Pump(world.m_pDesktop);
+    EXPECT_EQ(6, pList->GetTopIndex());
+    // Experiment 45 is three "down" clicks away, not twenty-nine.
+    for (int i = 0; i < 3; ++i) pStart->OnNotify(CDlgStartLevel::kIdScrollDown, kReleased);
+    EXPECT_EQ(45 - pList->GetVisibleRowCount(), pList->GetTopIndex());
 }
 
 TEST(LevelPropertyDialog, TimeDescriptionBackgroundAndGravity)
@@ -305,8 +363,14 @@ TEST(LevelPropertyDialog, TimeDescriptionBackgroundAndGravity)
         EXPECT_EQ(0, pSheet->IsShown());
     }
     EXPECT_EQ("Baue eine Murmelbahn.", Description(pGame));
-    pSheet->SetTime(77);
-    EXPECT_STREQ("77", pSheet->GetTimeField()->GetText());
+    // Every time value a level keeps is shown whole and stored back by OK.
+    for (uint32_t nTime : {77u, 12000u, CTIMLevel::kMaxTimeValue}) {
+        pSheet->Open(0, 0);
+        pSheet->SetTime(static_cast<int>(nTime));
+        EXPECT_EQ(std::to_string(nTime), pSheet->GetTimeField()->GetText());
+        pSheet->OnNotify(CDlgLevelProperty::kIdOk, kReleased);
+        EXPECT_EQ(nTime, pLevel->GetTimeValue());
+    }
 
     // Background and gravity take effect at once; the description only by OK.
     pSheet->Open(13, 0);
@@ -323,4 +387,44 @@ TEST(LevelPropertyDialog, TimeDescriptionBackgroundAndGravity)
     pSheet->OnNotify(20, kReleased);
     pSheet->OnNotify(CDlgLevelProperty::kIdOk, -1);
     EXPECT_EQ("Baue eine Murmelbahn.", Description(pGame));
+}
+
+// Escape leaves a dialog by its way out (close, back, cancel), whichever of
+// its controls has the focus, as a click on that button would.
+TEST(DialogKeys, EscapeClosesADialogByItsWayOut)
+{
+    CDialogWorld world("dialog_escape");
+    ASSERT_TRUE(world.IsReady());
+    world.MakeLab(3);
+    struct SCase {
+        const char* pszName;
+        CDlg* pDialog;
+        std::function<void()> open;
+    };
+    CDlgMemoBox* pMemo = world.Dialog<CDlgMemoBox>();
+    CDlgOptionMenu* pOptions = world.Dialog<CDlgOptionMenu>();
+    CDlgCreditsMenu* pCredits = world.Dialog<CDlgCreditsMenu>();
+    CDlgStartLevel* pStart = world.Dialog<CDlgStartLevel>();
+    CDlgLabChoose* pLabs = world.Dialog<CDlgLabChoose>();
+    const SCase cases[] = {
+        {"memo", pMemo, [&] { pMemo->Open("Aufgabe"); }},
+        {"options", pOptions, [&] { pOptions->Open(); }},
+        {"credits", pCredits, [&] { pCredits->Open(); }},
+        {"start level", pStart, [&] {
+             pStart->FillList();
+             pStart->Show();
+             pStart->FocusFirst();
+         }},
+        {"lab choice", pLabs, [&] { pLabs->Open(); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        c.open();
+        ASSERT_TRUE(c.pDialog->IsShown());
+        ASSERT_TRUE(c.pDialog->Contains(CWnd::GetFocusWindow()));
+        world.m_app.Input().TapKey(1);
+        world.m_app.Pump(world.m_pDesktop);
+        EXPECT_FALSE(c.pDialog->IsShown());
+    }
+    EXPECT_TRUE(world.m_app.m_quits.empty()) << "the credits' Escape is no quit";
 }

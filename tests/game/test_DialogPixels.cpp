@@ -32,6 +32,7 @@
 #include "game/dialogs/CDlgMessageBox.h"
 #include "game/dialogs/CDlgOptionMenu.h"
 #include "game/dialogs/CDlgStartLevel.h"
+#include "simulation/CWorldChunk.h"
 #include "game/dialogs/CGameDialogs.h"
 #include "game/dialogs/CListBoxLevelChoose.h"
 #include "game/dialogs/IDialogApplication.h"
@@ -253,6 +254,29 @@ protected:
         EXPECT_GT(nOther, 100) << pszName << ": the game board shows around the dialog";
     }
 
+    // The rows of solved experiments (the first two) show green letters,
+    // the mark at the end of the row among them; the third row shows none.
+    void ExpectSolvedMarks(const std::vector<uint32_t>& pixels, const CDlgStartLevel* pStart)
+    {
+        const CListBox* pList = pStart->GetList();
+        const CWndRect& r = pList->GetScreenRect();
+        auto greenIn = [&](int nRow, int nFromX) {
+            int nGreen = 0;
+            const int nTop = static_cast<int>(r.top) + nRow * pList->GetRowHeight();
+            for (int y = nTop; y < nTop + pList->GetRowHeight(); ++y)
+                for (int x = nFromX; x < static_cast<int>(r.right); ++x) {
+                    const uint32_t c = At(pixels, x, y);
+                    const int red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+                    nGreen += green > red + 40 && green > blue + 40;
+                }
+            return nGreen;
+        };
+        const int nRightThird = static_cast<int>(r.left + (r.right - r.left) * 2 / 3);
+        EXPECT_GT(greenIn(0, nRightThird), 5) << "the selected solved row keeps its mark";
+        EXPECT_GT(greenIn(1, static_cast<int>(r.left)), 20) << "a solved row";
+        EXPECT_EQ(greenIn(2, static_cast<int>(r.left)), 0) << "a row not solved yet";
+    }
+
     template <typename T> T* Dialog() const { return m_pDesktop->GetChildAs<T>(T::kDesktopId); }
 
     testsupport::CScratchDir m_dir;
@@ -291,6 +315,9 @@ TEST_F(DialogPixels, EachDialogOverTheGameBoard)
     Dialog<CDlgOptionMenu>()->Open();
     shots.push_back({"options", Dialog<CDlgOptionMenu>()});
 
+    // The first two experiments were solved: their rows carry the mark.
+    pGame->GetContent()->GetChunk(0)->SetPassed(1);
+    pGame->GetContent()->GetChunk(1)->SetPassed(1);
     CDlgStartLevel* pStart = Dialog<CDlgStartLevel>();
     pStart->FillList();
     pStart->GetList()->SelectFirst();
@@ -358,5 +385,6 @@ TEST_F(DialogPixels, EachDialogOverTheGameBoard)
         if (!shot.pDialog->IsShown()) shot.pDialog->Show();
         const std::vector<uint32_t> pixels = Shoot(shot.pszName);
         ExpectDialogOverBoard(pixels, shot.pDialog, shot.pszName);
+        if (shot.pDialog == pStart) ExpectSolvedMarks(pixels, pStart);
     }
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CStringTable.h"
 #include "support/TestPaths.h"
 
 #include "GamePlaySupport.h"
@@ -621,6 +622,93 @@ TEST_F(GamePlay, TheContextRingOpensOnAPlacedPartAndTurnsItAndDeleteRemovesIt)
     ExpectCleanEnd(game);
 }
 
+// --- The bottom row's tooltips and the keys of a question box ------------------------------
+
+namespace {
+
+// The buttons of the board's bottom row (the button board at (1.85, -2.8),
+// the buttons 0.17 in front of the board, 0.42 apart in x and 0.48 in y).
+struct SRowButton {
+    const char* pszNode;
+    float fX, fY;
+};
+SScreenPoint RowButton(const SRowButton& button)
+{
+    return ProjectPoint(kBoardEyeZ, 1.85f + button.fX, -2.8f + button.fY, -0.17f);
+}
+const SRowButton kEditorRow[] = {
+    {"mo_button_save", -0.63f, 0.24f},    {"mo_button_load", -0.21f, 0.24f},
+    {"mo_button_rename", 0.21f, 0.24f},   {"mo_button_clear", 0.63f, 0.24f},
+    {"mo_button_level_properties", -0.63f, -0.24f}, {"mo_button_options", -0.21f, -0.24f},
+    {"mo_button_exit", 0.21f, -0.24f},
+};
+const SRowButton kGameRow[] = {
+    {"mo_button_reset", -0.21f, 0.24f},
+    {"mo_button_instructions", 0.21f, 0.24f},
+    {"mo_button_options", -0.21f, -0.24f},
+    {"mo_button_exit_game", 0.21f, -0.24f},
+};
+constexpr const char* kToolTipLine = "Game: the tooltip of \"";
+
+} // namespace
+
+// The pointer rests on each button of the bottom row, in the lab and in an
+// experiment: each shows its own text from the string table (not a text
+// that only happens to be found inside its name).
+TEST_F(GamePlay, EveryBottomRowButtonShowsItsOwnTooltip)
+{
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
+    CStringTable strings;
+    ASSERT_GT(strings.LoadStrings((m_dir.Path() / "scripts/strings/main.txt").string().c_str()), 0);
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+
+    auto restOn = [&](const SRowButton& button, const char* pszShot) {
+        SCOPED_TRACE(button.pszNode);
+        const std::string line = std::string(kToolTipLine) + button.pszNode + "\" shows \"";
+        MoveTo({300, 600});
+        MoveTo(RowButton(button));
+        ASSERT_TRUE(WaitForCount(line, 1, kChangeSeconds)) << Log();
+        const std::string log = Log();
+        const size_t nAt = log.rfind(line) + line.size();
+        const std::string shown = log.substr(nAt, log.find('"', nAt) - nAt);
+        const char* pszOwn = strings.GetExactString(button.pszNode);
+        ASSERT_NE(nullptr, pszOwn) << "no text of its own in the string table";
+        EXPECT_EQ(pszOwn, shown);
+        if (pszShot) client.Screenshot().WritePng(ShotPath(pszShot));
+    };
+
+    // The first experiment: its description is closed first.
+    Click(kNewGameNote);
+    ASSERT_TRUE(WaitForCount(kExperimentLine, 1, kChangeSeconds)) << Log();
+    playtest::Sleep(2.0);
+    Click(kCloseDescription);
+    for (const SRowButton& button : kGameRow)
+        restOn(button, std::string(button.pszNode) == "mo_button_reset" ? "tooltip_game_reset.png" : nullptr);
+
+    // Back to the start menu ("Ja" to the exit question), then the lab: its
+    // list opens first; "new" closes it on a new experiment.
+    const playtest::SPicture board = client.Screenshot();
+    Click(RowButton(kGameRow[3]));
+    PressKey("Return");
+    ASSERT_GT(WaitForPicture(
+                  client, [&](const playtest::SPicture& p) { return p.Difference(board) > 0.3; }, kChangeSeconds)
+                  .Difference(board),
+              0.3)
+        << "the start menu did not come back" << Log();
+    playtest::Sleep(1.0);
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    Click(kNewExperimentButton);
+    for (const SRowButton& button : kEditorRow)
+        restOn(button, std::string(button.pszNode) == "mo_button_save" ? "tooltip_lab_save.png" : nullptr);
+    EXPECT_FALSE(game.HasExited());
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
 // Experiments whose missing piece is a connection, solved by mouse as a
 // player connects: the coil, belt or plug taken from the parts bar, a click
 // on the first part's tag, the free end drawn to the pointer while it is
@@ -698,4 +786,66 @@ TEST_F(GamePlay, ExperimentsWithABeltACableAndARopeAreSolvedByConnectingByMouse)
         game.Signal(SIGTERM);
         ExpectCleanEnd(game);
     }
+}
+
+// The exit question of an experiment ("Ja" goes back to the start menu) is
+// answered by keys as people expect of a box: Tab moves to "Nein" and Enter
+// presses it; Escape answers "Nein" too; Tab twice is back on "Ja", which
+// Enter presses. The board takes keys again after each answer.
+TEST_F(GamePlay, TabEnterAndEscapeAnswerTheExitQuestion)
+{
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kNewGameNote);
+    ASSERT_TRUE(WaitForCount(kExperimentLine, 1, kChangeSeconds)) << Log();
+    playtest::Sleep(2.0);
+    Click(kCloseDescription);
+    MoveTo({300, 600});
+    playtest::Sleep(1.0);
+    const playtest::SPicture board = client.Screenshot();
+    const SScreenPoint exit = RowButton(kGameRow[3]);
+
+    // Opens the question; answers the picture with the box.
+    auto ask = [&](const char* pszShot) {
+        Click(exit);
+        MoveTo({300, 600});
+        return ShotOfChange(client, board, kWindowMiddle, 120, 0.2, pszShot);
+    };
+    // The box is gone and the board shows again, still in the experiment.
+    auto expectAnsweredNo = [&](const char* pszShot) {
+        const playtest::SPicture after = WaitForPicture(
+            client,
+            [&](const playtest::SPicture& p) { return DifferenceAround(p, board, kWindowMiddle, 120) < 0.05; },
+            kChangeSeconds);
+        after.WritePng(ShotPath(pszShot));
+        EXPECT_LT(DifferenceAround(after, board, kWindowMiddle, 120), 0.05) << "the box is still open";
+        playtest::Sleep(1.0);
+        EXPECT_LT(client.Screenshot().Difference(board), 0.1) << "the answer was Ja: the board is gone";
+    };
+
+    const playtest::SPicture asked = ask("exit_question.png");
+    PressKey("Tab");
+    // The focus look moved from "Ja" to "Nein".
+    ShotOfChange(client, asked, kWindowMiddle, 120, 0.005, "exit_question_tab.png");
+    PressKey("Return");
+    expectAnsweredNo("exit_question_tab_return.png");
+
+    ask("exit_question_again.png");
+    PressKey("Escape");
+    expectAnsweredNo("exit_question_escape.png");
+
+    ask("exit_question_third.png");
+    PressKey("Tab");
+    PressKey("Tab");
+    PressKey("Return");
+    const playtest::SPicture menu = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return p.Difference(board) > 0.3; }, kChangeSeconds);
+    menu.WritePng(ShotPath("exit_question_yes.png"));
+    EXPECT_GT(menu.Difference(board), 0.3) << "Tab twice is back on Ja: the start menu comes";
+    EXPECT_FALSE(game.HasExited());
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
 }

@@ -103,7 +103,8 @@ TEST(HudDrawing, TitleNamesTheGameLabOnTheMenuAndTheExperimentsPlaceOnTheBoard)
 {
     CHeadlessRun run("hud_title");
     ASSERT_EQ(1, run.Start()) << run.Log();
-    EXPECT_EQ("morv", run.Logic().GetTitleText());
+    // The game's own lab under its German name, not its file name.
+    EXPECT_EQ("Labor des Professors", run.Logic().GetTitleText());
     ASSERT_EQ(1, run.Logic().EnterLabMode());
     run.Logic().GetLevel()->SetExperimentName("Kugelbahn");
     // A lab without a current experiment: no place.

@@ -5,7 +5,14 @@
 // keys (the literals handed to the string look-ups), script files, and other
 // data names (shaders, object names). Each is then looked for in the run
 // folder's data, and the test fails naming every one that is missing, with
-// the source file that asks for it.
+// the source file that asks for it. String-table keys are looked up by
+// their exact name: the game's lookup would also answer a key with the first
+// entry whose name merely lies inside it ("on" inside "mo_button_reset"), which
+// shows a wrong text instead of reporting the missing one.
+//
+// The tooltips are keyed by scene names: every element the player can point
+// at (a template whose root is an element, BKS 1) and every button, tab and
+// switch of the game's frame has its own text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +92,7 @@ struct SShippedData {
     std::set<std::string> gfxNames;     // sections of the gfx scripts
     std::set<std::string> soundNames;   // sections of the sound scripts
     std::set<std::string> blockNames;   // node and template names of the scene scripts
+    std::set<std::string> elementNames; // templates whose root is an element (BKS 1)
     int bHasSoundScripts = 0;
     CStringTable strings;
 };
@@ -120,6 +128,13 @@ void AddBlocks(const std::string& text, std::set<std::string>* pNames)
     }
 }
 
+// The element templates: a block that opens with "BKS 1" (after its kind's ID).
+void AddElements(const std::string& text, std::set<std::string>* pNames)
+{
+    static const std::regex simple("(tmo_[a-z0-9_]+)\\s*\\{\\s*(?:ID\\s+[0-9]+\\s*)?BKS\\s+1\\b");
+    for (std::sregex_iterator it(text.begin(), text.end(), simple), end; it != end; ++it) pNames->insert((*it)[1]);
+}
+
 void LoadShippedData(const fs::path& run, SShippedData* pData)
 {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(run / "scripts")) {
@@ -132,7 +147,10 @@ void LoadShippedData(const fs::path& run, SShippedData* pData)
             AddSections(text, &pData->soundNames);
             pData->bHasSoundScripts = 1;
         }
-        if (entry.path().extension() == ".fsc") AddBlocks(text, &pData->blockNames);
+        if (entry.path().extension() == ".fsc") {
+            AddBlocks(text, &pData->blockNames);
+            AddElements(text, &pData->elementNames);
+        }
     }
     pData->strings.LoadStrings((run / "scripts/strings/main.txt").string().c_str());
 }
@@ -173,7 +191,12 @@ public:
 
     void Key(const std::string& key, const std::set<std::string>& files)
     {
-        Expect(m_data.strings.GetString(key.c_str()) != nullptr, "string key", key, files);
+        Expect(m_data.strings.GetExactString(key.c_str()) != nullptr, "string key", key, files);
+    }
+
+    void ToolTip(const std::string& name)
+    {
+        Expect(m_data.strings.GetExactString(name.c_str()) != nullptr, "tooltip text", name, {"scripts/elements"});
     }
 
     void Node(const std::string& name) { Expect(m_data.blockNames.count(name), "scene node", name, {"CTIMGame"}); }
@@ -218,6 +241,11 @@ TEST(ShippedDataNames, EveryNameTheCodeLooksUpIsShipped)
     for (const auto& [name, files] : literals) check.Literal(name, files, run);
     for (const auto& [key, files] : keys) check.Key(key, files);
     for (const std::string& node : CTIMGame::GetNodeNames()) check.Node(node);
+    ASSERT_FALSE(data.elementNames.empty());
+    for (const std::string& element : data.elementNames) check.ToolTip(element);
+    for (const std::string& node : data.blockNames) {
+        if (Matches(node, "mo_(button|tab|switch)_[a-z0-9_]+")) check.ToolTip(node);
+    }
 
     std::string report;
     for (const std::string& line : check.Missing()) report += "\n  missing " + line;

@@ -154,6 +154,8 @@ TEST_F(LabFilesTest, MissingEditorLabIsCreatedWithoutBackup)
 {
     EXPECT_EQ(0, m_pLabs->LoadLab());
     EXPECT_TRUE(m_pLabs->GetLastBackup().empty());
+    // The first visit is no failure: the new lab comes without a word.
+    EXPECT_EQ(0, m_messages.GetCount());
     EXPECT_TRUE(fs::exists(LabPath("Mein Labor")));
     EXPECT_EQ(1, m_pLabs->LoadLab());
 }
@@ -356,4 +358,19 @@ TEST(TIMGameLabs, DeletingTheCurrentExperimentClearsTheLevel)
     // Not an experiment of the lab: nothing happens.
     CWorldChunk stray;
     EXPECT_EQ(0, pGame->DeleteExperiment(&stray));
+}
+
+// The game's own lab is shown under the string table's German name; other
+// labs, and the own lab without that entry, under their file names.
+TEST(LabNames, TheGameLabIsShownUnderItsGermanName)
+{
+    const std::string withName = "game_lab_name\r\n{\r\nLabor des Professors\r\n}\r\n";
+    const std::string without = "other\r\n{\r\nText\r\n}\r\n";
+    CStringTable named, unnamed;
+    named.LoadStringsFromBytes(reinterpret_cast<const uint8_t*>(withName.data()), withName.size());
+    unnamed.LoadStringsFromBytes(reinterpret_cast<const uint8_t*>(without.data()), without.size());
+    EXPECT_STREQ("Labor des Professors", CLabFiles::ShownLabName(&named, CLabFiles::kDefaultGameLab));
+    EXPECT_STREQ("Zweites", CLabFiles::ShownLabName(&named, "Zweites"));
+    EXPECT_STREQ(CLabFiles::kDefaultGameLab, CLabFiles::ShownLabName(&unnamed, CLabFiles::kDefaultGameLab));
+    EXPECT_STREQ(CLabFiles::kDefaultGameLab, CLabFiles::ShownLabName(nullptr, CLabFiles::kDefaultGameLab));
 }

@@ -187,6 +187,37 @@ TEST_F(ListBoxTest, ScrollStopsWhenTheRestFits)
     }
 }
 
+// A long list is walked by the wheel (three rows a notch, whole notches
+// only) and by pages (the four full rows less one), never past its ends.
+TEST_F(ListBoxTest, TheWheelAndPageKeysScrollManyRowsAtOnce)
+{
+    Fill(45);
+    const int kPageDown = 209, kPageUp = 201;
+    struct SStep {
+        int nWheel; // notches, positive away from the player (up)
+        int nKey;   // or a page key
+        int nTopAfter;
+    };
+    const SStep steps[] = {
+        {-1, 0, 3}, {-2, 0, 9}, {0, kPageDown, 12}, {0, kPageDown, 15}, {1, 0, 12},
+        {0, kPageUp, 9}, {-20, 0, 41}, {0, kPageDown, 41}, {30, 0, 0}, {0, kPageUp, 0},
+    };
+    CWnd::SetFocusWindow(m_pList);
+    for (const SStep& step : steps) {
+        m_app.Input().MoveCursorTo(50, 30);
+        if (step.nWheel) m_app.Input().TurnWheel(step.nWheel);
+        if (step.nKey) m_app.Input().TapKey(step.nKey);
+        m_app.Pump(&m_parent);
+        EXPECT_EQ(step.nTopAfter, m_pList->GetTopIndex()) << step.nWheel << " notches, key " << step.nKey;
+    }
+    // Less than a notch (a fine wheel's step) moves nothing.
+    m_pList->SetTopIndex(5);
+    m_pList->OnMouse(CInputEvent(kInputWheel, -60));
+    EXPECT_EQ(5, m_pList->GetTopIndex());
+    EXPECT_EQ(1, m_pList->ScrollPage(1));
+    EXPECT_EQ(8, m_pList->GetTopIndex());
+}
+
 TEST_F(ListBoxTest, SelectionIsKeptInAFullyDrawnRow)
 {
     Fill(10);

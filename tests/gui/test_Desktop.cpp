@@ -223,7 +223,7 @@ class ToolTipTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_app.SetStrings("tmo_candle\r\n{\r\nKerze\r\n}\r\ntmo_fan\r\n{\r\nFirst line\nSecond\r\n}\r\n");
+        m_app.SetStrings("on\r\n{\r\nan\r\n}\r\ntmo_candle\r\n{\r\nKerze\r\n}\r\ntmo_fan\r\n{\r\nFirst line\nSecond\r\n}\r\n");
     }
     CTestApplication m_app;
 };
@@ -251,6 +251,10 @@ TEST_F(ToolTipTest, ShowsTheTextAfterTheKeyRestedForMoreThanTheDelay)
     EXPECT_EQ(tip.SetText("tmo_candle", 1, 31.5), 0) << "a restart starts the delay again";
     EXPECT_EQ(tip.SetText("tmo_unknown_thing", 0, 40.0), 0);
     EXPECT_EQ(tip.SetText("tmo_unknown_thing", 0, 45.0), 0) << "no entry: nothing shown";
+    // A node whose name merely holds an entry's name ("on") has no text of its own.
+    tip.SetText("mo_button_reset", 0, 50.0);
+    EXPECT_EQ(tip.SetText("mo_button_reset", 0, 55.0), 0);
+    EXPECT_EQ(tip.GetCurrentText(), nullptr);
 
     // An over-long key is kept cut and still counts as unchanged.
     const std::string longKey(300, 'k');

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SkinTestApplication.h"
+#include "SkinTestDraws.h"
 #include "SkinTestFont.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "gui/CMemo.h"
@@ -201,6 +202,24 @@ TEST_F(MemoTest, EditingInsertsAtTheCaretAndSplitsAgain)
     Key(kKeyDelete); // at the end: nothing
     EXPECT_STREQ("a\xE4" "bc", m_memo.GetText().GetText());
     EXPECT_EQ(1, m_memo.GetLineCount() - 1);
+}
+
+// A new experiment's description starts empty: what the player types first
+// is drawn at once, not only after the text was set again.
+TEST_F(MemoTest, FirstCharactersTypedIntoAnEmptyMemoAreDrawn)
+{
+    m_memo.SetEditable(1);
+    m_memo.SetText("");
+    m_memo.Show();
+    Type('H');
+    EXPECT_EQ(0, m_memo.GetFirstVisible());
+    m_device.ClearRecord();
+    EXPECT_EQ(1, m_memo.Draw(&m_app));
+    EXPECT_EQ(std::vector<int>{1}, skintest::TextLengths(m_device)) << "the line 'H'";
+    Type('i');
+    m_device.ClearRecord();
+    m_memo.Draw(&m_app);
+    EXPECT_EQ(2, skintest::TextLengths(m_device).at(0));
 }
 
 TEST_F(MemoTest, ReadOnlyMemoIgnoresEditsButMovesAndScrolls)

@@ -37,8 +37,8 @@ TEST_F(LevelLabTest, SavingMakesAnExperimentWritesTheLabAndTellsThePlayer)
     EXPECT_STREQ("Kugelbahn", pChunk->GetName());
     EXPECT_EQ(nResult, pChunk->GetSize());
     EXPECT_EQ(1, Host().m_nLabWrites);
-    EXPECT_EQ((std::vector<std::string>{"'Kugelbahn' Gespeichert.", "Das Labor ist gespeichert."}),
-              Host().m_messages);
+    // One notice names what was saved.
+    EXPECT_EQ((std::vector<std::string>{"'Kugelbahn' Gespeichert."}), Host().m_messages);
     EXPECT_EQ(0, Level()->IsChanged());
     EXPECT_EQ(0, Level()->IsEdited());
 
@@ -64,7 +64,8 @@ TEST_F(LevelLabTest, AFailedLabWriteIsReportedAndKeepsTheChangeFlags)
     EXPECT_EQ(1, Level()->IsEdited());
     ASSERT_FALSE(Host().m_notices.empty());
     EXPECT_EQ("lab_not_saved", Host().m_notices.back());
-    for (const std::string& message : Host().m_messages) EXPECT_NE("Das Labor ist gespeichert.", message);
+    // The failure is all the player reads: no word of saving.
+    EXPECT_EQ((std::vector<std::string>{"lab_not_saved"}), Host().m_messages);
 }
 
 TEST_F(LevelLabTest, ALongExperimentNameIsCutToTheExperimentsNameField)
