@@ -341,6 +341,7 @@ int CTIMGame::Init()
     m_pContent->SetDirectory(kLabDirectory);
     m_pContent->SetExtension(kLabExtension);
     m_pLabs->SetLabNames(m_pApp->GetLabNameGame(), m_pApp->GetLabNameEditor());
+    m_pLabs->SetLabFolders(kLabDirectory, m_pApp->GetOwnLabFolder());
     pManager->GetScene()->Refresh();
     SelectElementBarTab(-1);
     StartMusic();

@@ -173,7 +173,9 @@ public:
         kCommandDeleteExperiment = 7,
         kCommandLeaveLab = 9,
         kCommandLeaveLabRestored = 10,
-        kCommandClearExperiment = 11
+        kCommandClearExperiment = 11,
+        // The window's close request while the experiment has unsaved changes.
+        kCommandQuitGame = 12
     };
     // Input-box kinds.
     enum { kInputSaveAs = 0, kInputRename = 2 };
@@ -211,6 +213,10 @@ public:
     // An editor level command; 1 when it asked to save first (the answer continues it).
     int RunLevelCommand(int nCommand);
     void AskSaveExperimentAs(int nCommand);
+    // The player asked the window to close: with unsaved changes in the
+    // editor the save question opens (saved or not, the program then ends)
+    // and 1 is answered; 0 when nothing needs asking and the program may end now.
+    int AskBeforeQuit();
     void AskRenameExperiment(CWorldChunk* pChunk);
     // A Yes/No question of a level command (the clear and exit buttons, deleting).
     void AskLevelCommand(int nCommand, const char* pszQuestionKey, const char* pszCaptionKey,

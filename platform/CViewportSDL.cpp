@@ -176,12 +176,14 @@ void CViewportSDL::DispatchEvent(const SDL_Event& event)
 intptr_t CViewportSDL::HandleMessage(void* /*pWindow*/, uint32_t nMessage, uintptr_t nParam1,
                                      intptr_t nParam2)
 {
+    // The window manager's close button brings both events; the handler
+    // asks once and answers the second the same way.
     if (nMessage == SDL_QUIT) {
-        m_bQuit = 1;
+        OnCloseRequest();
     } else if (nMessage == SDL_WINDOWEVENT && nParam1 == SDL_WINDOWEVENT_CLOSE) {
         const SDL_Event* pEvent = reinterpret_cast<const SDL_Event*>(nParam2);
         // The window stays until the base game's exit destroys it.
-        if (!pEvent || pEvent->window.windowID == GetWindowID()) m_bQuit = 1;
+        if (!pEvent || pEvent->window.windowID == GetWindowID()) OnCloseRequest();
     }
     return 0;
 }

@@ -60,15 +60,18 @@ TEST(GameApplication, StartsOnTheStartMenuAndWritesItsSettingsBack)
     EXPECT_NE(std::string::npos, log.find("Game::Init -------- End\r\n")) << log;
     EXPECT_EQ(std::string::npos, log.find("FAILED")) << log;
     // The empty experiment folder took its default; the player changes a setting.
-    EXPECT_EQ(CGameSettings::DefaultExperimentPath(), run.Game().GetSettings().GetExperimentPath());
+    const std::string experiments = run.Game().GetPlayerFolders().GetExperimentFolder();
+    EXPECT_EQ(run.File("data/experiments"), experiments);
+    EXPECT_EQ(experiments, run.Game().GetSettings().GetExperimentPath());
     run.Game().GetSettings().Set(CGameSettings::kShadows, 1);
     run.Game().GetSettings().SetLabNameEditor("Werkstatt");
     EXPECT_EQ(1, run.Stop());
-    const std::string config = run.Read("scripts/config/config.vsc");
+    const std::string config = run.Read("config/config.vsc");
     EXPECT_NE(std::string::npos, config.find("Shadows = 1.000000")) << config;
-    EXPECT_NE(std::string::npos, config.find("IEPath = \"" + CGameSettings::DefaultExperimentPath() + "\""))
-        << config;
-    EXPECT_NE(std::string::npos, run.Read("scripts/config/labs.vsc").find("LabNameEditor = \"Werkstatt\""));
+    EXPECT_NE(std::string::npos, config.find("IEPath = \"" + experiments + "\"")) << config;
+    EXPECT_NE(std::string::npos, run.Read("config/labs.vsc").find("LabNameEditor = \"Werkstatt\""));
+    EXPECT_EQ(std::string::npos, run.Read("scripts/config/config.vsc").find("Shadows = 1.000000"))
+        << "the shipped settings stay as shipped";
 }
 
 TEST(GameApplication, AConfigurationThatFailedToLoadIsNeverWrittenBack)
@@ -76,11 +79,12 @@ TEST(GameApplication, AConfigurationThatFailedToLoadIsNeverWrittenBack)
     CHeadlessRun run("game_app_bad_config");
     // A scrambled file that fails its key check cannot be read.
     const std::string broken(64, '\x7f');
-    testsupport::WriteFileBytes(run.File("scripts/config/config.vsc"), broken);
+    std::filesystem::create_directories(run.File("config"));
+    testsupport::WriteFileBytes(run.File("config/config.vsc"), broken);
     ASSERT_EQ(1, run.Game().CBaseGame::Init());
     EXPECT_EQ(0, run.Game().Init());
     EXPECT_EQ(1, run.Stop());
-    EXPECT_EQ(broken, run.Read("scripts/config/config.vsc"));
+    EXPECT_EQ(broken, run.Read("config/config.vsc"));
     EXPECT_NE(std::string::npos, run.Log().find("config.vsc was not loaded: not written back")) << run.Log();
 }
 
@@ -89,10 +93,10 @@ TEST(GameApplication, ExitRunsEveryStepAndReportsAFailedWrite)
     CHeadlessRun run("game_app_exit");
     ASSERT_EQ(1, run.Start()) << run.Log();
     // The configuration folder cannot take the temporary file any more.
-    std::filesystem::remove(run.File("scripts/config/config.vsc"));
-    std::filesystem::create_directory(run.File("scripts/config/config.vsc"));
+    std::filesystem::remove(run.File("config/config.vsc"));
+    std::filesystem::create_directory(run.File("config/config.vsc"));
     EXPECT_EQ(0, run.Game().Exit());
-    EXPECT_NE(std::string::npos, run.Read("scripts/config/labs.vsc").find("LabNameGame"));
+    EXPECT_NE(std::string::npos, run.Read("config/labs.vsc").find("LabNameGame"));
     EXPECT_EQ(nullptr, run.Game().GetGameLogic());
     EXPECT_EQ(1, run.Game().CBaseGame::Exit());
 }
