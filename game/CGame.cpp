@@ -540,7 +540,9 @@ int CGame::OnCloseRequest()
 {
     // A lost window cannot show a question: the game ends at once.
     if (GetViewport() && GetViewport()->IsWindowLost()) return 0;
-    return m_pGameLogic ? m_pGameLogic->AskBeforeQuit() : 0;
+    if (!m_pGameLogic || !m_pGameLogic->AskBeforeQuit()) return 0;
+    LogLine("Game: the close request waits for the save question\n");
+    return 1;
 }
 
 const char* CGame::GetOwnLabFolder() const
