@@ -88,6 +88,8 @@ int CBaseGame::Init()
         return 0;
     if (!StartRenderDevice(nWidth, nHeight)) return 0;
     m_nFrameRateLimit = ReadInt(m_3DSection, "FrameRateLimit", kDefaultFrameRateLimit);
+    m_nIdleFrameRateLimit = ReadInt(m_3DSection, "IdleFrameRateLimit", kDefaultIdleFrameRateLimit);
+    m_lastInput = std::chrono::steady_clock::now();
     if (!StartSoundDevice()) return 0;
 
     m_fBaseWidth = static_cast<float>(ReadInt(m_systemSection, "ResBaseX", kDefaultBaseWidth));
@@ -279,10 +281,13 @@ void CBaseGame::MainLoop()
 // present has waited already and nothing is left to wait.
 void CBaseGame::PaceFrame()
 {
-    if (m_nFrameRateLimit <= 0) return;
-    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / m_nFrameRateLimit));
     const auto now = std::chrono::steady_clock::now();
+    if (m_pInputDevice && m_pInputDevice->GetEventCount() > 0) m_lastInput = now;
+    const int bIdle = now - m_lastInput > std::chrono::duration<double>(kIdleAfterSeconds) && IsIdleScreen();
+    const int nLimit = bIdle && m_nIdleFrameRateLimit > 0 ? m_nIdleFrameRateLimit : m_nFrameRateLimit;
+    if (nLimit <= 0) return;
+    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / nLimit));
     const auto next = m_lastPacedFrame + interval;
     if (now < next && next - now <= interval) std::this_thread::sleep_until(next);
     m_lastPacedFrame = std::chrono::steady_clock::now();

@@ -101,11 +101,19 @@ public:
 
     // Until the viewport asks to quit: one waiting message, or one frame when
     // none waits. Frames are held to the [3DInit] "FrameRateLimit" per second
-    // (0: as fast as they come), so that an idle screen does not keep a core
-    // busy where the display's refresh ("VSync") does not pace the present.
+    // (0: as fast as they come), so that the game does not keep a core busy
+    // where the display's refresh ("VSync") does not pace the present; after
+    // kIdleAfterSeconds without input on a screen where nothing the player
+    // watches needs it (IsIdleScreen), to "IdleFrameRateLimit". The fixed
+    // tick of the update is not touched: a slower frame runs more ticks.
     void MainLoop();
     static constexpr int kDefaultFrameRateLimit = 60;
+    static constexpr int kDefaultIdleFrameRateLimit = 10;
+    static constexpr double kIdleAfterSeconds = 3.0;
     int GetFrameRateLimit() const { return m_nFrameRateLimit; }
+    int GetIdleFrameRateLimit() const { return m_nIdleFrameRateLimit; }
+    // 1 where the idle frame rate is enough (base: every screen).
+    virtual int IsIdleScreen() { return 1; }
     // One frame: timer, frames per second, Update, Render, Present. Answers the
     // render device's Present.
     int Frame();
@@ -193,6 +201,8 @@ private:
     CTimer::ClockSource m_clockSource;
     CPlayerFolders m_playerFolders;
     int m_nFrameRateLimit = 0;
+    int m_nIdleFrameRateLimit = 0;
+    std::chrono::steady_clock::time_point m_lastInput;
     std::chrono::steady_clock::time_point m_lastPacedFrame;
     std::string m_3DInitPath = k3DInitFile;
     int m_bExitDone = 1;

@@ -545,6 +545,12 @@ int CGame::OnCloseRequest()
     return 1;
 }
 
+int CGame::IsIdleScreen()
+{
+    const CTIMLevel* pLevel = m_pGameLogic ? m_pGameLogic->GetLevel() : nullptr;
+    return !pLevel || !pLevel->IsRunning();
+}
+
 const char* CGame::GetOwnLabFolder() const
 {
     m_ownLabFolder = GetPlayerFolders().IsResolved() ? GetPlayerFolders().GetLabFolder() : std::string();

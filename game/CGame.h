@@ -168,6 +168,8 @@ public:
     // The window's close request: the editor's save question first, when
     // the experiment has unsaved changes.
     int OnCloseRequest() override;
+    // A running experiment is watched at the full frame rate.
+    int IsIdleScreen() override;
     const double* GetClock() override { return &m_dMainTime; }
     void SkipFrameTime() override { CBaseGame::SkipFrameTime(); }
     void ResetSimulationTime() override { m_dGameTime = 0.0; }

@@ -84,7 +84,7 @@ TEST_F(BaseGame, StartsInAnEmptyFolderWithEveryDefault)
                   "\r\n[3DInit]\r\nWidth = 640.000000\r\nHeight = 480.000000\r\nFullscreen = 0.000000\r\n"
                   "LockableBackBuffer = 0.000000\r\nPRC2T1Count = 8192.000000\r\nPCT2Count = 2048.000000\r\n"
                   "PNT1Count = 8192.000000\r\nVSync = 0.000000\r\nMultiSampleType = 0.000000\r\n"
-                  "BPP = 32.000000\r\nFrameRateLimit = 60.000000\r\n\r\n");
+                  "BPP = 32.000000\r\nFrameRateLimit = 60.000000\r\nIdleFrameRateLimit = 10.000000\r\n\r\n");
 }
 
 TEST_F(BaseGame, ReadsTheConfiguration)
