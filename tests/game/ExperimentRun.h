@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "TIMGameFixture.h"
 #include "game/CWorldContent.h"
 #include "scene/CPhysWorld.h"
@@ -32,7 +33,7 @@ class CExperimentRun {
 public:
     explicit CExperimentRun(int nIndex) : m_world("lab_solve")
     {
-        const std::filesystem::path lab = std::filesystem::path(GAME_RUN_DIR) / "data/labs" / (std::string(kLabName) + ".cml");
+        const std::filesystem::path lab = std::filesystem::path(testsupport::RunDir()) / "data/labs" / (std::string(kLabName) + ".cml");
         if (!std::filesystem::exists(lab)) return;
         std::filesystem::copy_file(lab, m_world.File(std::string("data/labs/") + kLabName + ".cml"));
         m_world.App().m_gameLab = kLabName;

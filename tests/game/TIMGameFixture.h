@@ -79,7 +79,7 @@ public:
         : m_dir(name), m_cwd(m_dir.Path())
     {
         namespace fs = std::filesystem;
-        const fs::path run(GAME_RUN_DIR);
+        const fs::path run(testsupport::RunDir());
         if (bCopyScripts)
             fs::copy(run / "scripts", m_dir.Path() / "scripts", fs::copy_options::recursive);
         else

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "DialogFixture.h"
 #include "game/dialogs/CDlgFileOpen.h"
 #include "game/dialogs/CDlgLabChoose.h"
@@ -53,6 +54,7 @@ CDlgChooseLevel* OpenLevelChoice(CDialogWorld& world)
 
 TEST(LevelDoneDialog, SwitchingTwiceBringsBackTheOwnSolution)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_leveldone_switch");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(3);
@@ -82,6 +84,7 @@ TEST(LevelDoneDialog, SwitchingTwiceBringsBackTheOwnSolution)
 
 TEST(LevelDoneDialog, NoKeepsItOpenAndYesLeavesToTheStartMenu)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_leveldone_leave");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(2);
@@ -113,6 +116,7 @@ TEST(LevelDoneDialog, NoKeepsItOpenAndYesLeavesToTheStartMenu)
 
 TEST(LevelDoneDialog, RunAgainRestartsOrStartsAndNextGoesOn)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_leveldone_again");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(2);
@@ -149,6 +153,7 @@ TEST(LevelDoneDialog, RunAgainRestartsOrStartsAndNextGoesOn)
 
 TEST(LevelChoiceDialog, WithoutASelectionNothingHappens)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_levelchoice_none");
     ASSERT_TRUE(world.IsReady());
     CTIMGame* pGame = world.m_pGame;
@@ -181,6 +186,7 @@ TEST(LevelChoiceDialog, WithoutASelectionNothingHappens)
 
 TEST(LevelChoiceDialog, TheDeleteKeyAsksTheSameQuestionAsTheButton)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_levelchoice_delete");
     ASSERT_TRUE(world.IsReady());
     CTIMGame* pGame = world.m_pGame;
@@ -209,6 +215,7 @@ TEST(LevelChoiceDialog, TheDeleteKeyAsksTheSameQuestionAsTheButton)
 
 TEST(LevelChoiceDialog, MovingRefillsKeepsTheSelectionAndWritesTheLab)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_levelchoice_move");
     ASSERT_TRUE(world.IsReady());
     CTIMGame* pGame = world.m_pGame;
@@ -228,6 +235,7 @@ TEST(LevelChoiceDialog, MovingRefillsKeepsTheSelectionAndWritesTheLab)
 
 TEST(LabChoiceDialog, TheChosenLabBecomesTheGameLab)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_labchoice");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(2);
@@ -256,6 +264,7 @@ TEST(LabChoiceDialog, TheChosenLabBecomesTheGameLab)
 
 TEST(StartLevelDialog, TheChosenExperimentStartsInLevelMode)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_startlevel");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(3);
@@ -276,6 +285,7 @@ TEST(StartLevelDialog, TheChosenExperimentStartsInLevelMode)
 
 TEST(LevelPropertyDialog, TimeDescriptionBackgroundAndGravity)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_levelproperty");
     ASSERT_TRUE(world.IsReady());
     CTIMGame* pGame = world.m_pGame;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "ExperimentRun.h"
 
 namespace {
@@ -32,6 +33,7 @@ std::vector<std::string> SolveDescriptionFiles()
 
 class CExperimentSolve : public ::testing::TestWithParam<int> {
 protected:
+    void SetUp() override { SKIP_WITHOUT_RUN_DATA(); }
     int TimeTicks(CExperimentRun& run) const { return static_cast<int>(run.Level()->GetTimeValue()) * kTicksPerSecond; }
 };
 

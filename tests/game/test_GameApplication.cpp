@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "HeadlessGameFixture.h"
 #include "core/CValueScript.h"
 #include "game/CGameSettings.h"
@@ -43,6 +44,7 @@ int CountCalls(const std::vector<std::string>& calls, const std::string& text)
 
 TEST(GameApplication, StartsOnTheStartMenuAndWritesItsSettingsBack)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_start");
     ASSERT_EQ(1, run.Start()) << run.Log();
     EXPECT_TRUE(run.Game().IsHeadless());
@@ -76,6 +78,7 @@ TEST(GameApplication, StartsOnTheStartMenuAndWritesItsSettingsBack)
 
 TEST(GameApplication, AConfigurationThatFailedToLoadIsNeverWrittenBack)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_bad_config");
     // A scrambled file that fails its key check cannot be read.
     const std::string broken(64, '\x7f');
@@ -90,6 +93,7 @@ TEST(GameApplication, AConfigurationThatFailedToLoadIsNeverWrittenBack)
 
 TEST(GameApplication, ExitRunsEveryStepAndReportsAFailedWrite)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_exit");
     ASSERT_EQ(1, run.Start()) << run.Log();
     // The configuration folder cannot take the temporary file any more.
@@ -103,6 +107,7 @@ TEST(GameApplication, ExitRunsEveryStepAndReportsAFailedWrite)
 
 TEST(GameApplication, TheSplashStaysItsFiveSecondsWhileTheWindowIsPumped)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_loading");
     run.Game().SetLoadingMinimum(CLoadingScreen::kMinimumSeconds);
     run.SetAutoStep(0.01);
@@ -114,6 +119,7 @@ TEST(GameApplication, TheSplashStaysItsFiveSecondsWhileTheWindowIsPumped)
 
 TEST(GameApplication, ClosingTheWindowDuringTheLoadingScreenEndsTheWait)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_loading_quit");
     run.Game().SetLoadingMinimum(CLoadingScreen::kMinimumSeconds);
     run.SetAutoStep(0.01);
@@ -128,6 +134,7 @@ TEST(GameApplication, ClosingTheWindowDuringTheLoadingScreenEndsTheWait)
 
 TEST(GameApplication, ThePauseKeyActsOnlyOffTheStartMenuAndStopsTheGameTime)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_pause");
     ASSERT_EQ(1, run.Start()) << run.Log();
     run.Input().TapKey(kPauseKey);
@@ -156,6 +163,7 @@ TEST(GameApplication, ThePauseKeyActsOnlyOffTheStartMenuAndStopsTheGameTime)
 
 TEST(GameApplication, AnOpenDialogKeepsEveryShortcutAndPFromTheGame)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_dialog");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -187,6 +195,7 @@ TEST(GameApplication, AnOpenDialogKeepsEveryShortcutAndPFromTheGame)
 
 TEST(GameApplication, InactiveWindowStopsTicksAndSilencesEffectsOffTheStartMenu)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_inactive");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -205,6 +214,7 @@ TEST(GameApplication, InactiveWindowStopsTicksAndSilencesEffectsOffTheStartMenu)
 
 TEST(GameApplication, ThePointerIsHeldInsideTheWindowAndTenPixelsFromTheLeft)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_pointer");
     ASSERT_EQ(1, run.Start()) << run.Log();
     struct SCase {
@@ -224,6 +234,7 @@ TEST(GameApplication, ThePointerIsHeldInsideTheWindowAndTenPixelsFromTheLeft)
 
 TEST(GameApplication, ARenderDrawsItsPassesInOrder)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_render");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -266,6 +277,7 @@ TEST(GameApplication, ARenderDrawsItsPassesInOrder)
 
 TEST(GameApplication, WithoutTheSoftwarePointerNoPointerIsDrawnAndTheSystemOneShows)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_no_pointer");
     ASSERT_EQ(1, run.Start()) << run.Log();
     EXPECT_FALSE(run.Viewport().IsCursorShown());

@@ -115,7 +115,7 @@ std::string GameProgram() { return std::string(TEST_BINARY_DIR) + "/game"; }
 // configuration there), the generated data linked, the labs empty.
 void LayOutRunFolder(const fs::path& folder)
 {
-    const fs::path run(GAME_RUN_DIR);
+    const fs::path run(testsupport::RunDir());
     fs::copy(run / "scripts", folder / "scripts", fs::copy_options::recursive);
     fs::create_directories(folder / "data" / "labs");
     for (const char* pszFolder : {"models", "textures", "fonts", "sounds"}) {
@@ -146,6 +146,7 @@ protected:
     {
         const std::string missing = MissingPiece();
         if (!missing.empty()) GTEST_SKIP() << missing;
+        SKIP_WITHOUT_RUN_DATA();
         ASSERT_FALSE(m_server.Display().empty()) << "Xvfb did not start";
         LayOutRunFolder(m_dir.Path());
     }
@@ -219,7 +220,7 @@ protected:
     // Copies the built game lab into the run folder; false when it is not built.
     bool CopyGameLab()
     {
-        const fs::path lab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
+        const fs::path lab = fs::path(testsupport::RunDir()) / "data" / "labs" / "morv.cml";
         if (!fs::exists(lab)) return false;
         fs::copy_file(lab, m_dir.Path() / "data" / "labs" / "morv.cml");
         return true;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/TestPaths.h"
 #include "HeadlessGameFixture.h"
 #include "game/CPartsBarDigits.h"
 #include "scene/C3DObject.h"
@@ -49,6 +50,7 @@ M3DOMNode* AddEntry(CTIMLevel* pLevel, float fY, int nCount)
 
 TEST(HudDigits, EntriesOfTheOpenPartsBarShowTwoStampsAndThoseOutOfViewAreHidden)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("hud_digits");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -79,6 +81,7 @@ TEST(HudDigits, EntriesOfTheOpenPartsBarShowTwoStampsAndThoseOutOfViewAreHidden)
 
 TEST(HudDrawing, TargetLinesNeedBothEndsOnTheBoard)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("hud_target_lines");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -100,6 +103,7 @@ TEST(HudDrawing, TargetLinesNeedBothEndsOnTheBoard)
 
 TEST(HudDrawing, TitleNamesTheGameLabOnTheMenuAndTheExperimentsPlaceOnTheBoard)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("hud_title");
     ASSERT_EQ(1, run.Start()) << run.Log();
     EXPECT_EQ("morv", run.Logic().GetTitleText());
@@ -114,6 +118,7 @@ TEST(HudDrawing, TitleNamesTheGameLabOnTheMenuAndTheExperimentsPlaceOnTheBoard)
 
 TEST(HudDrawing, TheCursorStaysWhenThePickRayRunsAlongTheBoard)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("hud_cursor");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -138,6 +143,7 @@ TEST(HudDrawing, TheCursorStaysWhenThePickRayRunsAlongTheBoard)
 
 TEST(HudDrawing, PickingATargetDrawsALineFromTheSelectionToTheCursorAndHidesTheRing)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("hud_target_picking");
     ASSERT_EQ(1, run.Start()) << run.Log();
     CTIMGame& logic = run.Logic();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "LevelRecordFixture.h"
 #include "TIMGameFixture.h"
 #include "core/CStringTable.h"
@@ -335,6 +336,7 @@ TEST_F(LabFilesTest, RecordWidthIsReadFromTheRecord)
 // level, and reading a lab gives the level the lab's width.
 TEST(TIMGameLabs, DeletingTheCurrentExperimentClearsTheLevel)
 {
+    SKIP_WITHOUT_RUN_DATA();
     gametest::CGameWorld world("timgame_labs");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);
