@@ -215,6 +215,7 @@ CTIMGame::CTIMGame(ITIMApplication* pApp) : m_pApp(pApp)
 
 CTIMGame::~CTIMGame()
 {
+    WriteBackSolvedLab();
     CSoundDevice* pDevice = m_pApp ? m_pApp->GetSoundDevice() : nullptr;
     if (pDevice) {
         pDevice->StopSound(m_pMusic.get(), 1);
@@ -792,6 +793,15 @@ void CTIMGame::PrepareLevelDone(int bOwnSolution, int nPraise)
 {
     m_bLevelDoneOwn = bOwnSolution ? 1 : 0;
     m_nLevelDonePraise = nPraise < 0 ? 0 : (nPraise > 2 ? 2 : nPraise);
+}
+
+void CTIMGame::WriteBackSolvedLab()
+{
+    // An experiment solved before the level-done dialog was answered keeps
+    // its passed mark: the game ends, the lab is written first.
+    if (!m_bInitialised || !m_pLevel || !m_pLevel->IsSolved()) return;
+    if (m_pLabs->GetHeldLab() != CLabFiles::kGameLab) return;
+    if (!RewriteLabFile()) Log("Game: the solved experiment's lab could not be written back\n");
 }
 
 void CTIMGame::MarkExperimentPassed()

@@ -139,6 +139,9 @@ public:
     // --- Lab operations ------------------------------------------------------------
     int WriteLabFile() override;
     int RewriteLabFile();
+    // At the end of the game: the game lab is written back when the level's
+    // solved flag is set (the destructor runs it; a second call writes again).
+    void WriteBackSolvedLab();
     int LoadLab();
     int ReloadLab();
     int ExportExperiment(const char* pszName, CWorldChunk* pChunk);

@@ -46,6 +46,13 @@ public:
         m_pChunk = m_pGame->GetContent()->GetChunk(nIndex);
     }
     CTIMGame* Game() const { return m_pGame; }
+    // The game ends as at shut-down; the folder with the lab stays.
+    void EndGame()
+    {
+        m_world.DeleteGame();
+        m_pGame = nullptr;
+    }
+    std::string LabFile() const { return m_world.File(std::string("data/labs/") + kLabName + ".cml"); }
     CTIMLevel* Level() const { return m_pGame->GetLevel(); }
     M3DOMScene* Scene() const { return m_world.Manager()->GetScene(); }
 

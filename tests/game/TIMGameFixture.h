@@ -123,6 +123,8 @@ public:
         return m_pGame->Init() ? m_pGame.get() : nullptr;
     }
     CTIMGame* Game() const { return m_pGame.get(); }
+    // The game ends (its destructor runs); the folder stays.
+    void DeleteGame() { m_pGame.reset(); }
     M3DOM* Manager() const { return m_pManager.get(); }
     CGfxHandler* Gfx() { return &m_gfx; }
     CFakeApplication& App() { return m_app; }
