@@ -132,6 +132,30 @@ TEST(GameApplication, ClosingTheWindowDuringTheLoadingScreenEndsTheWait)
     EXPECT_EQ(1, run.Stop());
 }
 
+TEST(GameApplication, AWindowCloseWithNothingUnsavedEndsTheMainLoopAtOnce)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    for (const int bInTheLab : {0, 1}) {
+        SCOPED_TRACE(bInTheLab ? "an unchanged experiment in the lab" : "the start menu");
+        CHeadlessRun run("game_app_close");
+        ASSERT_EQ(1, run.Start()) << run.Log();
+        if (bInTheLab) {
+            ASSERT_EQ(1, run.Logic().EnterLabMode());
+        }
+        run.Frame();
+        run.Viewport().PostMessage(CViewportNull::kMessageClose);
+        // Should the close be held up, the loop still ends (after frames).
+        const int nIdleBefore = run.Viewport().GetIdleCount();
+        run.Viewport().SetQuitAfterIdle(20);
+        run.Game().MainLoop();
+        EXPECT_TRUE(run.Viewport().IsQuitRequested());
+        EXPECT_EQ(nIdleBefore, run.Viewport().GetIdleCount()) << "no frame after the close";
+        EXPECT_EQ(std::string::npos, run.Log().find("waits for the save question")) << run.Log();
+        EXPECT_EQ(1, run.Stop());
+        EXPECT_NE(std::string::npos, run.Read("config/config.vsc").find("[Config]"));
+    }
+}
+
 TEST(GameApplication, ThePauseKeyActsOnlyOffTheStartMenuAndStopsTheGameTime)
 {
     SKIP_WITHOUT_RUN_DATA();
