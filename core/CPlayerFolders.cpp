@@ -59,8 +59,8 @@ int CPlayerFolders::Resolve(CLogFile* pLog)
     const std::string config = BaseFolder("XDG_CONFIG_HOME", ".config/");
     const std::string data = BaseFolder("XDG_DATA_HOME", ".local/share/");
     if (config.empty() || data.empty()) {
-        LogLine(pLog, "Player folders: neither %s nor HOME is set: the player's files have no place%s\n",
-                kHomeVariable);
+        if (pLog) pLog->Printf("Player folders: neither %s nor HOME is set: the player's files have no place\n",
+                               kHomeVariable);
         m_configFolder.clear();
         m_dataFolder.clear();
         return 0;

@@ -284,7 +284,10 @@ void CBaseGame::PaceFrame()
     const auto now = std::chrono::steady_clock::now();
     if (m_pInputDevice && m_pInputDevice->GetEventCount() > 0) m_lastInput = now;
     const int bIdle = now - m_lastInput > std::chrono::duration<double>(kIdleAfterSeconds) && IsIdleScreen();
-    const int nLimit = bIdle && m_nIdleFrameRateLimit > 0 ? m_nIdleFrameRateLimit : m_nFrameRateLimit;
+    int nLimit = m_nFrameRateLimit;
+    // Idle never draws faster than busy.
+    if (bIdle && m_nIdleFrameRateLimit > 0 && (nLimit <= 0 || m_nIdleFrameRateLimit < nLimit))
+        nLimit = m_nIdleFrameRateLimit;
     if (nLimit <= 0) return;
     const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(1.0 / nLimit));

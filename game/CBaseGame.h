@@ -1,8 +1,10 @@
 #pragma once
 // The engine's application base class. It owns the configuration sections of
-// "scripts/config/sysinit.vsc" ([System], [Sound]) and
-// "scripts/config/3dinit.vsc" ([3DInit]), the run's log, the timer, the
-// viewport, the render, sound and input devices and the root window.
+// "scripts/config/sysinit.vsc" ([System], [Sound]; shipped, read only) and
+// "3dinit.vsc" ([3DInit]; the player's copy in the config folder of the
+// player's folders, made from the shipped "scripts/config/3dinit.vsc" at the
+// first start), the run's log, the timer, the viewport, the render, sound
+// and input devices and the root window.
 //
 // An application derives from it, creates the concrete viewport and devices
 // in CreateViewport and CreateDevices, and overrides the Update, Render,

@@ -70,8 +70,10 @@ void CGameSettings::UseFolders(const CPlayerFolders& folders)
     if (!folders.IsResolved()) return;
     m_configFile = folders.ConfigFile("config.vsc");
     m_labsFile = folders.ConfigFile("labs.vsc");
-    if (m_experimentPath == m_defaultExperimentPath) m_experimentPath = Fit(folders.GetExperimentFolder().c_str(), kPathSize);
-    m_defaultExperimentPath = folders.GetExperimentFolder();
+    // A folder the player chose stays; the default moves with the folders.
+    const std::string experiments = folders.GetExperimentFolder();
+    if (m_experimentPath == m_defaultExperimentPath) m_experimentPath = Fit(experiments.c_str(), kPathSize);
+    m_defaultExperimentPath = experiments;
 }
 
 int CGameSettings::LoadConfig(const char* pszFile)
