@@ -108,6 +108,8 @@ const SScreenPoint kNewExperimentButton = {182 + 440 + 90, 94 + 112 + 16};
 // 360 wide, rows 22 pixels high).
 const SScreenPoint kOpenExperimentButton = {182 + 440 + 90, 94 + 70 + 16};
 const SScreenPoint kFirstExperimentRow = {182 + 48 + 120, 94 + 80 + 11};
+// The save question's "Nein" button, as the input box shows it in the window's middle.
+const SScreenPoint kSaveQuestionNo = {510, 456};
 
 std::string GameProgram() { return std::string(TEST_BINARY_DIR) + "/game"; }
 
@@ -555,6 +557,34 @@ TEST_F(GamePlay, ClosingTheWindowWithAnUnsavedPartAsksToSaveAndTheNextStartHasTh
     EXPECT_LT(DifferenceAround(reopened, placed, kFreePlace, 30), 0.05) << Log();
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
+}
+
+TEST_F(GamePlay, AnsweringNoToTheCloseQuestionEndsTheGameWithoutSaving)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    WaitForStartMenu(game, client);
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    Click(kNewExperimentButton);
+    MoveTo({300, 400});
+    playtest::Sleep(1.0);
+    const std::string lab = testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml"));
+    ASSERT_FALSE(lab.empty()) << "the first visit makes the lab";
+    Click(kCrateEntry);
+    Click(kFreePlace);
+    Click(kFreePlace, 3);
+    MoveTo({300, 600});
+    playtest::Sleep(0.5);
+
+    client.RequestClose(std::stoul(WindowId()));
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
+                                      kChangeSeconds))
+        << Log();
+    playtest::Sleep(1.0);
+    Click(kSaveQuestionNo);
+    ExpectCleanEnd(game);
+    EXPECT_EQ(lab, testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml"))) << "nothing was saved";
 }
 
 TEST_F(GamePlay, ClosingTheWindowDuringTheLoadingScreenQuitsCleanly)
