@@ -9,18 +9,27 @@
 #include "platform/CSoundDeviceNull.h"
 #include "platform/CViewport.h"
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
+#include <string>
 #include <utility>
 
 IMPLEMENT_ABSTRACT_CLASS(CBaseGame, CObject)
 
 namespace {
 
+// The resolution user-interface coordinates are stated in, unless configured.
+constexpr int kDefaultBaseWidth = 640;
+constexpr int kDefaultBaseHeight = 480;
+
+// The file a warning names: the player's 3dinit.vsc, or the shipped sysinit.vsc.
+std::string s_3DInitPath = CBaseGame::k3DInitFile;
+
 // Numbers of the configuration are floats, truncated to int where an int is meant.
 int ReadInt(CValueScript& section, const char* pszKey, int nDefault)
 {
-    const char* pszFile =
-        StrEqual(section.GetName(), "3DInit") ? CBaseGame::k3DInitFile : CBaseGame::kSysInitFile;
+    const char* pszFile = StrEqual(section.GetName(), "3DInit") ? s_3DInitPath.c_str() : CBaseGame::kSysInitFile;
     return ScriptNumberToInt(section.GetValue(pszKey, static_cast<float>(nDefault)), nDefault, INT32_MIN,
                              INT32_MAX, pszFile, pszKey);
 }
@@ -78,10 +87,13 @@ int CBaseGame::Init()
     if (!m_pInputDevice || !m_pInputDevice->Init(m_hInstance, m_pViewport, m_pLog, m_bInputExclusive))
         return 0;
     if (!StartRenderDevice(nWidth, nHeight)) return 0;
+    m_nFrameRateLimit = ReadInt(m_3DSection, "FrameRateLimit", kDefaultFrameRateLimit);
+    m_nIdleFrameRateLimit = ReadInt(m_3DSection, "IdleFrameRateLimit", kDefaultIdleFrameRateLimit);
+    m_lastInput = std::chrono::steady_clock::now();
     if (!StartSoundDevice()) return 0;
 
-    m_fBaseWidth = m_systemSection.GetValue("ResBaseX", 640.0f);
-    m_fBaseHeight = m_systemSection.GetValue("ResBaseY", 480.0f);
+    m_fBaseWidth = static_cast<float>(ReadInt(m_systemSection, "ResBaseX", kDefaultBaseWidth));
+    m_fBaseHeight = static_cast<float>(ReadInt(m_systemSection, "ResBaseY", kDefaultBaseHeight));
     ApplyScale(nWidth, nHeight);
 
     m_bDeviceReady = 1;
@@ -100,14 +112,29 @@ int CBaseGame::LoadConfiguration(CStr* pAppName)
     m_pLog->Open(LogFileName(pAppName->GetText()).GetText());
     SetScriptNumberLog(m_pLog);
     CValueScript::SetLog(m_pLog);
+    PreparePlayerFolders();
 
     Log("CBaseGame::Init - Start\n");
     Log("\tLoading System-Init-Script .. ");
     if (!LogOutcome(bSystemLoaded)) return 0;
     Log("\tLoading 3D-Init-Script ..");
-    if (!LogOutcome(m_3DSection.Load(k3DInitFile, "3DInit"))) return 0;
+    if (!LogOutcome(m_3DSection.Load(m_3DInitPath.c_str(), "3DInit"))) return 0;
     Log("\tLoading System-Sound-Script .. ");
     return LogOutcome(m_soundSection.Load(kSysInitFile, "Sound"));
+}
+
+// The player's settings live in their own folder, made from the shipped
+// defaults at the first start; without one, the shipped files serve as before.
+void CBaseGame::PreparePlayerFolders()
+{
+    if (!m_playerFolders.IsResolved()) m_playerFolders.Resolve(m_pLog);
+    if (m_playerFolders.Prepare(m_pLog)) {
+        m_3DInitPath = m_playerFolders.ConfigFile(k3DInitName);
+    } else {
+        Log("CBaseGame::Init - the player's folders are not there: the shipped settings are used\n");
+        m_3DInitPath = k3DInitFile;
+    }
+    s_3DInitPath = m_3DInitPath;
 }
 
 // Creates the viewport and its window, then the devices, logging each step.
@@ -202,8 +229,8 @@ int CBaseGame::Exit()
     // A section that never loaded is never written back; a failed write is
     // reported but the shut-down goes on.
     int nResult = 1;
-    if (m_3DSection.IsLoaded() && !m_3DSection.Save(k3DInitFile)) {
-        Log("CBaseGame::Exit - writing scripts/config/3dinit.vsc failed\n");
+    if (m_3DSection.IsLoaded() && !m_3DSection.Save(m_3DInitPath.c_str())) {
+        if (m_pLog) m_pLog->Printf("CBaseGame::Exit - writing %s failed\n", m_3DInitPath.c_str());
         nResult = 0;
     }
 
@@ -245,7 +272,28 @@ void CBaseGame::MainLoop()
     while (m_pViewport && !m_pViewport->IsQuitRequested()) {
         if (m_pViewport->ProcessMessage()) continue;
         Frame();
+        PaceFrame();
     }
+}
+
+// Waits out the rest of the frame's share of a second, on the wall clock
+// (the timer may be a test's). With the display's refresh in force the
+// present has waited already and nothing is left to wait.
+void CBaseGame::PaceFrame()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (m_pInputDevice && m_pInputDevice->GetEventCount() > 0) m_lastInput = now;
+    const int bIdle = now - m_lastInput > std::chrono::duration<double>(kIdleAfterSeconds) && IsIdleScreen();
+    int nLimit = m_nFrameRateLimit;
+    // Idle never draws faster than busy.
+    if (bIdle && m_nIdleFrameRateLimit > 0 && (nLimit <= 0 || m_nIdleFrameRateLimit < nLimit))
+        nLimit = m_nIdleFrameRateLimit;
+    if (nLimit <= 0) return;
+    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / nLimit));
+    const auto next = m_lastPacedFrame + interval;
+    if (now < next && next - now <= interval) std::this_thread::sleep_until(next);
+    m_lastPacedFrame = std::chrono::steady_clock::now();
 }
 
 int CBaseGame::Frame()

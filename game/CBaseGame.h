@@ -1,8 +1,10 @@
 #pragma once
 // The engine's application base class. It owns the configuration sections of
-// "scripts/config/sysinit.vsc" ([System], [Sound]) and
-// "scripts/config/3dinit.vsc" ([3DInit]), the run's log, the timer, the
-// viewport, the render, sound and input devices and the root window.
+// "scripts/config/sysinit.vsc" ([System], [Sound]; shipped, read only) and
+// "3dinit.vsc" ([3DInit]; the player's copy in the config folder of the
+// player's folders, made from the shipped "scripts/config/3dinit.vsc" at the
+// first start), the run's log, the timer, the viewport, the render, sound
+// and input devices and the root window.
 //
 // An application derives from it, creates the concrete viewport and devices
 // in CreateViewport and CreateDevices, and overrides the Update, Render,
@@ -14,9 +16,13 @@
 // (MeasureFrameTime, at the start of each application update); SkipFrameTime
 // clears it so that the frame after a long load repeats the previous step.
 #include "core/CObject.h"
+#include "core/CPlayerFolders.h"
 #include "core/CTimer.h"
 #include "core/CValueScript.h"
 #include "gui/IWndApplication.h"
+
+#include <chrono>
+#include <string>
 
 class CInputDevice;
 class CLogFile;
@@ -29,7 +35,10 @@ class CBaseGame : public CObject, public IWndApplication {
     DECLARE_ABSTRACT_CLASS()
 public:
     static constexpr const char* kSysInitFile = "scripts/config/sysinit.vsc";
+    // The shipped default; the player's copy of the same name lies in the
+    // config folder of the player's folders.
     static constexpr const char* k3DInitFile = "scripts/config/3dinit.vsc";
+    static constexpr const char* k3DInitName = "3dinit.vsc";
 
     CBaseGame();
     // Runs Exit (which does nothing when it already ran).
@@ -93,8 +102,20 @@ public:
     // --- Loop and frame --------------------------------------------------------
 
     // Until the viewport asks to quit: one waiting message, or one frame when
-    // none waits.
+    // none waits. Frames are held to the [3DInit] "FrameRateLimit" per second
+    // (0: as fast as they come), so that the game does not keep a core busy
+    // where the display's refresh ("VSync") does not pace the present; after
+    // kIdleAfterSeconds without input on a screen where nothing the player
+    // watches needs it (IsIdleScreen), to "IdleFrameRateLimit". The fixed
+    // tick of the update is not touched: a slower frame runs more ticks.
     void MainLoop();
+    static constexpr int kDefaultFrameRateLimit = 60;
+    static constexpr int kDefaultIdleFrameRateLimit = 10;
+    static constexpr double kIdleAfterSeconds = 3.0;
+    int GetFrameRateLimit() const { return m_nFrameRateLimit; }
+    int GetIdleFrameRateLimit() const { return m_nIdleFrameRateLimit; }
+    // 1 where the idle frame rate is enough (base: every screen).
+    virtual int IsIdleScreen() { return 1; }
     // One frame: timer, frames per second, Update, Render, Present. Answers the
     // render device's Present.
     int Frame();
@@ -123,6 +144,13 @@ public:
     CValueScript& Get3DSection() { return m_3DSection; }
     CValueScript& GetSoundSection() { return m_soundSection; }
 
+    // Where the player's files live. Init resolves them from the environment
+    // unless they were set before (and makes them, from the shipped defaults).
+    void SetPlayerFolders(const CPlayerFolders& folders) { m_playerFolders = folders; }
+    const CPlayerFolders& GetPlayerFolders() const { return m_playerFolders; }
+    // The 3dinit.vsc this run reads and writes.
+    const char* Get3DInitPath() const { return m_3DInitPath.c_str(); }
+
     // The clock of the timer that Init creates (tests inject their own); also
     // applied at once to an existing timer. An empty source is the system clock.
     void SetClockSource(CTimer::ClockSource source);
@@ -138,6 +166,8 @@ private:
     void Log(const char* pszText);
     int LogOutcome(int bOk);
     int LoadConfiguration(CStr* pAppName);
+    void PreparePlayerFolders();
+    void PaceFrame();
     int CreateWindowAndDevices(const char* pszTitle, int nWidth, int nHeight);
     int StartRenderDevice(int nWidth, int nHeight);
     int StartSoundDevice();
@@ -171,5 +201,11 @@ private:
     float m_fTimeStep = 0.0f;
 
     CTimer::ClockSource m_clockSource;
+    CPlayerFolders m_playerFolders;
+    int m_nFrameRateLimit = 0;
+    int m_nIdleFrameRateLimit = 0;
+    std::chrono::steady_clock::time_point m_lastInput;
+    std::chrono::steady_clock::time_point m_lastPacedFrame;
+    std::string m_3DInitPath = k3DInitFile;
     int m_bExitDone = 1;
 };

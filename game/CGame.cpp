@@ -98,6 +98,11 @@ void CGame::LogLine(const char* pszText)
     if (CLogFile* pLog = CBaseGame::GetLog()) pLog->Write(pszText);
 }
 
+void CGame::LogPath(const char* pszFormat, const std::string& path)
+{
+    if (CLogFile* pLog = CBaseGame::GetLog()) pLog->Printf(pszFormat, path.c_str());
+}
+
 int CGame::LogOutcome(int bOk, const char* pszOk, const char* pszFailed)
 {
     LogLine(bOk ? pszOk : pszFailed);
@@ -176,6 +181,7 @@ int CGame::Init()
     LogLine("\tOK\n");
     LogLine("Game::Init -------- End\n");
     if (!InitGameLogic()) return 0;
+    if (GetViewport()) GetViewport()->SetCloseHandler(this);
     WaitForLoadingScreen();
     StartCD();
     m_pLoadingGfx->Clear();
@@ -213,6 +219,7 @@ int CGame::InitLoadingGfx()
 
 int CGame::LoadConfiguration()
 {
+    m_settings.UseFolders(GetPlayerFolders());
     if (!m_settings.LoadConfig()) return 0;
     ApplyCursor();
     return m_settings.LoadLabs();
@@ -532,6 +539,27 @@ void CGame::GetPointer(int* pX, int* pY)
     if (pY) *pY = m_nMouseY;
 }
 
+int CGame::OnCloseRequest()
+{
+    // A lost window cannot show a question: the game ends at once.
+    if (GetViewport() && GetViewport()->IsWindowLost()) return 0;
+    if (!m_pGameLogic || !m_pGameLogic->AskBeforeQuit()) return 0;
+    LogLine("Game: the close request waits for the save question\n");
+    return 1;
+}
+
+int CGame::IsIdleScreen()
+{
+    const CTIMLevel* pLevel = m_pGameLogic ? m_pGameLogic->GetLevel() : nullptr;
+    return !pLevel || !pLevel->IsRunning();
+}
+
+const char* CGame::GetOwnLabFolder() const
+{
+    m_ownLabFolder = GetPlayerFolders().IsResolved() ? GetPlayerFolders().GetLabFolder() : std::string();
+    return m_ownLabFolder.empty() ? nullptr : m_ownLabFolder.c_str();
+}
+
 const CStringTable* CGame::GetStringTable() const { return m_pGameLogic ? &m_pGameLogic->GetStrings() : nullptr; }
 
 // --- Exit ----------------------------------------------------------------------------------------
@@ -549,6 +577,7 @@ void CGame::DeleteGameObjects()
 {
     // The game logic stops its speech and music itself; what points into the
     // graphics goes before the graphics. The desktop forgets its host first.
+    if (GetViewport()) GetViewport()->SetCloseHandler(nullptr);
     if (m_pDesktop) m_pDesktop->SetHost(nullptr);
     if (m_pGameLogic) m_pGameLogic->SetDialogs(nullptr);
     m_pFlowDialogs.reset();
@@ -571,12 +600,12 @@ int CGame::SaveSettings()
     int bOk = 1;
     if (!m_settings.IsConfigLoaded()) LogLine("Game::Exit - config.vsc was not loaded: not written back\n");
     if (!m_settings.SaveConfig()) {
-        LogLine("Game::Exit - writing scripts/config/config.vsc failed\n");
+        LogPath("Game::Exit - writing %s failed\n", m_settings.GetConfigFile());
         bOk = 0;
     }
     if (!m_settings.IsLabsLoaded()) LogLine("Game::Exit - labs.vsc was not loaded: not written back\n");
     if (!m_settings.SaveLabs()) {
-        LogLine("Game::Exit - writing scripts/config/labs.vsc failed\n");
+        LogPath("Game::Exit - writing %s failed\n", m_settings.GetLabsFile());
         bOk = 0;
     }
     return bOk;

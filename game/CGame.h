@@ -27,6 +27,7 @@
 // reach the application through IDialogApplication, which is implemented
 // here as well.
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "game/CTickClock.h"
 #include "game/ITIMApplication.h"
 #include "game/dialogs/IDialogApplication.h"
+#include "platform/IViewportCloseHandler.h"
 
 class CCamera;
 class CCDAudio;
@@ -50,7 +52,7 @@ class CVectorFont;
 class CWndDesktop;
 class M3DOM;
 
-class CGame : public CBaseGame, public ITIMApplication, public IDialogApplication {
+class CGame : public CBaseGame, public ITIMApplication, public IDialogApplication, public IViewportCloseHandler {
     DECLARE_CLASS()
 public:
     // Desktop child ids of the script-built dialogs.
@@ -162,6 +164,12 @@ public:
     const char* GetUserName() override { return m_settings.GetUserName(); }
     const char* GetLabNameGame() override { return m_settings.GetLabNameGame(); }
     const char* GetLabNameEditor() override { return m_settings.GetLabNameEditor(); }
+    const char* GetOwnLabFolder() const override;
+    // The window's close request: the editor's save question first, when
+    // the experiment has unsaved changes.
+    int OnCloseRequest() override;
+    // A running experiment is watched at the full frame rate.
+    int IsIdleScreen() override;
     const double* GetClock() override { return &m_dMainTime; }
     void SkipFrameTime() override { CBaseGame::SkipFrameTime(); }
     void ResetSimulationTime() override { m_dGameTime = 0.0; }
@@ -229,6 +237,7 @@ private:
     void StartCD();
     void ApplySound();
     void LogLine(const char* pszText);
+    void LogPath(const char* pszFormat, const std::string& path);
     int LogOutcome(int bOk, const char* pszOk, const char* pszFailed);
     // Takes the window's waiting messages; 1 when the program is asked to end.
     int PumpMessages();
@@ -289,6 +298,7 @@ private:
     CVectorFont* m_pMenuFont = nullptr;
     CTexture2D* m_pMenuFontTexture = nullptr;
     CGameSettings m_settings;
+    mutable std::string m_ownLabFolder;
     int m_bPaused = 0;
     int m_bWindowActive = 1;
     int m_bDeviceReady = 1;

@@ -1,7 +1,9 @@
 #include "game/CGameDevices.h"
 
 #include "core/CLogFile.h"
+#include "core/CheckedConvert.h"
 #include "core/CValueScript.h"
+#include "game/CBaseGame.h"
 #include "graphics/CRenderDeviceGL.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "platform/CInputDeviceSDL.h"
@@ -11,12 +13,15 @@
 #include "platform/CViewportNull.h"
 #include "platform/CViewportSDL.h"
 
+#include <climits>
+
 namespace {
 
 // The [3DInit] keys and defaults the base game starts its render device with.
 int Read(CValueScript& section, const char* pszKey, int nDefault)
 {
-    return static_cast<int>(section.GetValue(pszKey, static_cast<float>(nDefault)));
+    return ScriptNumberToInt(section.GetValue(pszKey, static_cast<float>(nDefault)), nDefault, INT_MIN, INT_MAX,
+                             CBaseGame::k3DInitFile, pszKey);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "game/CGameSettings.h"
 
+#include "core/CheckedConvert.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -28,22 +30,14 @@ constexpr const char* kEditorLabKey = "LabNameEditor";
 
 int InTable(int nSetting) { return nSetting >= 0 && nSetting < CGameSettings::kSettingCount; }
 
-// A configured number as an int: truncated, and held to the int range so
-// that a huge value in the file cannot overflow the conversion.
-int ToInt(float fValue)
-{
-    if (!(fValue == fValue)) return 0;
-    if (fValue >= static_cast<float>(INT_MAX)) return INT_MAX;
-    if (fValue <= static_cast<float>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(fValue);
-}
 
 } // namespace
 
 CGameSettings::CGameSettings()
 {
     for (int i = 0; i < kSettingCount; ++i) m_anSettings[i] = kSettings[i].nDefault;
-    m_experimentPath = Fit(DefaultExperimentPath().c_str(), kPathSize);
+    m_defaultExperimentPath = DefaultExperimentPath();
+    m_experimentPath = Fit(m_defaultExperimentPath.c_str(), kPathSize);
     m_userName = kDefaultUserName;
     m_labNameGame = kDefaultGameLab;
     m_labNameEditor = kDefaultEditorLab;
@@ -71,12 +65,25 @@ std::string CGameSettings::DefaultExperimentPath()
     return path;
 }
 
+void CGameSettings::UseFolders(const CPlayerFolders& folders)
+{
+    if (!folders.IsResolved()) return;
+    m_configFile = folders.ConfigFile("config.vsc");
+    m_labsFile = folders.ConfigFile("labs.vsc");
+    // A folder the player chose stays; the default moves with the folders.
+    const std::string experiments = folders.GetExperimentFolder();
+    if (m_experimentPath == m_defaultExperimentPath) m_experimentPath = Fit(experiments.c_str(), kPathSize);
+    m_defaultExperimentPath = experiments;
+}
+
 int CGameSettings::LoadConfig(const char* pszFile)
 {
+    if (!pszFile) pszFile = m_configFile.c_str();
     if (!m_config.Load(pszFile, kConfigSection)) return 0;
     for (int i = 0; i < kSettingCount; ++i)
-        m_anSettings[i] = ToInt(m_config.GetValue(kSettings[i].pszKey, static_cast<float>(kSettings[i].nDefault)));
-    const std::string defaultPath = DefaultExperimentPath();
+        m_anSettings[i] = ScriptNumberToInt(m_config.GetValue(kSettings[i].pszKey, static_cast<float>(kSettings[i].nDefault)),
+                                            kSettings[i].nDefault, INT_MIN, INT_MAX, pszFile, kSettings[i].pszKey);
+    const std::string& defaultPath = m_defaultExperimentPath;
     const char* pszPath = m_config.GetString(kPathKey, defaultPath.c_str());
     SetExperimentPath(pszPath && *pszPath ? pszPath : defaultPath.c_str());
     SetUserName(m_config.GetString(kUserKey, kDefaultUserName));
@@ -86,6 +93,7 @@ int CGameSettings::LoadConfig(const char* pszFile)
 
 int CGameSettings::LoadLabs(const char* pszFile)
 {
+    if (!pszFile) pszFile = m_labsFile.c_str();
     if (!m_labs.Load(pszFile, kLabsSection)) return 0;
     SetLabNameGame(m_labs.GetString(kGameLabKey, kDefaultGameLab));
     SetLabNameEditor(m_labs.GetString(kEditorLabKey, kDefaultEditorLab));
@@ -94,6 +102,7 @@ int CGameSettings::LoadLabs(const char* pszFile)
 
 int CGameSettings::SaveConfig(const char* pszFile)
 {
+    if (!pszFile) pszFile = m_configFile.c_str();
     if (!m_config.IsLoaded()) return 1;
     for (int i = 0; i < kSettingCount; ++i)
         m_config.SetValue(kSettings[i].pszKey, static_cast<float>(m_anSettings[i]));
@@ -105,6 +114,7 @@ int CGameSettings::SaveConfig(const char* pszFile)
 
 int CGameSettings::SaveLabs(const char* pszFile)
 {
+    if (!pszFile) pszFile = m_labsFile.c_str();
     if (!m_labs.IsLoaded()) return 1;
     m_labs.SetString(kGameLabKey, m_labNameGame.c_str());
     m_labs.SetString(kEditorLabKey, m_labNameEditor.c_str());

@@ -1,8 +1,9 @@
 #pragma once
-// The player's settings: section [Config] of "scripts/config/config.vsc"
-// (sixteen numbers, the experiment folder, the user name and the CD drive)
-// and section [Labs] of "scripts/config/labs.vsc" (the names of the game's
-// lab and the editor's lab).
+// The player's settings: section [Config] of "config.vsc" (sixteen numbers,
+// the experiment folder, the user name and the CD drive) and section [Labs]
+// of "labs.vsc" (the names of the game's lab and the editor's lab). Both
+// files lie in the player's config folder once UseFolders named it (see
+// CPlayerFolders), else below the working directory as shipped.
 //
 // Load reads every key in table order with its default, so that a key the
 // file lacks is added and written back by the next Save; numbers are read as
@@ -12,6 +13,7 @@
 // IsLabsLoaded, so that a damaged file is not replaced by defaults.
 #include <string>
 
+#include "core/CPlayerFolders.h"
 #include "core/CValueScript.h"
 #include "game/dialogs/CSettingIndex.h"
 
@@ -35,6 +37,13 @@ public:
     static constexpr const char* kExperimentFolder = "/data/experiments";
 
     CGameSettings();
+
+    // Reads and writes the files of the player's config folder from now on,
+    // and makes the player's experiments folder the default "IEPath".
+    // Unresolved folders change nothing.
+    void UseFolders(const CPlayerFolders& folders);
+    const char* GetConfigFile() const { return m_configFile.c_str(); }
+    const char* GetLabsFile() const { return m_labsFile.c_str(); }
     CGameSettings(const CGameSettings&) = delete;
     CGameSettings& operator=(const CGameSettings&) = delete;
 
@@ -45,14 +54,16 @@ public:
     // Reads [Config]: the numbers in table order, then "IEPath" (an empty
     // value becomes the default folder), "UserName" and "CDDrive". 0 when the
     // file cannot be read; every setting keeps its default then.
-    int LoadConfig(const char* pszFile = kConfigFile);
-    // Reads [Labs]: "LabNameGame" and "LabNameEditor". 0 when the file cannot be read.
-    int LoadLabs(const char* pszFile = kLabsFile);
+    // A null file is GetConfigFile().
+    int LoadConfig(const char* pszFile = nullptr);
+    // Reads [Labs]: "LabNameGame" and "LabNameEditor". 0 when the file cannot
+    // be read. A null file is GetLabsFile().
+    int LoadLabs(const char* pszFile = nullptr);
     // Writes the settings into the section and saves it. 1 when written, or
     // when the section never loaded (then nothing is written); 0 when the
     // write failed.
-    int SaveConfig(const char* pszFile = kConfigFile);
-    int SaveLabs(const char* pszFile = kLabsFile);
+    int SaveConfig(const char* pszFile = nullptr);
+    int SaveLabs(const char* pszFile = nullptr);
     int IsConfigLoaded() const { return m_config.IsLoaded(); }
     int IsLabsLoaded() const { return m_labs.IsLoaded(); }
 
@@ -72,13 +83,18 @@ public:
     const char* GetCDDrive() const { return m_cdDrive.c_str(); }
 
     // The working directory followed by kExperimentFolder, backslashes
-    // turned into "/".
+    // turned into "/": the default before UseFolders.
     static std::string DefaultExperimentPath();
+    // The folder an empty "IEPath" stands for.
+    const std::string& GetDefaultExperimentPath() const { return m_defaultExperimentPath; }
 
 private:
     // The text held to nSize - 1 characters (null counts as empty).
     static std::string Fit(const char* pszText, int nSize);
 
+    std::string m_configFile = kConfigFile;
+    std::string m_labsFile = kLabsFile;
+    std::string m_defaultExperimentPath;
     CValueScript m_config;
     CValueScript m_labs;
     int m_anSettings[kSettingCount] = {};

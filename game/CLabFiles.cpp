@@ -9,6 +9,7 @@
 #include "gui/CMessageList.h"
 #include "simulation/CWorldChunk.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
@@ -56,6 +57,21 @@ void CLabFiles::SetLabNames(const char* pszGameLab, const char* pszEditorLab)
     m_gameLab = pszGameLab ? pszGameLab : "";
     m_editorLab = pszEditorLab ? pszEditorLab : "";
 }
+
+void CLabFiles::SetLabFolders(const char* pszShippedFolder, const char* pszOwnFolder)
+{
+    m_shippedFolder = pszShippedFolder ? pszShippedFolder : "";
+    m_ownFolder = pszOwnFolder ? pszOwnFolder : "";
+}
+
+std::string CLabFiles::FolderOfLab(const std::string& labName) const
+{
+    std::error_code error;
+    const std::string own = OwnFolder() + labName + m_pContent->GetExtension();
+    return std::filesystem::exists(own, error) ? OwnFolder() : m_shippedFolder;
+}
+
+std::string CLabFiles::GetEditorLabPath() const { return OwnFolder() + m_editorLab + m_pContent->GetExtension(); }
 
 void CLabFiles::SetUserName(const char* pszUserName)
 {
@@ -122,6 +138,7 @@ int CLabFiles::WriteLabFile()
         Log("The editor lab '%s' is not written: the container does not hold it\n", m_editorLab.c_str());
         return 0;
     }
+    UseFolder(OwnFolder());
     return m_pContent->Write(m_editorLab.c_str(), m_aOwnHeader, CWorldContent::kHeaderSize, kScriptKey) > 0;
 }
 
@@ -131,6 +148,8 @@ int CLabFiles::RewriteLabFile()
         Log("The game lab '%s' is not written: the container does not hold it\n", m_gameLab.c_str());
         return 0;
     }
+    // The shipped lab stays as shipped; the player's copy keeps the marks.
+    UseFolder(OwnFolder());
     return m_pContent->Write(m_gameLab.c_str(), m_aReadHeader, CWorldContent::kHeaderSize, kScriptKey) > 0;
 }
 
@@ -149,6 +168,7 @@ int CLabFiles::LoadLab()
     m_eHeld = kNoLab;
     m_lastBackup.clear();
     m_nSalvaged = 0;
+    UseFolder(OwnFolder());
     const std::string path = MakeLabPath(m_editorLab.c_str());
     std::error_code error;
     const int bExists = std::filesystem::exists(path, error) ? 1 : 0;
@@ -235,6 +255,7 @@ int CLabFiles::ReloadLab()
 {
     m_eHeld = kNoLab;
     m_nSalvaged = 0;
+    UseFolder(FolderOfLab(m_gameLab));
     if (m_pContent->Read(m_gameLab.c_str(), m_aReadHeader, CWorldContent::kHeaderSize, kScriptKey) <= 0) {
         NoticeF("'%s' %s", ShownLabName(m_pStrings, m_gameLab.c_str()), Text("could_not_be_load"));
         // What could be read stays playable; the container refuses to write it.
@@ -420,4 +441,20 @@ int CLabFiles::FillExperimentList(std::vector<SExperimentItem>* pItems) const
     return static_cast<int>(pItems->size());
 }
 
-int CLabFiles::ListLabs(std::vector<std::string>* pNames) const { return m_pContent->ListLabs(pNames); }
+int CLabFiles::ListLabs(std::vector<std::string>* pNames) const
+{
+    if (!pNames) return 0;
+    // The shipped labs and the player's own, each name once.
+    CWorldContent shipped, own;
+    shipped.SetDirectory(m_shippedFolder.c_str());
+    shipped.SetExtension(m_pContent->GetExtension());
+    own.SetDirectory(OwnFolder().c_str());
+    own.SetExtension(m_pContent->GetExtension());
+    std::vector<std::string> ownNames;
+    shipped.ListLabs(pNames);
+    own.ListLabs(&ownNames);
+    pNames->insert(pNames->end(), ownNames.begin(), ownNames.end());
+    std::sort(pNames->begin(), pNames->end());
+    pNames->erase(std::unique(pNames->begin(), pNames->end()), pNames->end());
+    return static_cast<int>(pNames->size());
+}

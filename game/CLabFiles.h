@@ -20,6 +20,12 @@
 //     when the file's FE FF mark disagrees with it; an experiment whose
 //     description cannot be brought to the lab's width is refused.
 //
+// Folders: the shipped labs (the game's own lab among them) are read from
+// the shipped folder and never written; the editor lab, new labs and the
+// game lab written back with its passed marks go to the player's own lab
+// folder, whose copy of a lab goes before the shipped one. Without an own
+// folder both are the shipped folder.
+//
 // Notices go to the timed message list as string-table texts (the key
 // itself when the table has none).
 #include <string>
@@ -61,6 +67,10 @@ public:
     void SetStrings(const CStringTable* pStrings) { m_pStrings = pStrings; }
     void SetMessages(CMessageList* pMessages) { m_pMessages = pMessages; }
     void SetLabNames(const char* pszGameLab, const char* pszEditorLab);
+    // Both folders end in "/"; null or empty own folder: the shipped one.
+    void SetLabFolders(const char* pszShippedFolder, const char* pszOwnFolder);
+    // The file the editor lab is read from and written to.
+    std::string GetEditorLabPath() const;
     const char* GetGameLabName() const { return m_gameLab.c_str(); }
     // The name a lab is shown under: the game's own lab (kDefaultGameLab)
     // under the string table's text of kGameLabNameKey, any other under its
@@ -114,10 +124,14 @@ public:
     // The width of the description inside a level record: 0 narrow, 1 wide,
     // -1 when the payload is no well-formed level record.
     static int ProbeRecordWidth(const CWorldChunk& chunk);
-    // The path of a lab file.
+    // The path of a lab file in the folder the container reads and writes now.
     std::string MakeLabPath(const char* pszLabName) const;
 
 private:
+    const std::string& OwnFolder() const { return m_ownFolder.empty() ? m_shippedFolder : m_ownFolder; }
+    // The own folder when it holds the lab, else the shipped one.
+    std::string FolderOfLab(const std::string& labName) const;
+    void UseFolder(const std::string& folder) { m_pContent->SetDirectory(folder.c_str()); }
     // The text of a string-table key, or the key.
     const char* Text(const char* pszKey) const;
     void Notice(const char* pszText);
@@ -147,6 +161,8 @@ private:
     CLogFile* m_pLog = nullptr;
     std::string m_gameLab = kDefaultGameLab;
     std::string m_editorLab = "Mein Labor";
+    std::string m_shippedFolder = "data/labs/";
+    std::string m_ownFolder;
     char m_aOwnHeader[CWorldContent::kHeaderSize] = {};
     char m_aReadHeader[CWorldContent::kHeaderSize] = {};
     ELab m_eHeld = kNoLab;

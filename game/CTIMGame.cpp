@@ -215,6 +215,7 @@ CTIMGame::CTIMGame(ITIMApplication* pApp) : m_pApp(pApp)
 
 CTIMGame::~CTIMGame()
 {
+    WriteBackSolvedLab();
     CSoundDevice* pDevice = m_pApp ? m_pApp->GetSoundDevice() : nullptr;
     if (pDevice) {
         pDevice->StopSound(m_pMusic.get(), 1);
@@ -341,6 +342,7 @@ int CTIMGame::Init()
     m_pContent->SetDirectory(kLabDirectory);
     m_pContent->SetExtension(kLabExtension);
     m_pLabs->SetLabNames(m_pApp->GetLabNameGame(), m_pApp->GetLabNameEditor());
+    m_pLabs->SetLabFolders(kLabDirectory, m_pApp->GetOwnLabFolder());
     pManager->GetScene()->Refresh();
     SelectElementBarTab(-1);
     StartMusic();
@@ -801,6 +803,15 @@ void CTIMGame::PrepareLevelDone(int bStoredShown, int nPraise)
 {
     m_bLevelDoneStored = bStoredShown ? 1 : 0;
     m_nLevelDonePraise = nPraise < 0 ? 0 : (nPraise > 2 ? 2 : nPraise);
+}
+
+void CTIMGame::WriteBackSolvedLab()
+{
+    // An experiment solved before the level-done dialog was answered keeps
+    // its passed mark: the game ends, the lab is written first.
+    if (!m_bInitialised || !m_pLevel || !m_pLevel->IsSolved()) return;
+    if (m_pLabs->GetHeldLab() != CLabFiles::kGameLab) return;
+    if (!RewriteLabFile()) Log("Game: the solved experiment's lab could not be written back\n");
 }
 
 void CTIMGame::MarkExperimentPassed()

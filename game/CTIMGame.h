@@ -142,6 +142,9 @@ public:
     // --- Lab operations ------------------------------------------------------------
     int WriteLabFile() override;
     int RewriteLabFile();
+    // At the end of the game: the game lab is written back when the level's
+    // solved flag is set (the destructor runs it; a second call writes again).
+    void WriteBackSolvedLab();
     int LoadLab();
     int ReloadLab();
     int ExportExperiment(const char* pszName, CWorldChunk* pChunk);
@@ -179,7 +182,9 @@ public:
         kCommandDeleteExperiment = 7,
         kCommandLeaveLab = 9,
         kCommandLeaveLabRestored = 10,
-        kCommandClearExperiment = 11
+        kCommandClearExperiment = 11,
+        // The window's close request while the experiment has unsaved changes.
+        kCommandQuitGame = 12
     };
     // Input-box kinds.
     enum { kInputSaveAs = 0, kInputRename = 2 };
@@ -224,6 +229,10 @@ public:
     // An editor level command; 1 when it asked to save first (the answer continues it).
     int RunLevelCommand(int nCommand);
     void AskSaveExperimentAs(int nCommand);
+    // The player asked the window to close: with unsaved changes in the
+    // editor the save question opens (saved or not, the program then ends)
+    // and 1 is answered; 0 when nothing needs asking and the program may end now.
+    int AskBeforeQuit();
     void AskRenameExperiment(CWorldChunk* pChunk);
     // A Yes/No question of a level command (the clear and exit buttons, deleting).
     void AskLevelCommand(int nCommand, const char* pszQuestionKey, const char* pszCaptionKey,

@@ -38,7 +38,7 @@ int CTIMGame::EnterEditor()
 {
     // The first start has no editor lab yet: LoadLab makes a new one, which
     // the second reading then opens.
-    const std::string path = std::string(kLabDirectory) + m_pApp->GetLabNameEditor() + kLabExtension;
+    const std::string path = m_pLabs->GetEditorLabPath();
     std::error_code error;
     const int bExisted = std::filesystem::exists(path, error) ? 1 : 0;
     int bLoaded = LoadLab();

@@ -316,6 +316,18 @@ void CTIMGame::AskSaveExperimentAs(int nCommand)
                                  kAllowedNameCharacters);
 }
 
+int CTIMGame::AskBeforeQuit()
+{
+    if (!m_bInitialised || !m_bLabMode) return 0;
+    // What is being carried or turned counts as placed, as for the save button.
+    EndEditAction();
+    FixSelectionPositions();
+    m_pLevel->DropSelection();
+    if (!m_pLevel->IsChanged()) return 0;
+    AskSaveExperimentAs(kCommandQuitGame);
+    return 1;
+}
+
 void CTIMGame::AskRenameExperiment(CWorldChunk* pChunk)
 {
     m_nPendingCommand = kCommandNone;
@@ -397,6 +409,11 @@ void CTIMGame::ContinueWithYes(int nCommand, CWorldChunk* pChunk)
     case kCommandLeaveLabRestored:
         RunLevelCommand(kCommandStartMenuRestored);
         break;
+    case kCommandQuitGame:
+        // A lab that could not be written keeps the game open with the work.
+        if (!SaveKeepingEdits()) return;
+        m_pApp->Quit(0);
+        break;
     case kCommandClearExperiment:
         m_pLevel->SetChanged(1);
         ForgetElementReferences();
@@ -423,6 +440,9 @@ void CTIMGame::ContinueWithNo(int nCommand)
     case kCommandChooser:
         if (m_pLevel->IsEdited() && m_pContent->GetCurrent()) DeleteExperiment(m_pContent->GetCurrent());
         OpenExperimentChooser();
+        break;
+    case kCommandQuitGame:
+        m_pApp->Quit(0);
         break;
     default:
         break;

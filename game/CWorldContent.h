@@ -44,7 +44,8 @@ public:
     static constexpr int kTagOffset = 50;
     static constexpr int kTagSize = 14;
     static constexpr int kNameSize = 80;
-    static constexpr int kPathSize = 128;
+    // Holds the player's lab folder, which lies below the home folder.
+    static constexpr int kPathSize = 1024;
     // Largest lab or experiment file read (256 MiB): with the cap on each
     // experiment's payload (CWorldChunk::kMaxPayloadSize) it bounds what a
     // stranger's file can make the game allocate. Real labs take kilobytes.

@@ -105,6 +105,8 @@ public:
     virtual void GetScreenScale(CScreenScale* pScale) const { (void)pScale; }
     // The shader handler (connections and highlights look shaders up in it); may be null.
     virtual CShaderHandler* GetShaderHandler() const { return nullptr; }
+    // The player's own lab folder (ending in "/"); null: the shipped lab folder.
+    virtual const char* GetOwnLabFolder() const { return nullptr; }
     // "IEPath": where the next import or export starts.
     virtual void SetImportExportPath(const char* pszFolder) { (void)pszFolder; }
     // The menu font and the texture a bitmap menu font is drawn with; may be null.

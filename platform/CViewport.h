@@ -8,7 +8,8 @@
 // sound while IsActive answers 0.
 //
 // Closing: RequestQuit (the base game's Quit) and a close request of the
-// window only set the quit flag, so that the frame in flight finishes and the
+// window (after the close handler, when there is one, let it through) only
+// set the quit flag, so that the frame in flight finishes and the
 // devices can shut down while the window still exists; the window itself is
 // destroyed by Destroy, which the base game's Exit calls after the render
 // device has shut down. Destroy accepts a window that is already gone.
@@ -16,6 +17,7 @@
 // This interface is platform-free: window and context are opaque pointers
 // whose meaning belongs to the implementation (CViewportSDL: the SDL window).
 #include "core/CObject.h"
+#include "platform/IViewportCloseHandler.h"
 
 #include <cstdint>
 
@@ -67,4 +69,20 @@ public:
     // Shows or hides the system's mouse pointer over the window (the game
     // may draw its own). Base: nothing.
     virtual void ShowSystemCursor(int bShow) { (void)bShow; }
+
+    // Who is asked on a close request (not owned; null: the request quits).
+    void SetCloseHandler(IViewportCloseHandler* pHandler) { m_pCloseHandler = pHandler; }
+    // 1 once the window was lost from outside the game (destroyed by another
+    // program); the quit flag is set with it.
+    virtual int IsWindowLost() { return 0; }
+
+protected:
+    // A close request: the handler may take it over, else the quit flag is set.
+    void OnCloseRequest()
+    {
+        if (!m_pCloseHandler || !m_pCloseHandler->OnCloseRequest()) RequestQuit();
+    }
+
+private:
+    IViewportCloseHandler* m_pCloseHandler = nullptr;
 };

@@ -78,6 +78,7 @@ intptr_t CViewportNull::HandleMessage(void* /*pWindow*/, uint32_t nMessage, uint
                                       intptr_t /*nParam2*/)
 {
     if (nMessage == kMessageQuit) m_bQuit = 1;
+    if (nMessage == kMessageClose) OnCloseRequest();
     return 0;
 }
 

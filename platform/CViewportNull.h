@@ -15,7 +15,8 @@
 
 class CViewportNull : public CViewport {
 public:
-    enum { kMessagePlain = 0, kMessageQuit = 1 };
+    // kMessageClose: the player's close request, as the window manager sends it.
+    enum { kMessagePlain = 0, kMessageQuit = 1, kMessageClose = 2 };
 
     CViewportNull() = default;
     ~CViewportNull() override;

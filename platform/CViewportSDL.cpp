@@ -1,6 +1,7 @@
 #include "platform/CViewportSDL.h"
 
 #include "core/CLogFile.h"
+#include "platform/CX11ErrorGuard.h"
 #include "platform/ViewportIcon.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ CViewportSDL::~CViewportSDL()
     listeners.swap(m_listeners);
     for (CListener* pListener : listeners) pListener->OnViewportGone();
     if (m_bVideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    CX11ErrorGuard::Uninstall();
 }
 
 void CViewportSDL::LogSDLError(const char* pszStep)
@@ -103,6 +105,10 @@ int CViewportSDL::Create(void* hInstance, int nWidth, int nHeight, int bFullscre
     SetIcon(kAppIconId);
     SetMode(nWidth, nHeight, bFullscreen);
     SDL_ShowWindow(m_pWindow);
+    const char* pszDriver = SDL_GetCurrentVideoDriver();
+    if (pszDriver && SDL_strcmp(pszDriver, "x11") == 0) CX11ErrorGuard::Install();
+    CX11ErrorGuard::Reset();
+    m_bWindowLost = 0;
     m_bQuit = 0;
     return 1;
 }
@@ -147,9 +153,18 @@ int CViewportSDL::Destroy()
     return 1;
 }
 
+void CViewportSDL::CheckWindowLost()
+{
+    if (!m_pWindow || m_bWindowLost || !CX11ErrorGuard::IsWindowLost()) return;
+    m_bWindowLost = 1;
+    m_bQuit = 1;
+    if (m_pLog) m_pLog->Write("CViewportSDL: the window was destroyed from outside; the game ends\n");
+}
+
 int CViewportSDL::ProcessMessage()
 {
     if (!m_bVideoStarted) return 0;
+    CheckWindowLost();
     // Pump, then take one event. SDL_PollEvent is not used: it answers "no
     // event" once per poll cycle even while pushed events wait, and a frame
     // must never run while a message is waiting.
@@ -176,19 +191,21 @@ void CViewportSDL::DispatchEvent(const SDL_Event& event)
 intptr_t CViewportSDL::HandleMessage(void* /*pWindow*/, uint32_t nMessage, uintptr_t nParam1,
                                      intptr_t nParam2)
 {
+    // The window manager's close button brings both events; the handler
+    // asks once and answers the second the same way.
     if (nMessage == SDL_QUIT) {
-        m_bQuit = 1;
+        OnCloseRequest();
     } else if (nMessage == SDL_WINDOWEVENT && nParam1 == SDL_WINDOWEVENT_CLOSE) {
         const SDL_Event* pEvent = reinterpret_cast<const SDL_Event*>(nParam2);
         // The window stays until the base game's exit destroys it.
-        if (!pEvent || pEvent->window.windowID == GetWindowID()) m_bQuit = 1;
+        if (!pEvent || pEvent->window.windowID == GetWindowID()) OnCloseRequest();
     }
     return 0;
 }
 
 int CViewportSDL::IsQuitRequested() { return m_bQuit; }
 
-int CViewportSDL::IsActive() { return m_pWindow != nullptr; }
+int CViewportSDL::IsActive() { return m_pWindow != nullptr && !m_bWindowLost; }
 
 void* CViewportSDL::GetWindowHandle() { return m_pWindow; }
 

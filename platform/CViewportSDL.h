@@ -8,7 +8,11 @@
 // GetWindow(). ProcessMessage takes exactly one SDL event per call and
 // dispatches it to every registered listener (the input device is one), then
 // handles it itself: a close request of the window and SDL_QUIT (which SDL
-// also makes from SIGINT and SIGTERM) set the quit flag.
+// also makes from SIGINT and SIGTERM) go to the close handler, and set the
+// quit flag unless it takes them over. On X, a window destroyed by another
+// program is noticed through the X errors it causes (CX11ErrorGuard): the
+// viewport then reports the window lost and sets the quit flag, and the
+// game ends the orderly way instead of being ended by Xlib.
 //
 // Only SDL's video and event subsystems are used, never its audio.
 #include "platform/CViewport.h"
@@ -60,6 +64,7 @@ public:
     void RequestQuit() override;
     // SDL hides the pointer only while it is over one of the program's windows.
     void ShowSystemCursor(int bShow) override;
+    int IsWindowLost() override { return m_bWindowLost; }
 
     SDL_Window* GetWindow() const { return m_pWindow; }
     // SDL's id of the window; 0 without one.
@@ -83,6 +88,8 @@ private:
     SDL_Window* OpenWindow(int nWidth, int nHeight, int bFullscreen);
     void SetGLAttributes(int nSamples);
     void LogSDLError(const char* pszStep);
+    // Notices a window that another program destroyed.
+    void CheckWindowLost();
 
     SDL_Window* m_pWindow = nullptr;
     void* m_hInstance = nullptr;
@@ -91,5 +98,6 @@ private:
     CLogFile* m_pLog = nullptr;
     int m_nMultiSamples = 0;
     int m_bVideoStarted = 0;
+    int m_bWindowLost = 0;
     std::vector<CListener*> m_listeners;
 };

@@ -17,7 +17,7 @@ namespace gamebench {
 inline void LayOutRunFolder(const std::filesystem::path& folder)
 {
     namespace fs = std::filesystem;
-    const fs::path run(GAME_RUN_DIR);
+    const fs::path run(testsupport::RunDir());
     fs::copy(run / "scripts", folder / "scripts", fs::copy_options::recursive);
     fs::create_directories(folder / "data" / "labs");
     for (const char* pszFolder : {"models", "textures", "fonts", "sounds"}) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/TestPaths.h"
 #include "GameBenchSupport.h"
 #include "game/CTIMGame.h"
 #include "scene/M3DOM.h"
@@ -67,7 +68,7 @@ void BM_GameFrame(benchmark::State& state)
 {
     namespace fs = std::filesystem;
     gamebench::CRunningGame run("bench_game_frame", 0);
-    const fs::path lab = fs::path(GAME_RUN_DIR) / "data" / "labs" / (std::string(kGameLab) + ".cml");
+    const fs::path lab = fs::path(testsupport::RunDir()) / "data" / "labs" / (std::string(kGameLab) + ".cml");
     if (state.range(0) == 2 && fs::exists(lab))
         fs::copy_file(lab, fs::path("data") / "labs" / lab.filename(), fs::copy_options::overwrite_existing);
     run.Start();

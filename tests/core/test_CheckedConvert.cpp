@@ -96,7 +96,7 @@ TEST(CheckedConvert, TheBaseGameConfigurationFallsBackPerKey)
     std::filesystem::create_directories("scripts/config");
     const std::string header = "# MORV Software Value Script\r\n";
     testsupport::WriteFileBytes("scripts/config/sysinit.vsc",
-                                header + "[System]\r\nInputExclusive = nan\r\n[Sound]\r\nChannels = 3e9\r\n");
+                                header + "[System]\r\nInputExclusive = nan\r\nResBaseX = 1e40\r\n[Sound]\r\nChannels = 3e9\r\n");
     testsupport::WriteFileBytes("scripts/config/3dinit.vsc",
                                 header + "[3DInit]\r\nWidth = 1e40\r\nHeight = 600\r\nBPP = -1e40\r\n");
     coretest::STrace trace;
@@ -108,15 +108,21 @@ TEST(CheckedConvert, TheBaseGameConfigurationFallsBackPerKey)
         EXPECT_TRUE(trace.Has("render Create 640 600 32"));
         EXPECT_TRUE(trace.Has("sound Init 1 2 22050 16"));
         EXPECT_EQ(1, game.Input()->GetExclusiveFlag());
+        CScreenScale scale;
+        game.GetScreenScale(&scale);
+        EXPECT_EQ(640.0f, scale.fBaseWidth) << "the interface's base width falls back as well";
         game.Exit();
         EXPECT_EQ(nullptr, GetScriptNumberLog()) << "cleared before the log goes";
     }
     const std::string log = ReadFileBytes("Game.log");
     const std::string range = " is not a number in -2147483648..2147483647, ";
+    // The 3D keys are read from the player's copy, made from the shipped file.
+    const std::string own3D = "\t" + (std::filesystem::current_path() / "config" / "3dinit.vsc").string();
     for (const std::string& line :
-         {"\tscripts/config/3dinit.vsc: \"Width\" = inf" + range + "640 used\r\n",
-          "\tscripts/config/3dinit.vsc: \"BPP\" = -inf" + range + "32 used\r\n",
+         {own3D + ": \"Width\" = inf" + range + "640 used\r\n",
+          own3D + ": \"BPP\" = -inf" + range + "32 used\r\n",
           "\tscripts/config/sysinit.vsc: \"InputExclusive\" = nan" + range + "1 used\r\n",
+          "\tscripts/config/sysinit.vsc: \"ResBaseX\" = inf" + range + "640 used\r\n",
           "\tscripts/config/sysinit.vsc: \"Channels\" = 3e+09" + range + "2 used\r\n"}) {
         EXPECT_NE(std::string::npos, log.find(line)) << line << " in\n" << log;
     }

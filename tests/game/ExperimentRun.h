@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "TIMGameFixture.h"
 #include "game/CWorldContent.h"
 #include "scene/CPhysWorld.h"
@@ -32,7 +33,7 @@ class CExperimentRun {
 public:
     explicit CExperimentRun(int nIndex) : m_world("lab_solve")
     {
-        const std::filesystem::path lab = std::filesystem::path(GAME_RUN_DIR) / "data/labs" / (std::string(kLabName) + ".cml");
+        const std::filesystem::path lab = std::filesystem::path(testsupport::RunDir()) / "data/labs" / (std::string(kLabName) + ".cml");
         if (!std::filesystem::exists(lab)) return;
         std::filesystem::copy_file(lab, m_world.File(std::string("data/labs/") + kLabName + ".cml"));
         m_world.App().m_gameLab = kLabName;
@@ -45,6 +46,13 @@ public:
         m_pChunk = m_pGame->GetContent()->GetChunk(nIndex);
     }
     CTIMGame* Game() const { return m_pGame; }
+    // The game ends as at shut-down; the folder with the lab stays.
+    void EndGame()
+    {
+        m_world.DeleteGame();
+        m_pGame = nullptr;
+    }
+    std::string LabFile() const { return m_world.File(std::string("data/labs/") + kLabName + ".cml"); }
     CTIMLevel* Level() const { return m_pGame->GetLevel(); }
     M3DOMScene* Scene() const { return m_world.Manager()->GetScene(); }
 

@@ -310,6 +310,8 @@ public:
             dup2(nOut, 2);
         }
         setenv("DISPLAY", display.c_str(), 1);
+        // The player's settings and labs stay in the scratch folder.
+        setenv("CONTRAPTIONS_HOME", ".", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("LP_NUM_THREADS", "0", 0);

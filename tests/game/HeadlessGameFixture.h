@@ -22,7 +22,7 @@ public:
     explicit CHeadlessRun(const std::string& name) : m_dir(name)
     {
         namespace fs = std::filesystem;
-        const fs::path run(GAME_RUN_DIR);
+        const fs::path run(testsupport::RunDir());
         fs::copy(run / "scripts", m_dir.Path() / "scripts", fs::copy_options::recursive);
         fs::create_directories(m_dir.Path() / "data" / "labs");
         for (const char* pszFolder : {"models", "textures", "fonts", "sounds"}) {

@@ -79,7 +79,7 @@ public:
         : m_dir(name), m_cwd(m_dir.Path())
     {
         namespace fs = std::filesystem;
-        const fs::path run(GAME_RUN_DIR);
+        const fs::path run(testsupport::RunDir());
         if (bCopyScripts)
             fs::copy(run / "scripts", m_dir.Path() / "scripts", fs::copy_options::recursive);
         else
@@ -123,6 +123,8 @@ public:
         return m_pGame->Init() ? m_pGame.get() : nullptr;
     }
     CTIMGame* Game() const { return m_pGame.get(); }
+    // The game ends (its destructor runs); the folder stays.
+    void DeleteGame() { m_pGame.reset(); }
     M3DOM* Manager() const { return m_pManager.get(); }
     CGfxHandler* Gfx() { return &m_gfx; }
     CFakeApplication& App() { return m_app; }

@@ -42,7 +42,7 @@ TEST_F(BaseGame, StartsInAnEmptyFolderWithEveryDefault)
         ASSERT_EQ(game.Init(), 1);
         EXPECT_EQ(ReadFileBytes("Game.log"), kStartLines);
         EXPECT_EQ(ReadFileBytes("scripts/config/sysinit.vsc"), kHeader + "\r\n");
-        EXPECT_EQ(ReadFileBytes("scripts/config/3dinit.vsc"), kHeader + "\r\n");
+        EXPECT_EQ(ReadFileBytes("config/3dinit.vsc"), kHeader + "\r\n") << "the player's copy, made empty";
 
         EXPECT_EQ(game.Viewport()->GetTitle(), std::string("Game"));
         EXPECT_EQ(game.Viewport()->GetWidth(), 640);
@@ -79,12 +79,12 @@ TEST_F(BaseGame, StartsInAnEmptyFolderWithEveryDefault)
     }
     EXPECT_EQ(ReadFileBytes("Game.log"), kStartLines) << "Exit adds no line when all went well";
     EXPECT_EQ(ReadFileBytes("scripts/config/sysinit.vsc"), kHeader + "\r\n") << "[System] is never written";
-    EXPECT_EQ(ReadFileBytes("scripts/config/3dinit.vsc"),
+    EXPECT_EQ(ReadFileBytes("config/3dinit.vsc"),
               kHeader +
                   "\r\n[3DInit]\r\nWidth = 640.000000\r\nHeight = 480.000000\r\nFullscreen = 0.000000\r\n"
                   "LockableBackBuffer = 0.000000\r\nPRC2T1Count = 8192.000000\r\nPCT2Count = 2048.000000\r\n"
                   "PNT1Count = 8192.000000\r\nVSync = 0.000000\r\nMultiSampleType = 0.000000\r\n"
-                  "BPP = 32.000000\r\n\r\n");
+                  "BPP = 32.000000\r\nFrameRateLimit = 60.000000\r\nIdleFrameRateLimit = 10.000000\r\n\r\n");
 }
 
 TEST_F(BaseGame, ReadsTheConfiguration)
@@ -138,7 +138,7 @@ TEST_F(BaseGame, EachFailingStepEndsTheStart)
          {},
          "scripts/config/sysinit.vsc",
          "CBaseGame::Init - Start\r\n\tLoading System-Init-Script .. \tFailed\r\n"},
-        {"3D script", {}, "scripts/config/3dinit.vsc", upTo3D + "\tFailed\r\n"},
+        {"3D script", {}, "config/3dinit.vsc", upTo3D + "\tFailed\r\n"},
         {"viewport",
          {1, 0, 0, 0, 0},
          nullptr,
@@ -153,8 +153,9 @@ TEST_F(BaseGame, EachFailingStepEndsTheStart)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         std::filesystem::remove_all("scripts");
+        std::filesystem::remove_all("config");
         std::filesystem::create_directories("scripts/config");
-        if (c.pszFolderInstead) std::filesystem::create_directory(c.pszFolderInstead);
+        if (c.pszFolderInstead) std::filesystem::create_directories(c.pszFolderInstead);
         {
             CTestGame game(&m_trace, c.failures);
             EXPECT_EQ(game.Run(nullptr, "ab123456", ""), 0);
@@ -165,7 +166,7 @@ TEST_F(BaseGame, EachFailingStepEndsTheStart)
         if (c.pszFolderInstead) {
             EXPECT_TRUE(std::filesystem::is_directory(c.pszFolderInstead));
             if (std::string(c.pszFolderInstead).find("sysinit") != std::string::npos) {
-                EXPECT_FALSE(std::filesystem::exists("scripts/config/3dinit.vsc"));
+                EXPECT_FALSE(std::filesystem::exists("config/3dinit.vsc"));
             }
         }
         m_trace.lines.clear();
@@ -331,7 +332,7 @@ TEST_F(BaseGame, ChangeModeIsWrittenIntoThe3DScript)
         EXPECT_FLOAT_EQ(scale.fScaleY, 1.6f);
         EXPECT_EQ(game.Exit(), 1);
     }
-    const std::string text = ReadFileBytes("scripts/config/3dinit.vsc");
+    const std::string text = ReadFileBytes("config/3dinit.vsc");
     for (const char* pszLine : {"\r\nWidth = 1024.000000\r\n", "\r\nHeight = 768.000000\r\n",
                                 "\r\nBPP = 16.000000\r\n", "\r\nFullscreen = 1.000000\r\n",
                                 "\r\nMultiSampleType = 2.000000\r\n", "\r\nVSync = 1.000000\r\n"}) {
@@ -343,13 +344,14 @@ TEST_F(BaseGame, ExitGoesOnWhenThe3DScriptCannotBeWritten)
 {
     CTestGame game(&m_trace);
     ASSERT_EQ(game.Init(), 1);
-    const std::string before = ReadFileBytes("scripts/config/3dinit.vsc");
-    std::filesystem::create_directory("scripts/config/3dinit.vsc.tmp");
+    const std::string path = game.Get3DInitPath();
+    EXPECT_EQ(std::filesystem::current_path() / "config" / "3dinit.vsc", std::filesystem::path(path));
+    const std::string before = ReadFileBytes(path);
+    std::filesystem::create_directory(path + ".tmp");
     m_trace.lines.clear();
     EXPECT_EQ(game.Exit(), 0);
-    EXPECT_EQ(ReadFileBytes("Game.log"),
-              std::string(kStartLines) + "CBaseGame::Exit - writing scripts/config/3dinit.vsc failed\r\n");
-    EXPECT_EQ(ReadFileBytes("scripts/config/3dinit.vsc"), before);
+    EXPECT_EQ(ReadFileBytes("Game.log"), std::string(kStartLines) + "CBaseGame::Exit - writing " + path + " failed\r\n");
+    EXPECT_EQ(ReadFileBytes(path), before);
     for (const char* pszLine : {"render deleted", "sound deleted", "input deleted", "viewport deleted"}) {
         EXPECT_TRUE(m_trace.Has(pszLine)) << pszLine;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "DialogFixture.h"
 #include "game/dialogs/CDlgInputBox.h"
 #include "game/dialogs/CDlgLevelProperty.h"
@@ -65,6 +66,7 @@ std::vector<int> ButtonIds(const CWnd& box)
 
 TEST_F(BoxTest, ButtonRowsOfEachFlagSetStandCentredAboveTheBottom)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     struct SCase {
         int nFlags;
@@ -103,6 +105,7 @@ TEST_F(BoxTest, ButtonRowsOfEachFlagSetStandCentredAboveTheBottom)
 
 TEST_F(BoxTest, TheBoxIsAsHighAsItsWrappedLinesAndLaidOutInBaseUnits)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     // The test font: 5 units a character and 20 a line at the box's size 0.5.
     const float fLine = 20.0f * CDlgMessageBox::kLineSpacing;
@@ -137,6 +140,7 @@ TEST_F(BoxTest, TheBoxIsAsHighAsItsWrappedLinesAndLaidOutInBaseUnits)
 
 TEST_F(BoxTest, AnswersComeAfterTheBoxLeftTheTreeAndIdsCountOn)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     m_parent.AddChild(new CWnd(), 10);
     const int nFirst = CDlgMessageBox::Open(&m_world.m_app, &m_parent, "Eins", "exit_q", 6);
@@ -164,6 +168,7 @@ TEST_F(BoxTest, AnswersComeAfterTheBoxLeftTheTreeAndIdsCountOn)
 
 TEST_F(BoxTest, AClickedButtonClosesTheBoxWhileItsOwnEventIsDispatched)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     const int nId = CDlgMessageBox::Open(&m_world.m_app, &m_parent, "Fertig?", "exit_q", 8);
     const CWndRect& ok = Box(nId)->GetChild(CDlgMessageBox::kOk)->GetScreenRect();
@@ -226,6 +231,7 @@ TEST_F(BoxTest, TabEnterAndEscapeAnswerTheBoxAsTheButtonsStand)
 
 TEST_F(BoxTest, TheInputBoxTakesPresetLengthAndCharacters)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     const int nId =
         CDlgInputBox::Open(&m_world.m_app, &m_parent, "Name?", "rename", 6, "Murmelbahn", 12, "abcM ");
@@ -260,6 +266,7 @@ TEST_F(BoxTest, TheInputBoxTakesPresetLengthAndCharacters)
 
 TEST_F(BoxTest, RenamingToAnotherExperimentsNameKeepsTheBoxOpen)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     m_world.MakeLab(3, 1);
     CTIMGame* pGame = m_world.m_pGame;
@@ -298,6 +305,7 @@ TEST_F(BoxTest, RenamingToAnotherExperimentsNameKeepsTheBoxOpen)
 
 TEST_F(BoxTest, StoringUnderANameAddsTheExperimentOrAsksToOverwrite)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     m_world.MakeLab(2, 1);
     CTIMGame* pGame = m_world.m_pGame;

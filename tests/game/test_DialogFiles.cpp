@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "DialogFixture.h"
 #include "game/dialogs/CDlgFileOpen.h"
 #include "game/dialogs/CDlgMemoBox.h"
@@ -73,6 +74,7 @@ protected:
 
 TEST_F(FileDialogTest, AFolderListsItsSubfoldersAndTheFilesOfTheFilter)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     CDlgFileOpen* pFiles = Files();
     pFiles->SetFilter("cme");
@@ -118,6 +120,7 @@ TEST_F(FileDialogTest, AFolderListsItsSubfoldersAndTheFilesOfTheFilter)
 
 TEST_F(FileDialogTest, PlacesRootsAndFoldersThatCannotBeListed)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     CDlgFileOpen* pFiles = Files();
     pFiles->SetFilter("cme");
@@ -164,6 +167,7 @@ TEST_F(FileDialogTest, PlacesRootsAndFoldersThatCannotBeListed)
 
 TEST_F(FileDialogTest, AnExperimentTravelsFromOneLabToAnotherThroughAFile)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     CTIMGame* pGame = m_world.m_pGame;
     const fs::path exchange = fs::absolute("exchange");
@@ -241,6 +245,7 @@ public:
 
 TEST(MemoBoxDialog, ClosingWithoutSpeechTouchesNoChannel)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_memobox");
     ASSERT_TRUE(world.IsReady());
     CCountingSound sound;

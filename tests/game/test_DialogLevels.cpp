@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "DialogFixture.h"
 #include "game/dialogs/CDlgFileOpen.h"
 #include "game/dialogs/CDlgCreditsMenu.h"
@@ -59,6 +60,7 @@ CDlgChooseLevel* OpenLevelChoice(CDialogWorld& world)
 
 TEST(LevelDoneDialog, SwitchingTwiceBringsBackTheOwnSolution)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_leveldone_switch");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(3);
@@ -88,6 +90,7 @@ TEST(LevelDoneDialog, SwitchingTwiceBringsBackTheOwnSolution)
 
 TEST(LevelDoneDialog, NoKeepsItOpenAndYesLeavesToTheStartMenu)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_leveldone_leave");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(2);
@@ -119,6 +122,7 @@ TEST(LevelDoneDialog, NoKeepsItOpenAndYesLeavesToTheStartMenu)
 
 TEST(LevelDoneDialog, RunAgainRestartsOrStartsAndNextGoesOn)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_leveldone_again");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(2);
@@ -155,6 +159,7 @@ TEST(LevelDoneDialog, RunAgainRestartsOrStartsAndNextGoesOn)
 
 TEST(LevelChoiceDialog, WithoutASelectionNothingHappens)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_levelchoice_none");
     ASSERT_TRUE(world.IsReady());
     CTIMGame* pGame = world.m_pGame;
@@ -187,6 +192,7 @@ TEST(LevelChoiceDialog, WithoutASelectionNothingHappens)
 
 TEST(LevelChoiceDialog, TheDeleteKeyAsksTheSameQuestionAsTheButton)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_levelchoice_delete");
     ASSERT_TRUE(world.IsReady());
     CTIMGame* pGame = world.m_pGame;
@@ -215,6 +221,7 @@ TEST(LevelChoiceDialog, TheDeleteKeyAsksTheSameQuestionAsTheButton)
 
 TEST(LevelChoiceDialog, MovingRefillsKeepsTheSelectionAndWritesTheLab)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_levelchoice_move");
     ASSERT_TRUE(world.IsReady());
     CTIMGame* pGame = world.m_pGame;
@@ -234,6 +241,7 @@ TEST(LevelChoiceDialog, MovingRefillsKeepsTheSelectionAndWritesTheLab)
 
 TEST(LabChoiceDialog, TheChosenLabBecomesTheGameLab)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_labchoice");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(2);
@@ -275,6 +283,7 @@ TEST(LabChoiceDialog, TheChosenLabBecomesTheGameLab)
 
 TEST(StartLevelDialog, TheChosenExperimentStartsInLevelMode)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_startlevel");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(3);
@@ -334,6 +343,7 @@ TEST(StartLevelDialog, PagesTheWheelAndMarksOfSolvedExperiments)
 
 TEST(LevelPropertyDialog, TimeDescriptionBackgroundAndGravity)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_levelproperty");
     ASSERT_TRUE(world.IsReady());
     CTIMGame* pGame = world.m_pGame;

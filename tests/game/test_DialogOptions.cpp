@@ -4,6 +4,7 @@
 // choice; and the credits page's buttons.
 #include <gtest/gtest.h>
 
+#include "support/TestPaths.h"
 #include "DialogFixture.h"
 #include "game/dialogs/CDlgCreditsMenu.h"
 #include "game/dialogs/CDlgOptionMenu.h"
@@ -46,6 +47,7 @@ protected:
 
 TEST_F(OptionsTest, PresetsSelectTheirValuesAndAnyChangeMakesThemCustom)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     m_world.m_app.m_aSettings[S::kGraphicsPreset] = 0;
     Menu()->Open();
@@ -94,6 +96,7 @@ TEST_F(OptionsTest, PresetsSelectTheirValuesAndAnyChangeMakesThemCustom)
 
 TEST_F(OptionsTest, CancelRestoresEverySettingChangedLive)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     CSoundHandler* pHandler = m_world.m_app.GetSoundFXHandler();
     m_world.m_app.m_aSettings[S::kSoundFXVol] = -2500;
@@ -140,6 +143,7 @@ TEST_F(OptionsTest, CancelRestoresEverySettingChangedLive)
 
 TEST_F(OptionsTest, SlidersStayInRangeAndChoosersWithoutAChoiceKeepTheirSetting)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     m_world.m_app.m_aSettings[S::kMusicGameVol] = 3000;    // louder than full
     m_world.m_app.m_aSettings[S::kSpeechVol] = -25000;     // quieter than silent
@@ -171,6 +175,7 @@ TEST_F(OptionsTest, SlidersStayInRangeAndChoosersWithoutAChoiceKeepTheirSetting)
 
 TEST_F(OptionsTest, TheCDChoiceStaysSetAndPlaysTheFirstTrack)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     Menu()->Open();
     Choose(CDlgOptionMenu::kIdMusic, CDlgOptionMenu::kMusicCD);
@@ -190,6 +195,7 @@ TEST_F(OptionsTest, TheCDChoiceStaysSetAndPlaysTheFirstTrack)
 
 TEST(CreditsDialog, QuitEndsTheGameAndBackCloses)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_credits");
     ASSERT_TRUE(world.IsReady());
     CDlgCreditsMenu* pCredits = world.Dialog<CDlgCreditsMenu>();

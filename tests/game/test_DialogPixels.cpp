@@ -116,8 +116,9 @@ protected:
 
     void SetUp() override
     {
+        SKIP_WITHOUT_RUN_DATA();
         if (!CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
-        const fs::path run(GAME_RUN_DIR);
+        const fs::path run(testsupport::RunDir());
         fs::create_directory_symlink(run / "scripts", "scripts");
         fs::create_directories("data/labs");
         for (const char* pszFolder : {"models", "textures", "fonts", "sounds"})

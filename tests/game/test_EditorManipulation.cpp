@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/TestPaths.h"
 #include "EditorTestWorld.h"
 #include "core/MathUtil.h"
 #include "gui/CMessageList.h"
@@ -46,6 +47,7 @@ float WrapAngle(float f)
 
 TEST(EditorLimits, ArrowsPartsZonesAndTheEntryCount)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorWorld world("edit_limits");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame) << world.World().LogText();
@@ -67,6 +69,7 @@ TEST(EditorLimits, ArrowsPartsZonesAndTheEntryCount)
 
 TEST(EditorLimits, CountTwoRefusesTheThirdWithTheMaximumText)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorWorld world("edit_count");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
@@ -82,6 +85,7 @@ TEST(EditorLimits, CountTwoRefusesTheThirdWithTheMaximumText)
 
 TEST(EditorZones, HandlesByBandAndTheMinimumSize)
 {
+    SKIP_WITHOUT_RUN_DATA();
     struct {
         float x, y;
         int nHandle;
@@ -110,6 +114,7 @@ TEST(EditorZones, HandlesByBandAndTheMinimumSize)
 
 TEST(EditorWalls, SegmentsStayBetweenThreeAndTen)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorWorld world("edit_wall");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
@@ -132,6 +137,7 @@ TEST(EditorWalls, SegmentsStayBetweenThreeAndTen)
 
 TEST(EditorConnections, NearTagPlugUnplugAndTheLengthLimit)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorWorld world("edit_connect");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
@@ -177,6 +183,7 @@ TEST(EditorConnections, NearTagPlugUnplugAndTheLengthLimit)
 
 TEST(EditorTurns, AClampedRocketStaysAndAnOverlappingTurnIsUndoneExactly)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorWorld world("edit_turn");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
@@ -206,6 +213,7 @@ TEST(EditorTurns, AClampedRocketStaysAndAnOverlappingTurnIsUndoneExactly)
 
 TEST(EditorTurns, TheEndPartsOfABoardAndAPipeTurnWithThem)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorWorld world("edit_turn_ends");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
@@ -239,6 +247,7 @@ TEST(EditorTurns, TheEndPartsOfABoardAndAPipeTurnWithThem)
 
 TEST(EditorTurns, ABoardTurnedInTheHandIsPlacedWithItsEndsTurned)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorWorld world("edit_turn_placed");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
@@ -264,6 +273,7 @@ TEST(EditorTurns, ABoardTurnedInTheHandIsPlacedWithItsEndsTurned)
 
 TEST(EditorBar, AnEntryUsedUpWhileItsCloneIsInTheHandEndsTheAction)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorWorld world("edit_bar_entry");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);

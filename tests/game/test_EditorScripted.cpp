@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "support/TestPaths.h"
 #include "EditorTestWorld.h"
 #include "core/MathUtil.h"
 #include "game/CWorldContent.h"
@@ -129,6 +130,7 @@ std::vector<uint8_t> RecordOf(CTIMLevel* pLevel)
 
 TEST(EditorScripted, BuildTurnConnectSaveAndReadBackTheSameLevel)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorWorld world("edit_scripted");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);

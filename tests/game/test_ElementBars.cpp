@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "support/TestPaths.h"
 #include "game/CTIMGame.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
@@ -44,6 +45,7 @@ std::set<std::string> LibraryElements(M3DOMScene* pTemplates)
 
 TEST(ElementBars, OfferEveryLibraryElementOnceWithAStockInTheBarsColumn)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("element_bars");
     ASSERT_TRUE(run.Start()) << run.Log();
     M3DOM* pManager = run.Game().GetModelManager();
@@ -79,6 +81,7 @@ TEST(ElementBars, OfferEveryLibraryElementOnceWithAStockInTheBarsColumn)
 
 TEST(ElementBars, OnlyTheChosenTabsBarIsShownInTheEditor)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("element_bars_tabs");
     ASSERT_TRUE(run.Start()) << run.Log();
     CTIMGame& game = run.Logic();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "TIMGameFixture.h"
 #include "core/CodePage1252.h"
 #include "game/CWorldContent.h"
@@ -55,7 +56,7 @@ class CLabWorld {
 public:
     CLabWorld() : m_world("game_lab")
     {
-        const fs::path lab = fs::path(GAME_RUN_DIR) / "data/labs" / (std::string(kLabName) + ".cml");
+        const fs::path lab = fs::path(testsupport::RunDir()) / "data/labs" / (std::string(kLabName) + ".cml");
         m_bHasLab = fs::exists(lab);
         if (m_bHasLab) fs::copy_file(lab, m_world.File(std::string("data/labs/") + kLabName + ".cml"));
         m_world.App().m_gameLab = kLabName;
@@ -72,6 +73,7 @@ private:
 
 TEST(GameLab, ReadsBackAsTheMakersLabWithEveryExperimentInOrder)
 {
+    SKIP_WITHOUT_RUN_DATA();
     const std::vector<std::string> files = DescriptionFiles();
     ASSERT_GE(static_cast<int>(files.size()), kFewestExperiments);
     CLabWorld world;
@@ -93,6 +95,7 @@ TEST(GameLab, ReadsBackAsTheMakersLabWithEveryExperimentInOrder)
 
 TEST(GameLab, UsesEveryElementOfTheLibrary)
 {
+    SKIP_WITHOUT_RUN_DATA();
     std::set<std::string> used;
     for (const std::string& file : DescriptionFiles()) {
         const SExperiment e = LoadDescription(file);
@@ -127,7 +130,7 @@ TEST(GameLab, UsesEveryElementOfTheLibrary)
 
 TEST(GameLab, EveryExperimentHasItsSpokenIntroduction)
 {
-    const fs::path folder = fs::path(GAME_RUN_DIR) / "data/sounds/level_intro" / kLabName;
+    const fs::path folder = fs::path(testsupport::RunDir()) / "data/sounds/level_intro" / kLabName;
     if (!fs::exists(folder)) GTEST_SKIP() << "espeak-ng is not installed: no introductions were spoken";
     const int nCount = static_cast<int>(DescriptionFiles().size());
     for (int i = 0; i <= nCount; ++i) {
@@ -144,6 +147,7 @@ class CExperiment : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_RUN_DATA();
         const std::vector<std::string> files = DescriptionFiles();
         ASSERT_LT(GetParam(), static_cast<int>(files.size()));
         m_e = LoadDescription(files[GetParam()]);

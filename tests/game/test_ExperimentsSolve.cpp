@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ExperimentEvents.h"
+#include "support/TestPaths.h"
 #include "ExperimentRun.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/NodeWalk.h"
@@ -40,6 +41,7 @@ std::vector<std::string> SolveDescriptionFiles()
 
 class CExperimentSolve : public ::testing::TestWithParam<int> {
 protected:
+    void SetUp() override { SKIP_WITHOUT_RUN_DATA(); }
     int TimeTicks(CExperimentRun& run) const { return static_cast<int>(run.Level()->GetTimeValue()) * kTicksPerSecond; }
     SExperiment Description() const
     {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "TIMGameFixture.h"
 #include "game/CFlipCounter.h"
 #include "scene/C3DObject.h"
@@ -73,6 +74,7 @@ protected:
 
 TEST_F(FlipCounterTest, BuildsOneDigitPerLoadSpacedAlongX)
 {
+    SKIP_WITHOUT_RUN_DATA();
     auto pCounter = Make(4, 1);
     ASSERT_TRUE(pCounter->IsValid());
     ASSERT_EQ(4, m_pNode->GetChildCount());
@@ -90,6 +92,7 @@ TEST_F(FlipCounterTest, BuildsOneDigitPerLoadSpacedAlongX)
 
 TEST_F(FlipCounterTest, CountsUpOneFlapAtATime)
 {
+    SKIP_WITHOUT_RUN_DATA();
     auto pCounter = Make(6, 1);
     ASSERT_TRUE(pCounter->IsValid());
     const std::vector<int> lowest = Run(pCounter.get(), 105, 5);
@@ -107,6 +110,7 @@ TEST_F(FlipCounterTest, CountsUpOneFlapAtATime)
 
 TEST_F(FlipCounterTest, ACountingDownCounterRunsItsFramesForward)
 {
+    SKIP_WITHOUT_RUN_DATA();
     auto pCounter = Make(2, 0);
     ASSERT_TRUE(pCounter->IsValid());
     EXPECT_EQ(-1, pCounter->GetDirection());
@@ -123,6 +127,7 @@ TEST_F(FlipCounterTest, ACountingDownCounterRunsItsFramesForward)
 
 TEST_F(FlipCounterTest, HiddenCounterStandsStillAndGoesOnWhenShown)
 {
+    SKIP_WITHOUT_RUN_DATA();
     auto pCounter = Make(2, 1);
     ASSERT_TRUE(pCounter->IsValid());
     for (int i = 0; i < 30; ++i) pCounter->Update(kStep, 9);
@@ -139,6 +144,7 @@ TEST_F(FlipCounterTest, HiddenCounterStandsStillAndGoesOnWhenShown)
 
 TEST_F(FlipCounterTest, NegativeNumbersShowAsZero)
 {
+    SKIP_WITHOUT_RUN_DATA();
     auto pCounter = Make(3, 1);
     ASSERT_TRUE(pCounter->IsValid());
     Run(pCounter.get(), 21);
@@ -151,6 +157,7 @@ TEST_F(FlipCounterTest, NegativeNumbersShowAsZero)
 
 TEST_F(FlipCounterTest, DigitsTurnAtSlightlyDifferentSpeedsBelowTheCounters)
 {
+    SKIP_WITHOUT_RUN_DATA();
     auto pCounter = Make(6, 1);
     ASSERT_TRUE(pCounter->IsValid());
     // One step from rest starts every flap; after a second step each has

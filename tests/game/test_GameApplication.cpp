@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "HeadlessGameFixture.h"
 #include "core/CValueScript.h"
 #include "game/CGameSettings.h"
@@ -43,6 +44,7 @@ int CountCalls(const std::vector<std::string>& calls, const std::string& text)
 
 TEST(GameApplication, StartsOnTheStartMenuAndWritesItsSettingsBack)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_start");
     ASSERT_EQ(1, run.Start()) << run.Log();
     EXPECT_TRUE(run.Game().IsHeadless());
@@ -60,45 +62,52 @@ TEST(GameApplication, StartsOnTheStartMenuAndWritesItsSettingsBack)
     EXPECT_NE(std::string::npos, log.find("Game::Init -------- End\r\n")) << log;
     EXPECT_EQ(std::string::npos, log.find("FAILED")) << log;
     // The empty experiment folder took its default; the player changes a setting.
-    EXPECT_EQ(CGameSettings::DefaultExperimentPath(), run.Game().GetSettings().GetExperimentPath());
+    const std::string experiments = run.Game().GetPlayerFolders().GetExperimentFolder();
+    EXPECT_EQ(run.File("data/experiments"), experiments);
+    EXPECT_EQ(experiments, run.Game().GetSettings().GetExperimentPath());
     run.Game().GetSettings().Set(CGameSettings::kShadows, 1);
     run.Game().GetSettings().SetLabNameEditor("Werkstatt");
     EXPECT_EQ(1, run.Stop());
-    const std::string config = run.Read("scripts/config/config.vsc");
+    const std::string config = run.Read("config/config.vsc");
     EXPECT_NE(std::string::npos, config.find("Shadows = 1.000000")) << config;
-    EXPECT_NE(std::string::npos, config.find("IEPath = \"" + CGameSettings::DefaultExperimentPath() + "\""))
-        << config;
-    EXPECT_NE(std::string::npos, run.Read("scripts/config/labs.vsc").find("LabNameEditor = \"Werkstatt\""));
+    EXPECT_NE(std::string::npos, config.find("IEPath = \"" + experiments + "\"")) << config;
+    EXPECT_NE(std::string::npos, run.Read("config/labs.vsc").find("LabNameEditor = \"Werkstatt\""));
+    EXPECT_EQ(std::string::npos, run.Read("scripts/config/config.vsc").find("Shadows = 1.000000"))
+        << "the shipped settings stay as shipped";
 }
 
 TEST(GameApplication, AConfigurationThatFailedToLoadIsNeverWrittenBack)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_bad_config");
     // A scrambled file that fails its key check cannot be read.
     const std::string broken(64, '\x7f');
-    testsupport::WriteFileBytes(run.File("scripts/config/config.vsc"), broken);
+    std::filesystem::create_directories(run.File("config"));
+    testsupport::WriteFileBytes(run.File("config/config.vsc"), broken);
     ASSERT_EQ(1, run.Game().CBaseGame::Init());
     EXPECT_EQ(0, run.Game().Init());
     EXPECT_EQ(1, run.Stop());
-    EXPECT_EQ(broken, run.Read("scripts/config/config.vsc"));
+    EXPECT_EQ(broken, run.Read("config/config.vsc"));
     EXPECT_NE(std::string::npos, run.Log().find("config.vsc was not loaded: not written back")) << run.Log();
 }
 
 TEST(GameApplication, ExitRunsEveryStepAndReportsAFailedWrite)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_exit");
     ASSERT_EQ(1, run.Start()) << run.Log();
     // The configuration folder cannot take the temporary file any more.
-    std::filesystem::remove(run.File("scripts/config/config.vsc"));
-    std::filesystem::create_directory(run.File("scripts/config/config.vsc"));
+    std::filesystem::remove(run.File("config/config.vsc"));
+    std::filesystem::create_directory(run.File("config/config.vsc"));
     EXPECT_EQ(0, run.Game().Exit());
-    EXPECT_NE(std::string::npos, run.Read("scripts/config/labs.vsc").find("LabNameGame"));
+    EXPECT_NE(std::string::npos, run.Read("config/labs.vsc").find("LabNameGame"));
     EXPECT_EQ(nullptr, run.Game().GetGameLogic());
     EXPECT_EQ(1, run.Game().CBaseGame::Exit());
 }
 
 TEST(GameApplication, TheSplashStaysItsFiveSecondsWhileTheWindowIsPumped)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_loading");
     run.Game().SetLoadingMinimum(CLoadingScreen::kMinimumSeconds);
     run.SetAutoStep(0.01);
@@ -110,6 +119,7 @@ TEST(GameApplication, TheSplashStaysItsFiveSecondsWhileTheWindowIsPumped)
 
 TEST(GameApplication, ClosingTheWindowDuringTheLoadingScreenEndsTheWait)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_loading_quit");
     run.Game().SetLoadingMinimum(CLoadingScreen::kMinimumSeconds);
     run.SetAutoStep(0.01);
@@ -122,8 +132,33 @@ TEST(GameApplication, ClosingTheWindowDuringTheLoadingScreenEndsTheWait)
     EXPECT_EQ(1, run.Stop());
 }
 
+TEST(GameApplication, AWindowCloseWithNothingUnsavedEndsTheMainLoopAtOnce)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    for (const int bInTheLab : {0, 1}) {
+        SCOPED_TRACE(bInTheLab ? "an unchanged experiment in the lab" : "the start menu");
+        CHeadlessRun run("game_app_close");
+        ASSERT_EQ(1, run.Start()) << run.Log();
+        if (bInTheLab) {
+            ASSERT_EQ(1, run.Logic().EnterLabMode());
+        }
+        run.Frame();
+        run.Viewport().PostMessage(CViewportNull::kMessageClose);
+        // Should the close be held up, the loop still ends (after frames).
+        const int nIdleBefore = run.Viewport().GetIdleCount();
+        run.Viewport().SetQuitAfterIdle(20);
+        run.Game().MainLoop();
+        EXPECT_TRUE(run.Viewport().IsQuitRequested());
+        EXPECT_EQ(nIdleBefore, run.Viewport().GetIdleCount()) << "no frame after the close";
+        EXPECT_EQ(std::string::npos, run.Log().find("waits for the save question")) << run.Log();
+        EXPECT_EQ(1, run.Stop());
+        EXPECT_NE(std::string::npos, run.Read("config/config.vsc").find("[Config]"));
+    }
+}
+
 TEST(GameApplication, ThePauseKeyActsOnlyOffTheStartMenuAndStopsTheGameTime)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_pause");
     ASSERT_EQ(1, run.Start()) << run.Log();
     run.Input().TapKey(kPauseKey);
@@ -152,6 +187,7 @@ TEST(GameApplication, ThePauseKeyActsOnlyOffTheStartMenuAndStopsTheGameTime)
 
 TEST(GameApplication, AnOpenDialogKeepsEveryShortcutAndPFromTheGame)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_dialog");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -183,6 +219,7 @@ TEST(GameApplication, AnOpenDialogKeepsEveryShortcutAndPFromTheGame)
 
 TEST(GameApplication, InactiveWindowStopsTicksAndSilencesEffectsOffTheStartMenu)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_inactive");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -201,6 +238,7 @@ TEST(GameApplication, InactiveWindowStopsTicksAndSilencesEffectsOffTheStartMenu)
 
 TEST(GameApplication, ThePointerIsHeldInsideTheWindowAndTenPixelsFromTheLeft)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_pointer");
     ASSERT_EQ(1, run.Start()) << run.Log();
     struct SCase {
@@ -220,6 +258,7 @@ TEST(GameApplication, ThePointerIsHeldInsideTheWindowAndTenPixelsFromTheLeft)
 
 TEST(GameApplication, ARenderDrawsItsPassesInOrder)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_render");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -262,6 +301,7 @@ TEST(GameApplication, ARenderDrawsItsPassesInOrder)
 
 TEST(GameApplication, WithoutTheSoftwarePointerNoPointerIsDrawnAndTheSystemOneShows)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_no_pointer");
     ASSERT_EQ(1, run.Start()) << run.Log();
     EXPECT_FALSE(run.Viewport().IsCursorShown());

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 
+#include "support/TestPaths.h"
 #include "EditorTestWorld.h"
 #include "HeadlessGameFixture.h"
 #include "core/GameKeys.h"
@@ -125,6 +126,7 @@ void WriteOgg(const std::string& path)
 
 TEST(GameFlowLevels, ListInBlocksOf25AndTheContinueIndex)
 {
+    SKIP_WITHOUT_RUN_DATA();
     struct {
         int nCount, nLastPassed, nListed;
     } aCases[] = {{25, -1, 25}, {26, -1, 25}, {26, 23, 25}, {26, 24, 26}, {100, 48, 50}, {100, 49, 75}, {3, -1, 3}};
@@ -150,6 +152,7 @@ TEST(GameFlowLevels, ListInBlocksOf25AndTheContinueIndex)
 
 TEST(GameFlowCertificates, FourRanksOnlyForTheMakersLabAndOnlyOnAFirstSolve)
 {
+    SKIP_WITHOUT_RUN_DATA();
     for (int i = 0; i < 100; ++i) {
         const int nRank = CTIMGame::CertificateRank(i, 100);
         const int nExpected = i == 23 ? 0 : i == 48 ? 1 : i == 73 ? 2 : i == 98 ? 3 : -1;
@@ -196,6 +199,7 @@ TEST(GameFlowCertificates, FourRanksOnlyForTheMakersLabAndOnlyOnAFirstSolve)
 
 TEST(GameFlowCommands, EveryPendingCommandAnsweredYesAndNo)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorWorld world("flow_commands");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
@@ -265,6 +269,7 @@ TEST(GameFlowCommands, EveryPendingCommandAnsweredYesAndNo)
 
 TEST(GameFlowSpeech, CommentsPlayOnTheirOwnChannelAndNeverFromAnEmptyFolder)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CChannelDevice device; // outlives the game
     CGameWorld world("flow_speech");
     world.App().m_pSoundDevice = &device;

@@ -21,7 +21,7 @@ protected:
     GameLoadingScreen() : m_dir("game_loading"), m_cwd(m_dir.Path())
     {
         namespace fs = std::filesystem;
-        const fs::path run(GAME_RUN_DIR);
+        const fs::path run(testsupport::RunDir());
         fs::create_directories(m_dir.Path() / "scripts");
         fs::create_directory_symlink(run / "scripts" / "gfx", m_dir.Path() / "scripts" / "gfx");
         fs::create_directories(m_dir.Path() / "data");
@@ -60,6 +60,7 @@ protected:
 
 TEST_F(GameLoadingScreen, PortalThenSplashThenTheBlueprintWithItsGears)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_EQ(5, m_gfx.GetCount());
     // The clock starts at the first picture, whenever that is.
     EXPECT_EQ(std::vector<CTexture2D*>{Texture("TEXTURE_SPLASH_PORTAL")}, Draw(100.0));

@@ -107,6 +107,12 @@ double DifferenceAround(const playtest::SPicture& a, const playtest::SPicture& b
 // The experiment list's "new" button (scripts/gui/chooselevel.vsc: the dialog
 // at 182, 94, the button at 440, 112 in it, 180 x 32) in the 1024 x 768 window.
 const SScreenPoint kNewExperimentButton = {182 + 440 + 90, 94 + 112 + 16};
+// Its "open" button (at 440, 70) and the first row of its list (at 48, 80,
+// 360 wide, rows 22 pixels high).
+const SScreenPoint kOpenExperimentButton = {182 + 440 + 90, 94 + 70 + 16};
+const SScreenPoint kFirstExperimentRow = {182 + 48 + 120, 94 + 80 + 11};
+// The save question's "Nein" button, as the input box shows it in the window's middle.
+const SScreenPoint kSaveQuestionNo = {510, 456};
 
 std::string GameProgram() { return std::string(TEST_BINARY_DIR) + "/game"; }
 
@@ -114,7 +120,7 @@ std::string GameProgram() { return std::string(TEST_BINARY_DIR) + "/game"; }
 // configuration there), the generated data linked, the labs empty.
 void LayOutRunFolder(const fs::path& folder)
 {
-    const fs::path run(GAME_RUN_DIR);
+    const fs::path run(testsupport::RunDir());
     fs::copy(run / "scripts", folder / "scripts", fs::copy_options::recursive);
     fs::create_directories(folder / "data" / "labs");
     for (const char* pszFolder : {"models", "textures", "fonts", "sounds"}) {
@@ -145,12 +151,14 @@ protected:
     {
         const std::string missing = MissingPiece();
         if (!missing.empty()) GTEST_SKIP() << missing;
+        SKIP_WITHOUT_RUN_DATA();
         ASSERT_FALSE(m_server.Display().empty()) << "Xvfb did not start";
         LayOutRunFolder(m_dir.Path());
     }
 
     std::string Log() const { return testsupport::ReadFileBytes(m_dir.File("Contraptions.log")); }
-    std::string Config() const { return testsupport::ReadFileBytes(m_dir.File("scripts/config/config.vsc")); }
+    // The player's settings, which the play test keeps in its scratch folder.
+    std::string Config() const { return testsupport::ReadFileBytes(m_dir.File("config/config.vsc")); }
     std::string WindowId() const
     {
         return playtest::RunOn(m_server.Display(), std::string("xdotool search --name ") + kWindowName);
@@ -217,7 +225,7 @@ protected:
     // Copies the built game lab into the run folder; false when it is not built.
     bool CopyGameLab()
     {
-        const fs::path lab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
+        const fs::path lab = fs::path(testsupport::RunDir()) / "data" / "labs" / "morv.cml";
         if (!fs::exists(lab)) return false;
         fs::copy_file(lab, m_dir.Path() / "data" / "labs" / "morv.cml");
         return true;
@@ -558,6 +566,104 @@ TEST_F(GamePlay, EndsCleanlyWhenTheWindowIsClosed)
     ASSERT_FALSE(window.empty());
     client.RequestClose(std::stoul(window));
     ExpectCleanEnd(game);
+}
+
+TEST_F(GamePlay, EndsCleanlyWhenAnotherProgramDestroysTheWindow)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    WaitForStartMenu(game, client);
+    const std::string window = WindowId();
+    ASSERT_FALSE(window.empty());
+    // The X window goes away under the game: no close request, no question.
+    Xdotool("windowclose " + window);
+    ExpectCleanEnd(game);
+    EXPECT_NE(Log().find("the window was destroyed from outside"), std::string::npos) << Log();
+}
+
+TEST_F(GamePlay, ClosingTheWindowWithAnUnsavedPartAsksToSaveAndTheNextStartHasThePart)
+{
+    playtest::SPicture placed;
+    {
+        playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+        playtest::CXClient client(m_server.Display());
+        WaitForStartMenu(game, client);
+        Click(kEditorNote);
+        playtest::Sleep(1.0);
+        Click(kNewExperimentButton);
+        MoveTo({300, 400});
+        playtest::Sleep(1.0);
+        const playtest::SPicture board = client.Screenshot();
+        Click(kCrateEntry);
+        Click(kFreePlace);
+        Click(kFreePlace, 3);
+        MoveTo({300, 600});
+        placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "close_placed.png");
+
+        // The window manager's close button: the save question, and the game stays.
+        client.RequestClose(std::stoul(WindowId()));
+        ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
+                                          kChangeSeconds))
+            << Log();
+        ShotOfChange(client, placed, kWindowMiddle, 150, 0.2, "close_save_question.png");
+        playtest::Sleep(1.0);
+        EXPECT_FALSE(game.HasExited()) << "the question holds the end up";
+
+        // A name and Return: saved, and then the game ends.
+        Xdotool("type --delay 120 ' Kiste'");
+        playtest::Sleep(0.5);
+        PressKey("Return");
+        ExpectCleanEnd(game);
+    }
+    ASSERT_TRUE(fs::exists(m_dir.File("data/labs/Mein Labor.cml"))) << Log();
+
+    // The next start: the saved experiment opened from the list shows the crate.
+    std::filesystem::remove(m_dir.File("Contraptions.log"));
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    WaitForStartMenu(game, client);
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    const playtest::SPicture list = client.Screenshot();
+    list.WritePng(ShotPath("close_restart_list.png"));
+    Click(kFirstExperimentRow);
+    Click(kOpenExperimentButton);
+    MoveTo({300, 600});
+    const playtest::SPicture reopened = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, placed, kFreePlace, 30) < 0.05; },
+        kChangeSeconds);
+    reopened.WritePng(ShotPath("close_restart_part.png"));
+    EXPECT_LT(DifferenceAround(reopened, placed, kFreePlace, 30), 0.05) << Log();
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+TEST_F(GamePlay, AnsweringNoToTheCloseQuestionEndsTheGameWithoutSaving)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    WaitForStartMenu(game, client);
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    Click(kNewExperimentButton);
+    MoveTo({300, 400});
+    playtest::Sleep(1.0);
+    const std::string lab = testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml"));
+    ASSERT_FALSE(lab.empty()) << "the first visit makes the lab";
+    Click(kCrateEntry);
+    Click(kFreePlace);
+    Click(kFreePlace, 3);
+    MoveTo({300, 600});
+    playtest::Sleep(0.5);
+
+    client.RequestClose(std::stoul(WindowId()));
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
+                                      kChangeSeconds))
+        << Log();
+    playtest::Sleep(1.0);
+    Click(kSaveQuestionNo);
+    ExpectCleanEnd(game);
+    EXPECT_EQ(lab, testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml"))) << "nothing was saved";
 }
 
 TEST_F(GamePlay, ClosingTheWindowDuringTheLoadingScreenQuitsCleanly)

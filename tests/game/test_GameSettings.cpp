@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/CLogFile.h"
+#include "core/CheckedConvert.h"
 #include "game/CGameSettings.h"
 #include "support/TestPaths.h"
 
@@ -73,13 +75,40 @@ TEST_F(GameSettings, NumbersAreTruncatedAndTextsHeldToTheirFields)
     ASSERT_EQ(1, settings.LoadLabs(labs.c_str()));
     EXPECT_EQ(1, settings.Get(CGameSettings::kShadows));
     EXPECT_EQ(-2500, settings.Get(CGameSettings::kSoundFXVol));
-    EXPECT_EQ(2147483647, settings.Get(CGameSettings::kMusic));
+    // A number no int holds is bad content: the key's default.
+    EXPECT_EQ(CGameSettings::GetDefault(CGameSettings::kMusic), settings.Get(CGameSettings::kMusic));
     EXPECT_EQ(std::string(63, 'a'), settings.GetUserName());
     EXPECT_EQ(std::string(127, 'b'), settings.GetLabNameGame());
     // Outside the table nothing is read or changed.
     settings.Set(CGameSettings::kSettingCount, 5);
     EXPECT_EQ(0, settings.Get(CGameSettings::kSettingCount));
     EXPECT_EQ(0, settings.Get(-1));
+}
+
+TEST_F(GameSettings, NumbersNoIntHoldsFallBackToTheirDefaultWithALogLineNamingFileAndKey)
+{
+    struct SCase {
+        const char* pszText;
+        const char* pszShown;
+    };
+    const SCase cases[] = {{"1e40", "inf"}, {"-1e40", "-inf"}, {"nan", "nan"}, {"3e9", "3e+09"}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        const std::string config = Write("config.vsc", std::string(kHeader) + "[Config]\r\nCommentFrequency = " +
+                                                           c.pszText + "\r\nShadows = 1\r\n");
+        CLogFile log;
+        log.Open(m_dir.File("settings.log").c_str());
+        SetScriptNumberLog(&log);
+        CGameSettings settings;
+        ASSERT_EQ(1, settings.LoadConfig(config.c_str()));
+        SetScriptNumberLog(nullptr);
+        log.Close();
+        EXPECT_EQ(100, settings.Get(CGameSettings::kCommentFrequency));
+        EXPECT_EQ(1, settings.Get(CGameSettings::kShadows)) << "the other keys are read as written";
+        EXPECT_NE(std::string::npos, Read("settings.log").find("\t" + config + ": \"CommentFrequency\" = " +
+                                                                 c.pszShown + " is not a number in "))
+            << Read("settings.log");
+    }
 }
 
 TEST_F(GameSettings, AFileThatFailedToLoadIsLeftAsItWas)

@@ -5,6 +5,7 @@
 // over its effects for as long as it lives.
 #include <gtest/gtest.h>
 
+#include "support/TestPaths.h"
 #include "HeadlessGameFixture.h"
 #include "game/dialogs/CDlgChooseLevel.h"
 #include "game/dialogs/CDlgMessageBox.h"
@@ -28,6 +29,7 @@ constexpr int kScanEscape = 1;
 
 TEST(GameWiring, TheFlowOpensTheDesktopsDialogsAndTheirAnswersReachTheGameLogic)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("wiring_dialogs");
     ASSERT_TRUE(run.Start()) << run.Log();
     CTIMGame& logic = run.Logic();
@@ -69,6 +71,7 @@ TEST(GameWiring, TheFlowOpensTheDesktopsDialogsAndTheirAnswersReachTheGameLogic)
 
 TEST(GameWiring, EscapeInTheFramePutsDownTheCloneCarriedFromTheBar)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("wiring_escape");
     ASSERT_TRUE(run.Start()) << run.Log();
     CTIMGame& logic = run.Logic();
@@ -96,6 +99,7 @@ TEST(GameWiring, EscapeInTheFramePutsDownTheCloneCarriedFromTheBar)
 
 TEST(GameWiring, TheGameOwnsItsConnectionsAndTheFuseHostLivesWithIt)
 {
+    SKIP_WITHOUT_RUN_DATA();
     {
         CHeadlessRun run("wiring_owners");
         ASSERT_TRUE(run.Start()) << run.Log();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "EditorFrameDriver.h"
+#include "support/TestPaths.h"
 #include "HeadlessGameFixture.h"
 #include "game/CPartsBarDigits.h"
 #include "scene/C3DObject.h"
@@ -50,6 +51,7 @@ M3DOMNode* AddEntry(CTIMLevel* pLevel, float fY, int nCount)
 
 TEST(HudDigits, EntriesOfTheOpenPartsBarShowTwoStampsAndThoseOutOfViewAreHidden)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("hud_digits");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -80,6 +82,7 @@ TEST(HudDigits, EntriesOfTheOpenPartsBarShowTwoStampsAndThoseOutOfViewAreHidden)
 
 TEST(HudDrawing, TargetLinesNeedBothEndsOnTheBoard)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("hud_target_lines");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -101,6 +104,7 @@ TEST(HudDrawing, TargetLinesNeedBothEndsOnTheBoard)
 
 TEST(HudDrawing, TitleNamesTheGameLabOnTheMenuAndTheExperimentsPlaceOnTheBoard)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("hud_title");
     ASSERT_EQ(1, run.Start()) << run.Log();
     // The game's own lab under its German name, not its file name.
@@ -116,6 +120,7 @@ TEST(HudDrawing, TitleNamesTheGameLabOnTheMenuAndTheExperimentsPlaceOnTheBoard)
 
 TEST(HudDrawing, TheCursorStaysWhenThePickRayRunsAlongTheBoard)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("hud_cursor");
     ASSERT_EQ(1, run.Start()) << run.Log();
     ASSERT_EQ(1, run.Logic().EnterLabMode());
@@ -140,6 +145,7 @@ TEST(HudDrawing, TheCursorStaysWhenThePickRayRunsAlongTheBoard)
 
 TEST(HudDrawing, PickingATargetDrawsALineFromTheSelectionToTheCursorAndHidesTheRing)
 {
+    SKIP_WITHOUT_RUN_DATA();
     gametest::CEditorFrame editor("hud_target_picking");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     CTIMGame& logic = editor.Logic();

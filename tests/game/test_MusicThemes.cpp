@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "game/CTIMGame.h"
 #include "platform/CSoundOgg.h"
 
@@ -35,7 +36,8 @@ double LargestStep(const std::vector<int16_t>& pcm, int nChannel, size_t nFrames
 
 TEST(MusicThemes, EachThemeDecodesWithinLevelsAndLoopsWithoutAClick)
 {
-    const fs::path run(GAME_RUN_DIR);
+    SKIP_WITHOUT_RUN_DATA();
+    const fs::path run(testsupport::RunDir());
     std::set<int64_t> lengths;
     for (int nTheme = 0; nTheme < CTIMGame::kMusicThemeCount; ++nTheme) {
         char szPath[64];

@@ -220,8 +220,9 @@ private:
 
 TEST(ShippedDataNames, EveryNameTheCodeLooksUpIsShipped)
 {
+    SKIP_WITHOUT_RUN_DATA();
     const fs::path source(TEST_SOURCE_DIR);
-    const fs::path run(GAME_RUN_DIR);
+    const fs::path run(testsupport::RunDir());
     ASSERT_TRUE(fs::exists(run / "scripts/elements/elements.fsc")) << "the run folder is not built";
     CNameSources literals, keys;
     for (const char* pszFolder : kCodeFolders) {

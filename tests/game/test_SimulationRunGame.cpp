@@ -3,6 +3,7 @@
 // locking after a stop on the game side, and a start the level refuses.
 #include <gtest/gtest.h>
 
+#include "support/TestPaths.h"
 #include "game/CFlipCounter.h"
 #include "game/CTIMGame.h"
 #include "game/TIMGameFixture.h"
@@ -29,6 +30,7 @@ M3DOMNode* AddElement(CTIMGame* pGame, const char* pszName)
 
 TEST(SimulationRunGame, AStartBuildsTheBoardsObstaclesWithTheLevelsGravityAndAStopResetsIt)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("simrun_gravity");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);
@@ -59,6 +61,7 @@ TEST(SimulationRunGame, AStartBuildsTheBoardsObstaclesWithTheLevelsGravityAndASt
 
 TEST(SimulationRunGame, AfterAStopOnTheGameSideThePartsAreLocked)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("simrun_lock");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);
@@ -77,6 +80,7 @@ TEST(SimulationRunGame, AfterAStopOnTheGameSideThePartsAreLocked)
 
 TEST(SimulationRunGame, AStartTheLevelRefusesLeavesTheBoardInEditing)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("simrun_refused");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);
@@ -96,6 +100,7 @@ TEST(SimulationRunGame, AStartTheLevelRefusesLeavesTheBoardInEditing)
 
 TEST(SimulationRunGame, ASwitchedGoalCandleCountsItsGoalAndSolvesTheLevelOnlyInARun)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("simrun_switch_goal");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "game/CTIMGame.h"
 #include "platform/CSoundOgg.h"
 
@@ -48,7 +49,8 @@ SLevels Measure(const std::vector<int16_t>& samples)
 
 TEST(SpeechFiles, EveryFolderTheGamePlaysFromIsNumberedWithoutGapsAndDecodes)
 {
-    const fs::path run(GAME_RUN_DIR);
+    SKIP_WITHOUT_RUN_DATA();
+    const fs::path run(testsupport::RunDir());
     ASSERT_TRUE(fs::exists(run / "data/sounds/menu/00.ogg"))
         << "no speech in the run folder: espeak-ng is missing (tools/setup/install-deps.sh)";
     int nFolders = 0;

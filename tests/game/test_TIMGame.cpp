@@ -6,6 +6,7 @@
 #include <cmath>
 #include <regex>
 
+#include "support/TestPaths.h"
 #include "TIMGameFixture.h"
 #include "core/MathUtil.h"
 #include "game/CFlipCounter.h"
@@ -44,6 +45,7 @@ int LastMessageIs(const CTIMGame& game, const std::string& text)
 
 TEST(TIMGameInit, ShippedScenesHoldEveryNodeTheGameLooksUp)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("timgame_nodes");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame) << world.LogText();
@@ -84,6 +86,7 @@ TEST(TIMGameInit, ShippedScenesHoldEveryNodeTheGameLooksUp)
 
 TEST(TIMGameInit, TagKindsAreRegisteredInMatchingOrder)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("timgame_kinds");
     ASSERT_NE(nullptr, world.StartGame());
     const char* aNames[] = {"Pipe", "Gear", "Mechanic", "Magnetic", "Fire", "Power",
@@ -101,6 +104,7 @@ TEST(TIMGameInit, TagKindsAreRegisteredInMatchingOrder)
 
 TEST(TIMGameInit, MissingNodeFailsTheStartNamingIt)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("timgame_missing", 1);
     const std::string path = world.File("scripts/elements/elements.fsc");
     std::string text = testsupport::ReadFileBytes(path);
@@ -118,6 +122,7 @@ TEST(TIMGameInit, MissingNodeFailsTheStartNamingIt)
 
 TEST(TIMGameInit, MissingElementSceneQuitsWithMinusOne)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("timgame_noscene", 1);
     std::filesystem::remove(world.File("scripts/elements/elements.fsc"));
     world.MakeGame();
@@ -127,6 +132,7 @@ TEST(TIMGameInit, MissingElementSceneQuitsWithMinusOne)
 
 TEST(TIMGameInit, UserNameIsCopiedBoundedAndTerminated)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("timgame_user");
     world.App().m_userName = std::string(60, 'x');
     CTIMGame* pGame = world.StartGame();
@@ -138,6 +144,7 @@ TEST(TIMGameInit, UserNameIsCopiedBoundedAndTerminated)
 
 TEST(TIMGameInit, MusicFollowsTheSetting)
 {
+    SKIP_WITHOUT_RUN_DATA();
     // 0 off, 4 the CD (the application's), 1..3 the themes 0..2 (a missing
     // file leaves no theme and a log line).
     const struct {
@@ -160,6 +167,7 @@ TEST(TIMGameInit, MusicFollowsTheSetting)
 
 TEST(TIMGameInit, MusicThemeOfTheSettingPlays)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("timgame_theme");
     std::filesystem::create_directories("data/music");
     const std::vector<int16_t> silence(2 * 2205, 0);
@@ -172,6 +180,7 @@ TEST(TIMGameInit, MusicThemeOfTheSettingPlays)
 
 TEST(TIMGameInit, ContextButtonsLieOnTheRing)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("timgame_ring");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);
@@ -195,6 +204,7 @@ TEST(TIMGameInit, ContextButtonsLieOnTheRing)
 
 TEST(TIMGameModes, SwitchesSetFlagsSceneAndCamera)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("timgame_modes");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);
@@ -266,6 +276,7 @@ TEST(TIMGameModes, SwitchesSetFlagsSceneAndCamera)
 
 TEST(TIMGameModes, StartStopSwitchesTheRunAndItsSwitch)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("timgame_startstop");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);
@@ -309,6 +320,7 @@ TEST(TIMGameModes, StartStopSwitchesTheRunAndItsSwitch)
 
 TEST(TIMGameModes, ElementReferencesAreClearedWhereverTheLevelChanges)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameWorld world("timgame_refs");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);

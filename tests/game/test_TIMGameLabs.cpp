@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "LevelRecordFixture.h"
+#include "ExperimentRun.h"
 #include "TIMGameFixture.h"
 #include "core/CStringTable.h"
 #include "core/GameKeys.h"
@@ -104,6 +106,55 @@ TEST_F(LabFilesTest, EachLabIsWrittenOnlyToTheFileItCameFrom)
     EXPECT_EQ(CLabFiles::kEditorLab, m_pLabs->GetHeldLab());
     EXPECT_EQ(0, m_pLabs->RewriteLabFile());
     EXPECT_EQ(1, m_pLabs->WriteLabFile());
+}
+
+TEST_F(LabFilesTest, ThePlayersLabsLiveInTheirOwnFolderAndTheShippedLabIsNeverWritten)
+{
+    WriteLab("morv", 2);
+    WriteLab("Werkstatt", 1);
+    const std::string shipped = ReadFileBytes(LabPath("morv"));
+    fs::create_directories("player/labs");
+    m_pLabs->SetLabFolders("data/labs/", "player/labs/");
+
+    // The game lab comes from the shipped folder; written back with a
+    // passed mark, it goes to the player's folder, whose copy is read next.
+    ASSERT_EQ(1, m_pLabs->ReloadLab());
+    m_content.GetChunk(1)->SetPassed(1);
+    ASSERT_EQ(1, m_pLabs->RewriteLabFile());
+    EXPECT_EQ(shipped, ReadFileBytes(LabPath("morv")));
+    ASSERT_TRUE(fs::exists("player/labs/morv.cml"));
+    ASSERT_EQ(1, m_pLabs->ReloadLab());
+    EXPECT_TRUE(m_content.GetChunk(1)->IsPassed());
+
+    // The editor lab is made and kept in the player's folder only.
+    EXPECT_EQ("player/labs/Mein Labor.cml", m_pLabs->GetEditorLabPath());
+    m_pLabs->LoadLab();
+    EXPECT_TRUE(fs::exists("player/labs/Mein Labor.cml"));
+    EXPECT_FALSE(fs::exists(LabPath("Mein Labor")));
+
+    // The lab choice lists both folders, each name once.
+    std::vector<std::string> names;
+    EXPECT_EQ(3, m_pLabs->ListLabs(&names));
+    EXPECT_EQ((std::vector<std::string>{"Mein Labor", "Werkstatt", "morv"}), names);
+}
+
+TEST(TIMGameLabs, ASolvedExperimentIsWrittenBackWhenTheGameEnds)
+{
+    SKIP_WITHOUT_RUN_DATA("data/labs/morv.cml");
+    gametest::CExperimentRun run(0);
+    ASSERT_NE(run.Game(), nullptr);
+    ASSERT_TRUE(run.PlaceSolution());
+    ASSERT_GT(run.RunUntilSolved(run.Level()->GetTimeValue() * gametest::kTicksPerSecond), 0);
+    ASSERT_TRUE(run.Level()->IsSolved());
+    // The game ends before the level-done dialog is answered.
+    run.EndGame();
+    CWorldContent lab;
+    lab.SetDirectory((fs::path(run.LabFile()).parent_path().string() + "/").c_str());
+    lab.SetExtension(".cml");
+    char aHeader[CWorldContent::kHeaderSize];
+    ASSERT_GT(lab.Read(gametest::kLabName, aHeader, CWorldContent::kHeaderSize, kScriptKey), 0);
+    EXPECT_TRUE(lab.GetChunk(0)->IsPassed());
+    EXPECT_FALSE(lab.GetChunk(1)->IsPassed());
 }
 
 TEST_F(LabFilesTest, MakersLabOpensInTheEditorOnlyUnderTheMakersName)
@@ -337,6 +388,7 @@ TEST_F(LabFilesTest, RecordWidthIsReadFromTheRecord)
 // level, and reading a lab gives the level the lab's width.
 TEST(TIMGameLabs, DeletingTheCurrentExperimentClearsTheLevel)
 {
+    SKIP_WITHOUT_RUN_DATA();
     gametest::CGameWorld world("timgame_labs");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);

@@ -255,7 +255,8 @@ TEST(Gfx, AnEntryWithoutDeviceFailsCleanly)
 // application looks up is there and loaded from the generated assets.
 TEST_F(GfxHandlerTest, GameGfxScriptsLoadWhole)
 {
-    testsupport::CWorkingDir runDir(GAME_RUN_DIR);
+    SKIP_WITHOUT_RUN_DATA();
+    testsupport::CWorkingDir runDir(testsupport::RunDir());
     struct {
         const char* pszScript;
         std::vector<const char*> names;

@@ -389,7 +389,7 @@ TEST(ModelDraw, BoundingBoxOfAFrame)
 // accessor equal to what the file holds.
 TEST(ModelLoad, GeneratedModelsLoadBackWhole)
 {
-    const std::filesystem::path folder = std::filesystem::path(GAME_RUN_DIR) / "data" / "models";
+    const std::filesystem::path folder = std::filesystem::path(testsupport::RunDir()) / "data" / "models";
     const char* apszNames[] = {"ball", "box", "plank", "gear", "wedge", "switch"};
     if (!std::filesystem::exists(folder / "switch.ucm")) GTEST_SKIP() << "the game's models are not built";
     auto pDevice = MakeDevice(4096);

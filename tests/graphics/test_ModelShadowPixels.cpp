@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         if (!CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
-        m_modelPath = (std::filesystem::path(GAME_RUN_DIR) / "data" / "models" / "box.ucm").string();
+        m_modelPath = (std::filesystem::path(testsupport::RunDir()) / "data" / "models" / "box.ucm").string();
         if (!std::filesystem::exists(m_modelPath)) GTEST_SKIP() << "the game's models are not built";
         ASSERT_TRUE(m_window.Open(kWidth, kHeight));
         m_pDevice = m_window.Device();

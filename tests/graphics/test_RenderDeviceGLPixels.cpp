@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestPaths.h"
 #include "core/CMatrix.h"
 #include "graphics/CIndexBuffer.h"
 #include "graphics/CRenderDeviceGL.h"
@@ -462,7 +463,7 @@ TEST_F(RenderDeviceGLPixels, LightsFollowTheViewInWorldSpace)
 
 TEST_F(RenderDeviceGLPixels, TextInTheConvertedFont)
 {
-    const std::string path = std::string(GAME_RUN_DIR) + "/data/fonts/dejavu_sans.vfn";
+    const std::string path = std::string(testsupport::RunDir()) + "/data/fonts/dejavu_sans.vfn";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "the converted font is not built: " << path;
     auto owner = std::make_unique<CVectorFont>();
     CVectorFont* pFont = owner.get();

@@ -39,7 +39,7 @@ const char kGfxScript[] =
 // constant red of 0.25 (emissive light only, added by blending).
 std::string ShaderScript()
 {
-    const std::string textures = GAME_RUN_DIR "/data/textures/";
+    const std::string textures = (testsupport::RunDir() + "/data/textures/");
     const std::string lit = "    diffuse 1 1 1 1\r\n    ambient 1 1 1 1\r\n";
     const std::string crate = "  pass {\r\n" + lit + "    stage { texture " + textures + "checker.tga }\r\n  }\r\n";
     return "crate_one {\r\n" + crate + "}\r\n" + "crate_two {\r\n" + crate +
@@ -60,16 +60,17 @@ protected:
 
     void SetUp() override
     {
+        SKIP_WITHOUT_RUN_DATA();
         if (!CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
-        ASSERT_TRUE(std::filesystem::exists(GAME_RUN_DIR "/data/models/box.ucm") &&
-                    std::filesystem::exists(GAME_RUN_DIR "/data/textures/checker.tga"))
+        ASSERT_TRUE(std::filesystem::exists((testsupport::RunDir() + "/data/models/box.ucm")) &&
+                    std::filesystem::exists((testsupport::RunDir() + "/data/textures/checker.tga")))
             << "the generated models and textures are missing: build the targets game_models and game_textures";
         ASSERT_TRUE(m_window.Open(kWidth, kHeight));
         m_pDevice = m_window.Device();
 
         m_gfx.Init(m_pDevice);
         testsupport::WriteFileBytes(m_dir.File("gfx.vsc"), std::string(kGfxScript));
-        ASSERT_EQ(1, m_gfx.Load(m_dir.File("gfx.vsc").c_str(), GAME_RUN_DIR "/data/models/"));
+        ASSERT_EQ(1, m_gfx.Load(m_dir.File("gfx.vsc").c_str(), (testsupport::RunDir() + "/data/models/").c_str()));
         m_pBox = m_gfx.FindByName("MDL_BOX")->GetModel();
         m_pPlank = m_gfx.FindByName("MDL_PLANK")->GetModel();
         ASSERT_NE(nullptr, m_pBox);

@@ -391,8 +391,9 @@ TEST_F(ShaderTest, BeginPassThenEndPassReturnsToTheBaseState)
 // every pass returns to the base state.
 TEST_F(ShaderTest, GameShaderScriptLoadsWhole)
 {
+    SKIP_WITHOUT_RUN_DATA();
     {
-        testsupport::CWorkingDir runDir(GAME_RUN_DIR);
+        testsupport::CWorkingDir runDir(testsupport::RunDir());
         ASSERT_EQ(1, m_shaders.Load("scripts/shaders/shaders.shd", &m_textures));
     }
     m_log.Close();

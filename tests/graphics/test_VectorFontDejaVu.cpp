@@ -28,7 +28,7 @@ const char* const kDejaVuSource = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 
 std::string GameFontPath(const char* pszName)
 {
-    return std::string(GAME_RUN_DIR) + "/data/fonts/" + pszName;
+    return std::string(testsupport::RunDir()) + "/data/fonts/" + pszName;
 }
 
 // Every printable character of code page 1252 with its code point: ASCII,
@@ -131,6 +131,7 @@ class DejaVuFontTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_RUN_DATA();
         if (!std::filesystem::exists(kDejaVuSource)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
         ASSERT_EQ(m_device.Create(nullptr, 640, 480, 32, 0, 0, 0, 16, 16, 16, nullptr, 0), 1);
         m_strPath = GameFontPath(GetParam());

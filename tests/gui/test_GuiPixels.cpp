@@ -6,6 +6,8 @@
 // Needs a display (Xvfb); skipped without one.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,10 +46,10 @@ const char kStrings[] = "gui_test_caption\r\n{\r\nMeine Werkstatt\r\n}\r\n"
 
 class GuiPixels : public ::testing::Test {
 protected:
-    GuiPixels() : m_runDir(GAME_RUN_DIR) {}
-
     void SetUp() override
     {
+        SKIP_WITHOUT_RUN_DATA();
+        m_pRunDir = std::make_unique<testsupport::CWorkingDir>(testsupport::RunDir());
         if (!CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
         ASSERT_TRUE(m_window.Open(kWidth, kHeight));
         m_pDevice = m_window.Device();
@@ -139,7 +141,7 @@ protected:
         return nBest;
     }
 
-    testsupport::CWorkingDir m_runDir;
+    std::unique_ptr<testsupport::CWorkingDir> m_pRunDir;
     CGLTestWindow m_window;
     CRenderDeviceGL* m_pDevice = nullptr;
     CGfxHandler m_gui;
@@ -153,6 +155,7 @@ protected:
 
 TEST_F(GuiPixels, WoodDialogWithControlsIsDrawnAndKeptAsAScreenshot)
 {
+    SKIP_WITHOUT_RUN_DATA();
     BuildDialog();
     const std::vector<uint32_t> pixels = DrawFrame();
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));

@@ -123,7 +123,7 @@ protected:
 
     void LoadGuiTextures()
     {
-        testsupport::CWorkingDir runDir(GAME_RUN_DIR);
+        testsupport::CWorkingDir runDir(testsupport::RunDir());
         m_gui.Init(&m_device);
         ASSERT_EQ(1, m_gui.Load("scripts/gfx/gui.vsc"));
         m_app.m_pGuiGfx = &m_gui;
@@ -171,6 +171,7 @@ TEST_F(SkinDrawTest, CaretStandsBehindTheTextOnlyWhileFocused)
 
 TEST_F(SkinDrawTest, DialogFramePiecesAndCaption)
 {
+    SKIP_WITHOUT_RUN_DATA();
     LoadGuiTextures();
     m_app.SetStrings("dlg_demo\r\n{\r\nWerkstatt\r\n}\r\n");
     m_app.m_scale.fScaleX = m_app.m_scale.fScaleY = 1.0f;
@@ -240,6 +241,7 @@ TEST_F(SkinDrawTest, ButtonLabelShrinksToStayClearOfTheEnds)
 // plate while held with the label sunk a pixel, the label centred in height.
 TEST_F(SkinDrawTest, ScrollButtonIsABrassPlateThatSinksWhileHeld)
 {
+    SKIP_WITHOUT_RUN_DATA();
     LoadGuiTextures();
     m_app.m_scale.fScaleX = m_app.m_scale.fScaleY = 1.0f;
     CBtnScroll button;
@@ -306,6 +308,7 @@ TEST_F(SkinDrawTest, LabelsAreLookedUpUnlessSetLiterally)
 // from the generated files, and the glow loads from the game's graphics.
 TEST_F(SkinDrawTest, GuiScriptHoldsEveryNameTheSkinLooksUp)
 {
+    SKIP_WITHOUT_RUN_DATA();
     LoadGuiTextures();
     std::vector<const char*> names = {"FONT_MENU_FONT", "FONT_MENU_TEXTURE", "MOUSE_POINTER_TEXTURE"};
     auto AddAll = [&names](const char* const* pNames, int nCount) { names.insert(names.end(), pNames, pNames + nCount); };
@@ -327,7 +330,7 @@ TEST_F(SkinDrawTest, GuiScriptHoldsEveryNameTheSkinLooksUp)
     ASSERT_NE(nullptr, pFont->GetFont());
     for (unsigned char c : std::string("Gr\xF6\xDF" "e \xC4\xD6\xDC\xE4\xFC"))
         EXPECT_TRUE(pFont->GetFont()->HasGlyph(c)) << static_cast<int>(c);
-    testsupport::CWorkingDir runDir(GAME_RUN_DIR);
+    testsupport::CWorkingDir runDir(testsupport::RunDir());
     CGfxHandler game;
     game.Init(&m_device);
     EXPECT_NE(nullptr, game.GetTexture(CSkinPainter::kGlowFile, GFX_TEXTURE));

@@ -129,7 +129,7 @@ static void RunGameUntilSigterm(int bOpenGL)
     std::string log = testsupport::ReadFileBytes(dir.File("Game.log"));
     EXPECT_NE(log.find("CBaseGame::Init - Start"), std::string::npos) << log;
     EXPECT_NE(log.find("\tCreating Viewport .. \tOk"), std::string::npos) << log;
-    std::string config = testsupport::ReadFileBytes(dir.File("scripts/config/3dinit.vsc"));
+    std::string config = testsupport::ReadFileBytes(dir.File("config/3dinit.vsc"));
     EXPECT_NE(config.find("Width"), std::string::npos) << config;
     EXPECT_NE(config.find("MultiSampleType"), std::string::npos) << config;
     EXPECT_EQ(log.find("Failed"), std::string::npos) << log;

@@ -68,7 +68,7 @@ const std::set<std::string> kLooped = {"SOUND_FX_BELLRING",     "SOUND_FX_FLASK"
                                        "SOUND_FX_HOOVER",       "SOUND_FX_MOTOR", "SOUND_FX_ROBOT",
                                        "SOUND_FX_STEAM_WHISTLE"};
 
-std::filesystem::path RunDir() { return std::filesystem::path(GAME_RUN_DIR); }
+std::filesystem::path RunDir() { return std::filesystem::path(testsupport::RunDir()); }
 
 // The decoded mono samples of a generated effect, -1..1.
 std::vector<double> Decode(const std::string& relative)

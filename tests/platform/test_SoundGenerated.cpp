@@ -1,6 +1,7 @@
 // The sounds the build synthesises into the run folder decode as the game
 // will read them: right layout and length, audible, and the music loop starts
 // and ends near silence so that it repeats without a click.
+#include "support/TestPaths.h"
 #include "test_SoundSupport.h"
 
 #include "platform/CSoundOgg.h"
@@ -23,7 +24,7 @@ int Sample(const std::vector<uint8_t>& pcm, size_t i) { return int16_t(pcm[2 * i
 
 TEST(SoundGeneratedTest, SynthesisedSoundsDecode)
 {
-    const std::filesystem::path run(GAME_RUN_DIR);
+    const std::filesystem::path run(testsupport::RunDir());
     if (!std::filesystem::exists(run / "data/sounds/fx/click.ogg"))
         GTEST_SKIP() << "sounds not generated yet";
     for (SGenerated g : {SGenerated{"data/sounds/fx/click.ogg", CSound::kFormatMono16, 0.06},

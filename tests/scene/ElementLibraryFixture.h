@@ -43,7 +43,7 @@ public:
     explicit CRunFolder(const std::string& name) : m_dir(name), m_cwd(m_dir.Path())
     {
         namespace fs = std::filesystem;
-        const fs::path run(GAME_RUN_DIR);
+        const fs::path run(testsupport::RunDir());
         fs::create_directory_symlink(run / "scripts", m_dir.Path() / "scripts");
         fs::create_directories(m_dir.Path() / "data");
         for (const char* pszFolder : {"models", "textures"})

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "ElementLibraryFixture.h"
 #include "graphics/CModel.h"
 #include "graphics/CRenderDeviceRecording.h"
@@ -393,6 +394,7 @@ CElementScene* ElementLibrary::s_pScene = nullptr;
 
 TEST_F(ElementLibrary, TheElementSceneLoadsWithEveryModelAndShader)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(s_pScene->Loaded()) << "see " << s_pLibrary->Folder().File("elements.log");
     int nObjects = 0;
     s_pScene->ForEachTemplate([&](M3DOMNode* pElement) {
@@ -415,6 +417,7 @@ TEST_F(ElementLibrary, TheElementSceneLoadsWithEveryModelAndShader)
 
 TEST_F(ElementLibrary, EveryKindHasATemplateWithTheTagsAndPartsItsRulesUse)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(s_pScene->Loaded());
     for (const SKindRow& row : KindTable()) {
         SCOPED_TRACE(Describe(row));
@@ -461,6 +464,7 @@ TEST_F(ElementLibrary, EveryKindHasATemplateWithTheTagsAndPartsItsRulesUse)
 
 TEST_F(ElementLibrary, PartsTheRulesKnowByNameExistAndTheBallsAreBalls)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(s_pScene->Loaded());
     M3DOMScene* pTemplates = s_pScene->Templates();
     for (const char* pszName : kPartsByName) EXPECT_NE(nullptr, pTemplates->FindByName(pszName)) << pszName;
@@ -485,6 +489,7 @@ TEST_F(ElementLibrary, PartsTheRulesKnowByNameExistAndTheBallsAreBalls)
 
 TEST_F(ElementLibrary, EveryTemplateCarriesItsCapabilitiesAndGearsTheirTeeth)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(s_pScene->Loaded());
     std::set<std::string> names;
     s_pScene->ForEachTemplate([&](M3DOMNode* pElement) {
@@ -522,6 +527,7 @@ TEST_F(ElementLibrary, EveryTemplateCarriesItsCapabilitiesAndGearsTheirTeeth)
 
 TEST_F(ElementLibrary, CollisionVolumesAreFiniteNonEmptyAndInsideTheModel)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(s_pScene->Loaded());
     int nModels = 0;
     s_pScene->ForEachTemplate([&](M3DOMNode* pElement) {
@@ -542,10 +548,11 @@ TEST_F(ElementLibrary, CollisionVolumesAreFiniteNonEmptyAndInsideTheModel)
 // other (vertices welded by position, as the shadow volume welds them).
 TEST_F(ElementLibrary, EveryLibraryModelIsClosed)
 {
+    SKIP_WITHOUT_RUN_DATA();
     namespace fs = std::filesystem;
     int nChecked = 0;
     for (const fs::directory_entry& entry :
-         fs::directory_iterator(fs::path(GAME_RUN_DIR) / "data" / "models")) {
+         fs::directory_iterator(fs::path(testsupport::RunDir()) / "data" / "models")) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("el_", 0) != 0) continue;
         SCOPED_TRACE(name);
@@ -566,6 +573,7 @@ TEST_F(ElementLibrary, EveryLibraryModelIsClosed)
 // board's origin wherever the element is put).
 TEST_F(ElementLibrary, EveryPartOfAnElementIsPlacedRelativeToIt)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(s_pScene->Loaded());
     std::function<void(const M3DOMNode*, const std::string&)> walk = [&](const M3DOMNode* pNode,
                                                                          const std::string& element) {
@@ -583,6 +591,7 @@ TEST_F(ElementLibrary, EveryPartOfAnElementIsPlacedRelativeToIt)
 // turned seesaw looks and runs as an untouched one.
 TEST_F(ElementLibrary, TheSeesawsLeverIsTurnedRelativeToItsTrestle)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(s_pScene->Loaded());
     M3DOMNode* pSeesaw = s_pScene->Templates()->FindByName("tmo_rope_seesaw");
     ASSERT_NE(nullptr, pSeesaw);
@@ -596,6 +605,7 @@ TEST_F(ElementLibrary, TheSeesawsLeverIsTurnedRelativeToItsTrestle)
 // drops off its rail.
 TEST_F(ElementLibrary, TheCannonBallAndTheRocketHaveALaunchSpeed)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(s_pScene->Loaded());
     for (const char* pszName : {"tmo_heat_cannon_ball", "tmo_heat_rocket_rocket"}) {
         M3DOMNode* pPart = s_pScene->Templates()->FindByName(pszName);

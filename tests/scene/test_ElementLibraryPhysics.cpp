@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "ElementLibraryFixture.h"
 #include "graphics/CModel.h"
 #include "scene/C3DObject.h"
@@ -47,6 +48,7 @@ protected:
     }
     void SetUp() override
     {
+        SKIP_WITHOUT_RUN_DATA();
         ASSERT_TRUE(s_pScene->Loaded());
         m_world.SetGravity(-9.81f);
         m_world.SetContactCallback(&KeepContact);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "ElementLibraryFixture.h"
 #include "graphics/CCamera.h"
 #include "graphics/CModel.h"
@@ -96,6 +97,7 @@ protected:
 
     void SetUp() override
     {
+        SKIP_WITHOUT_RUN_DATA();
         if (!CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
         ASSERT_NE(nullptr, s_pScene);
         ASSERT_TRUE(s_pScene->Loaded());

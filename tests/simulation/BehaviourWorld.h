@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "graphics/CRenderDeviceRecording.h"
 #include "platform/CSoundDeviceNull.h"
 #include "platform/CSoundHandler.h"
@@ -82,10 +83,12 @@ public:
     {
         m_scene.Manager()->SetSharedValues(&m_dTimeStep, &m_dClock);
         m_log.Open("behaviour.log");
+        // Without the element library (no run folder) there is no world to build: the test skips.
+        if (!m_scene.Loaded()) return;
         m_pEffects = std::make_unique<CGameEffects>(&Dom()->GetParticles(), &m_dClock, &m_log);
         m_physics.SetLog(&m_log);
         std::error_code error;
-        std::filesystem::create_directory_symlink(std::filesystem::path(GAME_RUN_DIR) / "data" / "sounds",
+        std::filesystem::create_directory_symlink(std::filesystem::path(testsupport::RunDir()) / "data" / "sounds",
                                                   m_folder.File("data/sounds"), error);
         m_sounds.Init(&m_soundDevice);
         m_sounds.Load("scripts/sound/soundfx.vsc");

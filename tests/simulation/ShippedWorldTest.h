@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "support/TestPaths.h"
 #include "scene/ElementLibraryFixture.h"
 #include "simulation/ElementTestWorld.h"
 
@@ -16,6 +17,8 @@ template <typename TFolder> class ShippedWorldTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // Without the run folder every test skips (SetUp) and nothing is built.
+        if (!testsupport::MissingRunData().empty()) return;
         // The folder becomes the working folder the world reads from.
         s_pFolder = std::make_unique<elementlibrary::CRunFolder>(TFolder::kName);
         s_pWorld = std::make_unique<CElementWorld>(CElementWorld::SShipped{});
@@ -25,7 +28,11 @@ protected:
         s_pWorld.reset();
         s_pFolder.reset();
     }
-    void SetUp() override { ASSERT_TRUE(s_pWorld->Loaded()); }
+    void SetUp() override
+    {
+        SKIP_WITHOUT_RUN_DATA();
+        ASSERT_TRUE(s_pWorld->Loaded());
+    }
 
     static CElementWorld& World() { return *s_pWorld; }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "support/TestPaths.h"
 #include "core/CRandom.h"
 #include "core/MathUtil.h"
 #include "graphics/CAffectorDamping.h"
@@ -116,7 +117,7 @@ public:
     {
         EXPECT_EQ(1, m_device.Create(nullptr, 640, 480, 32, 0, 0, 0, 64, 64, 64, nullptr, 0));
         m_gfx.Init(&m_device);
-        m_bLoaded = m_gfx.Load(GAME_RUN_DIR "/scripts/gfx/gfx.vsc", GAME_RUN_DIR "/");
+        m_bLoaded = m_gfx.Load((testsupport::RunDir() + "/scripts/gfx/gfx.vsc").c_str(), (testsupport::RunDir() + "/").c_str());
     }
     CRenderDeviceRecording m_device;
     CGfxHandler m_gfx;
@@ -127,6 +128,7 @@ public:
 
 TEST(GameEffectsFactories, EveryEffectHasTheSettingsOfTheTable)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameGfx gfx;
     ASSERT_EQ(1, gfx.m_bLoaded);
     CEffectsWorld world("effects_table");
@@ -302,6 +304,7 @@ TEST(GameEffectsFactories, MissingTexturesAreReportedAndLeaveEffectsUntextured)
 
 TEST(GameEffectsFactories, TheGameGfxScriptNamesEveryEffectTexture)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CGameGfx gfx;
     ASSERT_EQ(1, gfx.m_bLoaded);
     for (const char* pszName : CGameEffects::kTextureNames) {
@@ -311,7 +314,7 @@ TEST(GameEffectsFactories, TheGameGfxScriptNamesEveryEffectTexture)
         EXPECT_EQ(GFX_TEXTURE, pEntry->GetType()) << pszName;
     }
     // The glow the controls draw is looked up by its file.
-    EXPECT_NE(nullptr, gfx.m_gfx.FindByFile(GAME_RUN_DIR "/data/textures/light_glow.tga"));
+    EXPECT_NE(nullptr, gfx.m_gfx.FindByFile((testsupport::RunDir() + "/data/textures/light_glow.tga").c_str()));
 }
 
 TEST(GameEffectsFactories, TheCandleFlameOutlineFlickersWithTheClock)

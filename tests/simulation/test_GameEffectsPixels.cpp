@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "core/CRandom.h"
 #include "graphics/CCamera.h"
 #include "graphics/CGfxHandler.h"
@@ -54,12 +55,13 @@ protected:
     void SetUp() override
     {
         if (!CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
-        ASSERT_TRUE(std::filesystem::exists(GAME_RUN_DIR "/data/textures/fx_explosion.tga"))
+        SKIP_WITHOUT_RUN_DATA();
+        ASSERT_TRUE(std::filesystem::exists((testsupport::RunDir() + "/data/textures/fx_explosion.tga")))
             << "the generated textures are missing: build the target game_textures";
         ASSERT_TRUE(m_window.Open(kWidth, kHeight));
         m_pDevice = m_window.Device();
         m_gfx.Init(m_pDevice);
-        ASSERT_EQ(1, m_gfx.Load(GAME_RUN_DIR "/scripts/gfx/gfx.vsc", GAME_RUN_DIR "/"));
+        ASSERT_EQ(1, m_gfx.Load((testsupport::RunDir() + "/scripts/gfx/gfx.vsc").c_str(), (testsupport::RunDir() + "/").c_str()));
         m_pEffects = std::make_unique<CGameEffects>(&m_particles, &m_dClock, nullptr);
         ASSERT_EQ(1, m_pEffects->LoadEffectTextures(&m_gfx));
 

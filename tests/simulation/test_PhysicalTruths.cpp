@@ -29,11 +29,11 @@ protected:
     void SetUp() override
     {
         ShippedWorldTest::SetUp();
-        if (!HasFatalFailure()) World().Level()->DeleteAllElements(World().Elements());
+        if (!HasFatalFailure() && !IsSkipped()) World().Level()->DeleteAllElements(World().Elements());
     }
     void TearDown() override
     {
-        if (World().Level()->IsRunning()) World().Stop();
+        if (!IsSkipped() && World().Level()->IsRunning()) World().Stop();
     }
 };
 

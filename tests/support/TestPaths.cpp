@@ -1,10 +1,29 @@
 #include "TestPaths.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
 
 namespace testsupport {
+
+const std::string& RunDir()
+{
+    static const std::string s_runDir = [] {
+        const char* pszOverride = std::getenv("CONTRAPTIONS_TEST_RUN_DIR");
+        return std::string(pszOverride && *pszOverride ? pszOverride : BUILT_RUN_DIR);
+    }();
+    return s_runDir;
+}
+
+std::string MissingRunData(const char* pszRelative)
+{
+    const std::filesystem::path path =
+        pszRelative ? std::filesystem::path(RunDir()) / pszRelative : std::filesystem::path(RunDir());
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) return std::string();
+    return "the built run folder lacks " + path.string() + " (build the target gamedata first)";
+}
 
 CScratchDir::CScratchDir(const std::string& name)
 {
