@@ -638,6 +638,7 @@ void CTIMGame::SwitchEditorGame()
     if (m_bGameSide) {
         m_pLevel->GetLevelStartChunk()->SetWideText(m_pLevel->IsUnicode());
         m_pLevel->Store(m_pLevel->GetLevelStartChunk());
+        m_pLevel->LayOutLevelBar();
         ShowButtonGroup(1);
         m_fBoardTarget = kGameSideAngle;
         m_fBoardSpeed = kBoardTurnSpeed;

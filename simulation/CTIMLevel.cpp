@@ -35,7 +35,6 @@ namespace {
 
 constexpr float kGravityTable[CTIMLevel::kGravityModeCount] = {-9.81f, -1.7f, 0.0f};
 constexpr const char* kRestoreHolderName = "#level_restore";
-constexpr const char* kTemplatesBlock = "TEMPLATES";
 constexpr int kDirectionDriveKind = 62;
 // An object class that no object has: zone overlaps leave no class out.
 constexpr float kNoExcludedClass = -1.0f;
@@ -273,6 +272,11 @@ void CTIMLevel::NumberLinkedObjects()
 
 void CTIMLevel::RecordPlugIndices()
 {
+    // A plug that sits on no cable (a detonator's own) must not keep an index
+    // it got from its template: the restore would hand it a cable's tag.
+    ForEachNode(m_pElements, [](M3DOMNode* pNode) {
+        if (std::strcmp(pNode->GetName(), kPlugName) == 0) pNode->m_fValF = kUnpluggedValue;
+    });
     const std::vector<C3DObjectTag*> aTags = TagsOfKind(m_pElements, kTagPower);
     for (size_t i = 0; i < aTags.size(); ++i) {
         if (aTags[i]->pAttached) aTags[i]->pAttached->m_fValF = static_cast<float>(i);
@@ -479,18 +483,17 @@ int CTIMLevel::ExpandText(const SRecord& record, std::string* pText) const
 
 M3DOMNode* CTIMLevel::ParseDetached(const std::string& text, int* pnBlocks)
 {
-    // A level text never defines templates; one that did would change the
-    // game's templates for good, even when the record is refused.
-    if (text.find(kTemplatesBlock) != std::string::npos) {
-        LogLine("CTIMLevel::Restore - ERROR: the level text defines templates\n");
-        return nullptr;
-    }
     // The record's objects are found by their numbers: only the new ones may have one.
     Scene()->GetObjectList()->ResetIds();
     M3DOMNode* pHolder = Scene()->CreateNode(kRestoreHolderName);
     M3DOMScripter* pScripter = Manager()->GetScripter();
+    // A level text never defines templates; one that did would change the
+    // game's templates for good, even when the record is refused. The word
+    // itself may stand anywhere else (in a node's or a shader's name).
+    pScripter->SetTemplatesRefused(1);
     *pnBlocks = pScripter->AddMOsFromText(pHolder, text.data(), static_cast<int>(text.size()),
                                           M3DOMScripter::kModeModify);
+    pScripter->SetTemplatesRefused(0);
     if (*pnBlocks > 0 && !pScripter->HasFailed()) return pHolder;
     LogLine("CTIMLevel::Restore - ERROR: the level text holds no level\n");
     delete pHolder;
@@ -655,6 +658,7 @@ int CTIMLevel::SaveLab()
     m_levelStartChunk.ConvertWideText(m_bUnicode);
     if (m_pHost->IsGameMode() && !Restore(&m_levelStartChunk)) return ReportSaveFailure();
     const int nResult = Store(pChunk);
+    LayOutLevelBar();
     if (!nResult) return ReportSaveFailure();
     const std::string saved = FormatText("'%s' %s", pChunk->GetName(), m_pHost->LookupString("saved"));
     m_pHost->PushMessage(saved.c_str());
@@ -1015,14 +1019,30 @@ void CTIMLevel::LinkSocketNodes()
     if (!m_pElements) return;
     const std::vector<C3DObjectTag*> aTags = TagsOfKind(m_pElements, kTagPower);
     ForEachNode(m_pElements, [&](M3DOMNode* pNode) {
-        if (std::strcmp(pNode->GetName(), kPlugName) != 0) return;
+        if (std::strcmp(pNode->GetName(), kPlugName) != 0 || pNode->m_fValF == kUnpluggedValue) return;
         const float f = pNode->m_fValF;
         if (!(f >= 0.0f) || f >= static_cast<float>(aTags.size()) || f != std::floor(f)) {
             LogOnce("plug", "CTIMLevel::LinkSocketNodes - WARNING: a power plug names no power tag\n");
             return;
         }
-        aTags[static_cast<size_t>(f)]->pAttached = pNode;
+        C3DObjectTag* pTag = aTags[static_cast<size_t>(f)];
+        if (!IsPlugOfTag(pNode, pTag)) {
+            LogOnce("plug owner", "CTIMLevel::LinkSocketNodes - WARNING: a power plug names the tag of another part\n");
+            return;
+        }
+        pTag->pAttached = pNode;
     });
+}
+
+// Records written before unplugged plugs were marked give a detonator's own
+// plug the index 0. A cable's plug hangs below the part that holds its tag
+// (or stands on its own); a plug inside another part never belongs to it.
+int CTIMLevel::IsPlugOfTag(const M3DOMNode* pPlug, const C3DObjectTag* pTag) const
+{
+    const M3DOMNode* pParent = pPlug->GetParent();
+    if (!pParent || pParent == m_pElements) return 1;
+    const M3DOMNode* pTagNode = pTag->pOwner ? pTag->pOwner->GetOwner() : nullptr;
+    return pTagNode && IsInSubtree(pTagNode, pParent);
 }
 
 // --- Editor support ----------------------------------------------------------------------------

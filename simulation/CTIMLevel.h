@@ -102,6 +102,8 @@ public:
     static constexpr const char* kBarBoardName = "to_level_bar_board";
     static constexpr const char* kFuseName = "tmo_fuze";
     static constexpr const char* kPlugName = "tmo_power_plug";
+    // The VALF a stored plug carries when it sits on no power tag.
+    static constexpr float kUnpluggedValue = -1.0f;
     static constexpr const char* kArrowName = "tmo_arrow";
 
     // Tag kind codes the level's rules use.
@@ -202,7 +204,8 @@ public:
     // that has none yet and lets them settle. Answers the number made.
     int RebuildConnections();
     // Every "tmo_power_plug" of the placed elements gets attached to the power
-    // tag whose index (among the placed elements' power tags) is its VALF.
+    // tag whose index (among the placed elements' power tags) is its VALF;
+    // kUnpluggedValue marks a plug on no cable.
     void LinkSocketNodes();
 
     // --- Editor support ------------------------------------------------------------
@@ -315,7 +318,8 @@ public:
     // --- Parts bar and background (CPartsBar) -----------------------------------------------------
     // Merges, rebuilds, sorts and lays out the parts bar.
     void ArrangeLevelBar();
-    // Only the positions and bar boards of the entries.
+    // Only the positions and bar boards of the entries (a store takes the
+    // boards off; a level that stays on show after one needs them back).
     void LayOutLevelBar();
     // A copy of the element into the bar (COUNT 1); the bar is arranged.
     int ReturnToBar(M3DOMNode* pElement);
@@ -438,6 +442,7 @@ private:
     // Storing.
     void NumberLinkedObjects();
     void RecordPlugIndices();
+    int IsPlugOfTag(const M3DOMNode* pPlug, const C3DObjectTag* pTag) const;
     void RecordTargets();
     int AppendText(CWorldChunk* pChunk);
     void AppendLinks(std::vector<uint8_t>* pOut) const;

@@ -177,6 +177,60 @@ TEST_F(LevelRecordTest, TargetsAndPlugsAreStoredAsIndices)
     EXPECT_EQ("power_cable", m_world.Connections().Get(0)->shader);
 }
 
+// A detonator carries a plug of its own that sits on no cable. Beside a
+// battery-bulb cable it must neither take the cable's tag on a restore nor be
+// what cutting that cable deletes, however often the level is stored.
+TEST_F(LevelRecordTest, ADetonatorsOwnPlugKeepsOffACableThroughRestoresAndCutting)
+{
+    M3DOMNode* pBattery = m_world.Place("tmo_part", 0.0f, 0.0f);
+    M3DOMNode* pBulb = m_world.Place("tmo_part", 2.0f, 0.0f);
+    M3DOMNode* pDetonator = m_world.Place("tmo_part", 4.0f, 0.0f);
+    m_world.Place("tmo_power_plug", 4.0f, -0.5f, pDetonator);
+    m_world.Connections().Connect(Tag(pBattery, "Power_a"), Tag(pBulb, "Power_a"), "power_cable", 1);
+    Level()->ChangeLinkCount(2);
+    Tag(pBattery, "Power_a")->pAttached = m_world.Place("tmo_power_plug", 0.0f, -0.5f, pBattery);
+    Tag(pBulb, "Power_a")->pAttached = m_world.Place("tmo_power_plug", 2.0f, -0.5f, pBulb);
+
+    // Every load, run start and run stop is a store and a restore.
+    for (int nRound = 0; nRound < 3; ++nRound) ASSERT_GT(RestoreBytes(StoreBytes()), 0) << nRound;
+    M3DOMNode* pRestoredBattery = Elements()->GetChild(0);
+    M3DOMNode* pRestoredBulb = Elements()->GetChild(1);
+    M3DOMNode* pRestoredDetonator = Elements()->GetChild(2);
+    M3DOMNode* pOwnPlug = pRestoredDetonator->FindByName(CTIMLevel::kPlugName);
+    ASSERT_NE(nullptr, pOwnPlug);
+    EXPECT_EQ(pRestoredBattery->FindByName(CTIMLevel::kPlugName), Tag(pRestoredBattery, "Power_a")->pAttached);
+    EXPECT_EQ(pRestoredBulb->FindByName(CTIMLevel::kPlugName), Tag(pRestoredBulb, "Power_a")->pAttached);
+    EXPECT_EQ(nullptr, Tag(pRestoredDetonator, "Power_a")->pAttached);
+
+    Level()->CutConnection(Tag(pRestoredBattery, "Power_a"));
+    EXPECT_EQ(pOwnPlug, pRestoredDetonator->FindByName(CTIMLevel::kPlugName));
+    EXPECT_EQ(nullptr, pRestoredBattery->FindByName(CTIMLevel::kPlugName));
+    EXPECT_EQ(nullptr, pRestoredBulb->FindByName(CTIMLevel::kPlugName));
+}
+
+// Records written before plugs on no cable were marked give such a plug the
+// index 0: it names the first power tag, which belongs to another part.
+TEST_F(LevelRecordTest, AnOldRecordsUnmarkedDetonatorPlugStaysOffTheCable)
+{
+    M3DOMNode* pBattery = m_world.Place("tmo_part", 0.0f, 0.0f);
+    M3DOMNode* pBulb = m_world.Place("tmo_part", 2.0f, 0.0f);
+    M3DOMNode* pDetonator = m_world.Place("tmo_part", 4.0f, 0.0f);
+    m_world.Place("tmo_power_plug", 4.0f, -0.5f, pDetonator);
+    m_world.Connections().Connect(Tag(pBattery, "Power_a"), Tag(pBulb, "Power_a"), "power_cable", 1);
+    Tag(pBattery, "Power_a")->pAttached = m_world.Place("tmo_power_plug", 0.0f, -0.5f, pBattery);
+    SRecordParts parts;
+    ASSERT_TRUE(SplitRecord(StoreBytes(), 0, &parts));
+    std::string text = ExpandStream(parts.stream);
+    const std::string unplugged = "VALF -1.000000";
+    const size_t nAt = text.find(unplugged);
+    ASSERT_NE(std::string::npos, nAt) << text;
+    text.replace(nAt, unplugged.size(), "VALF 0.000000");
+    parts.stream = CompressText(text);
+    ASSERT_GT(RestoreBytes(JoinRecord(parts, 0)), 0);
+    M3DOMNode* pRestoredBattery = Elements()->GetChild(0);
+    EXPECT_EQ(pRestoredBattery->FindByName(CTIMLevel::kPlugName), Tag(pRestoredBattery, "Power_a")->pAttached);
+}
+
 TEST_F(LevelRecordTest, RestoreBuildsFusesAndResetsDirectionDrives)
 {
     M3DOMNode* pFuse = m_world.Place("tmo_fuze", 0.0f, 0.0f);
@@ -324,6 +378,18 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
     EXPECT_NE(std::string::npos, m_world.LogText().find("CTIMLevel::Restore - ERROR"));
 }
 
+// Only a block named TEMPLATES defines templates; the word inside a name is
+// a name like any other.
+TEST_F(LevelRecordTest, ANodeNamingTemplatesLoads)
+{
+    M3DOMNode* pPart = m_world.Place("tmo_part", 0.0f, 0.0f);
+    M3DOMNode* pMark = m_world.Place("tmo_fuze_point", 0.0f, 1.0f, pPart);
+    pMark->SetName("TEMPLATES_mark");
+    ASSERT_GT(RestoreBytes(StoreBytes()), 0) << m_world.LogText();
+    ASSERT_EQ(1, Elements()->GetChildCount());
+    EXPECT_NE(nullptr, Elements()->GetChild(0)->FindByName("TEMPLATES_mark"));
+}
+
 TEST_F(LevelRecordTest, LinkRecordsThatPointNowhereAreSkipped)
 {
     BuildLevel();
@@ -357,14 +423,18 @@ TEST_F(LevelRecordTest, TargetIndicesAndPlugValuesThatPointNowhereAreIgnored)
     m_world.Place("tmo_part", 0.0f, 0.0f);
     m_world.Place("tmo_part", 2.0f, 0.0f);
     m_world.Place("tmo_power_plug", 0.0f, 1.0f);
-    const float aPlugValues[] = {2.0f, -1.0f, 0.5f, 1e30f};
+    const float aPlugValues[] = {2.0f, -2.0f, 0.5f, 1e30f};
     for (float fPlug : aPlugValues) {
         SRecordParts parts;
         ASSERT_TRUE(SplitRecord(StoreBytes(), 0, &parts));
         std::string text = ExpandStream(parts.stream);
         // A target beyond the placed elements and a plug value naming no power tag.
         ASSERT_TRUE(InsertIntoBlock(&text, "tmo_part", "CONNECTED_TO 9"));
-        ASSERT_TRUE(InsertIntoBlock(&text, "tmo_power_plug", "VALF " + std::to_string(fPlug)));
+        // The plug sits on no cable: it was stored with the unplugged mark.
+        const std::string unplugged = "VALF -1.000000";
+        const size_t nAt = text.find(unplugged);
+        ASSERT_NE(std::string::npos, nAt) << text;
+        text.replace(nAt, unplugged.size(), "VALF " + std::to_string(fPlug));
         parts.stream = CompressText(text);
         ASSERT_GT(RestoreBytes(JoinRecord(parts, 0)), 0) << fPlug;
         EXPECT_EQ(-1, Elements()->GetChild(0)->m_nConnectedTo);
