@@ -7,6 +7,7 @@
 #include "core/GameKeys.h"
 #include "core/StrUtil.h"
 #include "gui/CMessageList.h"
+#include "simulation/CRecordSeal.h"
 #include "simulation/CWorldChunk.h"
 
 #include <cstdarg>
@@ -142,6 +143,7 @@ int CLabFiles::LoadLab()
     m_eHeld = kNoLab;
     m_lastBackup.clear();
     m_nSalvaged = 0;
+    SettleStaleTemporary(m_editorLab.c_str());
     const std::string path = MakeLabPath(m_editorLab.c_str());
     std::error_code error;
     const int bExists = std::filesystem::exists(path, error) ? 1 : 0;
@@ -206,27 +208,51 @@ void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged
     WriteLabFile();
 }
 
-int CLabFiles::MoveAside(const std::string& path)
+int CLabFiles::MoveAside(const std::string& path) { return MoveToBackup(path, path); }
+
+int CLabFiles::MoveToBackup(const std::string& from, const std::string& labPath)
 {
     std::error_code error;
     for (int i = 0; i < kMaxBackups; ++i) {
         const std::string backup =
-            path + (i == 0 ? std::string() : "." + std::to_string(i)) + kBackupExtension;
+            labPath + (i == 0 ? std::string() : "." + std::to_string(i)) + kBackupExtension;
         if (std::filesystem::exists(backup, error)) continue;
-        std::filesystem::rename(path, backup, error);
+        std::filesystem::rename(from, backup, error);
         if (error) break;
         m_lastBackup = backup;
-        Log("Lab '%s' kept as '%s'\n", path.c_str(), backup.c_str());
+        Log("Lab '%s' kept as '%s'\n", from.c_str(), backup.c_str());
         return 1;
     }
-    Log("Lab '%s' could not be kept aside: it is left as it is\n", path.c_str());
+    Log("Lab '%s' could not be kept aside: it is left as it is\n", from.c_str());
     return 0;
+}
+
+void CLabFiles::SettleStaleTemporary(const char* pszLabName)
+{
+    const std::string labPath = MakeLabPath(pszLabName);
+    const std::string temporary = labPath + kTemporaryExtension;
+    std::error_code error;
+    if (!std::filesystem::exists(temporary, error)) return;
+    // Read into a container of its own: the lab in use is not touched.
+    CWorldContent probe;
+    probe.SetDirectory(m_pContent->GetDirectory());
+    probe.SetExtension((std::string(m_pContent->GetExtension()) + kTemporaryExtension).c_str());
+    char aHeader[CWorldContent::kHeaderSize];
+    const int bWhole = probe.Read(pszLabName, aHeader, sizeof(aHeader), kScriptKey) > 0 &&
+                       CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader));
+    if (bWhole && MoveToBackup(temporary, labPath)) {
+        NoticeF("%s %s", Text("lab_unfinished_save_kept"), m_lastBackup.c_str());
+        return;
+    }
+    Log("Lab '%s': the unfinished save '%s' is removed\n", pszLabName, temporary.c_str());
+    std::filesystem::remove(temporary, error);
 }
 
 int CLabFiles::ReloadLab()
 {
     m_eHeld = kNoLab;
     m_nSalvaged = 0;
+    SettleStaleTemporary(m_gameLab.c_str());
     if (m_pContent->Read(m_gameLab.c_str(), m_aReadHeader, CWorldContent::kHeaderSize, kScriptKey) <= 0) {
         NoticeF("'%s' %s", m_gameLab.c_str(), Text("could_not_be_load"));
         // What could be read stays playable; the container refuses to write it.
@@ -318,8 +344,9 @@ int CLabFiles::ExportExperiment(const char* pszName, CWorldChunk* pChunk)
 int CLabFiles::ProbeRecordWidth(const CWorldChunk& chunk)
 {
     const uint8_t* pData = chunk.GetData();
-    const int64_t nSize = chunk.GetSize();
-    if (!pData) return -1;
+    // The seal behind the record is no part of the fields measured here.
+    const int64_t nSize = CRecordSeal::SealedLength(pData, chunk.GetSize());
+    if (!pData || nSize < 0) return -1;
     int64_t nPos = 0;
     uint32_t nText = 0, nLinks = 0, nDescription = 0;
     if (!ReadRecordU32(pData, nSize, &nPos, &nText) || (nPos += nText) > nSize) return -1;

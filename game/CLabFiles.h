@@ -42,6 +42,8 @@ public:
     static constexpr const char* kMakerWord = "MORV";
     static constexpr const char* kExperimentExtension = ".cme";
     static constexpr const char* kBackupExtension = ".bak";
+    // What a save writes first, beside the lab, before it renames it over the lab.
+    static constexpr const char* kTemporaryExtension = ".tmp";
 
     // Which lab the container holds, for the write rules.
     enum ELab { kNoLab = 0, kGameLab = 1, kEditorLab = 2 };
@@ -121,6 +123,13 @@ private:
     // Renames an existing lab file to a free backup name; 1 when done (the
     // name in m_lastBackup), 0 when the rename failed.
     int MoveAside(const std::string& path);
+    // Moves a file to a free backup name beside the lab path (as MoveAside
+    // names them); the name in m_lastBackup.
+    int MoveToBackup(const std::string& from, const std::string& labPath);
+    // A save killed between writing its temporary file and renaming it
+    // leaves the temporary file behind: a complete lab in it is kept as a
+    // backup (the player is told where), anything else is removed.
+    void SettleStaleTemporary(const char* pszLabName);
     // After a failed read: reads the lab file's experiments up to the first
     // damaged one into the container (its text mode from the file). Answers
     // their number.

@@ -664,6 +664,8 @@ private:
     // Game flow (game/CTIMGameFlow.cpp).
     void PerformLevelCommand(int nCommand);
     void LoadChosenExperiment();
+    // A message box: the experiment cannot be opened and stays as it is in the lab.
+    void TellExperimentDamaged(const CWorldChunk* pChunk);
     // Saves the lab (with bFromLevelStart the level first goes back to its
     // start, fixed parts locked); when it cannot be written the level comes
     // back as the player left it, still changed, and the answer is 0.

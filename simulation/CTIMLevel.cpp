@@ -25,6 +25,7 @@
 #include "simulation/CElementSetup.h"
 #include "simulation/CFuse.h"
 #include "simulation/CPartsBar.h"
+#include "simulation/CRecordSeal.h"
 #include "simulation/CSimulationRun.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/ILevelHost.h"
@@ -251,6 +252,8 @@ int CTIMLevel::Store(CWorldChunk* pChunk)
     PutU32(&rest, m_nTimeValue);
     PutU32(&rest, m_nGravityMode);
     if (!pChunk->AppendData(rest.data(), static_cast<int>(rest.size()))) return 0;
+    const std::vector<uint8_t> seal = CRecordSeal::Make(pChunk->GetData(), pChunk->Tell());
+    if (!pChunk->AppendData(seal.data(), CRecordSeal::kSize)) return 0;
     return pChunk->Tell();
 }
 
@@ -398,11 +401,22 @@ void CTIMLevel::BuildRestoredLevel(const SRecord& record)
 
 int CTIMLevel::ReadRecord(CWorldChunk* pChunk, SRecord* pRecord) const
 {
+    const int64_t nLength = CRecordSeal::SealedLength(pChunk->GetData(), pChunk->GetSize());
+    if (nLength < 0) {
+        LogLine("CTIMLevel::Restore - ERROR: the record's check does not match: it is damaged\n");
+        return 0;
+    }
     pChunk->Seek(0);
     if (!ReadStream(pChunk, pRecord) || !ReadLinks(pChunk, pRecord) || !ReadDescription(pChunk, pRecord))
         return 0;
     if (!ReadU32(pChunk, &pRecord->nTimeValue) || !ReadU32(pChunk, &pRecord->nGravityMode)) {
         LogLine("CTIMLevel::Restore - ERROR: the record ends before its time value\n");
+        return 0;
+    }
+    // Bytes behind the gravity mode that are no sound seal are damage.
+    if (pChunk->Tell() != nLength) {
+        LogLine("CTIMLevel::Restore - ERROR: %lld stray bytes behind the record\n",
+                static_cast<long long>(nLength - pChunk->Tell()));
         return 0;
     }
     if (pRecord->nGravityMode >= static_cast<uint32_t>(kGravityModeCount)) {
@@ -634,9 +648,11 @@ void CTIMLevel::TakeRecordValues(const SRecord& record)
 int CTIMLevel::LoadCurrent(CWorldChunk* pChunk)
 {
     m_pHost->StopAllSounds();
-    m_pHost->SetCurrentChunk(pChunk);
+    // Only an experiment that was read whole becomes current: the next save
+    // goes into the current one, and a damaged one must stay as it is.
     const int nResult = Restore(pChunk);
     if (nResult) {
+        m_pHost->SetCurrentChunk(pChunk);
         SetExperimentName(pChunk->GetName());
         m_bChanged = 0;
         m_pHost->RecordLoadTime();

@@ -167,9 +167,10 @@ public:
     // blocks read, or 0 when the record is no sound level record; then the
     // level is exactly as it was before.
     int Restore(CWorldChunk* pChunk);
-    // Stops all sounds, makes the chunk the lab's current one and restores
-    // from it; on success takes the chunk's name, clears the changed flag and
-    // has the game record the load time. Answers the restore's result.
+    // Stops all sounds and restores from the chunk; on success makes it the
+    // lab's current one, takes its name, clears the changed flag and has the
+    // game record the load time. On failure the level and the current chunk
+    // stay as they were. Answers the restore's result.
     int LoadCurrent(CWorldChunk* pChunk);
     // Stores the level into the lab's current chunk (a new one named after
     // the experiment when there is none) and writes the lab file, telling the

@@ -8,6 +8,7 @@
 #include "core/ByteOrder.h"
 #include "core/CLZW.h"
 #include "simulation/CFuse.h"
+#include "simulation/CRecordSeal.h"
 #include "simulation/LevelRecordParts.h"
 #include "simulation/LevelTestWorld.h"
 #include "support/TestPaths.h"
@@ -292,10 +293,20 @@ TEST_F(LevelRecordTest, TinyRecordHasTheStoredLayoutNarrowAndWide)
         expected.insert(expected.end(), {0, 0, 0, 0}); // no link records
         expected.insert(expected.end(), c.description.begin(), c.description.end());
         expected.insert(expected.end(), {100, 0, 0, 0, 0, 0, 0, 0}); // time value 100, gravity mode 0
-        EXPECT_EQ(expected, StoreBytes(c.bWide)) << "wide " << c.bWide;
+        // A record as older versions wrote it, without a seal, still loads.
         ASSERT_GT(RestoreBytes(expected, c.bWide), 0);
         EXPECT_STREQ("abc", Level()->GetDescription().GetText());
+        // The seal: the mark "RSL1", then the CRC-32 of everything before it.
+        std::vector<uint8_t> sealed = expected;
+        sealed.insert(sealed.end(), {'R', 'S', 'L', '1'});
+        AddU32(&sealed, CRecordSeal::Crc32(expected.data(), static_cast<int64_t>(expected.size())));
+        EXPECT_EQ(sealed, StoreBytes(c.bWide)) << "wide " << c.bWide;
+        ASSERT_GT(RestoreBytes(sealed, c.bWide), 0);
+        EXPECT_STREQ("abc", Level()->GetDescription().GetText());
     }
+    // The check itself, against the common CRC-32 of "123456789".
+    const char kCheck[] = "123456789";
+    EXPECT_EQ(0xCBF43926u, CRecordSeal::Crc32(reinterpret_cast<const uint8_t*>(kCheck), 9));
 }
 
 TEST_F(LevelRecordTest, WideDescriptionWidensAsTheEngineDoes)
@@ -318,11 +329,23 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
     ASSERT_TRUE(SplitRecord(good, 0, &parts));
     const size_t nLinksAt = 4 + parts.stream.size();
     const size_t nDescriptionAt = nLinksAt + 4 + 40;
-    const size_t nTimeAt = good.size() - 8;
-
+    const size_t nTimeAt = good.size() - CRecordSeal::kSize - 8;
+    // The damaged fields below stand behind a seal made over them, so that
+    // each reaches the reader's own checks.
+    auto Sealed = [](std::vector<uint8_t> body) {
+        const std::vector<uint8_t> seal = CRecordSeal::Make(body.data(), static_cast<int64_t>(body.size()));
+        body.insert(body.end(), seal.begin(), seal.end());
+        return body;
+    };
+    const std::vector<uint8_t> body(good.begin(), good.end() - CRecordSeal::kSize);
     auto Patch = [&](size_t nAt, uint32_t nValue) {
-        std::vector<uint8_t> bytes = good;
+        std::vector<uint8_t> bytes = body;
         PutU32LE(bytes.data() + nAt, nValue);
+        return Sealed(bytes);
+    };
+    auto Flip = [&](size_t nAt) {
+        std::vector<uint8_t> bytes = good;
+        bytes[nAt] ^= 0x10;
         return bytes;
     };
     auto WithText = [&](const std::string& text) {
@@ -330,7 +353,7 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
         changed.stream = CompressText(text);
         return JoinRecord(changed, 0);
     };
-    auto Cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+    auto Cut = [&](size_t n) { return Sealed(std::vector<uint8_t>(body.begin(), body.begin() + n)); };
     const struct {
         const char* pszName;
         std::vector<uint8_t> bytes;
@@ -342,10 +365,10 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
         {"text size at the limit", Patch(0, 0xffffffffu), 0},
         {"stream that does not expand",
          [&] {
-             auto b = good;
+             auto b = body;
              b[4] = 0xff;
              b[5] = 0xff;
-             return b;
+             return Sealed(b);
          }(),
          0},
         {"text without a level", WithText("other\r\n{\r\n}\r\n"), 0},
@@ -364,6 +387,17 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
         {"cut before the gravity mode", Cut(nTimeAt + 4), 0},
         {"unknown gravity mode", Patch(nTimeAt + 4, 3), 0},
         {"narrow record read as wide", good, 1},
+        {"flipped byte in the text", Flip(10), 0},
+        {"flipped byte in a link", Flip(nLinksAt + 8), 0},
+        {"flipped byte in the description", Flip(nDescriptionAt + 5), 0},
+        {"flipped time value", Flip(nTimeAt), 0},
+        {"flipped seal", Flip(good.size() - 1), 0},
+        {"flipped mark: stray bytes behind the record", Flip(good.size() - CRecordSeal::kSize), 0},
+        {"unsealed with stray bytes", [&] {
+             auto b = body;
+             b.push_back(0);
+             return b;
+         }(), 0},
     };
     M3DOMNode* pTemplates = m_world.Dom()->GetTemplateScene()->GetRoot();
     const int nTemplateNodes = pTemplates->CountDescendants();
