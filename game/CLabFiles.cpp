@@ -10,6 +10,7 @@
 #include "simulation/CRecordSeal.h"
 #include "simulation/CWorldChunk.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
@@ -374,11 +375,20 @@ int CLabFiles::SettleImportedWidth(CWorldChunk* pChunk) const
 int CLabFiles::ImportExperiment(const char* pszName, CWorldChunk** ppChunk)
 {
     if (ppChunk) *ppChunk = nullptr;
-    if (!pszName) return 0;
+    std::unique_ptr<CWorldChunk> pRead = ReadImport(pszName);
+    if (!pRead) return 0;
+    CWorldChunk* pChunk = AddImported(*pRead, kReplaceSameName);
+    if (ppChunk) *ppChunk = pChunk;
+    return pChunk != nullptr;
+}
+
+std::unique_ptr<CWorldChunk> CLabFiles::ReadImport(const char* pszName)
+{
+    if (!pszName) return nullptr;
     if (m_eHeld != kEditorLab) {
         Log("Experiment '%s' is not imported: the editor lab is not open\n", pszName);
         NoticeF("'%s' %s", pszName, Text("importing_failed"));
-        return 0;
+        return nullptr;
     }
     const std::string path = std::string(pszName) + kExperimentExtension;
     char aHeader[CWorldContent::kHeaderSize];
@@ -400,22 +410,44 @@ int CLabFiles::ImportExperiment(const char* pszName, CWorldChunk** ppChunk)
         Log("Experiment '%s': its description cannot be brought to the lab's width\n", pszName);
         bOk = 0;
     }
-    CWorldChunk* pChunk = nullptr;
-    if (bOk) {
-        pChunk = m_pContent->AddChunk(pRead->GetName());
-        pChunk->SetPassed(pRead->IsPassed());
-        pChunk->SetWideText(pRead->IsWideText());
-        pChunk->AppendData(pRead->GetData(), pRead->GetSize());
-        std::memcpy(m_aReadHeader, aHeader, sizeof(aHeader));
-        if (CWorldChunk* pOld = m_pContent->FindChunk(pChunk->GetName(), pChunk)) m_pContent->ReplaceChunk(pOld, pChunk);
-        NoticeF("'%s' %s", pChunk->GetName(), Text("successfully_imported"));
-        WriteLabFile();
-    } else {
+    if (!bOk) {
         NoticeF("'%s' %s", pszName, Text("importing_failed"));
+        return nullptr;
     }
+    std::memcpy(m_aReadHeader, aHeader, sizeof(aHeader));
+    auto pCopy = std::make_unique<CWorldChunk>(&m_pContent->GetCipher(), pRead->IsWideText());
+    pCopy->SetName(pRead->GetName());
+    pCopy->SetPassed(pRead->IsPassed());
+    pCopy->AppendData(pRead->GetData(), pRead->GetSize());
+    return pCopy;
+}
+
+CWorldChunk* CLabFiles::AddImported(const CWorldChunk& read, EImportMode eMode)
+{
+    if (m_eHeld != kEditorLab) return nullptr;
+    CWorldChunk* pOld = m_pContent->FindChunk(read.GetName(), nullptr);
+    const std::string name = pOld && eMode == kKeepBoth ? FreeName(read.GetName()) : std::string(read.GetName());
+    CWorldChunk* pChunk = m_pContent->AddChunk(name.c_str());
+    pChunk->SetPassed(read.IsPassed());
+    pChunk->SetWideText(read.IsWideText());
+    pChunk->AppendData(read.GetData(), read.GetSize());
+    if (pOld && eMode == kReplaceSameName) m_pContent->ReplaceChunk(pOld, pChunk);
+    NoticeF("'%s' %s", pChunk->GetName(), Text("successfully_imported"));
+    WriteLabFile();
     m_pContent->SetCurrent(nullptr);
-    if (ppChunk) *ppChunk = pChunk;
-    return bOk;
+    return pChunk;
+}
+
+std::string CLabFiles::FreeName(const char* pszName) const
+{
+    const std::string base(pszName ? pszName : "");
+    for (int n = 2;; ++n) {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        // The whole name must fit the chunk's name field.
+        const size_t nRoom = static_cast<size_t>(CWorldChunk::kNameSize - 1) - suffix.size();
+        const std::string name = base.substr(0, std::min(base.size(), nRoom)) + suffix;
+        if (!m_pContent->FindChunk(name.c_str(), nullptr)) return name;
+    }
 }
 
 int CLabFiles::DeleteExperiment(CWorldChunk* pChunk)

@@ -22,6 +22,7 @@
 //
 // Notices go to the timed message list as string-table texts (the key
 // itself when the table has none).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,18 @@ public:
     // chunk in *ppChunk. 0 on failure (the container as it was). The current
     // chunk becomes none either way.
     int ImportExperiment(const char* pszName, CWorldChunk** ppChunk = nullptr);
+    // The two halves of an import, so that the player can be asked between
+    // them: the experiment read from "<name>.cme" (at the lab's width; null
+    // after the notice of a failure), and adding it to the editor lab.
+    enum EImportMode { kReplaceSameName = 0, kKeepBoth = 1 };
+    std::unique_ptr<CWorldChunk> ReadImport(const char* pszName);
+    // An experiment of the same name is replaced in place, or kept beside the
+    // new one, which then takes a free name ("Name (2)"). Writes the lab, the
+    // current chunk becomes none; answers the new chunk (null when the
+    // container does not hold the editor lab).
+    CWorldChunk* AddImported(const CWorldChunk& read, EImportMode eMode);
+    // The name with the first free " (n)" from 2 on, cut to fit the name field.
+    std::string FreeName(const char* pszName) const;
     // Deletes an experiment of the editor lab and writes the lab. 0 when the
     // container does not hold the editor lab or the chunk is not in it.
     int DeleteExperiment(CWorldChunk* pChunk);

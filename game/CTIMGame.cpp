@@ -561,6 +561,7 @@ void CTIMGame::ShowStartMenu()
     m_nPendingCommand = 0;
     // The lab was read anew: no remembered experiment survives it.
     m_pPendingChunk = m_pChosenChunk = m_pRenameChunk = m_pReplaceTarget = nullptr;
+    m_pPendingImport.reset();
     GetModelManager()->GetScene()->Refresh();
 }
 
@@ -837,10 +838,31 @@ int CTIMGame::ExportExperiment(const char* pszName, CWorldChunk* pChunk)
 
 int CTIMGame::ImportExperiment(const char* pszName)
 {
+    m_pPendingImport = m_pLabs->ReadImport(pszName);
+    if (!m_pPendingImport) {
+        m_pContent->SetCurrent(nullptr);
+        return 0;
+    }
+    CWorldChunk* pSame = m_pContent->FindChunk(m_pPendingImport->GetName(), nullptr);
+    if (!pSame || !m_pDialogs) return FinishImport(CLabFiles::kReplaceSameName);
+    // An older copy must never replace newer work unasked.
+    SetPendingCommand(kCommandImportSameName, pSame);
+    const std::string text = std::string(LookupString("import_same_name")) + " '" + m_pPendingImport->GetName() +
+                             "'. " + LookupString("import_replace_q");
+    m_pDialogs->OpenMessageBox(text.c_str(), LookupString("name_already_exsists"),
+                               ITIMDialogs::kYes | ITIMDialogs::kNo);
+    return 1;
+}
+
+int CTIMGame::FinishImport(CLabFiles::EImportMode eMode)
+{
+    std::unique_ptr<CWorldChunk> pRead = std::move(m_pPendingImport);
+    if (!pRead) return 0;
     CWorldChunk* pCurrent = m_pContent->GetCurrent();
-    const int bOk = m_pLabs->ImportExperiment(pszName);
+    const int bOk = m_pLabs->AddImported(*pRead, eMode) != nullptr;
     // A replaced experiment may have been the one in the level.
     if (bOk && pCurrent && m_pContent->IndexOf(pCurrent) < 0) ForgetElementReferences();
+    RefillExperimentList();
     return bOk;
 }
 

@@ -405,6 +405,9 @@ void CTIMGame::ContinueWithYes(int nCommand, CWorldChunk* pChunk)
         ForgetElementReferences();
         m_pLevel->Clear();
         break;
+    case kCommandImportSameName:
+        FinishImport(CLabFiles::kReplaceSameName);
+        break;
     default:
         break;
     }
@@ -426,6 +429,9 @@ void CTIMGame::ContinueWithNo(int nCommand)
     case kCommandChooser:
         if (m_pLevel->IsEdited() && m_pContent->GetCurrent()) DeleteExperiment(m_pContent->GetCurrent());
         OpenExperimentChooser();
+        break;
+    case kCommandImportSameName:
+        FinishImport(CLabFiles::kKeepBoth);
         break;
     default:
         break;

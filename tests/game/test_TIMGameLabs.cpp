@@ -512,3 +512,74 @@ TEST(TIMGameLabs, AFlippedByteNeverLoadsChangedContentNorIsSavedOver)
     EXPECT_GT(nLoaded, 0);
     EXPECT_GT(nLabsKept, 0);
 }
+
+// Importing an experiment whose name the lab already has asks first: yes
+// replaces it in its place (one entry of that name), no keeps both, the
+// imported one under a free name. A new name is added without a question.
+TEST(TIMGameLabs, ImportingASameNamedExperimentAsksFirst)
+{
+    gametest::CGameWorld world("timgame_import");
+    CTIMGame* pGame = world.StartGame();
+    ASSERT_NE(nullptr, pGame);
+    CRecordingDialogs dialogs;
+    pGame->SetDialogs(&dialogs);
+    ASSERT_EQ(0, pGame->LoadLab()); // a new editor lab
+    ASSERT_EQ(1, pGame->EnterLabMode());
+    CWorldContent* pContent = pGame->GetContent();
+    const std::vector<uint8_t> newer = gametest::MakeRecord("newer", "Neu", 0);
+    const std::vector<uint8_t> older = gametest::MakeRecord("older", "Alt", 0);
+    auto Names = [&]() {
+        std::vector<std::string> names;
+        for (int i = 0; i < pContent->GetChunkCount(); ++i) names.push_back(pContent->GetChunk(i)->GetName());
+        return names;
+    };
+    const struct {
+        int bYes;
+        std::vector<std::string> names;
+        const char* pszImported;
+    } aCases[] = {{1, {"Kugelbahn", "Turm"}, "Kugelbahn"}, {0, {"Kugelbahn", "Turm", "Kugelbahn (2)"}, "Kugelbahn (2)"}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.bYes ? "yes" : "no");
+        pContent->Clear();
+        for (const char* pszName : {"Kugelbahn", "Turm"}) {
+            pContent->AddChunk(pszName)->AppendData(newer.data(), static_cast<int>(newer.size()));
+        }
+        ASSERT_EQ(1, pGame->WriteLabFile());
+        CWorldChunk copy;
+        copy.SetName("Kugelbahn");
+        copy.AppendData(older.data(), static_cast<int>(older.size()));
+        gametest::SHeader header;
+        ASSERT_GT(pContent->ExportChunk("old.cme", &copy, header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+        dialogs.m_boxes.clear();
+
+        ASSERT_EQ(1, pGame->ImportExperiment("old"));
+        // Nothing changed yet: the question is open.
+        ASSERT_EQ(1u, dialogs.m_boxes.size());
+        EXPECT_NE(std::string::npos, dialogs.m_boxes[0].find("'Kugelbahn'"));
+        EXPECT_EQ((std::vector<std::string>{"Kugelbahn", "Turm"}), Names());
+        EXPECT_EQ(newer, gametest::Payload(*pContent->GetChunk(0)));
+        pGame->ContinuePendingCommand(c.bYes);
+        EXPECT_EQ(c.names, Names());
+        EXPECT_FALSE(pGame->HasPendingImport());
+        EXPECT_EQ(c.bYes ? older : newer, gametest::Payload(*pContent->GetChunk(0)));
+        if (!c.bYes) {
+            EXPECT_EQ(older, gametest::Payload(*pContent->GetChunk(2)));
+        }
+        // The lab on disk holds the same.
+        ASSERT_EQ(1, pGame->LoadLab());
+        EXPECT_EQ(c.names, Names());
+        const CMessageList* pMessages = pGame->GetMessages();
+        EXPECT_EQ(std::string("'") + c.pszImported + "' " + pGame->LookupString("successfully_imported"),
+                  pMessages->GetMessage(pMessages->GetCount() - 1)->m_text.GetText());
+    }
+    // A new name joins at the end without a question.
+    CWorldChunk fresh;
+    fresh.SetName("Neu");
+    fresh.AppendData(older.data(), static_cast<int>(older.size()));
+    gametest::SHeader header;
+    ASSERT_GT(pContent->ExportChunk("fresh.cme", &fresh, header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+    dialogs.m_boxes.clear();
+    ASSERT_EQ(1, pGame->ImportExperiment("fresh"));
+    EXPECT_TRUE(dialogs.m_boxes.empty());
+    EXPECT_EQ("Neu", Names().back());
+}
