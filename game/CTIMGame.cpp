@@ -846,6 +846,7 @@ int CTIMGame::ImportExperiment(const char* pszName)
     CWorldChunk* pSame = m_pContent->FindChunk(m_pPendingImport->GetName(), nullptr);
     if (!pSame || !m_pDialogs) return FinishImport(CLabFiles::kReplaceSameName);
     // An older copy must never replace newer work unasked.
+    Log("Game: experiment \"%s\" is in the lab already: the player is asked\n", pSame->GetName());
     SetPendingCommand(kCommandImportSameName, pSame);
     const std::string text = std::string(LookupString("import_same_name")) + " '" + m_pPendingImport->GetName() +
                              "'. " + LookupString("import_replace_q");

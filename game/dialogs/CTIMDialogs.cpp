@@ -36,6 +36,9 @@ int CTIMDialogs::OpenMessageBox(const char* pszText, const char* pszCaption, int
 {
     if (!m_pDesktop || !m_pApp) return 0;
     const int nId = CDlgMessageBox::Open(m_pApp, m_pDesktop, pszText, pszCaption, nButtons);
+    // The caption comes looked up already: looked up once more, a text that
+    // happens to hold a key's name would show another text.
+    if (CWnd* pBox = nId ? m_pDesktop->GetChild(nId) : nullptr) pBox->SetLiteralName(pszCaption ? pszCaption : "");
     // Its answer goes through the desktop to the game logic.
     if (nId) m_pDesktop->SetOpenQuestionId(nId);
     return nId;
