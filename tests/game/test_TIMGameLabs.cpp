@@ -583,3 +583,43 @@ TEST(TIMGameLabs, ImportingASameNamedExperimentAsksFirst)
     EXPECT_TRUE(dialogs.m_boxes.empty());
     EXPECT_EQ("Neu", Names().back());
 }
+
+// A damaged experiment of the game lab starts as an empty board with a word
+// why, never as the experiment played before; the next one plays.
+TEST(TIMGameLabs, ADamagedGameLabExperimentStartsEmptyAndTheNextPlays)
+{
+    gametest::CGameWorld world("timgame_damaged_level");
+    CTIMGame* pGame = world.StartGame();
+    ASSERT_NE(nullptr, pGame);
+    CRecordingDialogs dialogs;
+    pGame->SetDialogs(&dialogs);
+    CTIMLevel* pLevel = pGame->GetLevel();
+    CWorldChunk good(nullptr, 0);
+    M3DOMNode* pElement = new M3DOMNode(world.Manager()->GetScene(), "tmo_test_element");
+    pLevel->GetElements()->AddChild(pElement);
+    ASSERT_GT(pLevel->Store(&good), 0);
+    std::vector<uint8_t> damaged = gametest::Payload(good);
+    damaged[damaged.size() / 2] ^= 0x01;
+    CWorldContent* pContent = pGame->GetContent();
+    pContent->Reset();
+    pContent->AddChunk("Kaputt")->AppendData(damaged.data(), static_cast<int>(damaged.size()));
+    const std::vector<uint8_t> whole = gametest::Payload(good);
+    pContent->AddChunk("Heil")->AppendData(whole.data(), static_cast<int>(whole.size()));
+    const gametest::SHeader header;
+    ASSERT_GT(pContent->Write("morv", header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+    ASSERT_EQ(1, pGame->ReloadLab());
+
+    pGame->EnterLevelMode(1); // the whole one first: its board is on show
+    ASSERT_EQ(pContent->GetChunk(1), pContent->GetCurrent());
+    ASSERT_EQ(1, pLevel->GetElements()->GetChildCount());
+    pGame->EnterLevelMode(0);
+    ASSERT_EQ(1u, dialogs.m_boxes.size());
+    EXPECT_EQ(pGame->LookupString("experiment_damaged"), dialogs.m_boxes[0]);
+    EXPECT_NE(pContent->GetChunk(0), pContent->GetCurrent());
+    EXPECT_EQ(0, pLevel->GetElements()->GetChildCount());
+    EXPECT_EQ(damaged, gametest::Payload(*pContent->GetChunk(0)));
+    pGame->EnterLevelMode(1);
+    EXPECT_EQ(pContent->GetChunk(1), pContent->GetCurrent());
+    EXPECT_EQ(1, pLevel->GetElements()->GetChildCount());
+    EXPECT_EQ(1u, dialogs.m_boxes.size());
+}
