@@ -560,7 +560,7 @@ void CTIMGame::ShowStartMenu()
     SetNodeVisible(m_pCertificate, 0);
     m_nPendingCommand = 0;
     // The lab was read anew: no remembered experiment survives it.
-    m_pPendingChunk = m_pChosenChunk = m_pRenameChunk = m_pReplaceTarget = nullptr;
+    m_pPendingChunk = m_pChosenChunk = m_pRenameChunk = m_pReplaceTarget = m_pRefusedChunk = nullptr;
     m_pPendingImport.reset();
     GetModelManager()->GetScene()->Refresh();
 }

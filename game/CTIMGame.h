@@ -372,6 +372,8 @@ public:
     CWorldChunk* GetRenameChunk() const { return m_pRenameChunk; }
     void SetRenameChunk(CWorldChunk* pChunk) { m_pRenameChunk = pChunk; }
     CWorldChunk* GetReplaceTarget() const { return m_pReplaceTarget; }
+    // The experiment whose last load was refused (damaged), or null.
+    const CWorldChunk* GetRefusedExperiment() const { return m_pRefusedChunk; }
     // Is an import waiting for the player's answer?
     int HasPendingImport() const { return m_pPendingImport != nullptr; }
     void SetReplaceTarget(CWorldChunk* pChunk) { m_pReplaceTarget = pChunk; }
@@ -904,6 +906,7 @@ private:
     int m_nRenameState = kRenameNone;
     CWorldChunk* m_pRenameChunk = nullptr;
     CWorldChunk* m_pReplaceTarget = nullptr;
+    CWorldChunk* m_pRefusedChunk = nullptr;
     // An experiment read from a file while the player is asked how it joins the lab.
     std::unique_ptr<CWorldChunk> m_pPendingImport;
     int m_bImportMode = 0;

@@ -290,8 +290,10 @@ void CTIMGame::PerformLevelCommand(int nCommand)
 void CTIMGame::LoadChosenExperiment()
 {
     if (!m_pChosenChunk || m_pContent->IndexOf(m_pChosenChunk) < 0) return;
+    m_pRefusedChunk = nullptr;
     ForgetElementReferences();
     if (m_pLevel->LoadCurrent(m_pChosenChunk) <= 0) {
+        m_pRefusedChunk = m_pChosenChunk;
         // The level and the lab stay as they were; the list stays open for another choice.
         TellExperimentDamaged(m_pChosenChunk);
         return;

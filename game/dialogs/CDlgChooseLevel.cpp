@@ -127,6 +127,8 @@ void CDlgChooseLevel::OpenSelected(IDialogApplication* pHost, CTIMGame* pGame)
     pGame->SetChosenExperiment(pChunk);
     pHost->RunLevelCommand(kCommandLoad);
     pGame->SetScreenState(CTIMGame::kScreenNormal);
+    // A damaged experiment was refused: the list stays for another choice.
+    if (pGame->GetRefusedExperiment() == pChunk) return;
     Hide();
 }
 

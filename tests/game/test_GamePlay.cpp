@@ -591,3 +591,60 @@ TEST_F(GamePlay, ImportingAnOlderCopyOfAnExperimentAsksFirst)
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
 }
+
+namespace {
+
+// The experiment list's open button (at 440, 70 in the dialog) and its rows
+// (the list at 48, 80, rows 22 pixels high).
+const SScreenPoint kOpenButton = {182 + 440 + 90, 94 + 70 + 16};
+const SScreenPoint kBackButton = {182 + 440 + 90, 94 + 503 + 16};
+SScreenPoint ExperimentRow(int nRow) { return {182 + 48 + 120, 94 + 80 + 11 + 22 * nRow}; }
+
+} // namespace
+
+// An experiment whose stored record was damaged (one byte flipped) is chosen
+// in the experiment list: the player is told in a box, the board is not
+// replaced, and the lab on disk is left as it was.
+TEST_F(GamePlay, ADamagedExperimentIsToldAndLeftAsItWas)
+{
+    const fs::path gameLab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
+    if (!fs::exists(gameLab)) GTEST_SKIP() << "the game lab is not built";
+    const std::string labs = m_dir.File("data/labs/");
+    {
+        CWorldContent shipped;
+        shipped.SetDirectory((gameLab.parent_path().string() + "/").c_str());
+        shipped.SetExtension(".cml");
+        char header[CWorldContent::kHeaderSize];
+        ASSERT_GT(shipped.Read("morv", header, sizeof(header), kScriptKey), 0);
+        std::vector<uint8_t> record = gametest::Payload(*shipped.GetChunk(0));
+        record[record.size() / 2] ^= 0x01;
+        CWorldContent content;
+        content.SetDirectory(labs.c_str());
+        content.SetExtension(".cml");
+        content.AddChunk("Kaputt")->AppendData(record.data(), static_cast<int>(record.size()));
+        const gametest::SHeader own;
+        ASSERT_GT(content.Write("Mein Labor", own.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+    }
+    const std::string before = testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml"));
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    const playtest::SPicture menu = client.Screenshot();
+    Click(kEditorNote);
+    const playtest::SPicture list = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return p.Difference(menu) > 0.3; }, kChangeSeconds);
+    Click(ExperimentRow(0));
+    Click(kOpenButton);
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "cannot be read; it is left as it is",
+                                      kChangeSeconds))
+        << Log();
+    const playtest::SPicture told =
+        ShotOfChange(client, list, kWindowMiddle, 100, 0.05, "damaged_experiment_told.png");
+    // Behind the box the list stays open for another choice.
+    EXPECT_LT(DifferenceAround(told, list, kBackButton, 20), 0.05);
+    EXPECT_EQ(std::string::npos, Log().find("Game: experiment 1 \"Kaputt\" starts"));
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+    EXPECT_EQ(before, testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml")));
+}
