@@ -164,7 +164,8 @@ void CDlgChooseLevel::OpenFileDialog(IDialogApplication* pHost, CTIMGame* pGame,
     CDlgFileOpen* pFiles = pDesktop ? pDesktop->GetChildAs<CDlgFileOpen>(CDlgFileOpen::kDesktopId) : nullptr;
     if (!pFiles) return;
     // The game's own experiments folder is always among the places, and
-    // there to be opened even before the first export.
+    // there to be opened even before the first export. (The player's own
+    // data folder, once the settings know it, joins here.)
     const std::string experiments = CGameSettings::DefaultExperimentPath();
     std::error_code error;
     std::filesystem::create_directories(experiments, error);

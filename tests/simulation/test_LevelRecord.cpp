@@ -319,6 +319,29 @@ TEST_F(LevelRecordTest, WideDescriptionWidensAsTheEngineDoes)
     EXPECT_STREQ("\xe4", Level()->GetDescription().GetText());
 }
 
+// A lab of the other width converts its experiments' descriptions: the seal
+// is made anew over the converted record, and a broken one is never
+// converted (that would hide the damage under a new seal).
+TEST_F(LevelRecordTest, ConvertingTheWidthKeepsTheSealSoundAndRefusesABrokenOne)
+{
+    Level()->SetDescription("K\xe4se");
+    const std::vector<uint8_t> narrow = StoreBytes(0);
+    CWorldChunk chunk(nullptr, 0);
+    chunk.AppendData(narrow.data(), static_cast<int>(narrow.size()));
+    ASSERT_EQ(1, chunk.ConvertWideText(1));
+    EXPECT_EQ(CRecordSeal::kSound, CRecordSeal::Check(chunk.GetData(), chunk.GetSize()));
+    EXPECT_EQ(StoreBytes(1), Bytes(chunk));
+    ASSERT_EQ(1, chunk.ConvertWideText(0));
+    EXPECT_EQ(narrow, Bytes(chunk));
+
+    std::vector<uint8_t> broken = narrow;
+    broken[6] ^= 0x01;
+    CWorldChunk damaged(nullptr, 0);
+    damaged.AppendData(broken.data(), static_cast<int>(broken.size()));
+    EXPECT_EQ(0, damaged.ConvertWideText(1));
+    EXPECT_EQ(broken, Bytes(damaged));
+}
+
 // --- Damaged records ---------------------------------------------------------------------------
 
 TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
