@@ -361,6 +361,14 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
 
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
+    // Ended over the level-done dialog: the solve is in the game lab on disk all the same.
+    CWorldContent lab;
+    lab.SetDirectory(m_dir.File("data/labs/").c_str());
+    lab.SetExtension(".cml");
+    char header[CWorldContent::kHeaderSize];
+    ASSERT_GT(lab.Read("morv", header, sizeof(header), kScriptKey), 0);
+    EXPECT_TRUE(lab.GetChunk(0)->IsPassed());
+    EXPECT_FALSE(lab.GetChunk(1)->IsPassed());
 }
 
 // The first three experiments of the game lab, solved as a player solves
