@@ -11,6 +11,7 @@
 #include "simulation/CRecordSeal.h"
 #include "simulation/LevelRecordParts.h"
 #include "simulation/LevelTestWorld.h"
+#include "simulation/ShippedWorldTest.h"
 #include "support/TestPaths.h"
 
 using namespace leveltest;
@@ -501,6 +502,50 @@ TEST_F(LevelRecordTest, TargetIndicesAndPlugValuesThatPointNowhereAreIgnored)
     const std::string log = m_world.LogText();
     EXPECT_NE(std::string::npos, log.find("a target index points nowhere"));
     EXPECT_NE(std::string::npos, log.find("a power plug names no power tag"));
+}
+
+// --- The shipped detonator -------------------------------------------------------------------
+
+struct SDetonatorFolder {
+    static constexpr const char* kName = "level_record_detonator";
+};
+class ShippedDetonatorTest : public elementtest::ShippedWorldTest<SDetonatorFolder> {};
+
+// The shipped detonator carries a plug of its own. Beside a battery and a
+// bulb joined by a cable (its plugs under the parts, as the editor puts them)
+// it keeps that plug through runs started and stopped, and cutting the cable
+// takes the cable's plugs, never the detonator's.
+TEST_F(ShippedDetonatorTest, KeepsItsOwnPlugBesideACableThroughRunsAndCutting)
+{
+    elementtest::CElementWorld& world = World();
+    M3DOMNode* pBattery = world.Place("tmo_power_battery", -2.0f, -1.0f);
+    M3DOMNode* pBulb = world.Place("tmo_power_bulb", 0.0f, -1.0f);
+    world.Place("tmo_power_detonator", 2.0f, -1.0f);
+    for (M3DOMNode* pPart : {pBattery, pBulb}) ASSERT_NE(nullptr, pPart->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    C3DObjectTag* pA = pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    C3DObjectTag* pB = pBulb->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    world.Connect(pA, pB, 1);
+    pA->pAttached = world.Place(CTIMLevel::kPlugName, -2.0f, -1.5f, pA->pOwner->GetOwner());
+    pB->pAttached = world.Place(CTIMLevel::kPlugName, 0.0f, -1.5f, pB->pOwner->GetOwner());
+
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        ASSERT_EQ(1, world.Start()) << nRun;
+        ASSERT_EQ(1, world.Stop()) << nRun;
+    }
+    M3DOMNode* pDetonator = world.Placed("tmo_power_detonator");
+    pBattery = world.Placed("tmo_power_battery");
+    ASSERT_NE(nullptr, pDetonator);
+    ASSERT_NE(nullptr, pBattery);
+    M3DOMNode* pOwnPlug = pDetonator->FindByName(CTIMLevel::kPlugName);
+    ASSERT_NE(nullptr, pOwnPlug);
+    pA = pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    ASSERT_NE(nullptr, pA->pAttached);
+    EXPECT_NE(pOwnPlug, pA->pAttached);
+    EXPECT_NE(pOwnPlug, pA->pLinked->pAttached);
+
+    world.Level()->CutConnection(pA);
+    EXPECT_EQ(pOwnPlug, pDetonator->FindByName(CTIMLevel::kPlugName));
+    world.Level()->Clear();
 }
 
 } // namespace
