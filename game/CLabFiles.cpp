@@ -7,6 +7,7 @@
 #include "core/GameKeys.h"
 #include "core/StrUtil.h"
 #include "gui/CMessageList.h"
+#include "simulation/CRecordSeal.h"
 #include "simulation/CWorldChunk.h"
 
 #include <algorithm>
@@ -169,6 +170,7 @@ int CLabFiles::LoadLab()
     m_lastBackup.clear();
     m_nSalvaged = 0;
     UseFolder(OwnFolder());
+    SettleStaleTemporary(m_editorLab.c_str());
     const std::string path = MakeLabPath(m_editorLab.c_str());
     std::error_code error;
     const int bExists = std::filesystem::exists(path, error) ? 1 : 0;
@@ -234,21 +236,44 @@ void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged
     WriteLabFile();
 }
 
-int CLabFiles::MoveAside(const std::string& path)
+int CLabFiles::MoveAside(const std::string& path) { return MoveToBackup(path, path); }
+
+int CLabFiles::MoveToBackup(const std::string& from, const std::string& labPath)
 {
     std::error_code error;
     for (int i = 0; i < kMaxBackups; ++i) {
         const std::string backup =
-            path + (i == 0 ? std::string() : "." + std::to_string(i)) + kBackupExtension;
+            labPath + (i == 0 ? std::string() : "." + std::to_string(i)) + kBackupExtension;
         if (std::filesystem::exists(backup, error)) continue;
-        std::filesystem::rename(path, backup, error);
+        std::filesystem::rename(from, backup, error);
         if (error) break;
         m_lastBackup = backup;
-        Log("Lab '%s' kept as '%s'\n", path.c_str(), backup.c_str());
+        Log("Lab '%s' kept as '%s'\n", from.c_str(), backup.c_str());
         return 1;
     }
-    Log("Lab '%s' could not be kept aside: it is left as it is\n", path.c_str());
+    Log("Lab '%s' could not be kept aside: it is left as it is\n", from.c_str());
     return 0;
+}
+
+void CLabFiles::SettleStaleTemporary(const char* pszLabName)
+{
+    const std::string labPath = MakeLabPath(pszLabName);
+    const std::string temporary = labPath + kTemporaryExtension;
+    std::error_code error;
+    if (!std::filesystem::exists(temporary, error)) return;
+    // Read into a container of its own: the lab in use is not touched.
+    CWorldContent probe;
+    probe.SetDirectory(m_pContent->GetDirectory());
+    probe.SetExtension((std::string(m_pContent->GetExtension()) + kTemporaryExtension).c_str());
+    char aHeader[CWorldContent::kHeaderSize];
+    const int bWhole = probe.Read(pszLabName, aHeader, sizeof(aHeader), kScriptKey) > 0 &&
+                       CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader));
+    if (bWhole && MoveToBackup(temporary, labPath)) {
+        NoticeF("%s %s", Text("lab_unfinished_save_kept"), m_lastBackup.c_str());
+        return;
+    }
+    Log("Lab '%s': the unfinished save '%s' is removed\n", pszLabName, temporary.c_str());
+    std::filesystem::remove(temporary, error);
 }
 
 int CLabFiles::ReloadLab()
@@ -256,6 +281,7 @@ int CLabFiles::ReloadLab()
     m_eHeld = kNoLab;
     m_nSalvaged = 0;
     UseFolder(FolderOfLab(m_gameLab));
+    SettleStaleTemporary(m_gameLab.c_str());
     if (m_pContent->Read(m_gameLab.c_str(), m_aReadHeader, CWorldContent::kHeaderSize, kScriptKey) <= 0) {
         NoticeF("'%s' %s", ShownLabName(m_pStrings, m_gameLab.c_str()), Text("could_not_be_load"));
         // What could be read stays playable; the container refuses to write it.
@@ -347,8 +373,9 @@ int CLabFiles::ExportExperiment(const char* pszName, CWorldChunk* pChunk)
 int CLabFiles::ProbeRecordWidth(const CWorldChunk& chunk)
 {
     const uint8_t* pData = chunk.GetData();
-    const int64_t nSize = chunk.GetSize();
-    if (!pData) return -1;
+    // The seal behind the record is no part of the fields measured here.
+    const int64_t nSize = CRecordSeal::SealedLength(pData, chunk.GetSize());
+    if (!pData || nSize < 0) return -1;
     int64_t nPos = 0;
     uint32_t nText = 0, nLinks = 0, nDescription = 0;
     if (!ReadRecordU32(pData, nSize, &nPos, &nText) || (nPos += nText) > nSize) return -1;
@@ -376,11 +403,20 @@ int CLabFiles::SettleImportedWidth(CWorldChunk* pChunk) const
 int CLabFiles::ImportExperiment(const char* pszName, CWorldChunk** ppChunk)
 {
     if (ppChunk) *ppChunk = nullptr;
-    if (!pszName) return 0;
+    std::unique_ptr<CWorldChunk> pRead = ReadImport(pszName);
+    if (!pRead) return 0;
+    CWorldChunk* pChunk = AddImported(*pRead, kReplaceSameName);
+    if (ppChunk) *ppChunk = pChunk;
+    return pChunk != nullptr;
+}
+
+std::unique_ptr<CWorldChunk> CLabFiles::ReadImport(const char* pszName)
+{
+    if (!pszName) return nullptr;
     if (m_eHeld != kEditorLab) {
         Log("Experiment '%s' is not imported: the editor lab is not open\n", pszName);
         NoticeF("'%s' %s", pszName, Text("importing_failed"));
-        return 0;
+        return nullptr;
     }
     const std::string path = std::string(pszName) + kExperimentExtension;
     char aHeader[CWorldContent::kHeaderSize];
@@ -402,22 +438,44 @@ int CLabFiles::ImportExperiment(const char* pszName, CWorldChunk** ppChunk)
         Log("Experiment '%s': its description cannot be brought to the lab's width\n", pszName);
         bOk = 0;
     }
-    CWorldChunk* pChunk = nullptr;
-    if (bOk) {
-        pChunk = m_pContent->AddChunk(pRead->GetName());
-        pChunk->SetPassed(pRead->IsPassed());
-        pChunk->SetWideText(pRead->IsWideText());
-        pChunk->AppendData(pRead->GetData(), pRead->GetSize());
-        std::memcpy(m_aReadHeader, aHeader, sizeof(aHeader));
-        if (CWorldChunk* pOld = m_pContent->FindChunk(pChunk->GetName(), pChunk)) m_pContent->ReplaceChunk(pOld, pChunk);
-        NoticeF("'%s' %s", pChunk->GetName(), Text("successfully_imported"));
-        WriteLabFile();
-    } else {
+    if (!bOk) {
         NoticeF("'%s' %s", pszName, Text("importing_failed"));
+        return nullptr;
     }
+    std::memcpy(m_aReadHeader, aHeader, sizeof(aHeader));
+    auto pCopy = std::make_unique<CWorldChunk>(&m_pContent->GetCipher(), pRead->IsWideText());
+    pCopy->SetName(pRead->GetName());
+    pCopy->SetPassed(pRead->IsPassed());
+    pCopy->AppendData(pRead->GetData(), pRead->GetSize());
+    return pCopy;
+}
+
+CWorldChunk* CLabFiles::AddImported(const CWorldChunk& read, EImportMode eMode)
+{
+    if (m_eHeld != kEditorLab) return nullptr;
+    CWorldChunk* pOld = m_pContent->FindChunk(read.GetName(), nullptr);
+    const std::string name = pOld && eMode == kKeepBoth ? FreeName(read.GetName()) : std::string(read.GetName());
+    CWorldChunk* pChunk = m_pContent->AddChunk(name.c_str());
+    pChunk->SetPassed(read.IsPassed());
+    pChunk->SetWideText(read.IsWideText());
+    pChunk->AppendData(read.GetData(), read.GetSize());
+    if (pOld && eMode == kReplaceSameName) m_pContent->ReplaceChunk(pOld, pChunk);
+    NoticeF("'%s' %s", pChunk->GetName(), Text("successfully_imported"));
+    WriteLabFile();
     m_pContent->SetCurrent(nullptr);
-    if (ppChunk) *ppChunk = pChunk;
-    return bOk;
+    return pChunk;
+}
+
+std::string CLabFiles::FreeName(const char* pszName) const
+{
+    const std::string base(pszName ? pszName : "");
+    for (int n = 2;; ++n) {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        // The whole name must fit the chunk's name field.
+        const size_t nRoom = static_cast<size_t>(CWorldChunk::kNameSize - 1) - suffix.size();
+        const std::string name = base.substr(0, std::min(base.size(), nRoom)) + suffix;
+        if (!m_pContent->FindChunk(name.c_str(), nullptr)) return name;
+    }
 }
 
 int CLabFiles::DeleteExperiment(CWorldChunk* pChunk)

@@ -28,6 +28,7 @@
 //
 // Notices go to the timed message list as string-table texts (the key
 // itself when the table has none).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ public:
     static constexpr const char* kMakerWord = "MORV";
     static constexpr const char* kExperimentExtension = ".cme";
     static constexpr const char* kBackupExtension = ".bak";
+    // What a save writes first, beside the lab, before it renames it over the lab.
+    static constexpr const char* kTemporaryExtension = ".tmp";
 
     // Which lab the container holds, for the write rules.
     enum ELab { kNoLab = 0, kGameLab = 1, kEditorLab = 2 };
@@ -105,6 +108,18 @@ public:
     // chunk in *ppChunk. 0 on failure (the container as it was). The current
     // chunk becomes none either way.
     int ImportExperiment(const char* pszName, CWorldChunk** ppChunk = nullptr);
+    // The two halves of an import, so that the player can be asked between
+    // them: the experiment read from "<name>.cme" (at the lab's width; null
+    // after the notice of a failure), and adding it to the editor lab.
+    enum EImportMode { kReplaceSameName = 0, kKeepBoth = 1 };
+    std::unique_ptr<CWorldChunk> ReadImport(const char* pszName);
+    // An experiment of the same name is replaced in place, or kept beside the
+    // new one, which then takes a free name ("Name (2)"). Writes the lab, the
+    // current chunk becomes none; answers the new chunk (null when the
+    // container does not hold the editor lab).
+    CWorldChunk* AddImported(const CWorldChunk& read, EImportMode eMode);
+    // The name with the first free " (n)" from 2 on, cut to fit the name field.
+    std::string FreeName(const char* pszName) const;
     // Deletes an experiment of the editor lab and writes the lab. 0 when the
     // container does not hold the editor lab or the chunk is not in it.
     int DeleteExperiment(CWorldChunk* pChunk);
@@ -141,6 +156,13 @@ private:
     // Renames an existing lab file to a free backup name; 1 when done (the
     // name in m_lastBackup), 0 when the rename failed.
     int MoveAside(const std::string& path);
+    // Moves a file to a free backup name beside the lab path (as MoveAside
+    // names them); the name in m_lastBackup.
+    int MoveToBackup(const std::string& from, const std::string& labPath);
+    // A save killed between writing its temporary file and renaming it
+    // leaves the temporary file behind: a complete lab in it is kept as a
+    // backup (the player is told where), anything else is removed.
+    void SettleStaleTemporary(const char* pszLabName);
     // After a failed read: reads the lab file's experiments up to the first
     // damaged one into the container (its text mode from the file). Answers
     // their number.

@@ -223,6 +223,10 @@ CTIMGame::~CTIMGame()
         pDevice->ReleaseSound(m_pMusic.get());
         pDevice->ReleaseSound(m_pSpeech.get());
     }
+    // A solve that no dialog has written yet (the game ended over the
+    // level-done dialog) is kept: the game lab goes back to its file first.
+    if (m_pLevel && m_pLevel->IsSolved() && m_pLabs && m_pLabs->GetHeldLab() == CLabFiles::kGameLab)
+        m_pLabs->RewriteLabFile();
     // The level lets go of the scene before the counters and the world go;
     // its connections and the fuse host go with it. The connections first let
     // go of their end tags, which the level frees with the elements.
@@ -565,7 +569,8 @@ void CTIMGame::ShowStartMenu()
     SetNodeVisible(m_pCertificate, 0);
     m_nPendingCommand = 0;
     // The lab was read anew: no remembered experiment survives it.
-    m_pPendingChunk = m_pChosenChunk = m_pRenameChunk = m_pReplaceTarget = nullptr;
+    m_pPendingChunk = m_pChosenChunk = m_pRenameChunk = m_pReplaceTarget = m_pRefusedChunk = nullptr;
+    m_pPendingImport.reset();
     GetModelManager()->GetScene()->Refresh();
 }
 
@@ -647,6 +652,7 @@ void CTIMGame::SwitchEditorGame()
     if (m_bGameSide) {
         m_pLevel->GetLevelStartChunk()->SetWideText(m_pLevel->IsUnicode());
         m_pLevel->Store(m_pLevel->GetLevelStartChunk());
+        m_pLevel->LayOutLevelBar();
         ShowButtonGroup(1);
         m_fBoardTarget = kGameSideAngle;
         m_fBoardSpeed = kBoardTurnSpeed;
@@ -861,10 +867,32 @@ int CTIMGame::ExportExperiment(const char* pszName, CWorldChunk* pChunk)
 
 int CTIMGame::ImportExperiment(const char* pszName)
 {
+    m_pPendingImport = m_pLabs->ReadImport(pszName);
+    if (!m_pPendingImport) {
+        m_pContent->SetCurrent(nullptr);
+        return 0;
+    }
+    CWorldChunk* pSame = m_pContent->FindChunk(m_pPendingImport->GetName(), nullptr);
+    if (!pSame || !m_pDialogs) return FinishImport(CLabFiles::kReplaceSameName);
+    // An older copy must never replace newer work unasked.
+    Log("Game: experiment \"%s\" is in the lab already: the player is asked\n", pSame->GetName());
+    SetPendingCommand(kCommandImportSameName, pSame);
+    const std::string text = std::string(LookupString("import_same_name")) + " '" + m_pPendingImport->GetName() +
+                             "'. " + LookupString("import_replace_q");
+    m_pDialogs->OpenMessageBox(text.c_str(), LookupString("name_already_exsists"),
+                               ITIMDialogs::kYes | ITIMDialogs::kNo);
+    return 1;
+}
+
+int CTIMGame::FinishImport(CLabFiles::EImportMode eMode)
+{
+    std::unique_ptr<CWorldChunk> pRead = std::move(m_pPendingImport);
+    if (!pRead) return 0;
     CWorldChunk* pCurrent = m_pContent->GetCurrent();
-    const int bOk = m_pLabs->ImportExperiment(pszName);
+    const int bOk = m_pLabs->AddImported(*pRead, eMode) != nullptr;
     // A replaced experiment may have been the one in the level.
     if (bOk && pCurrent && m_pContent->IndexOf(pCurrent) < 0) ForgetElementReferences();
+    RefillExperimentList();
     return bOk;
 }
 

@@ -184,7 +184,9 @@ public:
         kCommandLeaveLabRestored = 10,
         kCommandClearExperiment = 11,
         // The window's close request while the experiment has unsaved changes.
-        kCommandQuitGame = 12
+        kCommandQuitGame = 12,
+        // Import an experiment whose name the lab already has: yes replaces it, no keeps both.
+        kCommandImportSameName = 13
     };
     // Input-box kinds.
     enum { kInputSaveAs = 0, kInputRename = 2 };
@@ -400,6 +402,10 @@ public:
     CWorldChunk* GetRenameChunk() const { return m_pRenameChunk; }
     void SetRenameChunk(CWorldChunk* pChunk) { m_pRenameChunk = pChunk; }
     CWorldChunk* GetReplaceTarget() const { return m_pReplaceTarget; }
+    // The experiment whose last load was refused (damaged), or null.
+    const CWorldChunk* GetRefusedExperiment() const { return m_pRefusedChunk; }
+    // Is an import waiting for the player's answer?
+    int HasPendingImport() const { return m_pPendingImport != nullptr; }
     void SetReplaceTarget(CWorldChunk* pChunk) { m_pReplaceTarget = pChunk; }
     // 1 while the file dialog was opened to import, 0 to export.
     int IsImportMode() const override { return m_bImportMode; }
@@ -704,6 +710,12 @@ private:
     // Game flow (game/CTIMGameFlow.cpp).
     void PerformLevelCommand(int nCommand);
     void LoadChosenExperiment();
+    // A message box: the experiment cannot be opened and stays as it is in the lab.
+    void TellExperimentDamaged(const CWorldChunk* pChunk);
+    // Adds the experiment read for import to the lab (replacing the one of
+    // its name, or beside it under a free name) and shows the new list.
+    int FinishImport(CLabFiles::EImportMode eMode);
+
     // Saves the lab (with bFromLevelStart the level first goes back to its
     // start, fixed parts locked); when it cannot be written the level comes
     // back as the player left it, still changed, and the answer is 0.
@@ -963,6 +975,9 @@ private:
     int m_nRenameState = kRenameNone;
     CWorldChunk* m_pRenameChunk = nullptr;
     CWorldChunk* m_pReplaceTarget = nullptr;
+    CWorldChunk* m_pRefusedChunk = nullptr;
+    // An experiment read from a file while the player is asked how it joins the lab.
+    std::unique_ptr<CWorldChunk> m_pPendingImport;
     int m_bImportMode = 0;
     int m_bReplay = 0;
     CWorldChunk* m_pChosenChunk = nullptr;

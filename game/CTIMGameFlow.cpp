@@ -170,7 +170,13 @@ void CTIMGame::InitLevel(int nIndex)
     if (!m_bInitialised) return;
     CWorldChunk* pChunk = m_pContent->GetChunk(nIndex);
     m_nLevelIndex = nIndex;
-    if (pChunk && m_pLevel->LoadCurrent(pChunk) > 0) ReturnUnlockedToBar();
+    if (pChunk && m_pLevel->LoadCurrent(pChunk) > 0) {
+        ReturnUnlockedToBar();
+    } else if (pChunk) {
+        // Never the previous experiment under this one's number: an empty board and a word why.
+        m_pLevel->NewExperiment();
+        TellExperimentDamaged(pChunk);
+    }
     m_fBoardTarget = kPi;
     m_fBoardSpeed = kBoardTurnSpeed;
     ShowButtonGroup(1);
@@ -299,9 +305,23 @@ void CTIMGame::PerformLevelCommand(int nCommand)
 void CTIMGame::LoadChosenExperiment()
 {
     if (!m_pChosenChunk || m_pContent->IndexOf(m_pChosenChunk) < 0) return;
+    m_pRefusedChunk = nullptr;
     ForgetElementReferences();
-    m_pLevel->LoadCurrent(m_pChosenChunk);
+    if (m_pLevel->LoadCurrent(m_pChosenChunk) <= 0) {
+        m_pRefusedChunk = m_pChosenChunk;
+        // The level and the lab stay as they were; the list stays open for another choice.
+        TellExperimentDamaged(m_pChosenChunk);
+        return;
+    }
     if (m_pDialogs) m_pDialogs->HideDialog(ITIMDialogs::kLevelChoice);
+}
+
+void CTIMGame::TellExperimentDamaged(const CWorldChunk* pChunk)
+{
+    Log("Game: experiment \"%s\" cannot be read; it is left as it is\n", pChunk ? pChunk->GetName() : "");
+    if (m_pDialogs)
+        m_pDialogs->OpenMessageBox(LookupString("experiment_damaged"), LookupString("experiment_damaged_caption"),
+                                   ITIMDialogs::kOk);
 }
 
 void CTIMGame::AskSaveExperimentAs(int nCommand)
@@ -419,6 +439,9 @@ void CTIMGame::ContinueWithYes(int nCommand, CWorldChunk* pChunk)
         ForgetElementReferences();
         m_pLevel->Clear();
         break;
+    case kCommandImportSameName:
+        FinishImport(CLabFiles::kReplaceSameName);
+        break;
     default:
         break;
     }
@@ -443,6 +466,9 @@ void CTIMGame::ContinueWithNo(int nCommand)
         break;
     case kCommandQuitGame:
         m_pApp->Quit(0);
+        break;
+    case kCommandImportSameName:
+        FinishImport(CLabFiles::kKeepBoth);
         break;
     default:
         break;

@@ -260,6 +260,10 @@ int M3DOMScripter::ReadBlock(M3DOMNode* pParent, const std::string& name, const 
 {
     M3DOMNode* pNode = nullptr;
     const int bOldTemplateMode = m_bTemplateMode;
+    if (name == kTemplatesKey && m_bTemplatesRefused) {
+        Log("M3DOMScripter::AddScriptMOs - ERROR: a TEMPLATES block where none may be\n");
+        return 0;
+    }
     if (name == kTemplatesKey) {
         m_bTemplateMode = 1;
     } else {

@@ -72,6 +72,9 @@ public:
     // from (the template of the same name, else the defaults).
     void WriteMOs(const M3DOMNode* pNode, CStr* pText, int nDepth) const;
 
+    // While set, a TEMPLATES block fails the read before anything of it is
+    // read: text from a player's file must not change the game's templates.
+    void SetTemplatesRefused(int bRefused) { m_bTemplatesRefused = bRefused ? 1 : 0; }
     int HasFailed() const { return m_bFailed; }
     // kFatalExitCode after a fatal error, else 0.
     int GetQuitCode() const { return m_nQuitCode; }
@@ -144,5 +147,6 @@ private:
     int m_nNodesMade = 0;
     int m_nObjectsMade = 0;
     int m_bFailed = 0;
+    int m_bTemplatesRefused = 0;
     int m_nQuitCode = 0;
 };

@@ -25,6 +25,7 @@
 #include "simulation/CElementSetup.h"
 #include "simulation/CFuse.h"
 #include "simulation/CPartsBar.h"
+#include "simulation/CRecordSeal.h"
 #include "simulation/CSimulationRun.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/ILevelHost.h"
@@ -35,7 +36,6 @@ namespace {
 
 constexpr float kGravityTable[CTIMLevel::kGravityModeCount] = {-9.81f, -1.7f, 0.0f};
 constexpr const char* kRestoreHolderName = "#level_restore";
-constexpr const char* kTemplatesBlock = "TEMPLATES";
 constexpr int kDirectionDriveKind = 62;
 // An object class that no object has: zone overlaps leave no class out.
 constexpr float kNoExcludedClass = -1.0f;
@@ -252,6 +252,8 @@ int CTIMLevel::Store(CWorldChunk* pChunk)
     PutU32(&rest, m_nTimeValue);
     PutU32(&rest, m_nGravityMode);
     if (!pChunk->AppendData(rest.data(), static_cast<int>(rest.size()))) return 0;
+    const std::vector<uint8_t> seal = CRecordSeal::Make(pChunk->GetData(), pChunk->Tell());
+    if (!pChunk->AppendData(seal.data(), CRecordSeal::kSize)) return 0;
     return pChunk->Tell();
 }
 
@@ -273,6 +275,11 @@ void CTIMLevel::NumberLinkedObjects()
 
 void CTIMLevel::RecordPlugIndices()
 {
+    // A plug that sits on no cable (a detonator's own) must not keep an index
+    // it got from its template: the restore would hand it a cable's tag.
+    ForEachNode(m_pElements, [](M3DOMNode* pNode) {
+        if (std::strcmp(pNode->GetName(), kPlugName) == 0) pNode->m_fValF = kUnpluggedValue;
+    });
     const std::vector<C3DObjectTag*> aTags = TagsOfKind(m_pElements, kTagPower);
     for (size_t i = 0; i < aTags.size(); ++i) {
         if (aTags[i]->pAttached) aTags[i]->pAttached->m_fValF = static_cast<float>(i);
@@ -394,11 +401,22 @@ void CTIMLevel::BuildRestoredLevel(const SRecord& record)
 
 int CTIMLevel::ReadRecord(CWorldChunk* pChunk, SRecord* pRecord) const
 {
+    const int64_t nLength = CRecordSeal::SealedLength(pChunk->GetData(), pChunk->GetSize());
+    if (nLength < 0) {
+        LogLine("CTIMLevel::Restore - ERROR: the record's check does not match: it is damaged\n");
+        return 0;
+    }
     pChunk->Seek(0);
     if (!ReadStream(pChunk, pRecord) || !ReadLinks(pChunk, pRecord) || !ReadDescription(pChunk, pRecord))
         return 0;
     if (!ReadU32(pChunk, &pRecord->nTimeValue) || !ReadU32(pChunk, &pRecord->nGravityMode)) {
         LogLine("CTIMLevel::Restore - ERROR: the record ends before its time value\n");
+        return 0;
+    }
+    // Bytes behind the gravity mode that are no sound seal are damage.
+    if (pChunk->Tell() != nLength) {
+        LogLine("CTIMLevel::Restore - ERROR: %lld stray bytes behind the record\n",
+                static_cast<long long>(nLength - pChunk->Tell()));
         return 0;
     }
     if (pRecord->nGravityMode >= static_cast<uint32_t>(kGravityModeCount)) {
@@ -479,18 +497,17 @@ int CTIMLevel::ExpandText(const SRecord& record, std::string* pText) const
 
 M3DOMNode* CTIMLevel::ParseDetached(const std::string& text, int* pnBlocks)
 {
-    // A level text never defines templates; one that did would change the
-    // game's templates for good, even when the record is refused.
-    if (text.find(kTemplatesBlock) != std::string::npos) {
-        LogLine("CTIMLevel::Restore - ERROR: the level text defines templates\n");
-        return nullptr;
-    }
     // The record's objects are found by their numbers: only the new ones may have one.
     Scene()->GetObjectList()->ResetIds();
     M3DOMNode* pHolder = Scene()->CreateNode(kRestoreHolderName);
     M3DOMScripter* pScripter = Manager()->GetScripter();
+    // A level text never defines templates; one that did would change the
+    // game's templates for good, even when the record is refused. The word
+    // itself may stand anywhere else (in a node's or a shader's name).
+    pScripter->SetTemplatesRefused(1);
     *pnBlocks = pScripter->AddMOsFromText(pHolder, text.data(), static_cast<int>(text.size()),
                                           M3DOMScripter::kModeModify);
+    pScripter->SetTemplatesRefused(0);
     if (*pnBlocks > 0 && !pScripter->HasFailed()) return pHolder;
     LogLine("CTIMLevel::Restore - ERROR: the level text holds no level\n");
     delete pHolder;
@@ -631,9 +648,11 @@ void CTIMLevel::TakeRecordValues(const SRecord& record)
 int CTIMLevel::LoadCurrent(CWorldChunk* pChunk)
 {
     m_pHost->StopAllSounds();
-    m_pHost->SetCurrentChunk(pChunk);
+    // Only an experiment that was read whole becomes current: the next save
+    // goes into the current one, and a damaged one must stay as it is.
     const int nResult = Restore(pChunk);
     if (nResult) {
+        m_pHost->SetCurrentChunk(pChunk);
         SetExperimentName(pChunk->GetName());
         m_bChanged = 0;
         m_pHost->RecordLoadTime();
@@ -655,6 +674,7 @@ int CTIMLevel::SaveLab()
     m_levelStartChunk.ConvertWideText(m_bUnicode);
     if (m_pHost->IsGameMode() && !Restore(&m_levelStartChunk)) return ReportSaveFailure();
     const int nResult = Store(pChunk);
+    LayOutLevelBar();
     if (!nResult) return ReportSaveFailure();
     if (!m_pHost->WriteLabFile()) return ReportSaveFailure();
     // One notice, and only once the file holds the experiment: a "saved"
@@ -1016,14 +1036,30 @@ void CTIMLevel::LinkSocketNodes()
     if (!m_pElements) return;
     const std::vector<C3DObjectTag*> aTags = TagsOfKind(m_pElements, kTagPower);
     ForEachNode(m_pElements, [&](M3DOMNode* pNode) {
-        if (std::strcmp(pNode->GetName(), kPlugName) != 0) return;
+        if (std::strcmp(pNode->GetName(), kPlugName) != 0 || pNode->m_fValF == kUnpluggedValue) return;
         const float f = pNode->m_fValF;
         if (!(f >= 0.0f) || f >= static_cast<float>(aTags.size()) || f != std::floor(f)) {
             LogOnce("plug", "CTIMLevel::LinkSocketNodes - WARNING: a power plug names no power tag\n");
             return;
         }
-        aTags[static_cast<size_t>(f)]->pAttached = pNode;
+        C3DObjectTag* pTag = aTags[static_cast<size_t>(f)];
+        if (!IsPlugOfTag(pNode, pTag)) {
+            LogOnce("plug owner", "CTIMLevel::LinkSocketNodes - WARNING: a power plug names the tag of another part\n");
+            return;
+        }
+        pTag->pAttached = pNode;
     });
+}
+
+// Records written before unplugged plugs were marked give a detonator's own
+// plug the index 0. A cable's plug hangs below the part that holds its tag
+// (or stands on its own); a plug inside another part never belongs to it.
+int CTIMLevel::IsPlugOfTag(const M3DOMNode* pPlug, const C3DObjectTag* pTag) const
+{
+    const M3DOMNode* pParent = pPlug->GetParent();
+    if (!pParent || pParent == m_pElements) return 1;
+    const M3DOMNode* pTagNode = pTag->pOwner ? pTag->pOwner->GetOwner() : nullptr;
+    return pTagNode && IsInSubtree(pTagNode, pParent);
 }
 
 // --- Editor support ----------------------------------------------------------------------------

@@ -102,6 +102,8 @@ public:
     static constexpr const char* kBarBoardName = "to_level_bar_board";
     static constexpr const char* kFuseName = "tmo_fuze";
     static constexpr const char* kPlugName = "tmo_power_plug";
+    // The VALF a stored plug carries when it sits on no power tag.
+    static constexpr float kUnpluggedValue = -1.0f;
     static constexpr const char* kArrowName = "tmo_arrow";
 
     // Tag kind codes the level's rules use.
@@ -165,9 +167,10 @@ public:
     // blocks read, or 0 when the record is no sound level record; then the
     // level is exactly as it was before.
     int Restore(CWorldChunk* pChunk);
-    // Stops all sounds, makes the chunk the lab's current one and restores
-    // from it; on success takes the chunk's name, clears the changed flag and
-    // has the game record the load time. Answers the restore's result.
+    // Stops all sounds and restores from the chunk; on success makes it the
+    // lab's current one, takes its name, clears the changed flag and has the
+    // game record the load time. On failure the level and the current chunk
+    // stay as they were. Answers the restore's result.
     int LoadCurrent(CWorldChunk* pChunk);
     // Stores the level into the lab's current chunk (a new one named after
     // the experiment when there is none) and writes the lab file, telling the
@@ -202,7 +205,8 @@ public:
     // that has none yet and lets them settle. Answers the number made.
     int RebuildConnections();
     // Every "tmo_power_plug" of the placed elements gets attached to the power
-    // tag whose index (among the placed elements' power tags) is its VALF.
+    // tag whose index (among the placed elements' power tags) is its VALF;
+    // kUnpluggedValue marks a plug on no cable.
     void LinkSocketNodes();
 
     // --- Editor support ------------------------------------------------------------
@@ -315,7 +319,8 @@ public:
     // --- Parts bar and background (CPartsBar) -----------------------------------------------------
     // Merges, rebuilds, sorts and lays out the parts bar.
     void ArrangeLevelBar();
-    // Only the positions and bar boards of the entries.
+    // Only the positions and bar boards of the entries (a store takes the
+    // boards off; a level that stays on show after one needs them back).
     void LayOutLevelBar();
     // A copy of the element into the bar (COUNT 1); the bar is arranged.
     int ReturnToBar(M3DOMNode* pElement);
@@ -440,6 +445,7 @@ private:
     // Storing.
     void NumberLinkedObjects();
     void RecordPlugIndices();
+    int IsPlugOfTag(const M3DOMNode* pPlug, const C3DObjectTag* pTag) const;
     void RecordTargets();
     int AppendText(CWorldChunk* pChunk);
     void AppendLinks(std::vector<uint8_t>* pOut) const;

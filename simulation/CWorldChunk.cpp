@@ -4,6 +4,7 @@
 #include "core/CLogFile.h"
 #include "core/CScriptCipher.h"
 #include "core/StrUtil.h"
+#include "simulation/CRecordSeal.h"
 
 #include <cstring>
 
@@ -101,17 +102,28 @@ int CWorldChunk::ConvertWideText(int bWide)
         m_bWideText = bWide;
         return 1;
     }
+    // A sealed record is converted without its seal and sealed again; a
+    // broken seal is damage that a conversion must not paper over.
+    const int64_t nSealed = CRecordSeal::SealedLength(m_data.data(), static_cast<int64_t>(m_data.size()));
+    if (nSealed < 0) return 0;
+    const int bSealed = nSealed != static_cast<int64_t>(m_data.size());
+    std::vector<uint8_t> body(m_data.begin(), m_data.begin() + nSealed);
     int64_t nTextStart = 0, nUnits = 0;
-    if (!FindDescription(m_data, m_bWideText, &nTextStart, &nUnits)) return 0;
+    if (!FindDescription(body, m_bWideText, &nTextStart, &nUnits)) return 0;
     const int64_t nSize = static_cast<int64_t>(m_data.size());
     const int64_t nOldBytes = m_bWideText ? nUnits * 2 : nUnits;
     const int64_t nNewBytes = bWide ? nUnits * 2 : nUnits;
     if (nSize - nOldBytes + nNewBytes > kMaxPayloadSize) return 0;
 
-    std::vector<uint8_t> converted(m_data.begin(), m_data.begin() + nTextStart);
+    std::vector<uint8_t> converted(body.begin(), body.begin() + nTextStart);
     converted.reserve(static_cast<size_t>(nSize - nOldBytes + nNewBytes));
-    AppendConverted(converted, m_data.data() + nTextStart, nUnits, bWide);
-    converted.insert(converted.end(), m_data.begin() + nTextStart + nOldBytes, m_data.end());
+    AppendConverted(converted, body.data() + nTextStart, nUnits, bWide);
+    converted.insert(converted.end(), body.begin() + nTextStart + nOldBytes, body.end());
+    if (bSealed) {
+        const std::vector<uint8_t> seal =
+            CRecordSeal::Make(converted.data(), static_cast<int64_t>(converted.size()));
+        converted.insert(converted.end(), seal.begin(), seal.end());
+    }
     if (m_nCursor > static_cast<int>(converted.size())) m_nCursor = static_cast<int>(converted.size());
     m_data.swap(converted);
     m_bWideText = bWide;

@@ -1,5 +1,6 @@
 #include "game/dialogs/CDlgChooseLevel.h"
 
+#include "game/CGameSettings.h"
 #include "game/CTIMGame.h"
 #include "game/CWorldContent.h"
 #include "game/dialogs/CDlgFileOpen.h"
@@ -10,7 +11,9 @@
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 IMPLEMENT_CLASS(CDlgChooseLevel, CDlgSkinWood)
@@ -124,6 +127,8 @@ void CDlgChooseLevel::OpenSelected(IDialogApplication* pHost, CTIMGame* pGame)
     pGame->SetChosenExperiment(pChunk);
     pHost->RunLevelCommand(kCommandLoad);
     pGame->SetScreenState(CTIMGame::kScreenNormal);
+    // A damaged experiment was refused: the list stays for another choice.
+    if (pGame->GetRefusedExperiment() == pChunk) return;
     Hide();
 }
 
@@ -158,6 +163,13 @@ void CDlgChooseLevel::OpenFileDialog(IDialogApplication* pHost, CTIMGame* pGame,
     CWndDesktop* pDesktop = pHost->GetDesktop();
     CDlgFileOpen* pFiles = pDesktop ? pDesktop->GetChildAs<CDlgFileOpen>(CDlgFileOpen::kDesktopId) : nullptr;
     if (!pFiles) return;
+    // The game's own experiments folder is always among the places, and
+    // there to be opened even before the first export. (The player's own
+    // data folder, once the settings know it, joins here.)
+    const std::string experiments = CGameSettings::DefaultExperimentPath();
+    std::error_code error;
+    std::filesystem::create_directories(experiments, error);
+    pFiles->SetExperimentsFolder(experiments.c_str());
     if (bImport) {
         pGame->SetImportMode(1);
         pFiles->SetFilter(kExperimentFilter);

@@ -1,5 +1,6 @@
 #include "game/dialogs/CDlgFileOpen.h"
 
+#include "core/CodePage1252.h"
 #include "game/dialogs/CDlgMessageBox.h"
 #include "game/dialogs/CListBoxLevelChoose.h"
 #include "gui/CEdit.h"
@@ -22,6 +23,10 @@ constexpr const char* kHomeKey = "home_folder";
 constexpr const char* kPlacesKey = "places";
 constexpr const char* kOverwriteKey = "file_exists_overwrite_q";
 constexpr const char* kOverwriteCaptionKey = "file_exists";
+constexpr const char* kExperimentsKey = "experiments_folder";
+constexpr const char* kNoFolderKey = "choose_a_folder_first";
+constexpr const char* kNoFolderCaptionKey = "no_folder";
+constexpr const char* kCut = "...";
 
 int IsFolder(const std::string& path)
 {
@@ -71,6 +76,28 @@ std::string CDlgFileOpen::Join(const std::string& folder, const std::string& nam
     return folder == kRoot ? folder + name : folder + "/" + name;
 }
 
+std::string CDlgFileOpen::ShownName(const std::string& onDisk)
+{
+    return IsUtf8Text(onDisk.data(), onDisk.size()) ? Utf8ToCodePage1252(onDisk.data(), onDisk.size()) : onDisk;
+}
+
+std::string CDlgFileOpen::CutToRow(const std::string& text)
+{
+    if (text.size() <= kMaxShownLength) return text;
+    return text.substr(0, kMaxShownLength - std::char_traits<char>::length(kCut)) + kCut;
+}
+
+std::string CDlgFileOpen::OnDiskName(const std::string& name) const
+{
+    // A listed file keeps its bytes, whichever way they were written.
+    for (const SEntry& entry : m_entries) {
+        if (entry.eKind != kFile || entry.text != name) continue;
+        const size_t nDot = m_filter.empty() ? std::string::npos : entry.path.rfind('.');
+        return nDot == std::string::npos ? entry.path : entry.path.substr(0, nDot);
+    }
+    return CodePage1252ToUtf8(name.data(), name.size());
+}
+
 void CDlgFileOpen::Open(const char* pszCaption, const char* pszLabel, const char* pszStartFolder,
                         const char* pszDefaultName)
 {
@@ -80,7 +107,11 @@ void CDlgFileOpen::Open(const char* pszCaption, const char* pszLabel, const char
     m_current = IsFolder(start) ? Normalise(start) : "";
     m_chosen.clear();
     FillList(m_current.empty());
-    if (CEdit* pName = GetNameField()) pName->SetText(pszDefaultName ? pszDefaultName : "");
+    if (CEdit* pName = GetNameField()) {
+        // Whole names of files and experiments fit (the field scrolls).
+        pName->SetMaxLength(kMaxNameLength);
+        pName->SetText(pszDefaultName ? pszDefaultName : "");
+    }
     Show();
     FocusFirst();
 }
@@ -92,7 +123,7 @@ void CDlgFileOpen::ShowPath()
     if (m_current.empty())
         pPath->SetName(kPlacesKey);
     else
-        pPath->SetLiteralName(DisplayPath(m_current).c_str());
+        pPath->SetLiteralName(CutToRow(ShownName(DisplayPath(m_current))).c_str());
 }
 
 void CDlgFileOpen::FillList(int bPlaces)
@@ -106,6 +137,7 @@ void CDlgFileOpen::FillList(int bPlaces)
     }
     if (m_current.empty()) {
         m_entries.clear();
+        if (!m_experiments.empty()) m_entries.push_back({kPlace, kExperimentsKey, m_experiments});
         m_entries.push_back({kPlace, kRootKey, kRoot});
         m_entries.push_back({kPlace, kHomeKey, m_home});
     }
@@ -118,9 +150,9 @@ void CDlgFileOpen::FillList(int bPlaces)
         for (size_t i = 0; i < m_entries.size(); ++i) {
             std::string text = m_entries[i].text;
             if (m_entries[i].eKind == kPlace) {
-                text = std::string(LookUpText(text.c_str())) + " (" + m_entries[i].path + ")";
+                text = std::string(LookUpText(text.c_str())) + " (" + ShownName(m_entries[i].path) + ")";
             }
-            pList->AddItem(CListBox::Pos(), text.c_str(), static_cast<intptr_t>(i), 0);
+            pList->AddItem(CListBox::Pos(), CutToRow(text).c_str(), static_cast<intptr_t>(i), 0);
         }
         pList->SetSelection(CListBox::Pos());
         pList->SetTopIndex(0);
@@ -141,15 +173,16 @@ int CDlgFileOpen::ListFolder(const std::string& folder)
         const std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.') continue;
         std::error_code kindError;
+        const std::string shown = ShownName(name);
         if (it->is_directory(kindError)) {
-            entries.push_back({kFolder, "[" + name + "]", name});
+            entries.push_back({kFolder, "[" + shown + "]", name});
             continue;
         }
-        const size_t nDot = name.rfind('.');
+        const size_t nDot = shown.rfind('.');
         if (m_filter.empty()) {
-            entries.push_back({kFile, name, name});
-        } else if (nDot != std::string::npos && name.compare(nDot + 1, std::string::npos, m_filter) == 0) {
-            entries.push_back({kFile, name.substr(0, nDot), name});
+            entries.push_back({kFile, shown, name});
+        } else if (nDot != std::string::npos && shown.compare(nDot + 1, std::string::npos, m_filter) == 0) {
+            entries.push_back({kFile, shown.substr(0, nDot), name});
         }
     }
     m_entries = entries;
@@ -176,8 +209,12 @@ void CDlgFileOpen::OnNotify(int nId, int nCode)
             : nullptr;
     switch (nId) {
     case kIdOk:
-        if (CEdit* pName = GetNameField()) {
-            if (*pName->GetText() && !m_current.empty()) Choose(pName->GetText());
+        if (m_current.empty()) {
+            // Nothing can be written to or read from the places themselves.
+            CDlgMessageBox::Open(GetOwner(), this, LookUpText(kNoFolderKey), kNoFolderCaptionKey,
+                                 CDlgMessageBox::kOk);
+        } else if (CEdit* pName = GetNameField()) {
+            if (*pName->GetText()) Choose(pName->GetText());
         }
         break;
     case kIdCancel:
@@ -217,7 +254,7 @@ void CDlgFileOpen::Enter(const SEntry& entry)
 
 void CDlgFileOpen::Choose(const std::string& name)
 {
-    m_chosen = Join(m_current, name);
+    m_chosen = Join(m_current, OnDiskName(name));
     std::error_code error;
     const std::string file = m_filter.empty() ? m_chosen : m_chosen + "." + m_filter;
     if (m_bAskBeforeOverwrite && fs::exists(file, error)) {

@@ -4,8 +4,15 @@
 //
 // Paths are POSIX: the current folder is an absolute path with "/" as
 // separator and no trailing one ("/" itself for the file-system root), or
-// empty for the list of places to start from: the file-system root and the
-// player's home folder. A folder lists its subfolders in brackets ("[..]"
+// empty for the list of places to start from: the game's experiments folder
+// (when one is set), the file-system root and the player's home folder.
+//
+// Names on disk are UTF-8; the dialog shows and takes them in code page 1252.
+// A name that is no UTF-8 (written by older versions in Latin-1) is shown as
+// its bytes. A chosen name that is listed keeps the bytes it has on disk; a
+// new one is written in UTF-8. Names longer than kMaxShownLength are shown
+// cut with "..." (the name field takes them whole). OK with no folder (the
+// places) says why nothing happens. A folder lists its subfolders in brackets ("[..]"
 // first: the way up; from "/" it leads to the places) and the files whose
 // extension equals the filter, shown without it (every file when the filter
 // is empty). Hidden entries (names starting with ".") are not listed. A
@@ -48,9 +55,13 @@ public:
 
     struct SEntry {
         EKind eKind = kFile;
-        std::string text; // as listed
+        std::string text; // as listed (code page 1252, whole)
         std::string path; // places: the folder; else the name on disk
     };
+    // The longest name a row shows whole.
+    static constexpr size_t kMaxShownLength = 42;
+    // The longest name the name field takes.
+    static constexpr int kMaxNameLength = 200;
 
     CDlgFileOpen();
     ~CDlgFileOpen() override;
@@ -68,6 +79,8 @@ public:
     const char* GetFilter() const { return m_filter.c_str(); }
     void SetAskBeforeOverwrite(int bAsk) { m_bAskBeforeOverwrite = bAsk; }
     void SetHomeFolder(const char* pszFolder) { m_home = pszFolder ? pszFolder : ""; }
+    // The game's experiments folder, listed first among the places (empty: none).
+    void SetExperimentsFolder(const char* pszFolder) { m_experiments = pszFolder ? pszFolder : ""; }
     const char* GetHomeFolder() const { return m_home.c_str(); }
     // IFileChooser.
     const char* GetChosenPath() const override { return m_chosen.c_str(); }
@@ -83,6 +96,9 @@ public:
     static std::string ParentFolder(const std::string& folder);
     // Folder "/" name, without a doubled separator at the root.
     static std::string Join(const std::string& folder, const std::string& name);
+    // A name on disk as shown (code page 1252), and a row's text cut to kMaxShownLength.
+    static std::string ShownName(const std::string& onDisk);
+    static std::string CutToRow(const std::string& text);
 
 private:
     void Enter(const SEntry& entry);
@@ -90,6 +106,8 @@ private:
     // for that, else reports it.
     void Choose(const std::string& name);
     void Report();
+    // The name on disk of a name the player chose (code page 1252, without the extension).
+    std::string OnDiskName(const std::string& name) const;
     void ShowPath();
     int ListFolder(const std::string& folder);
 
@@ -97,6 +115,7 @@ private:
     std::string m_chosen;
     std::string m_filter;
     std::string m_home;
+    std::string m_experiments;
     std::vector<SEntry> m_entries;
     int m_bAskBeforeOverwrite = 0;
     int m_nQuestionId = 0;

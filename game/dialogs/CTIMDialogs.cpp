@@ -45,6 +45,9 @@ int CTIMDialogs::OpenMessageBox(const char* pszText, const char* pszCaption, int
         [pApp = m_pApp, pDesktop = m_pDesktop, text = std::string(pszText ? pszText : ""),
          caption = std::string(pszCaption ? pszCaption : ""), nButtons, pOpened]() {
             const int nId = CDlgMessageBox::Open(pApp, pDesktop, text.c_str(), caption.c_str(), nButtons);
+            // The caption comes looked up already: looked up once more, a text that
+            // happens to hold a key's name would show another text.
+            if (CWnd* pBox = nId ? pDesktop->GetChild(nId) : nullptr) pBox->SetLiteralName(caption.c_str());
             // Its answer goes through the desktop to the game logic.
             if (nId) pDesktop->SetOpenQuestionId(nId);
             *pOpened = nId;

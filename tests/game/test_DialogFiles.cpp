@@ -165,6 +165,64 @@ TEST_F(FileDialogTest, PlacesRootsAndFoldersThatCannotBeListed)
     EXPECT_EQ("/x/a", CDlgFileOpen::Join("/x", "a"));
 }
 
+// Names on disk are UTF-8, or Latin-1 from older versions: both are listed
+// and chosen as the player reads them, a new name is written in UTF-8, a long
+// name is cut in its row but taken whole, and OK among the places says why
+// nothing happens. The game's experiments folder is the first place.
+TEST_F(FileDialogTest, NamesInUtf8AndLatin1LongNamesAndNoFolder)
+{
+    ASSERT_TRUE(m_world.IsReady());
+    CDlgFileOpen* pFiles = Files();
+    const fs::path names = fs::absolute("names");
+    fs::create_directories(names);
+    const std::string longName = "Lange Kugelbahn mit sehr vielen Rampen und Treppen und Wippen";
+    const std::string utf8Name = "Kugelbahn \xc3\x96rg";  // "Örg" in UTF-8
+    const std::string latin1Name = "\xd6l";              // "Öl" as older versions wrote it
+    for (const std::string& name : {utf8Name, latin1Name, longName}) Touch(names / (name + ".cme"));
+    pFiles->SetFilter("cme");
+    pFiles->Open("Titel", "OK", names.string().c_str(), "");
+    const std::string shownUtf8 = "Kugelbahn \xd6rg"; // code page 1252
+    EXPECT_EQ((std::vector<std::string>{"[..]", shownUtf8, longName, "\xd6l"}), Texts(*pFiles));
+
+    // The long name's row is cut with "..."; a click puts it whole into the name field.
+    CListBox* pList = pFiles->GetList();
+    const CListBox::Pos longRow = pList->FindItemByData(CListBox::Pos(), 2);
+    const std::string row = pList->GetItemText(longRow);
+    EXPECT_EQ(CDlgFileOpen::kMaxShownLength, row.size());
+    EXPECT_EQ("...", row.substr(row.size() - 3));
+    EXPECT_EQ(longName.substr(0, row.size() - 3), row.substr(0, row.size() - 3));
+    pList->SetSelection(longRow);
+    pFiles->OnNotify(CDlgFileOpen::kIdList, CListBox::kNotifyClick);
+    EXPECT_EQ(longName, pFiles->GetNameField()->GetText());
+
+    // Listed names keep their bytes on disk; a new one is written in UTF-8.
+    const struct {
+        std::string typed;
+        std::string onDisk;
+    } aCases[] = {{shownUtf8, utf8Name}, {"\xd6l", latin1Name}, {"Gr\xfc\xdf" "e", "Gr\xc3\xbc\xc3\x9f" "e"}};
+    for (const auto& c : aCases) {
+        pFiles->Open("Titel", "OK", names.string().c_str(), "");
+        pFiles->GetNameField()->SetText(c.typed.c_str());
+        pFiles->OnNotify(CDlgFileOpen::kIdOk, kReleased);
+        EXPECT_EQ((names / c.onDisk).string(), pFiles->GetChosenPath()) << c.typed;
+        EXPECT_EQ(0, pFiles->IsShown());
+    }
+
+    // Among the places, with the experiments folder first, OK says why nothing happens.
+    pFiles->SetExperimentsFolder(m_tree.string().c_str());
+    pFiles->Open("Titel", "OK", "", "name");
+    ASSERT_EQ(3u, pFiles->GetEntries().size());
+    EXPECT_EQ(m_tree.string(), pFiles->GetEntries()[0].path);
+    const std::string place = pList->GetItemText(pList->FindItemByData(CListBox::Pos(), 0));
+    EXPECT_EQ(0u, place.find(m_world.m_pGame->LookupString("experiments_folder"))) << place;
+    pFiles->OnNotify(CDlgFileOpen::kIdOk, kReleased);
+    EXPECT_EQ(1, pFiles->IsShown());
+    CDlgMessageBox* pWhy = Question(pFiles);
+    ASSERT_NE(nullptr, pWhy);
+    EXPECT_STREQ(m_world.m_pGame->LookupString("choose_a_folder_first"), pWhy->GetText());
+    EXPECT_STRNE("choose_a_folder_first", pWhy->GetText());
+}
+
 TEST_F(FileDialogTest, AnExperimentTravelsFromOneLabToAnotherThroughAFile)
 {
     SKIP_WITHOUT_RUN_DATA();

@@ -122,7 +122,9 @@ TEST(GameApplication, ClosingTheWindowDuringTheLoadingScreenEndsTheWait)
     SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("game_app_loading_quit");
     run.Game().SetLoadingMinimum(CLoadingScreen::kMinimumSeconds);
-    run.SetAutoStep(0.01);
+    // Every look at the clock moves it: a step small enough that the loading
+    // itself, however much data it reads, stays well inside the wait.
+    run.SetAutoStep(0.001);
     ASSERT_EQ(1, run.Game().CBaseGame::Init());
     run.Viewport().PostMessage(CViewportNull::kMessageQuit);
     EXPECT_EQ(1, run.Game().Init());

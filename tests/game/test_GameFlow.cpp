@@ -38,6 +38,7 @@
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 #include "simulation/CLevelGoals.h"
+#include "scene/C3DObject.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
 
@@ -265,6 +266,38 @@ TEST(GameFlowCommands, EveryPendingCommandAnsweredYesAndNo)
     pGame->RunLevelCommand(CTIMGame::kCommandStartMenu);
     pGame->ContinuePendingCommand(0);
     EXPECT_TRUE(pGame->IsStartMenu());
+}
+
+// A store takes the boards off the bar's entries; a level that stays on show
+// after saving in the editor or turning to the other side gets them back.
+TEST(GameFlowBarBoards, BarEntriesStandOnTheirBoardsAfterSavingAndSwitchingSides)
+{
+    CEditorWorld world("flow_bar_boards");
+    CTIMGame* pGame = world.Game();
+    ASSERT_NE(nullptr, pGame);
+    ASSERT_EQ(0, pGame->LoadLab()); // a new editor lab
+    pGame->EnterLabMode();
+    CTIMLevel* pLevel = pGame->GetLevel();
+    ASSERT_EQ(1, pLevel->ReturnToBar(world.Put("tmo_ball", -1.0f, 1.0f)));
+    ASSERT_EQ(1, pLevel->ReturnToBar(world.Put("tmo_plank", 1.0f, 1.0f)));
+    auto ExpectBoards = [&](const char* pszWhen) {
+        M3DOMNode* pBar = pLevel->GetBar();
+        ASSERT_EQ(2, pBar->GetChildCount()) << pszWhen;
+        for (M3DOMNode* pEntry : *pBar) {
+            const C3DObject* pLast = pEntry->GetObjectAt(pEntry->GetObjectCount() - 1);
+            ASSERT_NE(nullptr, pLast) << pszWhen;
+            EXPECT_STREQ(CTIMLevel::kBarBoardName, pLast->GetName()) << pszWhen << " " << pEntry->GetName();
+        }
+    };
+    ExpectBoards("in the bar");
+    pLevel->SetExperimentName("Brett");
+    ASSERT_GT(pLevel->SaveLab(), 0);
+    ExpectBoards("saved in the editor");
+    pGame->SwitchEditorGame();
+    ASSERT_TRUE(pGame->IsGameSide());
+    ExpectBoards("on the game side");
+    pGame->SwitchEditorGame();
+    ExpectBoards("back on the editor side");
 }
 
 TEST(GameFlowSpeech, CommentsPlayOnTheirOwnChannelAndNeverFromAnEmptyFolder)

@@ -21,6 +21,10 @@
 #include <vector>
 
 #include "core/CStringTable.h"
+#include "LevelRecordFixture.h"
+#include "core/GameKeys.h"
+#include "game/CWorldContent.h"
+#include "simulation/CWorldChunk.h"
 #include "support/TestPaths.h"
 
 #include "GamePlaySupport.h"
@@ -368,6 +372,14 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
 
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
+    // Ended over the level-done dialog: the solve is in the game lab on disk all the same.
+    CWorldContent lab;
+    lab.SetDirectory(m_dir.File("data/labs/").c_str());
+    lab.SetExtension(".cml");
+    char header[CWorldContent::kHeaderSize];
+    ASSERT_GT(lab.Read("morv", header, sizeof(header), kScriptKey), 0);
+    EXPECT_TRUE(lab.GetChunk(0)->IsPassed());
+    EXPECT_FALSE(lab.GetChunk(1)->IsPassed());
 }
 
 // The first three experiments of the game lab, solved as a player solves
@@ -954,4 +966,153 @@ TEST_F(GamePlay, TabEnterAndEscapeAnswerTheExitQuestion)
 
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
+}
+
+namespace {
+
+// The experiment list's import button (at 440, 322 in the dialog).
+const SScreenPoint kImportButton = {182 + 440 + 90, 94 + 322 + 16};
+// The file dialog (scripts/gui/fileopen.vsc: at 232, 84; its list at 48, 104
+// with rows 22 pixels high; OK at 80, 526, 180 x 32).
+SScreenPoint FileRow(int nRow) { return {232 + 48 + 120, 84 + 104 + 11 + 22 * nRow}; }
+const SScreenPoint kFileOk = {232 + 80 + 90, 84 + 526 + 16};
+// A message box with yes and no centres its two 120-pixel buttons 20 apart
+// on the window: "no" is the right one. Its height follows its text.
+constexpr int kMessageBoxNoX = 512 + 10 + 60;
+
+// The experiments of a lab file: names and payloads.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ReadLab(const std::string& folder, const char* pszLab)
+{
+    CWorldContent content;
+    content.SetDirectory(folder.c_str());
+    content.SetExtension(".cml");
+    char header[CWorldContent::kHeaderSize];
+    content.Read(pszLab, header, sizeof(header), kScriptKey);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> experiments;
+    for (int i = 0; i < content.GetChunkCount(); ++i)
+        experiments.emplace_back(content.GetChunk(i)->GetName(), gametest::Payload(*content.GetChunk(i)));
+    return experiments;
+}
+
+} // namespace
+
+// An older exported copy of an experiment the lab holds is imported through
+// the experiment list's file dialog: the game asks before anything is
+// replaced, and "Nein" keeps the newer work beside the imported copy.
+TEST_F(GamePlay, ImportingAnOlderCopyOfAnExperimentAsksFirst)
+{
+    const std::string labs = m_dir.File("data/labs/");
+    const std::vector<uint8_t> newer = gametest::MakeRecord("newer work", "Neu", 0);
+    const std::vector<uint8_t> older = gametest::MakeRecord("older copy", "Alt", 0);
+    {
+        CWorldContent content;
+        content.SetDirectory(labs.c_str());
+        content.SetExtension(".cml");
+        content.AddChunk("Kugelbahn")->AppendData(newer.data(), static_cast<int>(newer.size()));
+        const gametest::SHeader header;
+        ASSERT_GT(content.Write("Mein Labor", header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+        fs::create_directories(m_dir.Path() / "data" / "experiments");
+        CWorldChunk copy;
+        copy.SetName("Kugelbahn");
+        copy.AppendData(older.data(), static_cast<int>(older.size()));
+        ASSERT_GT(content.ExportChunk(m_dir.File("data/experiments/Kugelbahn.cme").c_str(), &copy, header.bytes,
+                                      CWorldContent::kHeaderSize, kScriptKey),
+                  0);
+    }
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    const playtest::SPicture menu = client.Screenshot();
+
+    // The editor note opens the lab with its experiment list; its import
+    // button the file dialog in the experiments folder, where the copy is
+    // the row below the way up.
+    Click(kEditorNote);
+    const playtest::SPicture list = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return p.Difference(menu) > 0.3; }, kChangeSeconds);
+    list.WritePng(ShotPath("import_list.png"));
+    Click(kImportButton);
+    const playtest::SPicture files = ShotOfChange(client, list, FileRow(1), 100, 0.05, "import_files.png");
+    Click(FileRow(1));
+    Click(kFileOk);
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "is in the lab already: the player is asked",
+                                      kChangeSeconds))
+        << Log();
+    ShotOfChange(client, files, kWindowMiddle, 100, 0.05, "import_asks.png");
+    // Asked, nothing is replaced yet.
+    auto experiments = ReadLab(labs, "Mein Labor");
+    ASSERT_EQ(1u, experiments.size());
+    EXPECT_EQ(newer, experiments[0].second);
+
+    // "Nein": down the right button's column until the box takes the answer.
+    for (int y = kWindowMiddle.y; y < 700 && Log().find("Kugelbahn (2)") == std::string::npos; y += 8)
+        Click({kMessageBoxNoX, y});
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "'Kugelbahn (2)'", kChangeSeconds)) << Log();
+    client.Screenshot().WritePng(ShotPath("import_kept_both.png"));
+    experiments = ReadLab(labs, "Mein Labor");
+    ASSERT_EQ(2u, experiments.size());
+    EXPECT_EQ("Kugelbahn", experiments[0].first);
+    EXPECT_EQ(newer, experiments[0].second);
+    EXPECT_EQ("Kugelbahn (2)", experiments[1].first);
+    EXPECT_EQ(older, experiments[1].second);
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+namespace {
+
+// The experiment list's open button (at 440, 70 in the dialog) and its rows
+// (the list at 48, 80, rows 22 pixels high).
+const SScreenPoint kOpenButton = {182 + 440 + 90, 94 + 70 + 16};
+const SScreenPoint kBackButton = {182 + 440 + 90, 94 + 503 + 16};
+SScreenPoint ExperimentRow(int nRow) { return {182 + 48 + 120, 94 + 80 + 11 + 22 * nRow}; }
+
+} // namespace
+
+// An experiment whose stored record was damaged (one byte flipped) is chosen
+// in the experiment list: the player is told in a box, the board is not
+// replaced, and the lab on disk is left as it was.
+TEST_F(GamePlay, ADamagedExperimentIsToldAndLeftAsItWas)
+{
+    const fs::path gameLab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
+    if (!fs::exists(gameLab)) GTEST_SKIP() << "the game lab is not built";
+    const std::string labs = m_dir.File("data/labs/");
+    {
+        CWorldContent shipped;
+        shipped.SetDirectory((gameLab.parent_path().string() + "/").c_str());
+        shipped.SetExtension(".cml");
+        char header[CWorldContent::kHeaderSize];
+        ASSERT_GT(shipped.Read("morv", header, sizeof(header), kScriptKey), 0);
+        std::vector<uint8_t> record = gametest::Payload(*shipped.GetChunk(0));
+        record[record.size() / 2] ^= 0x01;
+        CWorldContent content;
+        content.SetDirectory(labs.c_str());
+        content.SetExtension(".cml");
+        content.AddChunk("Kaputt")->AppendData(record.data(), static_cast<int>(record.size()));
+        const gametest::SHeader own;
+        ASSERT_GT(content.Write("Mein Labor", own.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+    }
+    const std::string before = testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml"));
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    const playtest::SPicture menu = client.Screenshot();
+    Click(kEditorNote);
+    const playtest::SPicture list = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return p.Difference(menu) > 0.3; }, kChangeSeconds);
+    Click(ExperimentRow(0));
+    Click(kOpenButton);
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "cannot be read; it is left as it is",
+                                      kChangeSeconds))
+        << Log();
+    const playtest::SPicture told =
+        ShotOfChange(client, list, kWindowMiddle, 100, 0.05, "damaged_experiment_told.png");
+    // Behind the box the list stays open for another choice.
+    EXPECT_LT(DifferenceAround(told, list, kBackButton, 20), 0.05);
+    EXPECT_EQ(std::string::npos, Log().find("Game: experiment 1 \"Kaputt\" starts"));
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+    EXPECT_EQ(before, testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml")));
 }

@@ -85,15 +85,15 @@ TEST(SimulationRunGame, AStartTheLevelRefusesLeavesTheBoardInEditing)
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);
     pGame->EnterLabMode();
-    // No level text may hold this name: the rebuild from the snapshot refuses it.
-    AddElement(pGame, "tmo_TEMPLATES");
+    // A block of that very name would define templates: the rebuild from the snapshot refuses it.
+    AddElement(pGame, "TEMPLATES");
     const int nMessages = pGame->GetMessages()->GetCount();
     pGame->StartStopSimulation();
     EXPECT_EQ(0, pGame->GetLevel()->IsRunning());
     EXPECT_STREQ("gui_switch_simu_button_play", pGame->GetStartStopShown());
     EXPECT_EQ(1, pGame->GetCounter(CTIMGame::kElementCount)->IsVisible());
     EXPECT_EQ(0, pGame->GetPhysWorld()->GetBodyCount());
-    EXPECT_NE(nullptr, pGame->GetLevel()->GetElements()->FindByName("tmo_TEMPLATES"));
+    EXPECT_NE(nullptr, pGame->GetLevel()->GetElements()->FindByName("TEMPLATES"));
     ASSERT_EQ(nMessages + 1, pGame->GetMessages()->GetCount());
     EXPECT_NE(std::string::npos, std::string(pGame->GetMessages()->GetMessage(nMessages)->m_text.GetText()).find("starten"));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/TestPaths.h"
+#include "EditorTestWorld.h"
 #include "LevelRecordFixture.h"
 #include "ExperimentRun.h"
 #include "TIMGameFixture.h"
@@ -15,6 +16,7 @@
 #include "core/GameKeys.h"
 #include "game/CLabFiles.h"
 #include "game/CWorldContent.h"
+#include "game/ITIMDialogs.h"
 #include "gui/CMessageList.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
@@ -384,6 +386,39 @@ TEST_F(LabFilesTest, RecordWidthIsReadFromTheRecord)
     EXPECT_EQ(-1, CLabFiles::ProbeRecordWidth(CWorldChunk()));
 }
 
+// A save killed before its rename leaves "<lab>.cml.tmp": a complete lab in
+// it is kept as a backup and the player told where; a cut one goes. Either
+// way the lab itself is read as it was and no temporary file is left.
+TEST_F(LabFilesTest, AnUnfinishedSaveIsKeptWhenWholeAndRemovedWhenCut)
+{
+    WriteLab("Neuer", 3);
+    const std::string newer = ReadFileBytes(LabPath("Neuer"));
+    const struct {
+        const char* pszName;
+        std::string bytes;
+        int bKept;
+    } aCases[] = {{"complete newer lab", newer, 1}, {"cut lab", newer.substr(0, newer.size() / 2), 0}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        for (const auto& entry : fs::directory_iterator("data/labs")) fs::remove(entry.path());
+        WriteLab("Mein Labor", 1);
+        testsupport::WriteFileBytes(LabPath("Mein Labor") + ".tmp", c.bytes);
+        ASSERT_EQ(1, m_pLabs->LoadLab());
+        EXPECT_EQ((std::vector<std::string>{"e1"}), Names());
+        EXPECT_FALSE(fs::exists(LabPath("Mein Labor") + ".tmp"));
+        EXPECT_EQ(c.bKept, fs::exists(LabPath("Mein Labor") + ".bak") ? 1 : 0);
+        if (c.bKept) {
+            EXPECT_TRUE(HasMessage("lab_unfinished_save_kept " + LabPath("Mein Labor") + ".bak"));
+            EXPECT_EQ(newer, ReadFileBytes(LabPath("Mein Labor") + ".bak"));
+        }
+    }
+    // The game lab is settled the same way when it is read.
+    testsupport::WriteFileBytes(LabPath("morv") + ".tmp", std::string("cut"));
+    WriteLab("morv", 1);
+    m_pLabs->ReloadLab();
+    EXPECT_FALSE(fs::exists(LabPath("morv") + ".tmp"));
+}
+
 // Through the game logic: deleting the experiment in the level clears the
 // level, and reading a lab gives the level the lab's width.
 TEST(TIMGameLabs, DeletingTheCurrentExperimentClearsTheLevel)
@@ -425,4 +460,235 @@ TEST(LabNames, TheGameLabIsShownUnderItsGermanName)
     EXPECT_STREQ("Zweites", CLabFiles::ShownLabName(&named, "Zweites"));
     EXPECT_STREQ(CLabFiles::kDefaultGameLab, CLabFiles::ShownLabName(&unnamed, CLabFiles::kDefaultGameLab));
     EXPECT_STREQ(CLabFiles::kDefaultGameLab, CLabFiles::ShownLabName(nullptr, CLabFiles::kDefaultGameLab));
+}
+
+namespace {
+
+// The dialogs as the game logic sees them: message boxes are remembered.
+class CRecordingDialogs : public ITIMDialogs {
+public:
+    int OpenMessageBox(const char* pszText, const char*, int) override
+    {
+        m_boxes.push_back(pszText ? pszText : "");
+        return 1;
+    }
+    int OpenInputBox(const char*, const char*, const char*, int, int, const char*) override { return 1; }
+    void ShowDialog(EDialog) override {}
+    void HideDialog(EDialog) override {}
+    void SetListItems(EDialog, const std::vector<SListItem>&) override {}
+    void SelectListItem(EDialog, int) override {}
+    void ShowMemo(const char*) override {}
+    void ShowLevelProperties(const char*, unsigned, int, unsigned) override {}
+
+    std::vector<std::string> m_boxes;
+};
+
+std::vector<uint8_t> PayloadOf(const CWorldChunk* pChunk)
+{
+    return pChunk && pChunk->GetData() ? std::vector<uint8_t>(pChunk->GetData(), pChunk->GetData() + pChunk->GetSize())
+                                       : std::vector<uint8_t>();
+}
+
+// The experiments of a lab file as a fresh container reads them.
+std::vector<std::vector<uint8_t>> PayloadsOnDisk(const char* pszLab)
+{
+    CWorldContent content;
+    content.SetDirectory("data/labs/");
+    content.SetExtension(".cml");
+    char header[CWorldContent::kHeaderSize];
+    content.Read(pszLab, header, sizeof(header), kScriptKey);
+    std::vector<std::vector<uint8_t>> payloads;
+    for (int i = 0; i < content.GetChunkCount(); ++i) payloads.push_back(PayloadOf(content.GetChunk(i)));
+    return payloads;
+}
+
+} // namespace
+
+// One byte flipped anywhere in a saved lab: every experiment either opens
+// exactly as it was saved, or the player is told and it stays in the lab as
+// it was on disk, also after the next save; damage that breaks the lab's
+// frame keeps the whole file as a backup.
+TEST(TIMGameLabs, AFlippedByteNeverLoadsChangedContentNorIsSavedOver)
+{
+    edittest::CEditorWorld world("timgame_flips");
+    CTIMGame* pGame = world.Game();
+    ASSERT_NE(nullptr, pGame);
+    CRecordingDialogs dialogs;
+    pGame->SetDialogs(&dialogs);
+    ASSERT_EQ(0, pGame->LoadLab()); // a new editor lab
+    pGame->EnterLabMode();
+    CTIMLevel* pLevel = pGame->GetLevel();
+    const int kExperiments = 3;
+    for (int i = 0; i < kExperiments; ++i) {
+        pLevel->NewExperiment();
+        for (int n = 0; n <= i; ++n) world.Put("tmo_ball", -2.0f + n, 1.0f);
+        pLevel->SetDescription(("Versuch mit " + std::to_string(i + 1) + " Kugeln").c_str());
+        pLevel->SetExperimentName(("Kugeln " + std::to_string(i + 1)).c_str());
+        ASSERT_GT(pLevel->SaveLab(), 0);
+    }
+    const std::string path = "data/labs/Mein Labor.cml";
+    const std::string saved = ReadFileBytes(path);
+    const std::vector<std::vector<uint8_t>> original = PayloadsOnDisk("Mein Labor");
+    ASSERT_EQ(static_cast<size_t>(kExperiments), original.size());
+
+    const size_t kStep = saved.size() / 97 + 1;
+    int nRefused = 0, nLoaded = 0, nLabsKept = 0;
+    for (size_t nAt = 0; nAt < saved.size(); nAt += kStep) {
+        SCOPED_TRACE("byte " + std::to_string(nAt));
+        std::string flipped = saved;
+        flipped[nAt] = static_cast<char>(flipped[nAt] ^ 0x24);
+        for (const auto& entry : fs::directory_iterator("data/labs")) fs::remove(entry.path());
+        testsupport::WriteFileBytes(path, flipped);
+        dialogs.m_boxes.clear();
+        if (pGame->LoadLab() != 1) {
+            // The frame of the lab is broken: the file is kept whole beside the new lab.
+            ASSERT_FALSE(pGame->GetLabFiles()->GetLastBackup().empty());
+            EXPECT_EQ(flipped, ReadFileBytes(pGame->GetLabFiles()->GetLastBackup()));
+            ++nLabsKept;
+            continue;
+        }
+        CWorldContent* pContent = pGame->GetContent();
+        ASSERT_EQ(kExperiments, pContent->GetChunkCount());
+        std::vector<int> aDamaged;
+        for (int i = 0; i < kExperiments; ++i) {
+            CWorldChunk* pChunk = pContent->GetChunk(i);
+            const size_t nBoxes = dialogs.m_boxes.size();
+            pGame->SetChosenExperiment(pChunk);
+            pGame->RunLevelCommand(CTIMGame::kCommandLoadChosen);
+            if (pContent->GetCurrent() == pChunk) {
+                EXPECT_EQ(original[static_cast<size_t>(i)], PayloadOf(pChunk)) << i;
+                EXPECT_EQ(i + 1, pLevel->GetElements()->GetChildCount()) << i;
+                ++nLoaded;
+                continue;
+            }
+            ASSERT_EQ(nBoxes + 1, dialogs.m_boxes.size()) << i;
+            EXPECT_EQ(pGame->LookupString("experiment_damaged"), dialogs.m_boxes.back());
+            aDamaged.push_back(i);
+            ++nRefused;
+        }
+        // The player saves a new experiment: what was damaged stays on disk byte for byte.
+        const std::vector<std::vector<uint8_t>> before = PayloadsOnDisk("Mein Labor");
+        pLevel->NewExperiment();
+        world.Put("tmo_ball", 0.0f, 1.0f);
+        pLevel->SetExperimentName("Neu");
+        ASSERT_GT(pLevel->SaveLab(), 0);
+        const std::vector<std::vector<uint8_t>> after = PayloadsOnDisk("Mein Labor");
+        ASSERT_EQ(before.size() + 1, after.size());
+        for (int i : aDamaged) EXPECT_EQ(before[static_cast<size_t>(i)], after[static_cast<size_t>(i)]) << i;
+    }
+    // The sweep met all three outcomes.
+    EXPECT_GT(nRefused, 0);
+    EXPECT_GT(nLoaded, 0);
+    EXPECT_GT(nLabsKept, 0);
+}
+
+// Importing an experiment whose name the lab already has asks first: yes
+// replaces it in its place (one entry of that name), no keeps both, the
+// imported one under a free name. A new name is added without a question.
+TEST(TIMGameLabs, ImportingASameNamedExperimentAsksFirst)
+{
+    gametest::CGameWorld world("timgame_import");
+    CTIMGame* pGame = world.StartGame();
+    ASSERT_NE(nullptr, pGame);
+    CRecordingDialogs dialogs;
+    pGame->SetDialogs(&dialogs);
+    ASSERT_EQ(0, pGame->LoadLab()); // a new editor lab
+    ASSERT_EQ(1, pGame->EnterLabMode());
+    CWorldContent* pContent = pGame->GetContent();
+    const std::vector<uint8_t> newer = gametest::MakeRecord("newer", "Neu", 0);
+    const std::vector<uint8_t> older = gametest::MakeRecord("older", "Alt", 0);
+    auto Names = [&]() {
+        std::vector<std::string> names;
+        for (int i = 0; i < pContent->GetChunkCount(); ++i) names.push_back(pContent->GetChunk(i)->GetName());
+        return names;
+    };
+    const struct {
+        int bYes;
+        std::vector<std::string> names;
+        const char* pszImported;
+    } aCases[] = {{1, {"Kugelbahn", "Turm"}, "Kugelbahn"}, {0, {"Kugelbahn", "Turm", "Kugelbahn (2)"}, "Kugelbahn (2)"}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.bYes ? "yes" : "no");
+        pContent->Clear();
+        for (const char* pszName : {"Kugelbahn", "Turm"}) {
+            pContent->AddChunk(pszName)->AppendData(newer.data(), static_cast<int>(newer.size()));
+        }
+        ASSERT_EQ(1, pGame->WriteLabFile());
+        CWorldChunk copy;
+        copy.SetName("Kugelbahn");
+        copy.AppendData(older.data(), static_cast<int>(older.size()));
+        gametest::SHeader header;
+        ASSERT_GT(pContent->ExportChunk("old.cme", &copy, header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+        dialogs.m_boxes.clear();
+
+        ASSERT_EQ(1, pGame->ImportExperiment("old"));
+        // Nothing changed yet: the question is open.
+        ASSERT_EQ(1u, dialogs.m_boxes.size());
+        EXPECT_NE(std::string::npos, dialogs.m_boxes[0].find("'Kugelbahn'"));
+        EXPECT_EQ((std::vector<std::string>{"Kugelbahn", "Turm"}), Names());
+        EXPECT_EQ(newer, gametest::Payload(*pContent->GetChunk(0)));
+        pGame->ContinuePendingCommand(c.bYes);
+        EXPECT_EQ(c.names, Names());
+        EXPECT_FALSE(pGame->HasPendingImport());
+        EXPECT_EQ(c.bYes ? older : newer, gametest::Payload(*pContent->GetChunk(0)));
+        if (!c.bYes) {
+            EXPECT_EQ(older, gametest::Payload(*pContent->GetChunk(2)));
+        }
+        // The lab on disk holds the same.
+        ASSERT_EQ(1, pGame->LoadLab());
+        EXPECT_EQ(c.names, Names());
+        const CMessageList* pMessages = pGame->GetMessages();
+        EXPECT_EQ(std::string("'") + c.pszImported + "' " + pGame->LookupString("successfully_imported"),
+                  pMessages->GetMessage(pMessages->GetCount() - 1)->m_text.GetText());
+    }
+    // A new name joins at the end without a question.
+    CWorldChunk fresh;
+    fresh.SetName("Neu");
+    fresh.AppendData(older.data(), static_cast<int>(older.size()));
+    gametest::SHeader header;
+    ASSERT_GT(pContent->ExportChunk("fresh.cme", &fresh, header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+    dialogs.m_boxes.clear();
+    ASSERT_EQ(1, pGame->ImportExperiment("fresh"));
+    EXPECT_TRUE(dialogs.m_boxes.empty());
+    EXPECT_EQ("Neu", Names().back());
+}
+
+// A damaged experiment of the game lab starts as an empty board with a word
+// why, never as the experiment played before; the next one plays.
+TEST(TIMGameLabs, ADamagedGameLabExperimentStartsEmptyAndTheNextPlays)
+{
+    gametest::CGameWorld world("timgame_damaged_level");
+    CTIMGame* pGame = world.StartGame();
+    ASSERT_NE(nullptr, pGame);
+    CRecordingDialogs dialogs;
+    pGame->SetDialogs(&dialogs);
+    CTIMLevel* pLevel = pGame->GetLevel();
+    CWorldChunk good(nullptr, 0);
+    M3DOMNode* pElement = new M3DOMNode(world.Manager()->GetScene(), "tmo_test_element");
+    pLevel->GetElements()->AddChild(pElement);
+    ASSERT_GT(pLevel->Store(&good), 0);
+    std::vector<uint8_t> damaged = gametest::Payload(good);
+    damaged[damaged.size() / 2] ^= 0x01;
+    CWorldContent* pContent = pGame->GetContent();
+    pContent->Reset();
+    pContent->AddChunk("Kaputt")->AppendData(damaged.data(), static_cast<int>(damaged.size()));
+    const std::vector<uint8_t> whole = gametest::Payload(good);
+    pContent->AddChunk("Heil")->AppendData(whole.data(), static_cast<int>(whole.size()));
+    const gametest::SHeader header;
+    ASSERT_GT(pContent->Write("morv", header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+    ASSERT_EQ(1, pGame->ReloadLab());
+
+    pGame->EnterLevelMode(1); // the whole one first: its board is on show
+    ASSERT_EQ(pContent->GetChunk(1), pContent->GetCurrent());
+    ASSERT_EQ(1, pLevel->GetElements()->GetChildCount());
+    pGame->EnterLevelMode(0);
+    ASSERT_EQ(1u, dialogs.m_boxes.size());
+    EXPECT_EQ(pGame->LookupString("experiment_damaged"), dialogs.m_boxes[0]);
+    EXPECT_NE(pContent->GetChunk(0), pContent->GetCurrent());
+    EXPECT_EQ(0, pLevel->GetElements()->GetChildCount());
+    EXPECT_EQ(damaged, gametest::Payload(*pContent->GetChunk(0)));
+    pGame->EnterLevelMode(1);
+    EXPECT_EQ(pContent->GetChunk(1), pContent->GetCurrent());
+    EXPECT_EQ(1, pLevel->GetElements()->GetChildCount());
+    EXPECT_EQ(1u, dialogs.m_boxes.size());
 }

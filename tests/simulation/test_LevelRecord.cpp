@@ -8,8 +8,10 @@
 #include "core/ByteOrder.h"
 #include "core/CLZW.h"
 #include "simulation/CFuse.h"
+#include "simulation/CRecordSeal.h"
 #include "simulation/LevelRecordParts.h"
 #include "simulation/LevelTestWorld.h"
+#include "simulation/ShippedWorldTest.h"
 #include "support/TestPaths.h"
 
 using namespace leveltest;
@@ -177,6 +179,60 @@ TEST_F(LevelRecordTest, TargetsAndPlugsAreStoredAsIndices)
     EXPECT_EQ("power_cable", m_world.Connections().Get(0)->shader);
 }
 
+// A detonator carries a plug of its own that sits on no cable. Beside a
+// battery-bulb cable it must neither take the cable's tag on a restore nor be
+// what cutting that cable deletes, however often the level is stored.
+TEST_F(LevelRecordTest, ADetonatorsOwnPlugKeepsOffACableThroughRestoresAndCutting)
+{
+    M3DOMNode* pBattery = m_world.Place("tmo_part", 0.0f, 0.0f);
+    M3DOMNode* pBulb = m_world.Place("tmo_part", 2.0f, 0.0f);
+    M3DOMNode* pDetonator = m_world.Place("tmo_part", 4.0f, 0.0f);
+    m_world.Place("tmo_power_plug", 4.0f, -0.5f, pDetonator);
+    m_world.Connections().Connect(Tag(pBattery, "Power_a"), Tag(pBulb, "Power_a"), "power_cable", 1);
+    Level()->ChangeLinkCount(2);
+    Tag(pBattery, "Power_a")->pAttached = m_world.Place("tmo_power_plug", 0.0f, -0.5f, pBattery);
+    Tag(pBulb, "Power_a")->pAttached = m_world.Place("tmo_power_plug", 2.0f, -0.5f, pBulb);
+
+    // Every load, run start and run stop is a store and a restore.
+    for (int nRound = 0; nRound < 3; ++nRound) ASSERT_GT(RestoreBytes(StoreBytes()), 0) << nRound;
+    M3DOMNode* pRestoredBattery = Elements()->GetChild(0);
+    M3DOMNode* pRestoredBulb = Elements()->GetChild(1);
+    M3DOMNode* pRestoredDetonator = Elements()->GetChild(2);
+    M3DOMNode* pOwnPlug = pRestoredDetonator->FindByName(CTIMLevel::kPlugName);
+    ASSERT_NE(nullptr, pOwnPlug);
+    EXPECT_EQ(pRestoredBattery->FindByName(CTIMLevel::kPlugName), Tag(pRestoredBattery, "Power_a")->pAttached);
+    EXPECT_EQ(pRestoredBulb->FindByName(CTIMLevel::kPlugName), Tag(pRestoredBulb, "Power_a")->pAttached);
+    EXPECT_EQ(nullptr, Tag(pRestoredDetonator, "Power_a")->pAttached);
+
+    Level()->CutConnection(Tag(pRestoredBattery, "Power_a"));
+    EXPECT_EQ(pOwnPlug, pRestoredDetonator->FindByName(CTIMLevel::kPlugName));
+    EXPECT_EQ(nullptr, pRestoredBattery->FindByName(CTIMLevel::kPlugName));
+    EXPECT_EQ(nullptr, pRestoredBulb->FindByName(CTIMLevel::kPlugName));
+}
+
+// Records written before plugs on no cable were marked give such a plug the
+// index 0: it names the first power tag, which belongs to another part.
+TEST_F(LevelRecordTest, AnOldRecordsUnmarkedDetonatorPlugStaysOffTheCable)
+{
+    M3DOMNode* pBattery = m_world.Place("tmo_part", 0.0f, 0.0f);
+    M3DOMNode* pBulb = m_world.Place("tmo_part", 2.0f, 0.0f);
+    M3DOMNode* pDetonator = m_world.Place("tmo_part", 4.0f, 0.0f);
+    m_world.Place("tmo_power_plug", 4.0f, -0.5f, pDetonator);
+    m_world.Connections().Connect(Tag(pBattery, "Power_a"), Tag(pBulb, "Power_a"), "power_cable", 1);
+    Tag(pBattery, "Power_a")->pAttached = m_world.Place("tmo_power_plug", 0.0f, -0.5f, pBattery);
+    SRecordParts parts;
+    ASSERT_TRUE(SplitRecord(StoreBytes(), 0, &parts));
+    std::string text = ExpandStream(parts.stream);
+    const std::string unplugged = "VALF -1.000000";
+    const size_t nAt = text.find(unplugged);
+    ASSERT_NE(std::string::npos, nAt) << text;
+    text.replace(nAt, unplugged.size(), "VALF 0.000000");
+    parts.stream = CompressText(text);
+    ASSERT_GT(RestoreBytes(JoinRecord(parts, 0)), 0);
+    M3DOMNode* pRestoredBattery = Elements()->GetChild(0);
+    EXPECT_EQ(pRestoredBattery->FindByName(CTIMLevel::kPlugName), Tag(pRestoredBattery, "Power_a")->pAttached);
+}
+
 TEST_F(LevelRecordTest, RestoreBuildsFusesAndResetsDirectionDrives)
 {
     M3DOMNode* pFuse = m_world.Place("tmo_fuze", 0.0f, 0.0f);
@@ -238,10 +294,20 @@ TEST_F(LevelRecordTest, TinyRecordHasTheStoredLayoutNarrowAndWide)
         expected.insert(expected.end(), {0, 0, 0, 0}); // no link records
         expected.insert(expected.end(), c.description.begin(), c.description.end());
         expected.insert(expected.end(), {100, 0, 0, 0, 0, 0, 0, 0}); // time value 100, gravity mode 0
-        EXPECT_EQ(expected, StoreBytes(c.bWide)) << "wide " << c.bWide;
+        // A record as older versions wrote it, without a seal, still loads.
         ASSERT_GT(RestoreBytes(expected, c.bWide), 0);
         EXPECT_STREQ("abc", Level()->GetDescription().GetText());
+        // The seal: the mark "RSL1", then the CRC-32 of everything before it.
+        std::vector<uint8_t> sealed = expected;
+        sealed.insert(sealed.end(), {'R', 'S', 'L', '1'});
+        AddU32(&sealed, CRecordSeal::Crc32(expected.data(), static_cast<int64_t>(expected.size())));
+        EXPECT_EQ(sealed, StoreBytes(c.bWide)) << "wide " << c.bWide;
+        ASSERT_GT(RestoreBytes(sealed, c.bWide), 0);
+        EXPECT_STREQ("abc", Level()->GetDescription().GetText());
     }
+    // The check itself, against the common CRC-32 of "123456789".
+    const char kCheck[] = "123456789";
+    EXPECT_EQ(0xCBF43926u, CRecordSeal::Crc32(reinterpret_cast<const uint8_t*>(kCheck), 9));
 }
 
 TEST_F(LevelRecordTest, WideDescriptionWidensAsTheEngineDoes)
@@ -254,6 +320,29 @@ TEST_F(LevelRecordTest, WideDescriptionWidensAsTheEngineDoes)
     EXPECT_STREQ("\xe4", Level()->GetDescription().GetText());
 }
 
+// A lab of the other width converts its experiments' descriptions: the seal
+// is made anew over the converted record, and a broken one is never
+// converted (that would hide the damage under a new seal).
+TEST_F(LevelRecordTest, ConvertingTheWidthKeepsTheSealSoundAndRefusesABrokenOne)
+{
+    Level()->SetDescription("K\xe4se");
+    const std::vector<uint8_t> narrow = StoreBytes(0);
+    CWorldChunk chunk(nullptr, 0);
+    chunk.AppendData(narrow.data(), static_cast<int>(narrow.size()));
+    ASSERT_EQ(1, chunk.ConvertWideText(1));
+    EXPECT_EQ(CRecordSeal::kSound, CRecordSeal::Check(chunk.GetData(), chunk.GetSize()));
+    EXPECT_EQ(StoreBytes(1), Bytes(chunk));
+    ASSERT_EQ(1, chunk.ConvertWideText(0));
+    EXPECT_EQ(narrow, Bytes(chunk));
+
+    std::vector<uint8_t> broken = narrow;
+    broken[6] ^= 0x01;
+    CWorldChunk damaged(nullptr, 0);
+    damaged.AppendData(broken.data(), static_cast<int>(broken.size()));
+    EXPECT_EQ(0, damaged.ConvertWideText(1));
+    EXPECT_EQ(broken, Bytes(damaged));
+}
+
 // --- Damaged records ---------------------------------------------------------------------------
 
 TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
@@ -264,11 +353,23 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
     ASSERT_TRUE(SplitRecord(good, 0, &parts));
     const size_t nLinksAt = 4 + parts.stream.size();
     const size_t nDescriptionAt = nLinksAt + 4 + 40;
-    const size_t nTimeAt = good.size() - 8;
-
+    const size_t nTimeAt = good.size() - CRecordSeal::kSize - 8;
+    // The damaged fields below stand behind a seal made over them, so that
+    // each reaches the reader's own checks.
+    auto Sealed = [](std::vector<uint8_t> body) {
+        const std::vector<uint8_t> seal = CRecordSeal::Make(body.data(), static_cast<int64_t>(body.size()));
+        body.insert(body.end(), seal.begin(), seal.end());
+        return body;
+    };
+    const std::vector<uint8_t> body(good.begin(), good.end() - CRecordSeal::kSize);
     auto Patch = [&](size_t nAt, uint32_t nValue) {
-        std::vector<uint8_t> bytes = good;
+        std::vector<uint8_t> bytes = body;
         PutU32LE(bytes.data() + nAt, nValue);
+        return Sealed(bytes);
+    };
+    auto Flip = [&](size_t nAt) {
+        std::vector<uint8_t> bytes = good;
+        bytes[nAt] ^= 0x10;
         return bytes;
     };
     auto WithText = [&](const std::string& text) {
@@ -276,7 +377,7 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
         changed.stream = CompressText(text);
         return JoinRecord(changed, 0);
     };
-    auto Cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+    auto Cut = [&](size_t n) { return Sealed(std::vector<uint8_t>(body.begin(), body.begin() + n)); };
     const struct {
         const char* pszName;
         std::vector<uint8_t> bytes;
@@ -288,10 +389,10 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
         {"text size at the limit", Patch(0, 0xffffffffu), 0},
         {"stream that does not expand",
          [&] {
-             auto b = good;
+             auto b = body;
              b[4] = 0xff;
              b[5] = 0xff;
-             return b;
+             return Sealed(b);
          }(),
          0},
         {"text without a level", WithText("other\r\n{\r\n}\r\n"), 0},
@@ -310,6 +411,17 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
         {"cut before the gravity mode", Cut(nTimeAt + 4), 0},
         {"unknown gravity mode", Patch(nTimeAt + 4, 3), 0},
         {"narrow record read as wide", good, 1},
+        {"flipped byte in the text", Flip(10), 0},
+        {"flipped byte in a link", Flip(nLinksAt + 8), 0},
+        {"flipped byte in the description", Flip(nDescriptionAt + 5), 0},
+        {"flipped time value", Flip(nTimeAt), 0},
+        {"flipped seal", Flip(good.size() - 1), 0},
+        {"flipped mark: stray bytes behind the record", Flip(good.size() - CRecordSeal::kSize), 0},
+        {"unsealed with stray bytes", [&] {
+             auto b = body;
+             b.push_back(0);
+             return b;
+         }(), 0},
     };
     M3DOMNode* pTemplates = m_world.Dom()->GetTemplateScene()->GetRoot();
     const int nTemplateNodes = pTemplates->CountDescendants();
@@ -322,6 +434,18 @@ TEST_F(LevelRecordTest, DamagedRecordsLeaveTheOldLevelIntact)
         EXPECT_EQ(2, Level()->GetLinkCount()) << c.pszName;
     }
     EXPECT_NE(std::string::npos, m_world.LogText().find("CTIMLevel::Restore - ERROR"));
+}
+
+// Only a block named TEMPLATES defines templates; the word inside a name is
+// a name like any other.
+TEST_F(LevelRecordTest, ANodeNamingTemplatesLoads)
+{
+    M3DOMNode* pPart = m_world.Place("tmo_part", 0.0f, 0.0f);
+    M3DOMNode* pMark = m_world.Place("tmo_fuze_point", 0.0f, 1.0f, pPart);
+    pMark->SetName("TEMPLATES_mark");
+    ASSERT_GT(RestoreBytes(StoreBytes()), 0) << m_world.LogText();
+    ASSERT_EQ(1, Elements()->GetChildCount());
+    EXPECT_NE(nullptr, Elements()->GetChild(0)->FindByName("TEMPLATES_mark"));
 }
 
 TEST_F(LevelRecordTest, LinkRecordsThatPointNowhereAreSkipped)
@@ -357,14 +481,18 @@ TEST_F(LevelRecordTest, TargetIndicesAndPlugValuesThatPointNowhereAreIgnored)
     m_world.Place("tmo_part", 0.0f, 0.0f);
     m_world.Place("tmo_part", 2.0f, 0.0f);
     m_world.Place("tmo_power_plug", 0.0f, 1.0f);
-    const float aPlugValues[] = {2.0f, -1.0f, 0.5f, 1e30f};
+    const float aPlugValues[] = {2.0f, -2.0f, 0.5f, 1e30f};
     for (float fPlug : aPlugValues) {
         SRecordParts parts;
         ASSERT_TRUE(SplitRecord(StoreBytes(), 0, &parts));
         std::string text = ExpandStream(parts.stream);
         // A target beyond the placed elements and a plug value naming no power tag.
         ASSERT_TRUE(InsertIntoBlock(&text, "tmo_part", "CONNECTED_TO 9"));
-        ASSERT_TRUE(InsertIntoBlock(&text, "tmo_power_plug", "VALF " + std::to_string(fPlug)));
+        // The plug sits on no cable: it was stored with the unplugged mark.
+        const std::string unplugged = "VALF -1.000000";
+        const size_t nAt = text.find(unplugged);
+        ASSERT_NE(std::string::npos, nAt) << text;
+        text.replace(nAt, unplugged.size(), "VALF " + std::to_string(fPlug));
         parts.stream = CompressText(text);
         ASSERT_GT(RestoreBytes(JoinRecord(parts, 0)), 0) << fPlug;
         EXPECT_EQ(-1, Elements()->GetChild(0)->m_nConnectedTo);
@@ -374,6 +502,50 @@ TEST_F(LevelRecordTest, TargetIndicesAndPlugValuesThatPointNowhereAreIgnored)
     const std::string log = m_world.LogText();
     EXPECT_NE(std::string::npos, log.find("a target index points nowhere"));
     EXPECT_NE(std::string::npos, log.find("a power plug names no power tag"));
+}
+
+// --- The shipped detonator -------------------------------------------------------------------
+
+struct SDetonatorFolder {
+    static constexpr const char* kName = "level_record_detonator";
+};
+class ShippedDetonatorTest : public elementtest::ShippedWorldTest<SDetonatorFolder> {};
+
+// The shipped detonator carries a plug of its own. Beside a battery and a
+// bulb joined by a cable (its plugs under the parts, as the editor puts them)
+// it keeps that plug through runs started and stopped, and cutting the cable
+// takes the cable's plugs, never the detonator's.
+TEST_F(ShippedDetonatorTest, KeepsItsOwnPlugBesideACableThroughRunsAndCutting)
+{
+    elementtest::CElementWorld& world = World();
+    M3DOMNode* pBattery = world.Place("tmo_power_battery", -2.0f, -1.0f);
+    M3DOMNode* pBulb = world.Place("tmo_power_bulb", 0.0f, -1.0f);
+    world.Place("tmo_power_detonator", 2.0f, -1.0f);
+    for (M3DOMNode* pPart : {pBattery, pBulb}) ASSERT_NE(nullptr, pPart->GetTagOfKind(CTIMLevel::kTagPower, 0));
+    C3DObjectTag* pA = pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    C3DObjectTag* pB = pBulb->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    world.Connect(pA, pB, 1);
+    pA->pAttached = world.Place(CTIMLevel::kPlugName, -2.0f, -1.5f, pA->pOwner->GetOwner());
+    pB->pAttached = world.Place(CTIMLevel::kPlugName, 0.0f, -1.5f, pB->pOwner->GetOwner());
+
+    for (int nRun = 0; nRun < 2; ++nRun) {
+        ASSERT_EQ(1, world.Start()) << nRun;
+        ASSERT_EQ(1, world.Stop()) << nRun;
+    }
+    M3DOMNode* pDetonator = world.Placed("tmo_power_detonator");
+    pBattery = world.Placed("tmo_power_battery");
+    ASSERT_NE(nullptr, pDetonator);
+    ASSERT_NE(nullptr, pBattery);
+    M3DOMNode* pOwnPlug = pDetonator->FindByName(CTIMLevel::kPlugName);
+    ASSERT_NE(nullptr, pOwnPlug);
+    pA = pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    ASSERT_NE(nullptr, pA->pAttached);
+    EXPECT_NE(pOwnPlug, pA->pAttached);
+    EXPECT_NE(pOwnPlug, pA->pLinked->pAttached);
+
+    world.Level()->CutConnection(pA);
+    EXPECT_EQ(pOwnPlug, pDetonator->FindByName(CTIMLevel::kPlugName));
+    world.Level()->Clear();
 }
 
 } // namespace

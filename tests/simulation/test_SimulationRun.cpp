@@ -232,8 +232,8 @@ TEST_F(SimulationRefusalTest, ALevelThatCannotBeRebuiltNeverStarts)
     BuildLevel();
     M3DOMNode* pFlask = m_world.Place("tmo_flask", 2.0f, 0.0f);
     Level()->SetupElements(m_world.Elements());
-    // A name that no level text may hold: the rebuild refuses the record.
-    m_world.Placed("tmo_crate")->SetName("tmo_TEMPLATES");
+    // A block of that very name would define templates: the rebuild refuses the record.
+    m_world.Placed("tmo_crate")->SetName("TEMPLATES");
     const std::vector<std::string> before = Picture();
     ExpectRefused(before);
     // Its effects are back.
