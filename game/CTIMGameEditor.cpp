@@ -40,8 +40,8 @@ constexpr float kExcludedBoard = 5.0f;
 constexpr float kExcludedPlaced = 3.0f;
 constexpr float kTurnStep = kPi / 16.0f;
 constexpr float kDriveStep = kPi / 8.0f;
-// The level area that fuses must stay in.
-constexpr float kFuseMinX = -4.56f, kFuseMaxX = 2.94f, kFuseMinY = -2.22f, kFuseMaxY = 3.4f;
+constexpr const char* kFuseDummyName = "tmo_fuze_dummy";
+constexpr const char* kFusePointName = "tmo_fuze_point";
 constexpr float kBeltGearMin = 0.03f, kBeltGearMax = 0.17f;
 constexpr float kContextMinX = -4.0f, kContextMaxY = 2.9f, kContextZ = -0.05f;
 constexpr const char* kPlugSound = "SOUND_FX_CABLE_PLUG";
@@ -468,54 +468,163 @@ float CTIMGame::FuseLength(const M3DOMNode* pFuse)
 
 void CTIMGame::PlaceNewElement()
 {
-    M3DOMScene* pScene = GetModelManager()->GetScene();
     M3DOMNode* pCarried = m_pSelection->GetChild(0);
+    if (IsNamed(pCarried, kFuseDummyName)) {
+        PlaceFusePoint(GetCursorPosition());
+        return;
+    }
+    M3DOMScene* pScene = GetModelManager()->GetScene();
     M3DOMNode* pTemplate = m_refs.pPlacingTemplate;
     pScene->Refresh(m_pSelection);
-    const CVector3 vPos = pCarried->m_vPos;
-    M3DOMNode* pNew = nullptr;
-    if (IsNamed(pCarried, "tmo_fuze_dummy")) {
-        pNew = PlaceFusePoint(vPos);
-    } else {
-        pNew = pTemplate->Clone(pScene, m_pLevel->GetElements());
-        CTIMLevel::RemoveBarBoard(pNew);
-        pNew->m_bRelativePosition = 0;
-        pNew->m_vPos = vPos;
-        pNew->m_vRot = pCarried->m_vRot;
-        pNew->m_vScal = pCarried->m_vScal;
-        CopyPartPlacement(pCarried, pNew);
-        pNew->SetTargetToPosition();
-        pNew->m_nCount = 1;
-        pNew->SetVisible(1);
-    }
-    if (!pNew) return;
+    M3DOMNode* pNew = pTemplate->Clone(pScene, m_pLevel->GetElements());
+    CTIMLevel::RemoveBarBoard(pNew);
+    pNew->m_bRelativePosition = 0;
+    pNew->m_vPos = pCarried->m_vPos;
+    pNew->m_vRot = pCarried->m_vRot;
+    pNew->m_vScal = pCarried->m_vScal;
+    CopyPartPlacement(pCarried, pNew);
+    pNew->SetTargetToPosition();
+    pNew->m_nCount = 1;
+    pNew->SetVisible(1);
+    SettlePlacedElement(pNew);
+    if (m_pSource == m_pLevel->GetBar()) UseUpBarEntry(pTemplate);
+}
+
+void CTIMGame::SettlePlacedElement(M3DOMNode* pNew)
+{
     if (m_pSource == m_pLevel->GetBar()) pNew->m_nUnlocked = 1;
-    pScene->Refresh(pNew);
+    GetModelManager()->GetScene()->Refresh(pNew);
     m_pLevel->SetupElements(m_pLevel->GetElements());
     m_pLevel->ChangeLinkCount(M3DOMNode::ConnectTouchingTags(m_pLevel->GetElements(), m_pLevel->GetElements()));
     if (!m_bGameSide) m_pLevel->SetChanged(1);
-    if (m_pSource == m_pLevel->GetBar()) UseUpBarEntry(pTemplate);
     m_nPlacedParts = m_pLevel->CountPlacedParts();
 }
 
-M3DOMNode* CTIMGame::PlaceFusePoint(const CVector3& vPos)
+// --- Laying fuses -----------------------------------------------------------------------------------
+
+int CTIMGame::IsCarryingFuseDummy() const
+{
+    return m_pSelection && m_pSelection->GetChildCount() == 1 && IsNamed(m_pSelection->GetChild(0), kFuseDummyName) &&
+           IsCarryingFromBar();
+}
+
+M3DOMNode* CTIMGame::PlaceFusePoint(const CVector3& vPoint)
+{
+    // The point lies where the player clicked, not under the carried coil,
+    // which rides below the pointer.
+    if (!m_refs.pFuseDrawn) return StartFuse(vPoint);
+    AddFusePoint(m_refs.pFuseDrawn, vPoint);
+    return m_refs.pFuseDrawn;
+}
+
+M3DOMNode* CTIMGame::StartFuse(const CVector3& vPoint)
 {
     M3DOMScene* pScene = GetModelManager()->GetScene();
-    if (!m_refs.pFuseDrawn) {
-        M3DOMNode* pFuseTemplate = GetModelManager()->GetTemplateScene()->FindByName(CTIMLevel::kFuseName);
-        M3DOMNode* pFuse = pFuseTemplate ? pFuseTemplate->Clone(pScene, m_pLevel->GetElements())
-                                         : pScene->CreateNode(CTIMLevel::kFuseName);
-        if (!pFuse->GetParent()) m_pLevel->GetElements()->AddChild(pFuse);
-        pFuse->m_bRelativePosition = 0;
-        pFuse->m_vPos = vPos;
-        pFuse->SetTargetToPosition();
-        m_refs.pFuseDrawn = pFuse;
+    M3DOMNode* pTemplate = GetModelManager()->GetTemplateScene()->FindByName(CTIMLevel::kFuseName);
+    M3DOMNode* pFuse = pTemplate ? pTemplate->Clone(pScene, m_pLevel->GetElements()) : pScene->CreateNode(CTIMLevel::kFuseName);
+    if (!pFuse->GetParent()) m_pLevel->GetElements()->AddChild(pFuse);
+    // The template's cord is a straight stand-in: only its first point (the
+    // clip the cord starts at) stays, at the click.
+    while (pFuse->GetChildCount() > 1) pFuse->RemoveChild(pFuse->GetChild(pFuse->GetChildCount() - 1), 1);
+    pFuse->m_bRelativePosition = 0;
+    pFuse->m_vPos = vPoint;
+    pFuse->SetTargetToPosition();
+    pFuse->m_nCount = 1;
+    pFuse->SetVisible(1);
+    if (pFuse->GetChildCount() == 0) {
+        AddFusePoint(pFuse, vPoint);
+    } else {
+        PutFusePoint(pFuse->GetChild(0), pFuse, vPoint);
     }
-    M3DOMNode* pPoint = pScene->CreateNode("tmo_fuze_point");
-    m_refs.pFuseDrawn->AddChild(pPoint);
-    pPoint->m_vPos = vPos;
+    m_refs.pFuseDrawn = pFuse;
+    if (m_pSource == m_pLevel->GetBar()) TakeFuseFromStock(m_refs.pPlacingTemplate);
+    SettlePlacedElement(pFuse);
+    m_pLevel->MakeFuse(pFuse);
+    return pFuse;
+}
+
+void CTIMGame::AddFusePoint(M3DOMNode* pFuse, const CVector3& vPoint)
+{
+    // A plain point of the template's (the clip is the first point's only).
+    M3DOMNode* pTemplate = GetModelManager()->GetTemplateScene()->FindByName(CTIMLevel::kFuseName);
+    M3DOMNode* pPlain = pTemplate && pTemplate->GetChildCount() > 1 ? pTemplate->GetChild(pTemplate->GetChildCount() - 1) : nullptr;
+    M3DOMScene* pScene = GetModelManager()->GetScene();
+    M3DOMNode* pPoint = pPlain ? pPlain->Clone(pScene, pFuse) : pScene->CreateNode(kFusePointName);
+    if (!pPoint->GetParent()) pFuse->AddChild(pPoint);
+    PutFusePoint(pPoint, pFuse, vPoint);
+    if (!m_bGameSide) m_pLevel->SetChanged(1);
+}
+
+void CTIMGame::PutFusePoint(M3DOMNode* pPoint, M3DOMNode* pFuse, const CVector3& vPoint)
+{
+    // Points lie relative to the fuse, which sits at its first one, as the
+    // level's fuses do: moving the fuse moves its cord.
+    pPoint->m_bRelativePosition = 1;
+    pPoint->m_vPosRel = CVector3(vPoint.x - pFuse->m_vPos.x, vPoint.y - pFuse->m_vPos.y, 0.0f);
     pPoint->SetTargetToPosition();
-    return m_refs.pFuseDrawn;
+    pPoint->m_vPos = CVector3(vPoint.x, vPoint.y, pFuse->m_vPos.z);
+    GetModelManager()->GetScene()->Refresh(pFuse);
+}
+
+int CTIMGame::CanLayFusePoint() const
+{
+    M3DOMNode* pFuse = m_refs.pFuseDrawn;
+    if (!pFuse) return 1;
+    // The cord as it is drawn: the points laid and the pointer.
+    const int nPoints = pFuse->GetChildCount() + 1;
+    if (nPoints > kMaxFuseCordPoints || FuseLength(pFuse) >= static_cast<float>(kMaxFusePoints)) return 0;
+    const M3DOMNode* pLast = pFuse->GetChild(pFuse->GetChildCount() - 1);
+    return !pLast || PlanarDistance(pLast->m_vPos, GetCursorPosition()) >= kMinFuseStep;
+}
+
+void CTIMGame::TakeFuseFromStock(M3DOMNode* pEntry)
+{
+    // One fuse of the parts bar's stock for each fuse laid; the entry stays
+    // while the fuse is laid (its coil is in the hand) and goes when the
+    // drawing ends with its stock used up.
+    if (pEntry && pEntry->m_nCount > 0) --pEntry->m_nCount;
+}
+
+void CTIMGame::EndFuseDrawing()
+{
+    M3DOMNode* pFuse = m_refs.pFuseDrawn;
+    if (!pFuse) return;
+    m_refs.pFuseDrawn = nullptr;
+    if (pFuse->GetChildCount() >= 2) {
+        m_pLevel->MakeFuse(pFuse);
+        return;
+    }
+    // A single point is no cord: it goes, and its fuse back into the stock.
+    if (m_refs.pContextTarget == pFuse) m_refs.pContextTarget = nullptr;
+    if (m_refs.pHovered == pFuse) m_refs.pHovered = nullptr;
+    DeleteElement(pFuse);
+    if (m_pSource == m_pLevel->GetBar() && m_refs.pPlacingTemplate) ++m_refs.pPlacingTemplate->m_nCount;
+    m_nPlacedParts = m_pLevel->CountPlacedParts();
+}
+
+void CTIMGame::RemoveEmptyFuseEntry(M3DOMNode* pEntry)
+{
+    if (!pEntry || pEntry->m_nCount > 0 || pEntry->GetParent() != m_pLevel->GetBar()) return;
+    ForgetElementReferences();
+    m_pLevel->DeleteElement(pEntry);
+    m_pLevel->ArrangeLevelBar();
+}
+
+void CTIMGame::TakeNewFuseDummy()
+{
+    // Turning the coil ends the cord being laid; a new coil comes into the
+    // hand from the same bar, so that the next click starts another fuse.
+    M3DOMNode* pEntry = m_refs.pPlacingTemplate;
+    M3DOMNode* pSource = m_pSource;
+    EndFuseDrawing();
+    ForgetElementReferences();
+    m_pLevel->DeleteAllElements(m_pSelection);
+    m_pSource = nullptr;
+    if (pSource == m_pLevel->GetBar() && pEntry && pEntry->m_nCount <= 0) {
+        RemoveEmptyFuseEntry(pEntry);
+        return;
+    }
+    if (pEntry) CopyElement(pEntry, pSource);
 }
 
 void CTIMGame::UseUpBarEntry(M3DOMNode* pEntry)
@@ -853,14 +962,7 @@ int CTIMGame::IsPlaceGood(int bWithinSelection)
     if (SelectionOverlapsBoard()) return 0;
     if (pScene->SubtreesOverlap(m_pSelection, m_pLevel->GetElements(), kExcludedPlaced)) return 0;
     if (bWithinSelection && m_pLevel->SelectionOverlaps()) return 0;
-    for (M3DOMNode* pElement : *m_pSelection) {
-        if (!IsNamed(pElement, CTIMLevel::kFuseName)) continue;
-        for (M3DOMNode* pPoint : *pElement) {
-            const CVector3& v = pPoint->m_vPos;
-            if (v.x < kFuseMinX || v.x > kFuseMaxX || v.y < kFuseMinY || v.y > kFuseMaxY) return 0;
-        }
-    }
-    return 1;
+    return m_pLevel->FusesInLevelArea(m_pSelection);
 }
 
 int CTIMGame::CheckDropPlace()
@@ -909,11 +1011,10 @@ void CTIMGame::DeleteSelection()
 
 void CTIMGame::EndEditAction()
 {
-    if (M3DOMNode* pFuse = m_refs.pFuseDrawn) {
-        m_refs.pFuseDrawn = nullptr;
-        if (pFuse->GetChildCount() > 0) pFuse->RemoveChild(pFuse->GetChild(pFuse->GetChildCount() - 1), 1);
-        if (pFuse->GetChildCount() <= 1) DeleteElement(pFuse);
-    }
+    // Every point the player clicked stays; the coil's entry goes once its
+    // stock is laid.
+    M3DOMNode* pFuseEntry = m_pSource == m_pLevel->GetBar() && IsCarryingFuseDummy() ? m_refs.pPlacingTemplate : nullptr;
+    EndFuseDrawing();
     SetNodeVisible(m_pContextMenu, 0);
     m_refs.pContextTarget = nullptr;
     if (IsCarryingFromBar() && m_pSelection->GetChildCount() == 1) {
@@ -927,6 +1028,7 @@ void CTIMGame::EndEditAction()
         m_pSource = nullptr;
         m_refs.pSelectionSource = nullptr;
     }
+    RemoveEmptyFuseEntry(pFuseEntry);
 }
 
 void CTIMGame::CancelEditAction()
@@ -1012,6 +1114,10 @@ void CTIMGame::OnContextButton(M3DOMNode* pButton)
 void CTIMGame::DoSelectionAction(int nAction, int nArgument)
 {
     if (m_pLevel->IsRunning() || !m_pSelection) return;
+    if (nAction == kActionTurn && IsCarryingFuseDummy()) {
+        TakeNewFuseDummy();
+        return;
+    }
     m_pLevel->SetChanged(1);
     m_undo.Capture(m_pSelection, m_pLevel->GetElements(), m_pLevel->GetLinkCount());
     for (M3DOMNode* pElement : *m_pSelection) {

@@ -380,8 +380,20 @@ void CTIMGame::Pick()
     C3DObject* pHit = pObjects->PickNearest(m_vPickOrigin, m_vPickDirection);
     m_frame.pPicked = pHit ? pHit->GetOwner() : nullptr;
     m_refs.pHovered = m_frame.pPicked ? m_frame.pPicked->FindAncestorByBks(1) : nullptr;
-    // Fuses near the cursor join here with the fuses.
+    // A fuse is picked by its cord, which has no solid object: first one of
+    // the selection, after the connections one of the placed elements.
+    int bOnRing = 0;
+    for (M3DOMNode* p = m_frame.pPicked; p && m_pContextMenu; p = p->GetParent()) bOnRing = bOnRing || p == m_pContextMenu;
+    if (!m_refs.pHovered && !bOnRing) m_refs.pHovered = FuseUnderCursor(m_pSelection);
     m_frame.pHoveredConnection = m_pConnections ? m_pConnections->FindConnectionAt(m_frame.vCursor) : nullptr;
+    if (!m_refs.pHovered && !bOnRing) m_refs.pHovered = FuseUnderCursor(m_pLevel->GetElements());
+}
+
+M3DOMNode* CTIMGame::FuseUnderCursor(M3DOMNode* pNode)
+{
+    // Not the fuse being laid: its cord ends at the pointer.
+    M3DOMNode* pFuse = m_pLevel->FindFuseAt(pNode, m_frame.vCursor);
+    return pFuse == m_refs.pFuseDrawn ? nullptr : pFuse;
 }
 
 void CTIMGame::UpdateContextTarget()

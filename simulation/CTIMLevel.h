@@ -388,6 +388,11 @@ public:
     CElementHelpers& GetHelpers() { return m_helpers; }
     // The fuse object of a fuse element, or null.
     CFuse* GetFuse(const M3DOMNode* pElement) const;
+    // A new fuse object for a fuse element (its old one goes), its cord laid
+    // through the element's points; null for any other element. A fuse laid
+    // in the editor gets its own at its first point, so that its cord is
+    // drawn while it is laid.
+    CFuse* MakeFuse(M3DOMNode* pElement);
 
     // --- Goals (CLevelGoals) -----------------------------------------------------------
     // The goal logic behind CountGoals, OnGoalReached and CheckZoneGoals.
@@ -466,6 +471,10 @@ private:
     int CountLinkedTags() const;
     void LinkTargets();
     void MakeFuses();
+    // The fuse object of a fuse element with its cord laid through the
+    // element's points where they are now (the element may have been moved
+    // since the cord was last laid), or null.
+    CFuse* CurrentCord(M3DOMNode* pElement);
     void TakeRecordValues(const SRecord& record);
 
     // Saving.
