@@ -595,10 +595,13 @@ void CTIMGame::EndFuseDrawing()
         return;
     }
     // A single point is no cord: it goes, and its fuse back into the stock.
-    if (m_refs.pContextTarget == pFuse) m_refs.pContextTarget = nullptr;
-    if (m_refs.pHovered == pFuse) m_refs.pHovered = nullptr;
-    DeleteElement(pFuse);
+    // The coil in the hand and the entry it came from stay.
     if (m_pSource == m_pLevel->GetBar() && m_refs.pPlacingTemplate) ++m_refs.pPlacingTemplate->m_nCount;
+    M3DOMNode* pTemplate = m_refs.pPlacingTemplate;
+    M3DOMNode* pSelectionSource = m_refs.pSelectionSource;
+    DeleteElement(pFuse);
+    m_refs.pPlacingTemplate = pTemplate;
+    m_refs.pSelectionSource = pSelectionSource;
     m_nPlacedParts = m_pLevel->CountPlacedParts();
 }
 
