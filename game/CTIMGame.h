@@ -697,6 +697,9 @@ private:
         void* pConnection = nullptr;
         int nKind = 0;
         int bFromPartsBar = 0;
+        // Taken off a plug: the connection was there before (on the game
+        // side the player's, which goes back to the parts bar when dropped).
+        int bUnplugged = 0;
     };
     void MoveSelectionTo(const CVector3& vPosition);
     void TakeIntoSelection(M3DOMNode* pElement);
@@ -709,6 +712,9 @@ private:
     void PressWithBarElement(M3DOMNode* pHovered);
     void PressOnBoard(M3DOMNode* pHovered);
     int UnplugUnderCursor(M3DOMNode* pElement);
+    // 1 when a connection at the tag belongs to the level on the game side:
+    // the run preparation marks the tags of the level's own connections.
+    int IsTagLocked(const C3DObjectTag* pTag) const;
     M3DOMNode* FindBarDummy(int nKind) const;
     void HidePlugChildren();
     void PushRefusal(const char* pszText);

@@ -318,7 +318,7 @@ void CTIMGame::PressWithBarElement(M3DOMNode* pHovered)
         C3DObjectTag* pTag = FindNearTag(TopBelow(pHovered, m_pLevel->GetElements()) ? TopBelow(pHovered, m_pLevel->GetElements())
                                                                                : pHovered,
                                          nDummyKind, 0.0f, -1.0f);
-        if (!pTag || pTag->nLock) return;
+        if (!pTag || IsTagLocked(pTag)) return;
         if (pTag->pLinked)
             UnplugCable(pHovered, pTag);
         else
@@ -357,6 +357,9 @@ void CTIMGame::PressOnBoard(M3DOMNode* pHovered)
         if (pEntry) CopyElement(pEntry, pBarGroup ? m_pElementBars : m_pLevel->GetBar());
         return;
     }
+    // With empty hands a press on a plugged end of the player's takes it off,
+    // also where it plugs into a part of the level's.
+    if (pElement && m_pSelection->GetChildCount() == 0 && !m_refs.pTargetPicking && UnplugUnderCursor(pElement)) return;
     if (!pElement || (pElement->m_nFixed && !bCtrl)) {
         if (m_pSelection->GetChildCount() > 0 || !pElement) {
             FixSelectionPositions();
@@ -374,7 +377,6 @@ void CTIMGame::PressOnBoard(M3DOMNode* pHovered)
         pElement->m_pLinkedNode = nullptr;
         return;
     }
-    if (m_pSelection->GetChildCount() == 0 && UnplugUnderCursor(pElement)) return;
     if (bCtrl && m_pSource == m_pLevel->GetElements()) {
         UnlinkTouchingTags(pElement);
         TakeIntoSelection(pElement);
@@ -396,6 +398,12 @@ void CTIMGame::TakeOutOfSelection(M3DOMNode* pElement)
     pElement->SetTargetToPosition();
 }
 
+int CTIMGame::IsTagLocked(const C3DObjectTag* pTag) const
+{
+    if (!m_bGameSide || !pTag) return 0;
+    return pTag->fValue != 0.0f || (pTag->pLinked && pTag->pLinked->fValue != 0.0f);
+}
+
 int CTIMGame::UnplugUnderCursor(M3DOMNode* pElement)
 {
     // A press on a plugged end takes the end off and into the hand.
@@ -404,7 +412,7 @@ int CTIMGame::UnplugUnderCursor(M3DOMNode* pElement)
         const int bGear = nKind == CTIMLevel::kTagWheel && IsNamed(pElement, "tmo_belt_gear");
         C3DObjectTag* pTag = bGear ? FindNearTag(pElement, nKind, kBeltGearMax, kBeltGearMin)
                                    : FindNearTag(pElement, nKind, 0.0f, -1.0f);
-        if (!pTag || !pTag->pLinked || pTag->nLock) continue;
+        if (!pTag || !pTag->pLinked || IsTagLocked(pTag)) continue;
         UnplugCable(pElement, pTag);
         if (M3DOMNode* pDummy = FindBarDummy(nKind)) {
             CopyElement(pDummy, m_pElementBars);
@@ -495,6 +503,9 @@ void CTIMGame::SettlePlacedElement(M3DOMNode* pNew)
     if (m_pSource == m_pLevel->GetBar()) pNew->m_nUnlocked = 1;
     GetModelManager()->GetScene()->Refresh(pNew);
     m_pLevel->SetupElements(m_pLevel->GetElements());
+    // The set-up cleared the placed elements' connection values: on the game
+    // side they are the locks of the level's own connections.
+    if (m_bGameSide) m_pLevel->LockElements();
     m_pLevel->ChangeLinkCount(M3DOMNode::ConnectTouchingTags(m_pLevel->GetElements(), m_pLevel->GetElements()));
     if (!m_bGameSide) m_pLevel->SetChanged(1);
     m_nPlacedParts = m_pLevel->CountPlacedParts();
@@ -747,11 +758,14 @@ int CTIMGame::PlugCable(M3DOMNode* pPart)
         PlaySound(kPlugSound);
     }
     const int bFromPartsBar = m_carried.bFromPartsBar;
+    const int bUnplugged = m_carried.bUnplugged;
     m_carried = SCarriedEnd();
-    if (bFromPartsBar) {
-        if (pList && pConnection) pList->SetPlayerMade(pConnection, 1);
-        UseUpBarEntry(m_refs.pPlacingTemplate);
-    }
+    // On the game side every connection the player can carry is the
+    // player's: one from the parts bar's stock, or one of the player's taken
+    // off its plug (paid for already; its coil, from the element bar, goes).
+    if ((bFromPartsBar || (bUnplugged && m_bGameSide)) && pList && pConnection) pList->SetPlayerMade(pConnection, 1);
+    if (bFromPartsBar && !bUnplugged) UseUpBarEntry(m_refs.pPlacingTemplate);
+    if (bUnplugged && m_bGameSide) EndEditAction();
     if (!m_bGameSide) m_pLevel->SetChanged(1);
     return 1;
 }
@@ -777,6 +791,7 @@ void CTIMGame::UnplugCable(M3DOMNode* pPart, C3DObjectTag* pTag)
     m_carried.pConnection = pConnection;
     m_carried.nKind = nKind;
     m_carried.bFromPartsBar = m_pSource == m_pLevel->GetBar();
+    m_carried.bUnplugged = 1;
     HidePlugChildren();
     if (!m_bGameSide) m_pLevel->SetChanged(1);
 }
@@ -790,8 +805,18 @@ void CTIMGame::DropCarriedCableEnd()
     if (ILevelConnections* pList = m_pConnections) {
         if (m_carried.pConnection) pList->RemoveConnection(m_carried.pConnection);
     }
+    // On the game side a connection of the player's taken off its plug and
+    // dropped goes back into the parts bar's stock.
+    const int bBackToBar = m_carried.bUnplugged && m_bGameSide;
+    const int nKind = m_carried.nKind;
     m_carried = SCarriedEnd();
     if (IsCarryingFromBar() && m_pSelection->GetChildCount() == 1) EndEditAction();
+    if (!bBackToBar) return;
+    // The bar's entries are laid anew: nothing may point at the old ones.
+    ForgetElementReferences();
+    m_pLevel->UpdateConnectorDummies(nKind == CTIMLevel::kTagWheel, nKind == CTIMLevel::kTagPower,
+                                     nKind == CTIMLevel::kTagRope);
+    m_pLevel->ArrangeLevelBar();
 }
 
 // --- Dragging and resizing -------------------------------------------------------------------------------

@@ -23,7 +23,7 @@ public:
     explicit CElementSetup(CTIMLevel& level) : m_level(level) {}
 
     // Sets up every child element of the node; then every Wheel, Power and
-    // Rope tag under the placed elements gets the value 0.
+    // Rope tag under the node gets the value 0.
     void SetupElements(M3DOMNode* pNode);
     // Sets up one element.
     void SetupElement(M3DOMNode* pElement);
@@ -33,7 +33,7 @@ public:
     void AddFlameAffectors(CAffectorCollide* pAffector);
 
 private:
-    void ClearConnectionValues();
+    void ClearConnectionValues(M3DOMNode* pNode);
 
     CTIMLevel& m_level;
 };
