@@ -502,10 +502,7 @@ void CTIMGame::SettlePlacedElement(M3DOMNode* pNew)
 {
     if (m_pSource == m_pLevel->GetBar()) pNew->m_nUnlocked = 1;
     GetModelManager()->GetScene()->Refresh(pNew);
-    m_pLevel->SetupElements(m_pLevel->GetElements());
-    // The set-up cleared the placed elements' connection values: on the game
-    // side they are the locks of the level's own connections.
-    if (m_bGameSide) m_pLevel->LockElements();
+    m_pLevel->SetupElement(pNew);
     m_pLevel->ChangeLinkCount(M3DOMNode::ConnectTouchingTags(m_pLevel->GetElements(), m_pLevel->GetElements()));
     if (!m_bGameSide) m_pLevel->SetChanged(1);
     m_nPlacedParts = m_pLevel->CountPlacedParts();

@@ -27,13 +27,14 @@ public:
     void SetupElements(M3DOMNode* pNode);
     // Sets up one element.
     void SetupElement(M3DOMNode* pElement);
+    // Every Wheel, Power and Rope tag under the node gets the value 0.
+    void ClearConnectionValues(M3DOMNode* pNode);
     // Prepares a run and has the game build the physics (ISimulationHost).
     void PrepareSimulation();
     // Adds the affector to the Heat-tag emitter of every placed candle.
     void AddFlameAffectors(CAffectorCollide* pAffector);
 
 private:
-    void ClearConnectionValues(M3DOMNode* pNode);
 
     CTIMLevel& m_level;
 };

@@ -1235,6 +1235,14 @@ void CTIMLevel::SetupElements(M3DOMNode* pNode)
     if (pNode) CElementSetup(*this).SetupElements(pNode);
 }
 
+void CTIMLevel::SetupElement(M3DOMNode* pElement)
+{
+    if (!pElement) return;
+    CElementSetup setup(*this);
+    setup.SetupElement(pElement);
+    setup.ClearConnectionValues(pElement);
+}
+
 void CTIMLevel::PrepareSimulation() { CElementSetup(*this).PrepareSimulation(); }
 
 void CTIMLevel::AddFlameAffectors(CAffectorCollide* pAffector) { CElementSetup(*this).AddFlameAffectors(pAffector); }

@@ -258,6 +258,10 @@ public:
     // per-kind helper objects, then every wheel, power and rope tag under the
     // placed elements gets value 0.
     void SetupElements(M3DOMNode* pNode);
+    // Sets up one element, as SetupElements does its children: the
+    // connection values of the other elements (between runs the locks of the
+    // level's own connections) stay.
+    void SetupElement(M3DOMNode* pElement);
     // Counts the goals, prepares the placed elements for a run and has the
     // game build the physics (ISimulationHost::BuildPhysics).
     void PrepareSimulation();
