@@ -114,6 +114,8 @@ void CTIMGame::ToggleElement(M3DOMNode* pElement)
     } else if (std::strcmp(pElement->GetName(), "tmo_candle") == 0 || IsFlameKind(nKind)) {
         ToggleState(pElement);
         if (C3DObject* pFlame = pElement->GetObjectAt(1)) pFlame->m_bVisible = pElement->m_fValF != 0.0f;
+        // Its flame burns while it is on, in the editor as in a run.
+        m_pLevel->SyncFlame(pElement);
         TestGoalAfterSwitch(pElement);
     } else if (nKind == kKindRobot || nKind == kKindDirectionDrive || nKind == kKindPocketLamp) {
         ToggleState(pElement);

@@ -46,7 +46,7 @@ constexpr float kBeltGearMin = 0.03f, kBeltGearMax = 0.17f;
 constexpr float kContextMinX = -4.0f, kContextMaxY = 2.9f, kContextZ = -0.05f;
 constexpr const char* kPlugSound = "SOUND_FX_CABLE_PLUG";
 
-enum { kKindGoalZone = 8, kKindTwo = 2, kKindDirectionDrive = 62, kKindPowerSwitch = 33, kKindAcid = 53 };
+enum { kKindGoalZone = 8, kKindTwo = 2, kKindDirectionDrive = 62, kKindPowerSwitch = 33, kKindAcid = 53, kKindPocketLamp = 74 };
 
 int HasBit(const M3DOMNode* p, int nBit) { return (p->m_nValB & nBit) != 0; }
 int IsNamed(const M3DOMNode* p, const char* pszName) { return std::strcmp(p->GetName(), pszName) == 0; }
@@ -1283,6 +1283,9 @@ void CTIMGame::FlipElement(M3DOMNode* pElement)
         if (M3DOMNode* pAcid = pElement->FindByName("tmo_flask_acid")) pAcid->m_vPosRel.x = -pAcid->m_vPosRel.x;
     }
     if (nKind == 7) pElement->m_vRot.z = WrapTurn(pElement->m_vRot.z + kHalfPi, kTwoPi);
+    // The pocket lamp's beam is a billboard whose width's sign says which
+    // way it shines: its set-up takes the sign from the new scale.
+    if (nKind == kKindPocketLamp) m_pLevel->SetupElement(pElement);
 }
 
 void CTIMGame::ToggleGoal(M3DOMNode* pElement)

@@ -1279,6 +1279,8 @@ int CTIMLevel::ToggleSimulation() { return CSimulationRun(*this).Toggle(); }
 
 void CTIMLevel::SyncFlames() { CSimulationRun(*this).SyncFlames(); }
 
+void CTIMLevel::SyncFlame(M3DOMNode* pElement) { CSimulationRun(*this).SyncFlame(pElement); }
+
 void CTIMLevel::LockElements() { CSimulationRun(*this).LockElements(); }
 
 void CTIMLevel::HideGoalZones() { CSimulationRun(*this).HideGoalZones(); }

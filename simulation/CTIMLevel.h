@@ -293,6 +293,8 @@ public:
     // player.
     int ToggleSimulation();
     void SyncFlames();
+    // The same for one element (a candle or burner switched by hand).
+    void SyncFlame(M3DOMNode* pElement);
     void LockElements();
     void HideGoalZones();
     void HideStartMarkers();
