@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "core/GameKeys.h"
+#include "game/CWorldContent.h"
+#include "simulation/CWorldChunk.h"
 #include "support/TestPaths.h"
 
 #include "GamePlaySupport.h"
@@ -494,4 +497,74 @@ TEST_F(GamePlay, ClosingTheWindowDuringTheLoadingScreenQuitsCleanly)
     // whether the start menu was reached first is not asserted; the clean
     // end is.)
     EXPECT_EQ(game.Wait(kEndSeconds), 0) << Log();
+}
+
+// The fuse experiment (the 36th of the game lab), chosen in the start-level
+// dialog and solved by mouse: the coil from the parts bar, four clicks lay
+// the cord from the candle to the bomb (a screenshot shows it while it is
+// laid, drawn on to the pointer), the right button ends it, S runs the
+// experiment: the candle lights the cord, the bomb blows the crate into the
+// zone and the level-done dialog opens.
+TEST_F(GamePlay, LaysTheFuseOfTheFuseExperimentByMouse)
+{
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
+    // A player who has come that far: the first 35 experiments passed (the
+    // start-level list offers the experiments in blocks of 25 beyond the
+    // last one passed).
+    {
+        CWorldContent content;
+        content.SetDirectory((m_dir.Path() / "data" / "labs").string().append("/").c_str());
+        content.SetExtension(".cml");
+        uint8_t aHeader[CWorldContent::kHeaderSize] = {};
+        ASSERT_GT(content.Read("morv", aHeader, CWorldContent::kHeaderSize, kScriptKey), 0);
+        ASSERT_GE(content.GetChunkCount(), 36);
+        for (int i = 0; i < 35; ++i) content.GetChunk(i)->SetPassed(1);
+        ASSERT_GT(content.Write("morv", aHeader, CWorldContent::kHeaderSize, kScriptKey), 0);
+    }
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+
+    // The list shows 16 rows of the 45 experiments; scrolled to its end the 36th is row 6.
+    Click(kStartLevelNote);
+    playtest::Sleep(1.0);
+    const SScreenPoint scrollDown = {232 + 300 + 80, 94 + 462 + 13};
+    MoveTo(scrollDown);
+    for (int i = 0; i < 32; ++i) {
+        Xdotool("mousedown 1");
+        playtest::Sleep(0.15);
+        Xdotool("mouseup 1");
+        playtest::Sleep(0.15);
+    }
+    Click(StartLevelRow(36 - 1 - (45 - 16)));
+    client.Screenshot().WritePng(ShotPath("fuse_choose.png"));
+    Click(kStartLevelGo);
+    ASSERT_TRUE(WaitForCount("Game: experiment 36 ", 1, kChangeSeconds)) << Log();
+    playtest::Sleep(2.0);
+    Click(kCloseDescription);
+    playtest::Sleep(1.0);
+    const playtest::SPicture board = client.Screenshot();
+
+    // The coil from the parts bar; the cord from the candle's flame to the bomb.
+    Click(PartsBarEntry(0));
+    const SScreenPoint aPoints[] = {ProjectBoardPoint(-2.95f, -1.75f), ProjectBoardPoint(-2.2f, -1.6f),
+                                    ProjectBoardPoint(-1.5f, -1.8f), ProjectBoardPoint(-0.97f, -1.87f)};
+    for (const SScreenPoint& at : aPoints) Click(at);
+    MoveTo(ProjectBoardPoint(-0.5f, -1.2f));
+    playtest::Sleep(0.5);
+    const SScreenPoint middle = ProjectBoardPoint(-2.0f, -1.65f);
+    ShotOfChange(client, board, middle, 30, 0.02, "fuse_laying.png");
+    Click(ProjectBoardPoint(0.5f, 1.0f), 3);
+    MoveTo({300, 300});
+    playtest::Sleep(0.5);
+    client.Screenshot().WritePng(ShotPath("fuse_laid.png"));
+
+    PressKey("s");
+    ASSERT_TRUE(WaitForCount(kLevelDoneLine, 1, kSolveSeconds)) << Log();
+    playtest::Sleep(0.5);
+    client.Screenshot().WritePng(ShotPath("fuse_done.png"));
+    EXPECT_FALSE(game.HasExited());
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
 }
