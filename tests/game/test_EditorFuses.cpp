@@ -88,3 +88,44 @@ TEST_F(EditorFuses, ThreeClicksLayACordOfExactlyThosePointsThatBurnsInTheRun)
     }
     EXPECT_GE(fBurnt, 0.5f);
 }
+
+TEST_F(EditorFuses, ALaidCordIsTakenByItsCordAndKeptInsideTheLevelArea)
+{
+    const CVector3 vStart(-2.0f, 1.0f, 0.0f), vEnd(-1.0f, 1.0f, 0.0f);
+    TakeFromPartsBar("tmo_fuze_dummy");
+    Click(vStart);
+    Click(vEnd);
+    Key(gametest::kScanEscape);
+    M3DOMNode* pFuse = PlacedFuse();
+    ASSERT_NE(nullptr, pFuse);
+    ASSERT_EQ(2, pFuse->GetChildCount());
+
+    // Hovered halfway along its cord, where no part of it is solid.
+    const CVector3 vMiddle(-1.5f, 1.0f, 0.0f);
+    MoveTo(vMiddle);
+    EXPECT_EQ(pFuse, Logic().GetElementReferences().pHovered);
+    // Dragged by the cord, the whole cord moves with the pointer.
+    struct SDrag {
+        CVector3 vTo;
+        int bKept; // the drop is accepted
+    } const aDrags[] = {
+        {CVector3(-1.0f, 0.0f, 0.0f), 1},
+        // The cord's end would lie right of the level area (x 2.94).
+        {CVector3(2.6f, 0.0f, 0.0f), 0},
+    };
+    CVector3 vAt = vMiddle;
+    for (const SDrag& drag : aDrags) {
+        SCOPED_TRACE(drag.vTo.x);
+        MoveTo(vAt);
+        m_run.Input().PressButton(CMouseButtons::kLeft);
+        Frames(2);
+        MoveTo(drag.vTo);
+        m_run.Input().ReleaseButton(CMouseButtons::kLeft);
+        Frames(2);
+        Scene()->Refresh(pFuse);
+        const CVector3 vShift = drag.bKept ? drag.vTo - vAt : CVector3();
+        EXPECT_LT(BoardDistance(pFuse->GetChild(0)->m_vPos, vStart + (vAt - vMiddle) + vShift), 0.03f);
+        EXPECT_LT(BoardDistance(pFuse->GetChild(1)->m_vPos, vEnd + (vAt - vMiddle) + vShift), 0.03f);
+        if (drag.bKept) vAt = drag.vTo;
+    }
+}
