@@ -259,6 +259,8 @@ public:
     static constexpr float kScrollTopY = 2.2f;
     static constexpr float kScrollSpeed = 5.0f;
     static constexpr float kPressDepth = 0.05f;
+    // A pressed button rises back from its depth in a fifth of a second.
+    static constexpr float kPressReturnSpeed = 0.25f;
     // Takes a clone of a bar entry into the hand (the selection) from a source
     // (the element bar or the parts bar); answers the clone.
     M3DOMNode* CopyElement(M3DOMNode* pTemplate, M3DOMNode* pSource);

@@ -264,10 +264,14 @@ void CTIMGame::ScrollLevelBar(M3DOMNode* pButton)
         pBar->m_fVelocity = kScrollSpeed;
         pBar->m_bAtTarget = 0;
     }
-    // The press animation: the button sinks in and the per-frame logic lets it back.
+    // The press animation: the button sinks in at once and rises back to
+    // its rest, following its target as the scene moves every node.
     auto it = m_buttonRest.find(pButton);
     if (it == m_buttonRest.end()) it = m_buttonRest.emplace(pButton, pButton->m_vPosRel.z).first;
-    pButton->m_vTargetPosRel.z = it->second + kPressDepth;
+    pButton->m_vPosRel.z = it->second + kPressDepth;
+    pButton->m_vTargetPosRel = pButton->m_vPosRel;
+    pButton->m_vTargetPosRel.z = it->second;
+    pButton->m_fVelocity = kPressReturnSpeed;
     pButton->m_bAtTarget = 0;
 }
 
