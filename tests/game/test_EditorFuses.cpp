@@ -18,6 +18,7 @@ namespace {
 
 // The fuse experiment of the game lab (its number in the lab's list, from 0).
 constexpr int kFuseExperiment = 35;
+constexpr int kScanRight = 205;
 
 class EditorFuses : public gametest::CLevelPlay {
 protected:
@@ -128,4 +129,25 @@ TEST_F(EditorFuses, ALaidCordIsTakenByItsCordAndKeptInsideTheLevelArea)
         EXPECT_LT(BoardDistance(pFuse->GetChild(1)->m_vPos, vEnd + (vAt - vMiddle) + vShift), 0.03f);
         if (drag.bKept) vAt = drag.vTo;
     }
+}
+
+TEST_F(EditorFuses, TurningTheCoilEndsTheCordAndTakesANewCoilWhileTheStockLasts)
+{
+    TakeFromPartsBar("tmo_fuze_dummy");
+    Click(CVector3(-2.0f, 1.0f, 0.0f));
+    Click(CVector3(-1.0f, 1.2f, 0.0f));
+    // The arrow key that turns a part turns the coil: the cord ends as laid.
+    Key(kScanRight);
+    M3DOMNode* pFuse = PlacedFuse();
+    ASSERT_NE(nullptr, pFuse);
+    EXPECT_EQ(2, pFuse->GetChildCount());
+    // The bar's one fuse is laid: no new coil comes into the hand, and the entry is gone.
+    EXPECT_EQ(0, Selection()->GetChildCount());
+    EXPECT_EQ(nullptr, Coil());
+    // A further click lays nothing.
+    Click(CVector3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(2, PlacedFuse()->GetChildCount());
+    EXPECT_EQ(pFuse, Level()->GetElements()->FindByName(CTIMLevel::kFuseName));
+    EXPECT_EQ(nullptr, Level()->GetElements()->FindByName(CTIMLevel::kFuseName,
+                                                          Level()->GetElements()->GetChildIndex(pFuse) + 1));
 }
