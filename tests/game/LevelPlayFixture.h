@@ -1,7 +1,7 @@
 #pragma once
-// A game-lab experiment played through the game's real frame on the
-// headless devices: the built game lab copied into a scratch run folder,
-// the experiment started in level play with its description closed, and
+// A game-lab experiment (or the lab editor) played through the game's real
+// frame on the headless devices: the built game lab copied into a scratch run
+// folder, the experiment started in level play with its description closed, and
 // the scripted mouse and keys used as a player uses them (a click holds the
 // button for a few frames, a key is held for a few frames). Board points are
 // turned into window pixels by the game's camera over the board. Tests that
@@ -60,6 +60,17 @@ protected:
         // the parts bar's plank opens over a few frames.
         Frames(5);
         Key(kScanEscape);
+        Frames(60);
+        ASSERT_TRUE(m_run.Game().IsDesktopFocused()) << m_run.Log();
+    }
+
+    // Starts the lab editor on a new experiment.
+    void StartLab()
+    {
+        if (!std::filesystem::exists(std::filesystem::path(GAME_RUN_DIR) / "data" / "models"))
+            GTEST_SKIP() << "the run folder is not built (build/run/data/models)";
+        ASSERT_EQ(1, m_run.Start()) << m_run.Log();
+        ASSERT_EQ(1, Logic().EnterLabMode());
         Frames(60);
         ASSERT_TRUE(m_run.Game().IsDesktopFocused()) << m_run.Log();
     }
