@@ -256,7 +256,7 @@ public:
     // --- Element set-up (CElementSetup) ---------------------------------------------------
     // Sets up every child element of a node (placed elements or bar): the
     // per-kind helper objects, then every wheel, power and rope tag under the
-    // placed elements gets value 0.
+    // node gets value 0 (a restore thus starts every placed one at 0).
     void SetupElements(M3DOMNode* pNode);
     // Sets up one element, as SetupElements does its children: the
     // connection values of the other elements (between runs the locks of the
