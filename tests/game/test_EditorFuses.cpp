@@ -151,3 +151,16 @@ TEST_F(EditorFuses, TurningTheCoilEndsTheCordAndTakesANewCoilWhileTheStockLasts)
     EXPECT_EQ(nullptr, Level()->GetElements()->FindByName(CTIMLevel::kFuseName,
                                                           Level()->GetElements()->GetChildIndex(pFuse) + 1));
 }
+
+TEST_F(EditorFuses, StartingTheRunWithTheCoilInTheHandEndsTheCordAndLeavesNoCoilOnTheBoard)
+{
+    TakeFromPartsBar("tmo_fuze_dummy");
+    Click(CVector3(-2.95f, -1.75f, 0.0f));
+    Click(CVector3(-2.0f, -1.55f, 0.0f));
+    Key(gametest::kScanS);
+    ASSERT_TRUE(Level()->IsRunning());
+    ASSERT_NE(nullptr, PlacedFuse());
+    EXPECT_EQ(2, PlacedFuse()->GetChildCount());
+    EXPECT_EQ(nullptr, Level()->GetElements()->FindByName("tmo_fuze_dummy"));
+    EXPECT_EQ(0, Selection()->GetChildCount());
+}
