@@ -708,6 +708,13 @@ void CTIMGame::StartStopSimulation()
         OnRunStop();
     else
         OnRunStart();
+    // What is in the hand is put down as a right click puts it down (a fuse
+    // being laid ends, a carried clone or cable end goes), so that nothing
+    // carried joins the run as a part of the level.
+    if (!bRunning) {
+        CancelEditAction();
+        FixSelectionPositions();
+    }
     m_pLevel->DropSelection();
     const double dTimeCounter = m_pLevel->GetTimeCounter();
     if (!m_pLevel->ToggleSimulation()) {

@@ -283,6 +283,8 @@ public:
     static constexpr float kScrollTopY = 2.2f;
     static constexpr float kScrollSpeed = 5.0f;
     static constexpr float kPressDepth = 0.05f;
+    // A pressed button rises back from its depth in a fifth of a second.
+    static constexpr float kPressReturnSpeed = 0.25f;
     // Takes a clone of a bar entry into the hand (the selection) from a source
     // (the element bar or the parts bar); answers the clone.
     M3DOMNode* CopyElement(M3DOMNode* pTemplate, M3DOMNode* pSource);
@@ -311,6 +313,10 @@ public:
     static constexpr int kMaxParts = 50;
     static constexpr int kMaxZones = 20;
     static constexpr int kMaxFusePoints = 10;
+    // A cord being laid takes no point closer than this to its last one, and
+    // has at most this many points with the pointer's.
+    static constexpr float kMinFuseStep = 0.1f;
+    static constexpr int kMaxFuseCordPoints = 16;
     static constexpr float kMaxConnectionLength = 3.0f;
     static constexpr float kZoneBand = 0.1f;
     static constexpr float kMinZoneSize = 0.5f;
@@ -748,6 +754,9 @@ private:
         // Started by the press still held: its release may plug the end.
         int bByThisPress = 0;
         CVector3 vPressedAt;
+        // Taken off a plug: the connection was there before (on the game
+        // side the player's, which goes back to the parts bar when dropped).
+        int bUnplugged = 0;
     };
     void MoveSelectionTo(const CVector3& vPosition);
     void TakeIntoSelection(M3DOMNode* pElement);
@@ -760,6 +769,9 @@ private:
     void PressWithBarElement();
     void PressOnBoard(M3DOMNode* pHovered);
     int UnplugUnderCursor(M3DOMNode* pElement);
+    // 1 when a connection at the tag belongs to the level on the game side:
+    // the run preparation marks the tags of the level's own connections.
+    int IsTagLocked(const C3DObjectTag* pTag) const;
     M3DOMNode* FindBarDummy(int nKind) const;
     // The placed part a connector of the kind would go to at the pointer, or null.
     M3DOMNode* ConnectorPartUnderCursor(int nKind);
@@ -772,7 +784,26 @@ private:
     void PushRefusal(const char* pszText);
     static float FuseLength(const M3DOMNode* pFuse);
     void PlaceNewElement();
-    M3DOMNode* PlaceFusePoint(const CVector3& vPos);
+    // Registers a placed clone or a new fuse with the level.
+    void SettlePlacedElement(M3DOMNode* pNew);
+    // Fuse laying: the first click starts a fuse (one of a parts-bar stock),
+    // every later one appends a point where the player clicked.
+    int IsCarryingFuseDummy() const;
+    M3DOMNode* PlaceFusePoint(const CVector3& vPoint);
+    M3DOMNode* StartFuse(const CVector3& vPoint);
+    void AddFusePoint(M3DOMNode* pFuse, const CVector3& vPoint);
+    void PutFusePoint(M3DOMNode* pPoint, M3DOMNode* pFuse, const CVector3& vPoint);
+    void TakeFuseFromStock(M3DOMNode* pEntry);
+    // 1 when a click may lay the next point of the fuse being laid.
+    int CanLayFusePoint() const;
+    // Ends the fuse being laid: kept with two points or more, else deleted
+    // and its fuse given back to the parts bar's stock.
+    void EndFuseDrawing();
+    // A parts-bar fuse entry whose stock is laid goes.
+    void RemoveEmptyFuseEntry(M3DOMNode* pEntry);
+    void TakeNewFuseDummy();
+    // The fuse among the node's children whose cord passes the cursor, or null.
+    M3DOMNode* FuseUnderCursor(M3DOMNode* pNode);
     void UseUpBarEntry(M3DOMNode* pEntry);
     void AttachPlug(M3DOMNode* pPart, C3DObjectTag* pTag);
     void RemovePlug(C3DObjectTag* pTag);

@@ -114,6 +114,8 @@ void CTIMGame::ToggleElement(M3DOMNode* pElement)
     } else if (std::strcmp(pElement->GetName(), "tmo_candle") == 0 || IsFlameKind(nKind)) {
         ToggleState(pElement);
         if (C3DObject* pFlame = pElement->GetObjectAt(1)) pFlame->m_bVisible = pElement->m_fValF != 0.0f;
+        // Its flame burns while it is on, in the editor as in a run.
+        m_pLevel->SyncFlame(pElement);
         TestGoalAfterSwitch(pElement);
     } else if (nKind == kKindRobot || nKind == kKindDirectionDrive || nKind == kKindPocketLamp) {
         ToggleState(pElement);
@@ -262,10 +264,14 @@ void CTIMGame::ScrollLevelBar(M3DOMNode* pButton)
         pBar->m_fVelocity = kScrollSpeed;
         pBar->m_bAtTarget = 0;
     }
-    // The press animation: the button sinks in and the per-frame logic lets it back.
+    // The press animation: the button sinks in at once and rises back to
+    // its rest, following its target as the scene moves every node.
     auto it = m_buttonRest.find(pButton);
     if (it == m_buttonRest.end()) it = m_buttonRest.emplace(pButton, pButton->m_vPosRel.z).first;
-    pButton->m_vTargetPosRel.z = it->second + kPressDepth;
+    pButton->m_vPosRel.z = it->second + kPressDepth;
+    pButton->m_vTargetPosRel = pButton->m_vPosRel;
+    pButton->m_vTargetPosRel.z = it->second;
+    pButton->m_fVelocity = kPressReturnSpeed;
     pButton->m_bAtTarget = 0;
 }
 

@@ -67,8 +67,6 @@ constexpr float kMessageX = 16.0f;
 constexpr float kMessageY = 16.0f;
 constexpr float kMessageLineStep = 20.0f;
 
-// A fuse's cord: the tangents of its inner points from their neighbours.
-constexpr float kFuseTangentScale = 0.3f;
 
 // Target lines: both ends on the board.
 constexpr float kBoardHalfWidth = 5.0f;
@@ -200,18 +198,8 @@ void CTIMGame::UpdateFuseSplines(M3DOMNode* pNode, CShader* pShader)
 
 void CTIMGame::LayFuseCord(CFuse* pFuse, int bBeingLaid)
 {
-    // One control point at each segment of the cord, in order; the fuse
-    // being laid reaches on to the cursor.
-    CSpline& spline = pFuse->GetSpline();
-    spline.Clear();
-    const CVector3 vZero;
-    for (M3DOMNode* pSegment : *pFuse->GetElement()) spline.AddPoint(pSegment->m_vPos, vZero, vZero);
-    if (bBeingLaid) spline.AddPoint(m_frame.vCursor, vZero, vZero);
-    for (int i = 1; i + 1 < spline.GetCount(); ++i) {
-        const CVector3 vTangent = (spline.GetPoint(i + 1).vPosition - spline.GetPoint(i - 1).vPosition) * kFuseTangentScale;
-        spline.SetTangentIn(i, vTangent);
-        spline.SetTangentOut(i, vTangent);
-    }
+    // The fuse being laid reaches on to the cursor.
+    pFuse->BuildCurveFromChildren(bBeingLaid ? &m_frame.vCursor : nullptr);
 }
 
 void CTIMGame::DrawFusesAndConnections()
@@ -319,6 +307,15 @@ void CTIMGame::UpdateSelectionHighlight()
     CShader* pValid = m_shaders.pValid;
     CShader* pInvalid = m_shaders.pInvalid;
     if (!m_frame.pSelectionShader) m_frame.pSelectionShader = pValid;
+    if (IsCarryingFuseDummy()) {
+        // The coil shows whether a click lays a point; it never blocks by
+        // overlapping, since the cord runs over and along other parts.
+        const int bValid = CanLayFusePoint();
+        m_frame.pSelectionShader = bValid ? pValid : pInvalid;
+        SetSelectionValid(bValid);
+        ApplyHighlight(m_pSelection, m_frame.pSelectionShader);
+        return;
+    }
     if (bHeld || m_refs.pSelectionSource) {
         if (pScene->SubtreesOverlap(m_pSelection, m_pLevel->GetElements(), CTIMLevel::kOverlapExcludedClass)) {
             m_frame.pSelectionShader = pInvalid;

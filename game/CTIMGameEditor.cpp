@@ -44,8 +44,8 @@ constexpr float kExcludedBoard = 5.0f;
 constexpr float kExcludedPlaced = 3.0f;
 constexpr float kTurnStep = kPi / 16.0f;
 constexpr float kDriveStep = kPi / 8.0f;
-// The level area that fuses must stay in.
-constexpr float kFuseMinX = -4.56f, kFuseMaxX = 2.94f, kFuseMinY = -2.22f, kFuseMaxY = 3.4f;
+constexpr const char* kFuseDummyName = "tmo_fuze_dummy";
+constexpr const char* kFusePointName = "tmo_fuze_point";
 constexpr float kBeltGearMin = 0.03f, kBeltGearMax = 0.17f;
 constexpr float kContextMinX = -4.0f, kContextMaxY = 2.9f, kContextZ = -0.05f;
 constexpr const char* kPlugSound = "SOUND_FX_CABLE_PLUG";
@@ -57,7 +57,7 @@ constexpr double kRefusedFlash = 0.4;
 constexpr int kCableRelaxSteps = 100;
 constexpr float kCableRelaxStep = 0.01f;
 
-enum { kKindGoalZone = 8, kKindTwo = 2, kKindDirectionDrive = 62, kKindPowerSwitch = 33, kKindAcid = 53 };
+enum { kKindGoalZone = 8, kKindTwo = 2, kKindDirectionDrive = 62, kKindPowerSwitch = 33, kKindAcid = 53, kKindPocketLamp = 74 };
 
 int HasBit(const M3DOMNode* p, int nBit) { return (p->m_nValB & nBit) != 0; }
 int IsNamed(const M3DOMNode* p, const char* pszName) { return std::strcmp(p->GetName(), pszName) == 0; }
@@ -329,7 +329,7 @@ void CTIMGame::PressWithBarElement()
     if (nDummyKind && IsInLevelArea(GetCursorPosition())) {
         M3DOMNode* pPart = ConnectorPartUnderCursor(nDummyKind);
         C3DObjectTag* pTag = pPart ? FindNearTag(pPart, nDummyKind, 0.0f, -1.0f) : nullptr;
-        if (!pTag || pTag->nLock) return;
+        if (!pTag || IsTagLocked(pTag)) return;
         if (pTag->pLinked)
             UnplugCable(pPart, pTag);
         else
@@ -368,6 +368,9 @@ void CTIMGame::PressOnBoard(M3DOMNode* pHovered)
         if (pEntry) CopyElement(pEntry, pBarGroup ? m_pElementBars : m_pLevel->GetBar());
         return;
     }
+    // With empty hands a press on a plugged end of the player's takes it off,
+    // also where it plugs into a part of the level's.
+    if (pElement && m_pSelection->GetChildCount() == 0 && !m_refs.pTargetPicking && UnplugUnderCursor(pElement)) return;
     if (!pElement || (pElement->m_nFixed && !bCtrl)) {
         if (m_pSelection->GetChildCount() > 0 || !pElement) {
             FixSelectionPositions();
@@ -385,7 +388,6 @@ void CTIMGame::PressOnBoard(M3DOMNode* pHovered)
         pElement->m_pLinkedNode = nullptr;
         return;
     }
-    if (m_pSelection->GetChildCount() == 0 && UnplugUnderCursor(pElement)) return;
     if (bCtrl && m_pSource == m_pLevel->GetElements()) {
         UnlinkTouchingTags(pElement);
         TakeIntoSelection(pElement);
@@ -407,6 +409,12 @@ void CTIMGame::TakeOutOfSelection(M3DOMNode* pElement)
     pElement->SetTargetToPosition();
 }
 
+int CTIMGame::IsTagLocked(const C3DObjectTag* pTag) const
+{
+    if (!m_bGameSide || !pTag) return 0;
+    return pTag->fValue != 0.0f || (pTag->pLinked && pTag->pLinked->fValue != 0.0f);
+}
+
 int CTIMGame::UnplugUnderCursor(M3DOMNode* pElement)
 {
     // A press on a plugged end takes the end off and into the hand.
@@ -415,7 +423,7 @@ int CTIMGame::UnplugUnderCursor(M3DOMNode* pElement)
         const int bGear = nKind == CTIMLevel::kTagWheel && IsNamed(pElement, "tmo_belt_gear");
         C3DObjectTag* pTag = bGear ? FindNearTag(pElement, nKind, kBeltGearMax, kBeltGearMin)
                                    : FindNearTag(pElement, nKind, 0.0f, -1.0f);
-        if (!pTag || !pTag->pLinked || pTag->nLock) continue;
+        if (!pTag || !pTag->pLinked || IsTagLocked(pTag)) continue;
         UnplugCable(pElement, pTag);
         if (M3DOMNode* pDummy = FindBarDummy(nKind)) {
             CopyElement(pDummy, m_pElementBars);
@@ -479,33 +487,35 @@ float CTIMGame::FuseLength(const M3DOMNode* pFuse)
 
 void CTIMGame::PlaceNewElement()
 {
-    M3DOMScene* pScene = GetModelManager()->GetScene();
     M3DOMNode* pCarried = m_pSelection->GetChild(0);
+    if (IsNamed(pCarried, kFuseDummyName)) {
+        PlaceFusePoint(GetCursorPosition());
+        return;
+    }
+    M3DOMScene* pScene = GetModelManager()->GetScene();
     M3DOMNode* pTemplate = m_refs.pPlacingTemplate;
     pScene->Refresh(m_pSelection);
-    const CVector3 vPos = pCarried->m_vPos;
-    M3DOMNode* pNew = nullptr;
-    if (IsNamed(pCarried, "tmo_fuze_dummy")) {
-        pNew = PlaceFusePoint(vPos);
-    } else {
-        pNew = pTemplate->Clone(pScene, m_pLevel->GetElements());
-        CTIMLevel::RemoveBarBoard(pNew);
-        pNew->m_bRelativePosition = 0;
-        pNew->m_vPos = vPos;
-        pNew->m_vRot = pCarried->m_vRot;
-        pNew->m_vScal = pCarried->m_vScal;
-        CopyPartPlacement(pCarried, pNew);
-        pNew->SetTargetToPosition();
-        pNew->m_nCount = 1;
-        pNew->SetVisible(1);
-    }
-    if (!pNew) return;
+    M3DOMNode* pNew = pTemplate->Clone(pScene, m_pLevel->GetElements());
+    CTIMLevel::RemoveBarBoard(pNew);
+    pNew->m_bRelativePosition = 0;
+    pNew->m_vPos = pCarried->m_vPos;
+    pNew->m_vRot = pCarried->m_vRot;
+    pNew->m_vScal = pCarried->m_vScal;
+    CopyPartPlacement(pCarried, pNew);
+    pNew->SetTargetToPosition();
+    pNew->m_nCount = 1;
+    pNew->SetVisible(1);
+    SettlePlacedElement(pNew);
+    if (m_pSource == m_pLevel->GetBar()) UseUpBarEntry(pTemplate);
+}
+
+void CTIMGame::SettlePlacedElement(M3DOMNode* pNew)
+{
     if (m_pSource == m_pLevel->GetBar()) pNew->m_nUnlocked = 1;
-    pScene->Refresh(pNew);
-    m_pLevel->SetupElements(m_pLevel->GetElements());
+    GetModelManager()->GetScene()->Refresh(pNew);
+    m_pLevel->SetupElement(pNew);
     m_pLevel->ChangeLinkCount(M3DOMNode::ConnectTouchingTags(m_pLevel->GetElements(), m_pLevel->GetElements()));
     if (!m_bGameSide) m_pLevel->SetChanged(1);
-    if (m_pSource == m_pLevel->GetBar()) UseUpBarEntry(pTemplate);
     m_nPlacedParts = m_pLevel->CountPlacedParts();
     // In the editor a part put down leaves the hand empty: a copy hidden
     // under the pointer would land wherever the child clicks next. A fuse
@@ -513,24 +523,134 @@ void CTIMGame::PlaceNewElement()
     if (!m_bGameSide && !m_refs.pFuseDrawn) EndEditAction();
 }
 
-M3DOMNode* CTIMGame::PlaceFusePoint(const CVector3& vPos)
+// --- Laying fuses -----------------------------------------------------------------------------------
+
+int CTIMGame::IsCarryingFuseDummy() const
+{
+    return m_pSelection && m_pSelection->GetChildCount() == 1 && IsNamed(m_pSelection->GetChild(0), kFuseDummyName) &&
+           IsCarryingFromBar();
+}
+
+M3DOMNode* CTIMGame::PlaceFusePoint(const CVector3& vPoint)
+{
+    // The point lies where the player clicked, not under the carried coil,
+    // which rides below the pointer.
+    if (!m_refs.pFuseDrawn) return StartFuse(vPoint);
+    AddFusePoint(m_refs.pFuseDrawn, vPoint);
+    return m_refs.pFuseDrawn;
+}
+
+M3DOMNode* CTIMGame::StartFuse(const CVector3& vPoint)
 {
     M3DOMScene* pScene = GetModelManager()->GetScene();
-    if (!m_refs.pFuseDrawn) {
-        M3DOMNode* pFuseTemplate = GetModelManager()->GetTemplateScene()->FindByName(CTIMLevel::kFuseName);
-        M3DOMNode* pFuse = pFuseTemplate ? pFuseTemplate->Clone(pScene, m_pLevel->GetElements())
-                                         : pScene->CreateNode(CTIMLevel::kFuseName);
-        if (!pFuse->GetParent()) m_pLevel->GetElements()->AddChild(pFuse);
-        pFuse->m_bRelativePosition = 0;
-        pFuse->m_vPos = vPos;
-        pFuse->SetTargetToPosition();
-        m_refs.pFuseDrawn = pFuse;
+    M3DOMNode* pTemplate = GetModelManager()->GetTemplateScene()->FindByName(CTIMLevel::kFuseName);
+    M3DOMNode* pFuse = pTemplate ? pTemplate->Clone(pScene, m_pLevel->GetElements()) : pScene->CreateNode(CTIMLevel::kFuseName);
+    if (!pFuse->GetParent()) m_pLevel->GetElements()->AddChild(pFuse);
+    // The template's cord is a straight stand-in: only its first point (the
+    // clip the cord starts at) stays, at the click.
+    while (pFuse->GetChildCount() > 1) pFuse->RemoveChild(pFuse->GetChild(pFuse->GetChildCount() - 1), 1);
+    pFuse->m_bRelativePosition = 0;
+    pFuse->m_vPos = vPoint;
+    pFuse->SetTargetToPosition();
+    pFuse->m_nCount = 1;
+    pFuse->SetVisible(1);
+    if (pFuse->GetChildCount() == 0) {
+        AddFusePoint(pFuse, vPoint);
+    } else {
+        PutFusePoint(pFuse->GetChild(0), pFuse, vPoint);
     }
-    M3DOMNode* pPoint = pScene->CreateNode("tmo_fuze_point");
-    m_refs.pFuseDrawn->AddChild(pPoint);
-    pPoint->m_vPos = vPos;
+    m_refs.pFuseDrawn = pFuse;
+    if (m_pSource == m_pLevel->GetBar()) TakeFuseFromStock(m_refs.pPlacingTemplate);
+    SettlePlacedElement(pFuse);
+    m_pLevel->MakeFuse(pFuse);
+    return pFuse;
+}
+
+void CTIMGame::AddFusePoint(M3DOMNode* pFuse, const CVector3& vPoint)
+{
+    // A plain point of the template's (the clip is the first point's only).
+    M3DOMNode* pTemplate = GetModelManager()->GetTemplateScene()->FindByName(CTIMLevel::kFuseName);
+    M3DOMNode* pPlain = pTemplate && pTemplate->GetChildCount() > 1 ? pTemplate->GetChild(pTemplate->GetChildCount() - 1) : nullptr;
+    M3DOMScene* pScene = GetModelManager()->GetScene();
+    M3DOMNode* pPoint = pPlain ? pPlain->Clone(pScene, pFuse) : pScene->CreateNode(kFusePointName);
+    if (!pPoint->GetParent()) pFuse->AddChild(pPoint);
+    PutFusePoint(pPoint, pFuse, vPoint);
+    if (!m_bGameSide) m_pLevel->SetChanged(1);
+}
+
+void CTIMGame::PutFusePoint(M3DOMNode* pPoint, M3DOMNode* pFuse, const CVector3& vPoint)
+{
+    // Points lie relative to the fuse, which sits at its first one, as the
+    // level's fuses do: moving the fuse moves its cord.
+    pPoint->m_bRelativePosition = 1;
+    pPoint->m_vPosRel = CVector3(vPoint.x - pFuse->m_vPos.x, vPoint.y - pFuse->m_vPos.y, 0.0f);
     pPoint->SetTargetToPosition();
-    return m_refs.pFuseDrawn;
+    pPoint->m_vPos = CVector3(vPoint.x, vPoint.y, pFuse->m_vPos.z);
+    GetModelManager()->GetScene()->Refresh(pFuse);
+}
+
+int CTIMGame::CanLayFusePoint() const
+{
+    M3DOMNode* pFuse = m_refs.pFuseDrawn;
+    if (!pFuse) return 1;
+    // The cord as it is drawn: the points laid and the pointer.
+    const int nPoints = pFuse->GetChildCount() + 1;
+    if (nPoints > kMaxFuseCordPoints || FuseLength(pFuse) >= static_cast<float>(kMaxFusePoints)) return 0;
+    const M3DOMNode* pLast = pFuse->GetChild(pFuse->GetChildCount() - 1);
+    return !pLast || PlanarDistance(pLast->m_vPos, GetCursorPosition()) >= kMinFuseStep;
+}
+
+void CTIMGame::TakeFuseFromStock(M3DOMNode* pEntry)
+{
+    // One fuse of the parts bar's stock for each fuse laid; the entry stays
+    // while the fuse is laid (its coil is in the hand) and goes when the
+    // drawing ends with its stock used up.
+    if (pEntry && pEntry->m_nCount > 0) --pEntry->m_nCount;
+}
+
+void CTIMGame::EndFuseDrawing()
+{
+    M3DOMNode* pFuse = m_refs.pFuseDrawn;
+    if (!pFuse) return;
+    m_refs.pFuseDrawn = nullptr;
+    if (pFuse->GetChildCount() >= 2) {
+        m_pLevel->MakeFuse(pFuse);
+        return;
+    }
+    // A single point is no cord: it goes, and its fuse back into the stock.
+    // The coil in the hand and the entry it came from stay.
+    if (m_pSource == m_pLevel->GetBar() && m_refs.pPlacingTemplate) ++m_refs.pPlacingTemplate->m_nCount;
+    M3DOMNode* pTemplate = m_refs.pPlacingTemplate;
+    M3DOMNode* pSelectionSource = m_refs.pSelectionSource;
+    DeleteElement(pFuse);
+    m_refs.pPlacingTemplate = pTemplate;
+    m_refs.pSelectionSource = pSelectionSource;
+    m_nPlacedParts = m_pLevel->CountPlacedParts();
+}
+
+void CTIMGame::RemoveEmptyFuseEntry(M3DOMNode* pEntry)
+{
+    if (!pEntry || pEntry->m_nCount > 0 || pEntry->GetParent() != m_pLevel->GetBar()) return;
+    ForgetElementReferences();
+    m_pLevel->DeleteElement(pEntry);
+    m_pLevel->ArrangeLevelBar();
+}
+
+void CTIMGame::TakeNewFuseDummy()
+{
+    // Turning the coil ends the cord being laid; a new coil comes into the
+    // hand from the same bar, so that the next click starts another fuse.
+    M3DOMNode* pEntry = m_refs.pPlacingTemplate;
+    M3DOMNode* pSource = m_pSource;
+    EndFuseDrawing();
+    ForgetElementReferences();
+    m_pLevel->DeleteAllElements(m_pSelection);
+    m_pSource = nullptr;
+    if (pSource == m_pLevel->GetBar() && pEntry && pEntry->m_nCount <= 0) {
+        RemoveEmptyFuseEntry(pEntry);
+        return;
+    }
+    if (pEntry) CopyElement(pEntry, pSource);
 }
 
 void CTIMGame::UseUpBarEntry(M3DOMNode* pEntry)
@@ -692,11 +812,14 @@ int CTIMGame::PlugCable(M3DOMNode* pPart)
         PlaySound(kPlugSound);
     }
     const int bFromPartsBar = m_carried.bFromPartsBar;
+    const int bUnplugged = m_carried.bUnplugged;
     m_carried = SCarriedEnd();
-    if (bFromPartsBar) {
-        if (pList && pConnection) pList->SetPlayerMade(pConnection, 1);
-        UseUpBarEntry(m_refs.pPlacingTemplate);
-    }
+    // On the game side every connection the player can carry is the
+    // player's: one from the parts bar's stock, or one of the player's taken
+    // off its plug (paid for already; its coil, from the element bar, goes).
+    if ((bFromPartsBar || (bUnplugged && m_bGameSide)) && pList && pConnection) pList->SetPlayerMade(pConnection, 1);
+    if (bFromPartsBar && !bUnplugged) UseUpBarEntry(m_refs.pPlacingTemplate);
+    if (bUnplugged && m_bGameSide) EndEditAction();
     if (!m_bGameSide) {
         m_pLevel->SetChanged(1);
         // Made in the editor, the connection is done: nothing stays in hand.
@@ -747,6 +870,7 @@ void CTIMGame::UnplugCable(M3DOMNode* pPart, C3DObjectTag* pTag)
     m_carried.pConnection = pConnection;
     m_carried.nKind = nKind;
     m_carried.bFromPartsBar = m_pSource == m_pLevel->GetBar();
+    m_carried.bUnplugged = 1;
     HidePlugChildren();
     LayCarriedConnection();
     if (!m_bGameSide) m_pLevel->SetChanged(1);
@@ -761,8 +885,18 @@ void CTIMGame::DropCarriedCableEnd()
     if (ILevelConnections* pList = m_pConnections) {
         if (m_carried.pConnection) pList->RemoveConnection(m_carried.pConnection);
     }
+    // On the game side a connection of the player's taken off its plug and
+    // dropped goes back into the parts bar's stock.
+    const int bBackToBar = m_carried.bUnplugged && m_bGameSide;
+    const int nKind = m_carried.nKind;
     m_carried = SCarriedEnd();
     if (IsCarryingFromBar() && m_pSelection->GetChildCount() == 1) EndEditAction();
+    if (!bBackToBar) return;
+    // The bar's entries are laid anew: nothing may point at the old ones.
+    ForgetElementReferences();
+    m_pLevel->UpdateConnectorDummies(nKind == CTIMLevel::kTagWheel, nKind == CTIMLevel::kTagPower,
+                                     nKind == CTIMLevel::kTagRope);
+    m_pLevel->ArrangeLevelBar();
 }
 
 // --- Dragging and resizing -------------------------------------------------------------------------------
@@ -946,14 +1080,7 @@ int CTIMGame::IsPlaceGood(int bWithinSelection)
     if (SelectionOverlapsBoard()) return 0;
     if (pScene->SubtreesOverlap(m_pSelection, m_pLevel->GetElements(), kExcludedPlaced)) return 0;
     if (bWithinSelection && m_pLevel->SelectionOverlaps()) return 0;
-    for (M3DOMNode* pElement : *m_pSelection) {
-        if (!IsNamed(pElement, CTIMLevel::kFuseName)) continue;
-        for (M3DOMNode* pPoint : *pElement) {
-            const CVector3& v = pPoint->m_vPos;
-            if (v.x < kFuseMinX || v.x > kFuseMaxX || v.y < kFuseMinY || v.y > kFuseMaxY) return 0;
-        }
-    }
-    return 1;
+    return m_pLevel->FusesInLevelArea(m_pSelection);
 }
 
 int CTIMGame::CheckDropPlace()
@@ -1002,11 +1129,10 @@ void CTIMGame::DeleteSelection()
 
 void CTIMGame::EndEditAction()
 {
-    if (M3DOMNode* pFuse = m_refs.pFuseDrawn) {
-        m_refs.pFuseDrawn = nullptr;
-        if (pFuse->GetChildCount() > 0) pFuse->RemoveChild(pFuse->GetChild(pFuse->GetChildCount() - 1), 1);
-        if (pFuse->GetChildCount() <= 1) DeleteElement(pFuse);
-    }
+    // Every point the player clicked stays; the coil's entry goes once its
+    // stock is laid.
+    M3DOMNode* pFuseEntry = m_pSource == m_pLevel->GetBar() && IsCarryingFuseDummy() ? m_refs.pPlacingTemplate : nullptr;
+    EndFuseDrawing();
     SetNodeVisible(m_pContextMenu, 0);
     m_refs.pContextTarget = nullptr;
     if (IsCarryingFromBar() && m_pSelection->GetChildCount() == 1) {
@@ -1020,6 +1146,7 @@ void CTIMGame::EndEditAction()
         m_pSource = nullptr;
         m_refs.pSelectionSource = nullptr;
     }
+    RemoveEmptyFuseEntry(pFuseEntry);
 }
 
 void CTIMGame::CancelEditAction()
@@ -1171,6 +1298,10 @@ void CTIMGame::DeleteConnection(CConnection* pConnection)
 void CTIMGame::DoSelectionAction(int nAction, int nArgument)
 {
     if (m_pLevel->IsRunning() || !m_pSelection) return;
+    if (nAction == kActionTurn && IsCarryingFuseDummy()) {
+        TakeNewFuseDummy();
+        return;
+    }
     m_pLevel->SetChanged(1);
     m_undo.Capture(m_pSelection, m_pLevel->GetElements(), m_pLevel->GetLinkCount());
     for (M3DOMNode* pElement : *m_pSelection) {
@@ -1313,6 +1444,9 @@ void CTIMGame::FlipElement(M3DOMNode* pElement)
         if (M3DOMNode* pAcid = pElement->FindByName("tmo_flask_acid")) pAcid->m_vPosRel.x = -pAcid->m_vPosRel.x;
     }
     if (nKind == 7) pElement->m_vRot.z = WrapTurn(pElement->m_vRot.z + kHalfPi, kTwoPi);
+    // The pocket lamp's beam is a billboard whose width's sign says which
+    // way it shines: its set-up takes the sign from the new scale.
+    if (nKind == kKindPocketLamp) m_pLevel->SetupElement(pElement);
 }
 
 void CTIMGame::ToggleGoal(M3DOMNode* pElement)

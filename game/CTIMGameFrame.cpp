@@ -412,13 +412,22 @@ void CTIMGame::Pick()
     if (!m_refs.pHovered && !FindSceneButton(m_frame.pPicked)) {
         if (M3DOMNode* pEntry = FindBarEntryAt(m_frame.vCursor)) m_frame.pPicked = m_refs.pHovered = pEntry;
     }
-    // Over the ring's buttons no connection is hovered; the one being laid
-    // is never its own hover.
-    // Fuses near the cursor join here with the fuses.
-    void* pConnection = m_pConnections && !IsOnContextRing(m_frame.pPicked)
-                            ? m_pConnections->FindConnectionAt(m_frame.vCursor)
-                            : nullptr;
+    // A fuse is picked by its cord, which has no solid object: first one of
+    // the selection, after the connections one of the placed elements. Over
+    // the ring's buttons nothing else is hovered; the connection being laid is
+    // never its own hover.
+    const int bOnRing = IsOnContextRing(m_frame.pPicked);
+    if (!m_refs.pHovered && !bOnRing) m_refs.pHovered = FuseUnderCursor(m_pSelection);
+    void* pConnection = m_pConnections && !bOnRing ? m_pConnections->FindConnectionAt(m_frame.vCursor) : nullptr;
     m_frame.pHoveredConnection = pConnection == m_carried.pConnection ? nullptr : pConnection;
+    if (!m_refs.pHovered && !bOnRing) m_refs.pHovered = FuseUnderCursor(m_pLevel->GetElements());
+}
+
+M3DOMNode* CTIMGame::FuseUnderCursor(M3DOMNode* pNode)
+{
+    // Not the fuse being laid: its cord ends at the pointer.
+    M3DOMNode* pFuse = m_pLevel->FindFuseAt(pNode, m_frame.vCursor);
+    return pFuse == m_refs.pFuseDrawn ? nullptr : pFuse;
 }
 
 M3DOMNode* CTIMGame::FindBarEntryAt(const CVector3& vCursor) const
@@ -527,7 +536,7 @@ void CTIMGame::ChooseContextConnection(void* pConnection)
     // game side only the player's own connections have one.
     const C3DObjectTag* pTagA = pFound->GetTagA();
     const C3DObjectTag* pTagB = pFound->GetTagB();
-    if ((pTagA && pTagA->nLock) || (pTagB && pTagB->nLock)) return;
+    if ((pTagA && IsTagLocked(pTagA)) || (pTagB && IsTagLocked(pTagB))) return;
     if (m_bGameSide && !pFound->IsPlayerMade()) return;
     m_refs.pContextTarget = nullptr;
     PlaceContextButtonsAt(pFound->GetMiddle(), nullptr);

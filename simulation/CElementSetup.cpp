@@ -26,7 +26,7 @@ int IsConnectionKind(const C3DObjectTag* pTag)
 void CElementSetup::SetupElements(M3DOMNode* pNode)
 {
     for (M3DOMNode* pElement : ChildrenOf(pNode)) SetupElement(pElement);
-    ClearConnectionValues();
+    ClearConnectionValues(pNode);
 }
 
 void CElementSetup::SetupElement(M3DOMNode* pElement)
@@ -37,10 +37,12 @@ void CElementSetup::SetupElement(M3DOMNode* pElement)
     pRules->pfnSetup(context, pElement);
 }
 
-void CElementSetup::ClearConnectionValues()
+void CElementSetup::ClearConnectionValues(M3DOMNode* pNode)
 {
-    if (M3DOMNode* pElements = m_level.GetElements()) {
-        ForEachTag(pElements, [](C3DObject*, C3DObjectTag* pTag) {
+    // Only what was set up: between runs these values are the locks of the
+    // level's own connections, which taking a part from a bar keeps.
+    if (pNode) {
+        ForEachTag(pNode, [](C3DObject*, C3DObjectTag* pTag) {
             if (IsConnectionKind(pTag)) pTag->fValue = 0.0f;
         });
     }

@@ -23,17 +23,18 @@ public:
     explicit CElementSetup(CTIMLevel& level) : m_level(level) {}
 
     // Sets up every child element of the node; then every Wheel, Power and
-    // Rope tag under the placed elements gets the value 0.
+    // Rope tag under the node gets the value 0.
     void SetupElements(M3DOMNode* pNode);
     // Sets up one element.
     void SetupElement(M3DOMNode* pElement);
+    // Every Wheel, Power and Rope tag under the node gets the value 0.
+    void ClearConnectionValues(M3DOMNode* pNode);
     // Prepares a run and has the game build the physics (ISimulationHost).
     void PrepareSimulation();
     // Adds the affector to the Heat-tag emitter of every placed candle.
     void AddFlameAffectors(CAffectorCollide* pAffector);
 
 private:
-    void ClearConnectionValues();
 
     CTIMLevel& m_level;
 };

@@ -48,12 +48,13 @@ IFuseHost* CFuse::GetDefaultHost() { return s_pDefaultHost; }
 
 // --- The cord -----------------------------------------------------------------------------
 
-void CFuse::BuildCurveFromChildren()
+void CFuse::BuildCurveFromChildren(const CVector3* pLooseEnd)
 {
     m_spline.Clear();
     if (!m_pElement) return;
     const CVector3 vZero;
     for (M3DOMNode* pChild : *m_pElement) m_spline.AddPoint(pChild->m_vPos, vZero, vZero);
+    if (pLooseEnd) m_spline.AddPoint(*pLooseEnd, vZero, vZero);
     for (int i = 1; i + 1 < m_spline.GetCount(); ++i) {
         const CVector3 vTangent =
             (m_spline.GetPoint(i + 1).vPosition - m_spline.GetPoint(i - 1).vPosition) * kTangentScale;

@@ -58,8 +58,10 @@ public:
     static constexpr int kMaxIntervals = 20;
     // Arc length between two samples of the cord.
     static constexpr float kSampleStep = 0.05f;
-    // Tangents of inner points: the neighbours' difference times this.
-    static constexpr float kTangentScale = 0.5f;
+    // Tangents of inner points: the neighbours' difference times this. The
+    // game lays every cord each frame by the same rule, so that a burning
+    // cord keeps the shape it was built with.
+    static constexpr float kTangentScale = 0.3f;
     // Samples one call gives at most: a cord of the board is a few hundred
     // samples long; a damaged record may lay one across any distance.
     static constexpr int kMaxSamples = 20000;
@@ -97,9 +99,10 @@ public:
 
     // --- The cord ----------------------------------------------------------------
     // The cord through the element's children: one point at the position of
-    // each child with zero tangents, then every inner point i gets the in and
-    // out tangent (point i+1 - point i-1) x 0.5.
-    void BuildCurveFromChildren();
+    // each child with zero tangents (and, when given, one more at the end:
+    // the pointer while the cord is laid), then every inner point i gets the
+    // in and out tangent (point i+1 - point i-1) x kTangentScale.
+    void BuildCurveFromChildren(const CVector3* pLooseEnd = nullptr);
     // The points of the cord every fStep of its arc length from 0, the end
     // not included, at most kMaxSamples (an empty cord gives nothing, a cord
     // of zero or no finite length its first point). A step that is not

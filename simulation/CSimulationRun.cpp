@@ -97,10 +97,17 @@ void CSimulationRun::SyncFlames()
             DropEffects(pElement);
             continue;
         }
-        C3DObjectTag* pHeat = pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0);
-        M3DOMNode* pOwner = CElementContext::TagNode(pHeat);
-        if (pOwner) context.SetSlotEmitting(pHeat, static_cast<int>(pOwner->m_fValF));
+        SyncFlame(pElement);
     }
+}
+
+void CSimulationRun::SyncFlame(M3DOMNode* pElement)
+{
+    if (!pElement || !CElementRules::IsFlame(pElement)) return;
+    CElementContext context(m_level);
+    C3DObjectTag* pHeat = pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    M3DOMNode* pOwner = CElementContext::TagNode(pHeat);
+    if (pOwner) context.SetSlotEmitting(pHeat, static_cast<int>(pOwner->m_fValF));
 }
 
 void CSimulationRun::DropEffects(M3DOMNode* pElement)

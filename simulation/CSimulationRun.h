@@ -28,6 +28,8 @@ public:
     // Flame elements burn by their state; every other placed element loses
     // its particle effects.
     void SyncFlames();
+    // One flame element's Heat-tag emitter emits by its state.
+    void SyncFlame(M3DOMNode* pElement);
     // Every placed element that is not UNLOCKED becomes FIXED with the value 1
     // on its linked connection tags; the player's own connections get 0 on
     // both tags.

@@ -622,14 +622,27 @@ void CTIMLevel::LinkTargets()
 
 void CTIMLevel::MakeFuses()
 {
-    for (M3DOMNode* pElement : *m_pElements) {
-        if (std::strcmp(pElement->GetName(), kFuseName) != 0) continue;
-        m_helpers.Delete(pElement->GetBehaviour());
-        auto pFuse =
-            std::make_unique<CFuse>(this, Scene()->GetParticles(), pElement, m_pHost->GetFuseShader());
-        pFuse->BuildCurveFromChildren();
-        pElement->SetBehaviour(m_helpers.Adopt(std::move(pFuse), pElement));
-    }
+    for (M3DOMNode* pElement : *m_pElements) MakeFuse(pElement);
+}
+
+CFuse* CTIMLevel::MakeFuse(M3DOMNode* pElement)
+{
+    if (!pElement || std::strcmp(pElement->GetName(), kFuseName) != 0 || !Scene()) return nullptr;
+    m_helpers.Delete(pElement->GetBehaviour());
+    auto pFuse = std::make_unique<CFuse>(this, Scene()->GetParticles(), pElement, m_pHost->GetFuseShader());
+    pFuse->BuildCurveFromChildren();
+    CFuse* pMade = m_helpers.Adopt(std::move(pFuse), pElement);
+    pElement->SetBehaviour(pMade);
+    return pMade;
+}
+
+CFuse* CTIMLevel::CurrentCord(M3DOMNode* pElement)
+{
+    CFuse* pCord = GetFuse(pElement);
+    if (!pCord) return nullptr;
+    if (Scene()) Scene()->Refresh(pElement);
+    pCord->BuildCurveFromChildren();
+    return pCord;
 }
 
 void CTIMLevel::TakeRecordValues(const SRecord& record)
@@ -1128,8 +1141,9 @@ int CTIMLevel::SelectFusesInRect(const CVector3& vCornerA, const CVector3& vCorn
     std::vector<CVector3> aSamples;
     for (auto it = aElements.rbegin(); it != aElements.rend(); ++it) {
         M3DOMNode* pElement = *it;
-        CFuse* pFuse = GetFuse(pElement);
-        if (!pFuse || pElement->m_nFixed || std::strcmp(pElement->GetName(), kFuseName) != 0) continue;
+        if (pElement->m_nFixed || std::strcmp(pElement->GetName(), kFuseName) != 0) continue;
+        CFuse* pFuse = CurrentCord(pElement);
+        if (!pFuse) continue;
         pFuse->Sample(CFuse::kSampleStep, &aSamples);
         for (const CVector3& v : aSamples) {
             if (v.x > fMinX && v.x < fMaxX && v.y > fMinY && v.y < fMaxY) {
@@ -1161,8 +1175,9 @@ M3DOMNode* CTIMLevel::FindFuseAt(M3DOMNode* pNode, const CVector3& vPoint)
 {
     if (!pNode) return nullptr;
     for (M3DOMNode* pElement : *pNode) {
-        CFuse* pCord = GetFuse(pElement);
-        if (pCord && !pElement->m_nFixed && pCord->IsNear(vPoint, CFuse::kPickDistance)) return pElement;
+        if (pElement->m_nFixed) continue;
+        CFuse* pCord = CurrentCord(pElement);
+        if (pCord && pCord->IsNear(vPoint, CFuse::kPickDistance)) return pElement;
     }
     return nullptr;
 }
@@ -1182,7 +1197,7 @@ int CTIMLevel::FusesInLevelArea(M3DOMNode* pNode)
 
 int CTIMLevel::GetFuseBounds(M3DOMNode* pFuse, CVector3* pMin, CVector3* pMax)
 {
-    CFuse* pCord = GetFuse(pFuse);
+    CFuse* pCord = CurrentCord(pFuse);
     if (!pCord) return 0;
     pCord->GetBounds(pMin, pMax);
     return 1;
@@ -1257,6 +1272,14 @@ void CTIMLevel::SetupElements(M3DOMNode* pNode)
     if (pNode) CElementSetup(*this).SetupElements(pNode);
 }
 
+void CTIMLevel::SetupElement(M3DOMNode* pElement)
+{
+    if (!pElement) return;
+    CElementSetup setup(*this);
+    setup.SetupElement(pElement);
+    setup.ClearConnectionValues(pElement);
+}
+
 void CTIMLevel::PrepareSimulation() { CElementSetup(*this).PrepareSimulation(); }
 
 void CTIMLevel::AddFlameAffectors(CAffectorCollide* pAffector) { CElementSetup(*this).AddFlameAffectors(pAffector); }
@@ -1292,6 +1315,8 @@ void CTIMLevel::SyncElements() { m_pElementPhysics->SyncElements(); }
 int CTIMLevel::ToggleSimulation() { return CSimulationRun(*this).Toggle(); }
 
 void CTIMLevel::SyncFlames() { CSimulationRun(*this).SyncFlames(); }
+
+void CTIMLevel::SyncFlame(M3DOMNode* pElement) { CSimulationRun(*this).SyncFlame(pElement); }
 
 void CTIMLevel::LockElements() { CSimulationRun(*this).LockElements(); }
 

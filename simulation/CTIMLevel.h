@@ -260,8 +260,12 @@ public:
     // --- Element set-up (CElementSetup) ---------------------------------------------------
     // Sets up every child element of a node (placed elements or bar): the
     // per-kind helper objects, then every wheel, power and rope tag under the
-    // placed elements gets value 0.
+    // node gets value 0 (a restore thus starts every placed one at 0).
     void SetupElements(M3DOMNode* pNode);
+    // Sets up one element, as SetupElements does its children: the
+    // connection values of the other elements (between runs the locks of the
+    // level's own connections) stay.
+    void SetupElement(M3DOMNode* pElement);
     // Counts the goals, prepares the placed elements for a run and has the
     // game build the physics (ISimulationHost::BuildPhysics).
     void PrepareSimulation();
@@ -293,6 +297,8 @@ public:
     // player.
     int ToggleSimulation();
     void SyncFlames();
+    // The same for one element (a candle or burner switched by hand).
+    void SyncFlame(M3DOMNode* pElement);
     void LockElements();
     void HideGoalZones();
     void HideStartMarkers();
@@ -395,6 +401,11 @@ public:
     CElementHelpers& GetHelpers() { return m_helpers; }
     // The fuse object of a fuse element, or null.
     CFuse* GetFuse(const M3DOMNode* pElement) const;
+    // A new fuse object for a fuse element (its old one goes), its cord laid
+    // through the element's points; null for any other element. A fuse laid
+    // in the editor gets its own at its first point, so that its cord is
+    // drawn while it is laid.
+    CFuse* MakeFuse(M3DOMNode* pElement);
 
     // --- Goals (CLevelGoals) -----------------------------------------------------------
     // The goal logic behind CountGoals, OnGoalReached and CheckZoneGoals.
@@ -474,6 +485,10 @@ private:
     int CountLinkedTags() const;
     void LinkTargets();
     void MakeFuses();
+    // The fuse object of a fuse element with its cord laid through the
+    // element's points where they are now (the element may have been moved
+    // since the cord was last laid), or null.
+    CFuse* CurrentCord(M3DOMNode* pElement);
     void TakeRecordValues(const SRecord& record);
 
     // Saving.

@@ -1116,3 +1116,157 @@ TEST_F(GamePlay, ADamagedExperimentIsToldAndLeftAsItWas)
     ExpectCleanEnd(game);
     EXPECT_EQ(before, testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml")));
 }
+
+// The fuse experiment (the 36th of the game lab), chosen in the start-level
+// dialog and solved by mouse: the coil from the parts bar, four clicks lay
+// the cord from the candle to the bomb (a screenshot shows it while it is
+// laid, drawn on to the pointer), the right button ends it, S runs the
+// experiment: the candle lights the cord, the bomb blows the crate into the
+// zone and the level-done dialog opens.
+TEST_F(GamePlay, LaysTheFuseOfTheFuseExperimentByMouse)
+{
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
+    // A player who has come that far: the first 35 experiments passed (the
+    // start-level list offers the experiments in blocks of 25 beyond the
+    // last one passed).
+    {
+        CWorldContent content;
+        content.SetDirectory((m_dir.Path() / "data" / "labs").string().append("/").c_str());
+        content.SetExtension(".cml");
+        uint8_t aHeader[CWorldContent::kHeaderSize] = {};
+        ASSERT_GT(content.Read("morv", aHeader, CWorldContent::kHeaderSize, kScriptKey), 0);
+        ASSERT_GE(content.GetChunkCount(), 36);
+        for (int i = 0; i < 35; ++i) content.GetChunk(i)->SetPassed(1);
+        ASSERT_GT(content.Write("morv", aHeader, CWorldContent::kHeaderSize, kScriptKey), 0);
+    }
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+
+    // The list shows 16 rows of the 45 experiments; scrolled to its end the 36th is row 6.
+    Click(kStartLevelNote);
+    playtest::Sleep(1.0);
+    const SScreenPoint scrollDown = {232 + 300 + 80, 94 + 462 + 13};
+    MoveTo(scrollDown);
+    for (int i = 0; i < 32; ++i) {
+        Xdotool("mousedown 1");
+        playtest::Sleep(0.15);
+        Xdotool("mouseup 1");
+        playtest::Sleep(0.15);
+    }
+    Click(StartLevelRow(36 - 1 - (45 - 16)));
+    client.Screenshot().WritePng(ShotPath("fuse_choose.png"));
+    Click(kStartLevelGo);
+    ASSERT_TRUE(WaitForCount("Game: experiment 36 ", 1, kChangeSeconds)) << Log();
+    playtest::Sleep(2.0);
+    Click(kCloseDescription);
+    playtest::Sleep(1.0);
+    const playtest::SPicture board = client.Screenshot();
+
+    // The coil from the parts bar; the cord from the candle's flame to the bomb.
+    Click(PartsBarEntry(0));
+    const SScreenPoint aPoints[] = {ProjectBoardPoint(-2.95f, -1.75f), ProjectBoardPoint(-2.2f, -1.6f),
+                                    ProjectBoardPoint(-1.5f, -1.8f), ProjectBoardPoint(-0.97f, -1.87f)};
+    for (const SScreenPoint& at : aPoints) Click(at);
+    MoveTo(ProjectBoardPoint(-0.5f, -1.2f));
+    playtest::Sleep(0.5);
+    const SScreenPoint middle = ProjectBoardPoint(-2.0f, -1.65f);
+    ShotOfChange(client, board, middle, 30, 0.02, "fuse_laying.png");
+    Click(ProjectBoardPoint(0.5f, 1.0f), 3);
+    MoveTo({300, 300});
+    playtest::Sleep(0.5);
+    client.Screenshot().WritePng(ShotPath("fuse_laid.png"));
+
+    PressKey("s");
+    ASSERT_TRUE(WaitForCount(kLevelDoneLine, 1, kSolveSeconds)) << Log();
+    playtest::Sleep(0.5);
+    client.Screenshot().WritePng(ShotPath("fuse_done.png"));
+    EXPECT_FALSE(game.HasExited());
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+// A small contraption built in the lab editor by mouse: a billiard ball and
+// a board from the element bar, a bomb, and a fuse of three points laid to
+// the bomb (a screenshot shows the cord while it is laid); S runs it and
+// stops it, and the board's save button stores the experiment under a name
+// typed into the input box.
+TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    Click(kNewExperimentButton);
+    MoveTo({300, 400});
+    playtest::Sleep(1.0);
+    const std::string labFile = m_dir.File("data/labs/Mein Labor.cml");
+    const std::string savedBefore = testsupport::ReadFileBytes(labFile);
+
+    // Element-bar entries: the bar at x 3.86 shown 0.4 low; keys 1, 3 and 9
+    // open the tabs of the board, the balls and the fire parts.
+    struct SPart {
+        const char* pszTabKey;
+        float fEntryY;   // the entry's height in its tab
+        float fX, fY;    // where it is put down
+    };
+    const SPart aParts[] = {{"3", -0.15f, -2.6f, 1.4f}, {"1", 1.98f, -2.2f, 0.6f}, {"9", 0.52f, 1.0f, -2.05f}};
+    for (const SPart& part : aParts) {
+        SCOPED_TRACE(part.pszTabKey);
+        PressKey(part.pszTabKey);
+        playtest::Sleep(1.0);
+        Click(ProjectBoardPoint(3.86f, part.fEntryY - 0.4f));
+        Click(ProjectBoardPoint(part.fX, part.fY));
+        Click(ProjectBoardPoint(part.fX, part.fY), 3);
+        MoveTo({300, 300});
+    }
+    const playtest::SPicture built = client.Screenshot();
+    built.WritePng(ShotPath("lab_contraption_parts.png"));
+
+    // The fuse coil (the fire tab's first entry) and three points to the bomb.
+    Click(ProjectBoardPoint(3.86f, 2.55f - 0.4f));
+    Click(ProjectBoardPoint(-1.2f, -1.2f));
+    Click(ProjectBoardPoint(0.0f, -0.8f));
+    MoveTo(ProjectBoardPoint(0.95f, -1.9f));
+    playtest::Sleep(0.5);
+    ShotOfChange(client, built, ProjectBoardPoint(-0.6f, -1.0f), 30, 0.02, "lab_fuse_laying.png");
+    Click(ProjectBoardPoint(0.95f, -1.9f));
+    Click(ProjectBoardPoint(-3.0f, 2.5f), 3);
+    MoveTo({300, 300});
+    playtest::Sleep(0.5);
+    const playtest::SPicture laid = client.Screenshot();
+    laid.WritePng(ShotPath("lab_contraption.png"));
+
+    // S runs it (the ball falls from where it was put), S stops it.
+    const SScreenPoint ball = ProjectBoardPoint(-2.6f, 1.4f);
+    PressKey("s");
+    ShotOfChange(client, laid, ball, 20, 0.1, "lab_contraption_running.png");
+    PressKey("s");
+    playtest::Sleep(1.0);
+
+    // The board's save button (the editor side of the button board) asks for a name.
+    Click(ProjectPoint(kBoardEyeZ, 1.85f - 0.63f, -2.8f + 0.24f, -0.17f));
+    playtest::Sleep(1.0);
+    client.Screenshot().WritePng(ShotPath("lab_contraption_save.png"));
+    Xdotool("type Zuendschnur");
+    playtest::Sleep(0.3);
+    PressKey("Return");
+    playtest::Sleep(1.0);
+    EXPECT_NE(savedBefore, testsupport::ReadFileBytes(labFile)) << Log();
+    EXPECT_FALSE(game.HasExited());
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+    // The lab holds the experiment under the typed name.
+    CWorldContent content;
+    content.SetDirectory((m_dir.Path() / "data" / "labs").string().append("/").c_str());
+    content.SetExtension(".cml");
+    uint8_t aHeader[CWorldContent::kHeaderSize] = {};
+    ASSERT_GT(content.Read("Mein Labor", aHeader, CWorldContent::kHeaderSize, kScriptKey), 0);
+    int bFound = 0;
+    for (int i = 0; i < content.GetChunkCount(); ++i)
+        bFound = bFound || std::string(content.GetChunk(i)->GetName()).find("Zuendschnur") != std::string::npos;
+    EXPECT_TRUE(bFound);
+}

@@ -291,12 +291,18 @@ TEST_F(ElementPhysicsTest, CuttingAlongASegmentGapsAFuseOnceAndCutsCablesAndRope
 
     EXPECT_EQ(1, Level()->CutFusesAlong(CVector3(0.0f, 1.0f, 0.0f), CVector3(0.0f, -1.0f, 0.0f)));
     ASSERT_EQ(1, pCord->GetUsedIntervalCount());
-    EXPECT_NEAR(0.5f, (pCord->GetInterval(0)->fFrom + pCord->GetInterval(0)->fTo) * 0.5f, 0.02f);
+    // The gap lies at the first cord sample within reach of the line: within
+    // a sample step (0.05 of the cord's 2) of the crossing in the middle.
+    EXPECT_NEAR(0.5f, (pCord->GetInterval(0)->fFrom + pCord->GetInterval(0)->fTo) * 0.5f, 0.03f);
     EXPECT_EQ(nullptr, pCord->GetInterval(0)->pFront);
     EXPECT_EQ(1, pFuse->m_bGoalReached);
-    // The same cut again finds only burnt cord there.
-    EXPECT_EQ(0, Level()->CutFusesAlong(CVector3(0.0f, 1.0f, 0.0f), CVector3(0.0f, -1.0f, 0.0f)));
-    EXPECT_EQ(1, pCord->GetUsedIntervalCount());
+    // The same cut again never burns into a gap already cut: it finds only
+    // unburnt cord beside the gaps, until none is left within its reach.
+    int nCuts = 1;
+    while (nCuts < 10 && Level()->CutFusesAlong(CVector3(0.0f, 1.0f, 0.0f), CVector3(0.0f, -1.0f, 0.0f))) ++nCuts;
+    EXPECT_LT(nCuts, 4);
+    EXPECT_EQ(nCuts, pCord->GetUsedIntervalCount());
+    for (int i = 0; i < nCuts; ++i) EXPECT_EQ(nullptr, pCord->FindOverlap(pCord->GetInterval(i))) << i;
 
     // Connections across the same line: a rope, a cable, a belt.
     M3DOMNode* pLeft = m_world.Place("tmo_hook", -1.0f, 2.0f);

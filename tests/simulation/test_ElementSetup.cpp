@@ -217,19 +217,33 @@ TEST_F(ElementSetupTest, SwitchableElementsShowTheirState)
     EXPECT_FLOAT_EQ(-0.6f, pLamp->GetObjectAt(1)->m_fBillboardWidth);
 }
 
-TEST_F(ElementSetupTest, ConnectionTagsOfThePlacedElementsAreCleared)
+TEST_F(ElementSetupTest, ConnectionTagsOfWhatIsSetUpAreClearedAndNoOthers)
 {
+    // Between runs a connection value of 1 is a lock of the level's own
+    // connection: setting up the bar or one new part keeps the others'.
     M3DOMNode* pPart = m_world.Place("tmo_hook", 0.0f, 0.0f);
+    M3DOMNode* pOther = m_world.Place("tmo_hook", 1.0f, 0.0f);
     M3DOMNode* pEntry = m_world.Place("tmo_hook", 0.0f, 0.0f, m_world.Bar());
-    Tag(pPart, "Rope01")->fValue = 1.0f;
-    Tag(pPart, "Power01")->fValue = 7.0f;
-    Tag(pPart, "Pipe01")->fValue = 2.0f; // steam pressure is no connection's
-    Tag(pEntry, "Rope01")->fValue = 1.0f;
+    for (M3DOMNode* pHook : {pPart, pOther, pEntry}) {
+        Tag(pHook, "Rope01")->fValue = 1.0f;
+        Tag(pHook, "Power01")->fValue = 7.0f;
+        Tag(pHook, "Pipe01")->fValue = 2.0f; // steam pressure is no connection's
+    }
     Level()->SetupElements(m_world.Bar());
+    EXPECT_EQ(0.0f, Tag(pEntry, "Rope01")->fValue);
+    EXPECT_EQ(0.0f, Tag(pEntry, "Power01")->fValue);
+    EXPECT_EQ(2.0f, Tag(pEntry, "Pipe01")->fValue);
+    EXPECT_EQ(1.0f, Tag(pPart, "Rope01")->fValue);
+    Level()->SetupElement(pPart);
     EXPECT_EQ(0.0f, Tag(pPart, "Rope01")->fValue);
     EXPECT_EQ(0.0f, Tag(pPart, "Power01")->fValue);
     EXPECT_EQ(2.0f, Tag(pPart, "Pipe01")->fValue);
-    EXPECT_EQ(1.0f, Tag(pEntry, "Rope01")->fValue); // only under the placed elements
+    EXPECT_EQ(1.0f, Tag(pOther, "Rope01")->fValue);
+    EXPECT_EQ(7.0f, Tag(pOther, "Power01")->fValue);
+    // A restore sets up all placed elements: every value starts at 0.
+    Level()->SetupElements(m_world.Elements());
+    EXPECT_EQ(0.0f, Tag(pOther, "Rope01")->fValue);
+    EXPECT_EQ(0.0f, Tag(pOther, "Power01")->fValue);
 }
 
 TEST_F(ElementSetupTest, MissingPartsAreLoggedOncePerKind)

@@ -248,10 +248,12 @@ TEST_F(LevelRecordTest, RestoreBuildsFusesAndResetsDirectionDrives)
     CSpline& spline = pCord->GetSpline();
     ASSERT_EQ(3, spline.GetCount());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(aPoints[i], spline.GetPoint(i).vPosition);
-    // Only the inner point gets tangents: half the difference of its neighbours.
+    // Only the inner point gets tangents: the difference of its neighbours
+    // times the one tangent scale the game also draws the cord with.
+    const CVector3 vTangent = (aPoints[2] - aPoints[0]) * CFuse::kTangentScale;
     EXPECT_EQ(CVector3(), spline.GetPoint(0).vTangentOut);
-    EXPECT_EQ(CVector3(0.5f, 1.0f, 0.0f), spline.GetPoint(1).vTangentIn);
-    EXPECT_EQ(CVector3(0.5f, 1.0f, 0.0f), spline.GetPoint(1).vTangentOut);
+    EXPECT_EQ(vTangent, spline.GetPoint(1).vTangentIn);
+    EXPECT_EQ(vTangent, spline.GetPoint(1).vTangentOut);
     EXPECT_EQ(CVector3(), spline.GetPoint(2).vTangentIn);
 
     EXPECT_FLOAT_EQ(0.0f, Elements()->GetChild(1)->GetChild(0)->m_vRot.x);
