@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/TestPaths.h"
 #include "HeadlessGameFixture.h"
 #include "game/CMouseButtons.h"
 #include "scene/M3DOM.h"
@@ -50,7 +51,7 @@ protected:
     // Starts the experiment (its index in the lab's list, from 0).
     void StartExperiment(int nIndex)
     {
-        const std::filesystem::path lab = std::filesystem::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
+        const std::filesystem::path lab = std::filesystem::path(testsupport::RunDir()) / "data" / "labs" / "morv.cml";
         if (!std::filesystem::exists(lab)) GTEST_SKIP() << "the game lab is not built (build/run/data/labs/morv.cml)";
         std::filesystem::copy_file(lab, m_run.File("data/labs/morv.cml"));
         ASSERT_EQ(1, m_run.Start()) << m_run.Log();
@@ -67,7 +68,7 @@ protected:
     // Starts the lab editor on a new experiment.
     void StartLab()
     {
-        if (!std::filesystem::exists(std::filesystem::path(GAME_RUN_DIR) / "data" / "models"))
+        if (!std::filesystem::exists(std::filesystem::path(testsupport::RunDir()) / "data" / "models"))
             GTEST_SKIP() << "the run folder is not built (build/run/data/models)";
         ASSERT_EQ(1, m_run.Start()) << m_run.Log();
         ASSERT_EQ(1, Logic().EnterLabMode());

@@ -414,7 +414,7 @@ public:
     explicit CPlayer(const char* pszName) : m_run(pszName)
     {
         namespace fs = std::filesystem;
-        const fs::path lab = fs::path(GAME_RUN_DIR) / "data/labs/morv.cml";
+        const fs::path lab = fs::path(testsupport::RunDir()) / "data/labs/morv.cml";
         m_bHasLab = fs::exists(lab);
         if (m_bHasLab) fs::copy_file(lab, m_run.File("data/labs/morv.cml"));
     }
@@ -643,7 +643,7 @@ TEST(GameFlowPlay, TheScoreOfThreeExperimentsSurvivesLeavingAndBecomesTheHighSco
     // Another game lab chosen on the start menu keeps its own score.
     player.CloseTaskText();
     ASSERT_NO_FATAL_FAILURE(player.LeaveByExitButton());
-    std::filesystem::copy_file(std::filesystem::path(GAME_RUN_DIR) / "data/labs/morv.cml",
+    std::filesystem::copy_file(std::filesystem::path(testsupport::RunDir()) / "data/labs/morv.cml",
                                player.Run().File("data/labs/zweites.cml"));
     player.Click(kChooseLabNote);
     CListBox* pLabs = dynamic_cast<CListBox*>(player.Control(CGame::kDialogLabChoose, CDlgLabChoose::kIdList));

@@ -1075,7 +1075,7 @@ SScreenPoint ExperimentRow(int nRow) { return {182 + 48 + 120, 94 + 80 + 11 + 22
 // replaced, and the lab on disk is left as it was.
 TEST_F(GamePlay, ADamagedExperimentIsToldAndLeftAsItWas)
 {
-    const fs::path gameLab = fs::path(GAME_RUN_DIR) / "data" / "labs" / "morv.cml";
+    const fs::path gameLab = fs::path(testsupport::RunDir()) / "data" / "labs" / "morv.cml";
     if (!fs::exists(gameLab)) GTEST_SKIP() << "the game lab is not built";
     const std::string labs = m_dir.File("data/labs/");
     {
