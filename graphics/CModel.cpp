@@ -17,6 +17,9 @@ IMPLEMENT_CLASS(CModel, CObject)
 
 namespace {
 
+// Below half way from the first frame to the second, the first is nearer.
+constexpr float kHalfBlend = 0.5f;
+
 struct CFileCloser {
     void operator()(FILE* pFile) const { std::fclose(pFile); }
 };
@@ -314,7 +317,9 @@ int CModel::DrawBlended(CRenderDevice* pDevice, int nFrameA, int nFrameB, float 
     if (!pDevice || !IsValid()) return 0;
     const int nVertices = GetVerticesPerFrame();
     CVertexBuffer* pShared = pDevice->GetPNT1Buffer();
-    if (!pShared || pDevice->GetPNT1Count() < nVertices) return 0;
+    // A model larger than the device's shared buffer cannot be blended in it;
+    // it is shown in its nearer frame rather than not at all.
+    if (!pShared || pDevice->GetPNT1Count() < nVertices) return DrawFrame(pDevice, fWeight < kHalfBlend ? nFrameA : nFrameB);
     void* pTarget = nullptr;
     if (!pShared->Lock(0, nVertices * static_cast<int>(sizeof(SVertexPNT1)), &pTarget, LOCK_DISCARD) ||
         !pTarget)

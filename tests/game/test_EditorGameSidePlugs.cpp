@@ -99,8 +99,11 @@ TEST_F(EditorGameSidePlugs, TheLevelsBeltStaysAndThePlayersOwnComesOffAndGoesBac
     Click(CVector3(vFirstGear.x - kGearRim, vFirstGear.y, 0.0f));
     ASSERT_TRUE(Logic().IsCarryingCableEnd());
     EXPECT_EQ(nullptr, BeltTag(pFirstGear)->pLinked);
-    // Dropped on the empty board it is gone from the board and back in the bar.
+    // A click on the empty board keeps it in hand; put down (Escape) it is
+    // gone from the board and back in the bar.
     Click(CVector3(1.5f, 2.0f, 0.0f));
+    EXPECT_TRUE(Logic().IsCarryingCableEnd());
+    Key(gametest::kScanEscape);
     EXPECT_FALSE(Logic().IsCarryingCableEnd());
     EXPECT_EQ(nullptr, BeltTag(pWheel)->pLinked);
     EXPECT_EQ(nullptr, BeltTag(pWheel)->pConnection);
