@@ -620,6 +620,14 @@ private:
         float fZeppelinAmplitude = 0.0f;
         float afNoteAmplitude[kMaxSwingingNotes] = {};
         int nZeppelinState = 0;
+        // The professor speaking: the mouth's blend toward its next shape,
+        // the frame after the speech ended, the body's and the head's sway
+        // targets (x and y turns) and when the head last chose new ones.
+        float fMouthPhase = 0.0f;
+        int nProfessorFinishing = 0;
+        float afBodySway[2] = {};
+        float afHeadSway[2] = {};
+        double dLastHeadSway = 0.0;
         SDrawCounts counts;
     };
 
@@ -767,6 +775,16 @@ private:
     int IsKeyDown(int nScanCode) const;
     int IsEditView() const { return m_bLabMode && !m_bGameSide; }
     double TickLength() const;
+
+    // What the player sees move (CTIMGameLooks.cpp): the start menu's steam
+    // and flame, the professor speaking.
+    void MakeStartMenuEffects();
+    void RemoveStartMenuEffects();
+    void SwitchStartMenuEffects();
+    void AnimateProfessor(double fDt);
+    int MoveMouth(double fDt);
+    C3DObject* FindProfessorFace() const;
+    void ResetProfessorPose();
 
     // Element interaction (CTIMGameEditing.cpp).
     void PressStartMenuMachine(M3DOMNode* pNode);

@@ -59,7 +59,7 @@ constexpr const char* kShaderStretch2 = "symbol_stretch_2";
 constexpr float kEntryLowest = -2.5f;
 constexpr float kEntryHighest = 3.0f;
 constexpr float kDigitBelow = 0.28f;
-constexpr float kDigitSpacing = 0.11f;
+constexpr float kDigitSpacing = 0.16f;
 constexpr float kDigitFront = 0.3f;
 
 // Messages in screen units from the top left.

@@ -190,23 +190,21 @@ int CTIMGame::TogglePauseByKey()
 
 void CTIMGame::MoveProfessor(double fDt)
 {
-    (void)fDt;
     M3DOMNode* pProf = m_pProfessor;
     if (IsNear(pProf->m_vTargetPosRel.x, kProfessorTalkX) && !pProf->m_bVisible) {
         pProf->SetVisible(1);
         pProf->m_vRot = CVector3();
         pProf->m_vAngularVelocity = CVector3();
+        ResetProfessorPose();
     }
     const int bAtRest = IsNear(pProf->m_vTargetPosRel.x, m_frame.fProfessorRestX);
     if (pProf->m_bAtTarget && bAtRest && pProf->m_bVisible) pProf->SetVisible(0);
-    if (m_bStartMenu || !pProf->m_bVisible || !pProf->m_bAtTarget || bAtRest) return;
-    // Once he stands in, he goes back when his speech has ended or speech is off.
-    CSoundDevice* pDevice = m_pApp->GetSoundDevice();
-    const int bSpeaking = pDevice && m_nSpeechChannel >= 0 && pDevice->IsPlaying(m_nSpeechChannel);
-    if (!m_pApp->GetSetting(CGameSettings::kSpeech) || !bSpeaking) {
+    if (!m_bStartMenu && pProf->m_bVisible && pProf->m_bAtTarget && !bAtRest && !MoveMouth(fDt)) {
+        // Once he stands in, he goes back when his speech has ended or speech is off.
         pProf->m_vTargetPosRel.x = m_frame.fProfessorRestX;
         pProf->m_bAtTarget = 0;
     }
+    AnimateProfessor(fDt);
 }
 
 int CTIMGame::PlaySpeechFile(const char* pszFolder, int nNumber)
@@ -592,11 +590,12 @@ void CTIMGame::TickStartMenu(double fDt)
     M3DOMNode* pLever = m_pMenuLever;
     float& fAngle = pLever->m_vRot.z;
     const float fTurn = pLever->m_vAngularVelocity.z;
-    if (fTurn > 0.0f && fAngle >= kLeverDown && fAngle < kLeverUp - 0.5f) {
+    // Turning down the angle falls to the lower stop, turning up it rises to the upper one.
+    if (fTurn < 0.0f && fAngle <= kLeverDown) {
         fAngle = kLeverDown;
         pLever->m_vAngularVelocity.z = 0.0f;
         m_frame.bSteamOn = 1;
-    } else if (fTurn < 0.0f && fAngle <= kLeverUp && fAngle > kLeverDown + 0.5f) {
+    } else if (fTurn > 0.0f && fAngle >= kLeverUp) {
         fAngle = kLeverUp;
         pLever->m_vAngularVelocity.z = 0.0f;
         m_frame.bSteamOn = 0;
@@ -609,6 +608,7 @@ void CTIMGame::TickStartMenu(double fDt)
         pFirst->m_vAngularVelocity.z += fChange;
         if (pSecond) pSecond->m_vAngularVelocity.z += kSecondGearRatio * fChange;
     }
+    SwitchStartMenuEffects();
     SwingNotes(fDt);
     FlyZeppelin(fDt);
 }

@@ -1,0 +1,195 @@
+// What moves on the screen without the player's doing: the start menu's
+// steam jet and burner flame, and the professor while he speaks (his mouth,
+// his bobbing body, the sway of body and head).
+#include "game/CTIMGame.h"
+
+#include "core/CRandom.h"
+#include "core/MathUtil.h"
+#include "game/ITIMApplication.h"
+#include "graphics/CParticleEmitter.h"
+#include "graphics/CParticleSystem.h"
+#include "platform/CSoundDevice.h"
+#include "scene/C3DObject.h"
+#include "scene/CParticleSystemEntry.h"
+#include "scene/M3DOM.h"
+#include "scene/M3DOMNode.h"
+#include "scene/M3DOMScene.h"
+#include "simulation/CGameEffects.h"
+
+#include <cmath>
+
+namespace {
+
+// The menu's steam leaves the distributor's left pipe, blowing left; the
+// jet is the distributor's particle system under this key.
+constexpr int kMenuSteamKey = 2;
+constexpr const char* kMenuSteamPipe = "o_pipe_left";
+constexpr const char* kMenuSteamOutlet = "Pipe_left";
+constexpr const char* kHeatTag = "Heat";
+
+// The professor: the mouth changes shape 17.5 times a second among ten
+// shapes; body and head follow their sway targets on damped springs; the
+// head looks somewhere else every 0.75 s, nodding up to a quarter turn down
+// and turning up to an eighth aside.
+constexpr float kMouthRate = 17.5f;
+constexpr int kMouthShapes = 10;
+constexpr float kBodyStiffnessX = 5.0f;
+constexpr float kBodyStiffnessY = 3.0f;
+constexpr float kHeadStiffness = 10.0f;
+constexpr double kHeadSwayInterval = 0.75;
+constexpr float kHeadNod = kPi / 4.0f;
+constexpr float kHeadTurn = kPi / 8.0f;
+
+CParticleEmitter* EmitterOf(CParticleSystemEntry* pEntry)
+{
+    CParticleSystem* pSystem = pEntry ? pEntry->GetSystem() : nullptr;
+    return pSystem ? pSystem->GetEmitter() : nullptr;
+}
+
+CParticleEmitter* EmitterOf(M3DOMNode* pNode, int nKey)
+{
+    M3DOMParticleRef* pRef = pNode ? pNode->FindParticleSystem(nKey) : nullptr;
+    return pRef ? EmitterOf(pRef->pEntry) : nullptr;
+}
+
+// The first tag whose name holds the text, over the node's objects in order.
+C3DObjectTag* FirstTag(M3DOMNode* pNode, const char* pszText)
+{
+    for (C3DObject* pObject : pNode->GetObjects()) {
+        if (C3DObjectTag* pTag = pObject->FindTagContaining(pszText)) return pTag;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// --- Start menu ---------------------------------------------------------------------------------
+
+void CTIMGame::MakeStartMenuEffects()
+{
+    // Made anew each time the menu shows, so that a return never doubles them.
+    RemoveStartMenuEffects();
+    if (!m_pEffects) return;
+    GetModelManager()->GetScene()->Refresh(m_pMenu);
+    CVector3 vOutlet = m_pSteamDistributor->m_vPos;
+    C3DObject* pPipe = m_pSteamDistributor->FindObjectByName(kMenuSteamPipe);
+    if (C3DObjectTag* pTag = pPipe ? pPipe->FindTagContaining(kMenuSteamOutlet) : nullptr) vOutlet = pTag->vWorldPosition;
+    m_pEffects->CreateSteamJet(m_pSteamDistributor, vOutlet, CVector3(-1.0f, 0.0f, 0.0f), kMenuSteamKey);
+    m_pBurner->m_fValF = 1.0f;
+    if (C3DObjectTag* pHeat = FirstTag(m_pBurner, kHeatTag)) m_pEffects->CreateFlameEffect(pHeat);
+    SwitchStartMenuEffects();
+}
+
+void CTIMGame::RemoveStartMenuEffects()
+{
+    // The tag keeps no pointer to a flame that is gone.
+    if (C3DObjectTag* pHeat = FirstTag(m_pBurner, kHeatTag)) pHeat->pSlotA = nullptr;
+    m_pBurner->DeleteParticleSystems();
+    m_pSteamDistributor->DeleteParticleSystems();
+}
+
+void CTIMGame::SwitchStartMenuEffects()
+{
+    // The steam blows while the valve lever is down; the flame burns while
+    // the burner is on.
+    if (CParticleEmitter* pSteam = EmitterOf(m_pSteamDistributor, kMenuSteamKey)) pSteam->SetEmitting(m_frame.bSteamOn);
+    C3DObjectTag* pHeat = FirstTag(m_pBurner, kHeatTag);
+    M3DOMParticleRef* pRef = pHeat ? m_pBurner->FindParticleSystem(CGameEffects::kTagEffectKey + pHeat->nIndex) : nullptr;
+    if (CParticleEmitter* pFlame = pRef ? EmitterOf(pRef->pEntry) : nullptr) pFlame->SetEmitting(m_pBurner->m_fValF != 0.0f);
+}
+
+// --- The professor ---------------------------------------------------------------------------------
+
+namespace {
+
+// A damped spring toward a target turn, one frame of dt.
+void Spring(float fTarget, float fAngle, float* pfVelocity, float fStiffness, double fDt)
+{
+    *pfVelocity += (fTarget - fAngle - *pfVelocity) * fStiffness * static_cast<float>(fDt);
+}
+
+} // namespace
+
+void CTIMGame::AnimateProfessor(double fDt)
+{
+    M3DOMNode* pProf = m_pProfessor;
+    M3DOMNode* pBody = pProf->GetChild(0);
+    M3DOMNode* pHead = pBody ? pBody->GetChild(0) : nullptr;
+    if (!pBody || !pHead || !pProf->m_bVisible) return;
+    const float t = static_cast<float>(Now());
+    // Body: springs toward its targets and a slow bob and sway.
+    Spring(m_frame.afBodySway[0], pBody->m_vRot.x, &pBody->m_vAngularVelocity.x, kBodyStiffnessX, fDt);
+    Spring(m_frame.afBodySway[1], pBody->m_vRot.y, &pBody->m_vAngularVelocity.y, kBodyStiffnessY, fDt);
+    pBody->m_bRelativePosition = 1;
+    pBody->m_vPosRel = CVector3(std::sin(3.0f * t) * 0.01f, std::sin(4.0f * t) * 0.025f - 0.02f,
+                                std::sin(3.5f * t) * 0.01f);
+    pBody->m_vTargetPosRel = pBody->m_vPosRel;
+    // Head: it sits on the body's neck tags and looks about.
+    if (Now() - m_frame.dLastHeadSway >= kHeadSwayInterval) {
+        m_frame.dLastHeadSway = Now();
+        m_frame.afHeadSway[0] = static_cast<float>(CRandom::Next()) * kHeadNod / kRandMax - kHeadNod;
+        m_frame.afHeadSway[1] = static_cast<float>(CRandom::Next()) * kHeadTurn / kRandMax - kHeadTurn;
+    }
+    Spring(m_frame.afHeadSway[0], pHead->m_vRot.x, &pHead->m_vAngularVelocity.x, kHeadStiffness, fDt);
+    Spring(m_frame.afHeadSway[1], pHead->m_vRot.y, &pHead->m_vAngularVelocity.y, kHeadStiffness, fDt);
+    C3DObject* pBodyModel = pBody->GetObjectAt(0);
+    for (int i = 0; pBodyModel && i < 2 && i < pHead->GetObjectCount(); ++i) {
+        if (C3DObjectTag* pNeck = pBodyModel->GetTag(i))
+            pHead->GetObjectAt(i)->m_vPosRel = pNeck->vWorldPosition - pHead->m_vPos;
+    }
+}
+
+int CTIMGame::MoveMouth(double fDt)
+{
+    // Answers 1 while the professor still has something to say.
+    C3DObject* pFace = FindProfessorFace();
+    CSoundDevice* pDevice = m_pApp->GetSoundDevice();
+    const int bSpeaking = pDevice && m_nSpeechChannel >= 0 && pDevice->IsPlaying(m_nSpeechChannel);
+    if (!IsSpeechOn() || !m_bSpeechOpen) return 0;
+    if (bSpeaking) {
+        m_frame.nProfessorFinishing = 0;
+        m_frame.fMouthPhase += kMouthRate * static_cast<float>(fDt);
+        if (m_frame.fMouthPhase >= 1.0f && pFace) {
+            m_frame.fMouthPhase = 0.0f;
+            pFace->m_nFrameStart = pFace->m_nFrameEnd;
+            pFace->m_nFrameEnd = CRandom::Next() % kMouthShapes;
+        }
+        if (pFace) pFace->m_fFrameBlend = std::min(m_frame.fMouthPhase, 1.0f);
+        return 1;
+    }
+    // The speech has ended: one frame with the mouth shut, then he goes.
+    if (m_frame.nProfessorFinishing) return 0;
+    m_frame.nProfessorFinishing = 1;
+    m_frame.fMouthPhase = 0.0f;
+    if (pFace) {
+        pFace->m_nFrameStart = 0;
+        pFace->m_nFrameEnd = 1;
+        pFace->m_fFrameBlend = 0.0f;
+    }
+    return 1;
+}
+
+C3DObject* CTIMGame::FindProfessorFace() const
+{
+    M3DOMNode* pBody = m_pProfessor->GetChild(0);
+    M3DOMNode* pHead = pBody ? pBody->GetChild(0) : nullptr;
+    return pHead ? pHead->GetObjectAt(0) : nullptr;
+}
+
+void CTIMGame::ResetProfessorPose()
+{
+    // He comes in standing straight, looking ahead, his mouth shut.
+    m_frame.afBodySway[0] = m_frame.afBodySway[1] = 0.0f;
+    m_frame.afHeadSway[0] = m_frame.afHeadSway[1] = 0.0f;
+    m_frame.fMouthPhase = 0.0f;
+    m_frame.nProfessorFinishing = 0;
+    m_frame.dLastHeadSway = Now();
+    for (M3DOMNode* p = m_pProfessor->GetChild(0); p; p = p->GetChild(0)) {
+        p->m_vRot = CVector3();
+        p->m_vAngularVelocity = CVector3();
+    }
+    if (C3DObject* pFace = FindProfessorFace()) {
+        pFace->m_nFrameStart = pFace->m_nFrameEnd = 0;
+        pFace->m_fFrameBlend = 0.0f;
+    }
+}
