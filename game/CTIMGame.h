@@ -478,8 +478,10 @@ public:
         int nConnections = 0;
         int nParticleSystems = 0;
         int nStretchSymbols = 0;
+        int nLightnings = 0;
     };
     const SDrawCounts& GetDrawCounts() const { return m_frame.counts; }
+    int IsPhysicsDebugShown() const { return m_bPhysicsDebug; }
     // The rubber band's selection (the release handler's); answers the
     // elements and fuses taken into the selection.
     int SelectByRubberBand();
@@ -796,6 +798,8 @@ private:
     void DrawMessages();
     void DrawParticles();
     void DrawTargetLines();
+    // The bolts of the electric arcs that have power.
+    void DrawLightning();
     void DrawTitle();
     void DrawSelectionFrame();
     void DrawMarkers();
@@ -871,11 +875,14 @@ private:
         CShader* pInvalid = nullptr;
         CShader* pHover = nullptr;
         CShader* pTargetLine = nullptr;
+        CShader* pLightning = nullptr;
         CShader* pGoal = nullptr;
         CShader* pUnlock = nullptr;
         CShader* apStretch[2] = {nullptr, nullptr};
     };
     SDrawShaders m_shaders;
+    // The physics world's bodies drawn over the board (F12 in the lab).
+    int m_bPhysicsDebug = 0;
 
     SElementReferences m_refs;
 

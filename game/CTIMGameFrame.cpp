@@ -338,6 +338,7 @@ void CTIMGame::RunShortcut(int nAction, int nArgument)
     case CShortcutKeys::kToggleSwitch: DoSelectionAction(kActionSwitch, 0); break;
     case CShortcutKeys::kSelectTab: SelectElementBarTab(nArgument); break;
     case CShortcutKeys::kDeleteEntry: DeletePartsBarEntry(); break;
+    case CShortcutKeys::kPhysicsDebug: m_bPhysicsDebug = !m_bPhysicsDebug; break;
     default:
         // The next background waits for the level's backgrounds (B does nothing yet).
         break;
