@@ -51,6 +51,9 @@ class CMessageList;
 class CMessageListView;
 class CPhysWorld;
 class CShader;
+class CCloth;
+class CParticleSystemEntry;
+class CRenderDevice;
 class CSound;
 class CSoundOgg;
 class CToolTip;
@@ -787,6 +790,17 @@ private:
     int MoveMouth(double fDt);
     C3DObject* FindProfessorFace() const;
     void ResetProfessorPose();
+    // The looks of the elements under a node (its children), every frame.
+    void UpdateElementVisuals(M3DOMNode* pNode);
+    // ... for the selection, the parts bar, the element bars and the placed elements.
+    void UpdateAllElementVisuals();
+    CParticleSystemEntry* SlotEffect(const C3DObjectTag* pTag) const;
+    void FollowFlame(M3DOMNode* pElement);
+    void GlowCandle(M3DOMNode* pCandle, const C3DObjectTag* pHeat);
+    void FollowFlagCloth(M3DOMNode* pFlag);
+    void EndBalloonBurst(M3DOMNode* pBalloon);
+    void WaveBarFlag();
+    void DrawBarFlag(CRenderDevice* pDevice);
 
     // Element interaction (CTIMGameEditing.cpp).
     void PressStartMenuMachine(M3DOMNode* pNode);
@@ -890,6 +904,8 @@ private:
     std::unique_ptr<CGameEffects> m_pEffects;
     // The cloth flags of the running level (made by the elements, stepped each tick).
     std::unique_ptr<CEffectList> m_pEffectList;
+    // The element bar's flag (not a level's: it outlives every level).
+    std::unique_ptr<CCloth> m_pBarFlagCloth;
     // The game's contact callback in the physics world.
     std::unique_ptr<CContactRules> m_pContactRules;
     int m_bLevelDoneOwn = 1;

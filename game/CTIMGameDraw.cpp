@@ -355,6 +355,7 @@ void CTIMGame::DrawHud()
         if (pTarget && m_frame.pSelectionShader != m_shaders.pInvalid) ApplyHighlight(pTarget, m_shaders.pHover);
     }
     if (m_pEffectList) m_pEffectList->Draw(pDevice, static_cast<float>(m_pApp->GetRunClock()));
+    if (!m_bStartMenu) DrawBarFlag(pDevice);
     DrawPartsBarDigits();
     if (CMatrixStack* pStack = pDevice->GetMatrixStack()) pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
     DrawMessages();

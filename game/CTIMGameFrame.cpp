@@ -2,7 +2,6 @@
 // picking, mouse buttons, animations) and the fixed tick (start-screen
 // machinery, counters, camera zoom, physics steps).
 //
-// What the frame still lacks is marked "joins here" where it belongs.
 #include "game/CTIMGame.h"
 
 #include "core/CRandom.h"
@@ -24,6 +23,7 @@
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CCloth.h"
 #include "simulation/CEffectList.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/CTIMLevel.h"
@@ -155,9 +155,12 @@ void CTIMGame::Update(double fDt)
     int abDown[CMouseButtons::kButtonCount];
     ReadButtons(m_pApp->GetInputDevice(), abDown);
     m_buttons.EndFrame(abDown);
-    // Outside the start menu: the effects that follow their elements and the
-    // level-done watch. (The element display update joins here.)
-    if (!m_bStartMenu) m_pLevel->UpdateElementEffects();
+    // Outside the start menu: the effects that follow their elements, the
+    // level-done watch, and the looks of the elements wherever they are shown.
+    if (!m_bStartMenu) {
+        m_pLevel->UpdateElementEffects();
+        UpdateAllElementVisuals();
+    }
     TurnEditorSwitch(fDt);
     m_shortcuts.EndFrame([this](int nScanCode) { return IsKeyDown(nScanCode); });
 }
@@ -580,6 +583,7 @@ void CTIMGame::Tick()
     if (!m_bStartMenu) TickCamera();
     if (m_pConnections) m_pConnections->Step(static_cast<float>(fStep), m_pLevel->IsRunning());
     if (m_pEffectList) m_pEffectList->Step(static_cast<float>(fStep));
+    if (m_pBarFlagCloth) m_pBarFlagCloth->Step(static_cast<float>(fStep));
     StepPhysics(fStep);
     // The particle systems are stepped by the application's tick, once for all.
 }

@@ -1,6 +1,8 @@
 // What moves on the screen without the player's doing: the start menu's
-// steam jet and burner flame, and the professor while he speaks (his mouth,
-// his bobbing body, the sway of body and head).
+// steam jet and burner flame, the professor while he speaks (his mouth, his
+// bobbing body, the sway of body and head), and the looks of elements
+// wherever they are shown (flames and candle glows that follow their tags,
+// the element bar's waving flag, a burst balloon's shreds).
 #include "game/CTIMGame.h"
 
 #include "core/CRandom.h"
@@ -8,6 +10,15 @@
 #include "game/ITIMApplication.h"
 #include "graphics/CParticleEmitter.h"
 #include "graphics/CParticleSystem.h"
+#include "graphics/CShader.h"
+#include "graphics/CShaderPass.h"
+#include "scene/C3DObjectList.h"
+#include "scene/CLightCone.h"
+#include "scene/CPhysWorld.h"
+#include "simulation/CCloth.h"
+#include "simulation/CEffectList.h"
+#include "simulation/CTIMLevel.h"
+#include "simulation/elements/CElementRules.h"
 #include "platform/CSoundDevice.h"
 #include "scene/C3DObject.h"
 #include "scene/CParticleSystemEntry.h"
@@ -16,7 +27,9 @@
 #include "scene/M3DOMScene.h"
 #include "simulation/CGameEffects.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +52,28 @@ constexpr float kHeadStiffness = 10.0f;
 constexpr double kHeadSwayInterval = 0.75;
 constexpr float kHeadNod = kPi / 4.0f;
 constexpr float kHeadTurn = kPi / 8.0f;
+
+// Flames burn just in front of their tag; a candle's glow stands a little
+// above and well in front of it and flickers between these brightnesses
+// (hundredths, blue a quarter of red and green).
+constexpr float kFlameFront = 0.05f;
+const CVector3 kGlowOffset(0.0f, 0.05f, -0.1f);
+constexpr int kGlowLeast = 20;
+constexpr int kGlowSpread = 30;
+constexpr const char* kCandleName = "tmo_candle";
+constexpr int kGlowObject = 1;
+
+// The wind flag and the balloon.
+constexpr int kWindFlagKind = 60;
+constexpr int kBalloonKind = 71;
+constexpr int kBalloonBurst = 2;
+constexpr const char* kFlagTag = "Flag";
+constexpr const char* kFlagShader = "flag";
+constexpr float kBarWindLeast = 5000.0f;
+constexpr int kBarWindSpread = 2500;
+constexpr float kBarWindForward = 1.0f;
+constexpr int kFlagSettleSteps = 200;
+constexpr float kFlagSettleStep = 0.01f;
 
 CParticleEmitter* EmitterOf(CParticleSystemEntry* pEntry)
 {
@@ -191,5 +226,129 @@ void CTIMGame::ResetProfessorPose()
     if (C3DObject* pFace = FindProfessorFace()) {
         pFace->m_nFrameStart = pFace->m_nFrameEnd = 0;
         pFace->m_fFrameBlend = 0.0f;
+    }
+}
+
+// --- Element looks --------------------------------------------------------------------------------
+
+namespace {
+
+C3DObjectTag* NamedTag(M3DOMNode* pNode, const char* pszName)
+{
+    for (C3DObject* pObject : pNode->GetObjects()) {
+        for (int i = 0; i < pObject->GetTagCount(); ++i) {
+            if (std::strcmp(pObject->GetTag(i)->szName, pszName) == 0) return pObject->GetTag(i);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CParticleSystemEntry* CTIMGame::SlotEffect(const C3DObjectTag* pTag) const
+{
+    // Compared with the particle list, never followed blindly: a slot may
+    // hold something else, or an effect that is gone.
+    if (!pTag || !pTag->pSlotA) return nullptr;
+    auto* pEntry = static_cast<CParticleSystemEntry*>(pTag->pSlotA);
+    M3DOM* pManager = m_pApp ? m_pApp->GetModelManager() : nullptr;
+    return pManager && pManager->GetParticles().GetList().Find(pEntry).IsValid() ? pEntry : nullptr;
+}
+
+void CTIMGame::UpdateElementVisuals(M3DOMNode* pNode)
+{
+    if (!pNode || m_pApp->IsPaused()) return;
+    for (M3DOMNode* pElement : *pNode) {
+        if (CElementRules::IsFlame(pElement)) FollowFlame(pElement);
+        if (pElement->m_nID == kWindFlagKind) FollowFlagCloth(pElement);
+        if (pElement->m_nID == kBalloonKind && pElement->m_nValN == kBalloonBurst) EndBalloonBurst(pElement);
+    }
+}
+
+void CTIMGame::UpdateAllElementVisuals()
+{
+    UpdateElementVisuals(m_pSelection);
+    UpdateElementVisuals(m_pLevel->GetBar());
+    for (M3DOMNode* pBar : *m_pElementBars) UpdateElementVisuals(pBar);
+    UpdateElementVisuals(m_pLevel->GetElements());
+    WaveBarFlag();
+}
+
+void CTIMGame::FollowFlame(M3DOMNode* pElement)
+{
+    C3DObjectTag* pHeat = pElement->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+    if (!pHeat) return;
+    if (CParticleSystemEntry* pEntry = SlotEffect(pHeat)) {
+        if (CParticleEmitter* pEmitter = EmitterOf(pEntry))
+            pEmitter->SetPosition(pHeat->vWorldPosition - CVector3(0.0f, 0.0f, kFlameFront));
+        if (CLightCone* pCone = pEntry->GetLightCone()) pCone->SetOrigin(pHeat->vWorldPosition);
+    }
+    if (std::strncmp(pElement->GetName(), kCandleName, std::strlen(kCandleName)) == 0) GlowCandle(pElement, pHeat);
+}
+
+void CTIMGame::GlowCandle(M3DOMNode* pCandle, const C3DObjectTag* pHeat)
+{
+    C3DObject* pGlow = pCandle->GetObjectAt(kGlowObject);
+    if (!pGlow || pCandle->m_fValF == 0.0f) return;
+    // The glow stands over the wick however the candle is carried or turned.
+    const CVector3 vAt = pHeat->vWorldPosition + kGlowOffset - pCandle->m_vPos;
+    const CVector3& vScale = pCandle->m_vScal;
+    pGlow->m_vPosRel = CVector3(vAt.x / (vScale.x != 0.0f ? vScale.x : 1.0f), vAt.y / (vScale.y != 0.0f ? vScale.y : 1.0f),
+                                vAt.z / (vScale.z != 0.0f ? vScale.z : 1.0f));
+    pGlow->m_vPosition = pHeat->vWorldPosition + kGlowOffset;
+    // Its own colour, so that every candle flickers by itself.
+    CShader* pShader = pGlow->MakeOwnShader();
+    CShaderPass* pPass = pShader ? pShader->GetPass(0) : nullptr;
+    if (!pPass) return;
+    const float fLevel = static_cast<float>(kGlowLeast + CRandom::Next() % kGlowSpread) / 100.0f;
+    pPass->m_aEmissive[0].SetConstant(fLevel);
+    pPass->m_aEmissive[1].SetConstant(fLevel);
+    pPass->m_aEmissive[2].SetConstant(fLevel / 4.0f);
+}
+
+void CTIMGame::FollowFlagCloth(M3DOMNode* pFlag)
+{
+    C3DObjectTag* pTag = NamedTag(pFlag, kFlagTag);
+    if (!pTag || !pTag->pSlotA || !m_pEffectList) return;
+    // The slot's entry is used only while the list still holds it.
+    auto* pEntry = static_cast<CEffectListEntry*>(pTag->pSlotA);
+    if (!m_pEffectList->GetList().Find(pEntry).IsValid() || !pEntry->pCloth) return;
+    pEntry->pCloth->MoveTo(pTag->vWorldPosition);
+}
+
+void CTIMGame::EndBalloonBurst(M3DOMNode* pBalloon)
+{
+    // The shreds fly once: the burst stops as soon as it has thrown them.
+    CParticleSystemEntry* pEntry = SlotEffect(NamedTag(pBalloon, "Explode"));
+    CParticleEmitter* pEmitter = EmitterOf(pEntry);
+    if (pEmitter && pEmitter->GetParticleCount() > 0) pEmitter->SetEmitting(0);
+}
+
+void CTIMGame::WaveBarFlag()
+{
+    // The element bar's flag is a cloth of its own, made the first time it
+    // is seen, blowing out to the right in a gusty wind.
+    C3DObjectTag* pTag = NamedTag(m_pBeltFlag, kFlagTag);
+    if (!pTag || !m_pBeltFlag->m_bVisible) return;
+    if (!m_pBarFlagCloth) {
+        m_pBarFlagCloth = std::make_unique<CCloth>(m_pPhysWorld->GetGravityValue());
+        m_pBarFlagCloth->Init(pTag->vWorldPosition, CEffectList::kClothColumns, CEffectList::kClothRows,
+                              CEffectList::kClothSpacing);
+        for (int i = 0; i < kFlagSettleSteps; ++i) m_pBarFlagCloth->Step(kFlagSettleStep);
+    }
+    m_pBarFlagCloth->MoveTo(pTag->vWorldPosition);
+    m_pBarFlagCloth->SetWind(CVector3(kBarWindLeast + static_cast<float>(CRandom::Next() % kBarWindSpread), 0.0f,
+                                      kBarWindForward));
+}
+
+void CTIMGame::DrawBarFlag(CRenderDevice* pDevice)
+{
+    CShader* pShader = FindShader(kFlagShader);
+    if (!m_pBarFlagCloth || !pShader || !m_pBeltFlag->m_bVisible) return;
+    const float fTime = static_cast<float>(m_pApp->GetRunClock());
+    for (int nPass = 0; nPass < pShader->GetPassCount(); ++nPass) {
+        pShader->BeginPass(nPass, fTime);
+        m_pBarFlagCloth->Draw(pDevice);
+        pShader->EndPass(nPass);
     }
 }
