@@ -9,7 +9,10 @@
 // bar is laid and turned where the solution has it, S starts the run, the ball
 // rolls into the bucket and the level-done dialog opens. The
 // game ends cleanly on SIGTERM and when the window is closed, also during the
-// loading screen, writing its configuration back every time. Screenshots of
+// loading screen, writing its configuration back every time. What moves on
+// the screen is checked on its pixels: the start menu's flame, steam and lab
+// score, the parts bar's stock digits, the professor speaking, an arc's bolt
+// and candles glowing in the element bar and in the hand. Screenshots of
 // every step are left in build/screenshots/.
 #include <gtest/gtest.h>
 
@@ -105,6 +108,52 @@ double DifferenceAround(const playtest::SPicture& a, const playtest::SPicture& b
     }
     return nAll ? static_cast<double>(nDiffer) / nAll : 0.0;
 }
+
+// Colours the effects leave on the screen.
+int Red(uint32_t c) { return static_cast<int>(c >> 16 & 0xff); }
+int Green(uint32_t c) { return static_cast<int>(c >> 8 & 0xff); }
+int Blue(uint32_t c) { return static_cast<int>(c & 0xff); }
+// The gas flame's and the lightning's blue (the board and its wood are never bluer than red).
+bool IsBluish(uint32_t c) { return Blue(c) > Red(c) + 40 && Blue(c) > 120; }
+// The bolt's blue-white added to the board (whose beige is never as blue as it is red).
+bool IsBoltLight(uint32_t c) { return Blue(c) > 230 && Blue(c) >= Red(c) && Blue(c) >= Green(c); }
+// Steam: grey to white, no colour of its own.
+bool IsSteamGrey(uint32_t c)
+{
+    const int nLow = std::min({Red(c), Green(c), Blue(c)}), nHigh = std::max({Red(c), Green(c), Blue(c)});
+    return nHigh - nLow < 24 && nLow > 140;
+}
+// A flip card's black bars and its cream face.
+bool IsDigitBar(uint32_t c) { return Red(c) < 80 && Green(c) < 80 && Blue(c) < 90; }
+bool IsCardFace(uint32_t c) { return Red(c) > 200 && Green(c) > 190 && Blue(c) > 150; }
+// A candle's warm glow.
+bool IsGlow(uint32_t c) { return Red(c) > 190 && Green(c) > 140 && Blue(c) < Green(c) - 40; }
+
+struct SBox {
+    int x0, y0, x1, y1;
+};
+template <typename F> int CountIn(const playtest::SPicture& p, SBox box, F&& is)
+{
+    int n = 0;
+    for (int y = std::max(0, box.y0); y < std::min(p.nHeight, box.y1); ++y) {
+        for (int x = std::max(0, box.x0); x < std::min(p.nWidth, box.x1); ++x) n += is(p.At(x, y)) ? 1 : 0;
+    }
+    return n;
+}
+// Pixels of the box that differ between two pictures.
+int ChangedIn(const playtest::SPicture& a, const playtest::SPicture& b, SBox box)
+{
+    int n = 0;
+    for (int y = std::max(0, box.y0); y < std::min(a.nHeight, box.y1); ++y) {
+        for (int x = std::max(0, box.x0); x < std::min(a.nWidth, box.x1); ++x) n += a.At(x, y) != b.At(x, y);
+    }
+    return n;
+}
+SBox BoxAround(SScreenPoint at, int nHalfWidth, int nHalfHeight)
+{
+    return {at.x - nHalfWidth, at.y - nHalfHeight, at.x + nHalfWidth, at.y + nHalfHeight};
+}
+
 // The experiment list's "new" button (scripts/gui/chooselevel.vsc: the dialog
 // at 182, 94, the button at 440, 112 in it, 180 x 32) in the 1024 x 768 window.
 const SScreenPoint kNewExperimentButton = {182 + 440 + 90, 94 + 112 + 16};
@@ -340,6 +389,10 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
     playtest::Sleep(1.0);
     const playtest::SPicture board = client.Screenshot();
     board.WritePng(ShotPath("level_01_board.png"));
+    // The board's stock, "01", stamped under its entry: black bars on cream cards.
+    const SBox stock = {kPartsBarFirst.x - 25, kPartsBarFirst.y + 10, kPartsBarFirst.x + 40, kPartsBarFirst.y + 50};
+    EXPECT_GT(CountIn(board, stock, IsDigitBar), 25) << "the stock's digits are not drawn";
+    EXPECT_GT(CountIn(board, stock, IsCardFace), 150);
 
     // The board from the parts bar, laid where the solution has it: carried
     // to its place, turned one step to the right, put down.
@@ -504,51 +557,6 @@ TEST_F(GamePlay, ClosingTheWindowDuringTheLoadingScreenQuitsCleanly)
 
 namespace {
 
-// Colours the effects leave on the screen.
-int Red(uint32_t c) { return static_cast<int>(c >> 16 & 0xff); }
-int Green(uint32_t c) { return static_cast<int>(c >> 8 & 0xff); }
-int Blue(uint32_t c) { return static_cast<int>(c & 0xff); }
-// The gas flame's and the lightning's blue (the board and its wood are never bluer than red).
-bool IsBluish(uint32_t c) { return Blue(c) > Red(c) + 40 && Blue(c) > 120; }
-// The bolt's blue-white added to the board (whose beige is never as blue as it is red).
-bool IsBoltLight(uint32_t c) { return Blue(c) > 230 && Blue(c) >= Red(c) && Blue(c) >= Green(c); }
-// Steam: grey to white, no colour of its own.
-bool IsSteamGrey(uint32_t c)
-{
-    const int nLow = std::min({Red(c), Green(c), Blue(c)}), nHigh = std::max({Red(c), Green(c), Blue(c)});
-    return nHigh - nLow < 24 && nLow > 140;
-}
-// A flip card's black bars and its cream face.
-bool IsDigitBar(uint32_t c) { return Red(c) < 80 && Green(c) < 80 && Blue(c) < 90; }
-bool IsCardFace(uint32_t c) { return Red(c) > 200 && Green(c) > 190 && Blue(c) > 150; }
-// A candle's warm glow.
-bool IsGlow(uint32_t c) { return Red(c) > 190 && Green(c) > 140 && Blue(c) < Green(c) - 40; }
-
-struct SBox {
-    int x0, y0, x1, y1;
-};
-template <typename F> int CountIn(const playtest::SPicture& p, SBox box, F&& is)
-{
-    int n = 0;
-    for (int y = std::max(0, box.y0); y < std::min(p.nHeight, box.y1); ++y) {
-        for (int x = std::max(0, box.x0); x < std::min(p.nWidth, box.x1); ++x) n += is(p.At(x, y)) ? 1 : 0;
-    }
-    return n;
-}
-// Pixels of the box that differ between two pictures.
-int ChangedIn(const playtest::SPicture& a, const playtest::SPicture& b, SBox box)
-{
-    int n = 0;
-    for (int y = std::max(0, box.y0); y < std::min(a.nHeight, box.y1); ++y) {
-        for (int x = std::max(0, box.x0); x < std::min(a.nWidth, box.x1); ++x) n += a.At(x, y) != b.At(x, y);
-    }
-    return n;
-}
-SBox BoxAround(SScreenPoint at, int nHalfWidth, int nHalfHeight)
-{
-    return {at.x - nHalfWidth, at.y - nHalfHeight, at.x + nHalfWidth, at.y + nHalfHeight};
-}
-
 // The start menu: the burner's flame above its tag (the burner at (-1.74,
 // -0.99, -0.1), the tag 0.24 above), the left pipe's outlet where the steam
 // leaves (-1.17, -1.17, -0.05), the valve lever below its hub, and the lab
@@ -666,6 +674,57 @@ TEST_F(GamePlay, TheProfessorSpeaksAndTheArcDrawsItsBolt)
         kChangeSeconds);
     bolt.WritePng(ShotPath("arc_lightning.png"));
     EXPECT_GT(CountIn(bolt, kArcBolt, IsBoltLight), nBefore + 100) << "no bolt over the powered arc";
+    EXPECT_FALSE(game.HasExited());
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+namespace {
+
+// The candle is the first entry of the element bar's eighth tab (key 8), in
+// the crate's place of the first; its glow stands above its wick.
+const SBox kCandleGlowInBar = BoxAround(ProjectBoardPoint(3.86f, 2.45f), 22, 24);
+const SBox kCandleGlowInHand = BoxAround(ProjectBoardPoint(-1.5f, 1.3f), 22, 24);
+
+} // namespace
+
+// A burning candle glows and flickers where the child finds it in the
+// element bar, and still when it is carried in the hand over the board.
+TEST_F(GamePlay, CandlesGlowAndFlickerInTheBarAndInTheHand)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    Click(kNewExperimentButton);
+    MoveTo({300, 400});
+    PressKey("8");
+    playtest::Sleep(1.5);
+
+    struct SPlace {
+        const char* pszShot;
+        SBox glow;
+    };
+    const SPlace places[] = {{"candle_in_bar.png", kCandleGlowInBar}, {"candle_in_hand.png", kCandleGlowInHand}};
+    for (const SPlace& place : places) {
+        SCOPED_TRACE(place.pszShot);
+        if (&place != places) {
+            Click(kCrateEntry);
+            MoveTo(kFreePlace);
+            playtest::Sleep(0.5);
+        }
+        const playtest::SPicture first = client.Screenshot();
+        first.WritePng(ShotPath(place.pszShot));
+        EXPECT_GT(CountIn(first, place.glow, IsGlow), 40) << "no glow over the candle";
+        // The flame flickers: a few frames later the glow is another.
+        int nChanged = 0;
+        for (int i = 0; i < 5 && nChanged <= 30; ++i) {
+            playtest::Sleep(0.15);
+            nChanged = ChangedIn(first, client.Screenshot(), place.glow);
+        }
+        EXPECT_GT(nChanged, 30) << "the glow stands still";
+    }
     EXPECT_FALSE(game.HasExited());
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
