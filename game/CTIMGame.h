@@ -799,6 +799,7 @@ private:
     void GlowCandle(M3DOMNode* pCandle, const C3DObjectTag* pHeat);
     void FollowFlagCloth(M3DOMNode* pFlag);
     void EndBalloonBurst(M3DOMNode* pBalloon);
+    void GlowBulb(M3DOMNode* pBulb);
     void WaveBarFlag();
     void DrawBarFlag(CRenderDevice* pDevice);
 

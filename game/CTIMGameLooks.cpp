@@ -63,6 +63,16 @@ constexpr int kGlowSpread = 30;
 constexpr const char* kCandleName = "tmo_candle";
 constexpr int kGlowObject = 1;
 
+// A bulb glows with its power, fully from the power that lights it (its
+// goal's): its glass and its filament add this much light of their own to
+// what their shaders give them unlit.
+constexpr int kBulbKind = 37;
+constexpr float kBulbFullPower = 3.0f;
+// Glass, filament and the halo around them (dark while the bulb is off).
+constexpr int kBulbParts = 3;
+constexpr const char* kBulbShaders[kBulbParts] = {"bulb_glass", "bulb_glow", "bulb_halo"};
+const float kBulbGlow[kBulbParts][3] = {{0.7f, 0.7f, 0.5f}, {1.0f, 0.85f, 0.45f}, {0.95f, 0.85f, 0.4f}};
+
 // The wind flag and the balloon.
 constexpr int kWindFlagKind = 60;
 constexpr int kBalloonKind = 71;
@@ -262,6 +272,7 @@ void CTIMGame::UpdateElementVisuals(M3DOMNode* pNode)
         if (CElementRules::IsFlame(pElement)) FollowFlame(pElement);
         if (pElement->m_nID == kWindFlagKind) FollowFlagCloth(pElement);
         if (pElement->m_nID == kBalloonKind && pElement->m_nValN == kBalloonBurst) EndBalloonBurst(pElement);
+        if (pElement->m_nID == kBulbKind) GlowBulb(pElement);
     }
 }
 
@@ -304,6 +315,26 @@ void CTIMGame::GlowCandle(M3DOMNode* pCandle, const C3DObjectTag* pHeat)
     pPass->m_aEmissive[0].SetConstant(fLevel);
     pPass->m_aEmissive[1].SetConstant(fLevel);
     pPass->m_aEmissive[2].SetConstant(fLevel / 4.0f);
+}
+
+void CTIMGame::GlowBulb(M3DOMNode* pBulb)
+{
+    // A lit bulb must look lit: the glass and the filament shine by
+    // themselves, not only where the board's light falls on them.
+    M3DOMNode* pLight = pBulb->GetChild(0);
+    C3DObjectTag* pPower = pBulb->GetTagOfKind(CTIMLevel::kTagPower, 0);
+    if (!pLight || !pPower) return;
+    const float v = std::clamp(pPower->fValue / kBulbFullPower, 0.0f, 1.0f);
+    for (int i = 0; i < kBulbParts && i < pLight->GetObjectCount(); ++i) {
+        C3DObject* pPart = pLight->GetObjectAt(i);
+        CShader* pShared = FindShader(kBulbShaders[i]);
+        CShaderPass* pUnlit = pShared ? pShared->GetPass(0) : nullptr;
+        if (!pUnlit || (v == 0.0f && !pPart->OwnsShader())) continue;
+        CShader* pOwn = pPart->OwnsShader() ? pPart->GetShader() : pPart->MakeOwnShader();
+        CShaderPass* pPass = pOwn ? pOwn->GetPass(0) : nullptr;
+        for (int c = 0; pPass && c < 3; ++c)
+            pPass->m_aEmissive[c].SetConstant(pUnlit->m_aEmissive[c].Evaluate(0.0f) + v * kBulbGlow[i][c]);
+    }
 }
 
 void CTIMGame::FollowFlagCloth(M3DOMNode* pFlag)

@@ -618,7 +618,8 @@ TEST_F(GamePlay, StartMenuBurnsBlowsSteamOnTheLeverAndShowsItsScore)
 
 namespace {
 
-// A lab of one experiment: an electric arc on a battery, its cable plugged.
+// A lab of one experiment: an electric arc on a battery, and on the floor a
+// bulb behind a switch that is on, their cables plugged.
 constexpr const char* kArcExperiment =
     "name Der Blitz\n"
     "text Die Batterie gibt dem Lichtbogen Strom.\n"
@@ -627,8 +628,14 @@ constexpr const char* kArcExperiment =
     "part shelf tmo_board 0.5 -0.6\n"
     "part arc tmo_power_arc 0.0 -0.29\n"
     "part battery tmo_power_battery 1.0 -0.39\n"
-    "part bucket tmo_bucket -3.0 -2.078 goal\n"
-    "cable battery arc.Power01\n";
+    "part battery2 tmo_power_battery -2.6 -2.08\n"
+    "part switch tmo_power_switch -1.2 -2.16 state 1\n"
+    "part bulb tmo_power_bulb 0.4 -2.04\n"
+    "part bucket tmo_bucket 3.0 -2.078 goal\n"
+    "cable battery arc.Power01\n"
+    "cable battery2 switch.Power01\n"
+    "cable switch.Power02 bulb\n";
+const SBox kBulbHalo = BoxAround(ProjectBoardPoint(0.4f, -1.9f), 45, 35);
 // The arc's bolt arches over its electrodes; the professor stands in at the
 // bottom left. (The bucket's goal keeps the run going.)
 const SBox kArcBolt = BoxAround(ProjectBoardPoint(0.0f, 0.18f), 50, 31);
@@ -638,10 +645,11 @@ std::string LabBuilder() { return std::string(TEST_BINARY_DIR) + "/tools/labgen/
 
 } // namespace
 
-// A lab whose one experiment has a powered arc: the professor walks in and
-// speaks its introduction (his mouth, head and body move from frame to
-// frame), and once the run starts the arc's blue-white bolt flickers over it.
-TEST_F(GamePlay, TheProfessorSpeaksAndTheArcDrawsItsBolt)
+// A lab whose one experiment has a powered arc and bulb: the professor walks
+// in and speaks its introduction (his mouth, head and body move from frame to
+// frame), and once the run starts the arc's blue-white bolt flickers over it
+// and the bulb shines.
+TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
 {
     if (!fs::exists(LabBuilder())) GTEST_SKIP() << "labgen is not built";
     const fs::path description = m_dir.Path() / "arc.txt";
@@ -674,6 +682,12 @@ TEST_F(GamePlay, TheProfessorSpeaksAndTheArcDrawsItsBolt)
         kChangeSeconds);
     bolt.WritePng(ShotPath("arc_lightning.png"));
     EXPECT_GT(CountIn(bolt, kArcBolt, IsBoltLight), nBefore + 100) << "no bolt over the powered arc";
+    // The bulb with power shines: a warm halo round its glass.
+    const int nDark = CountIn(before, kBulbHalo, IsGlow);
+    const playtest::SPicture lit = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return CountIn(p, kBulbHalo, IsGlow) > nDark + 300; }, kChangeSeconds);
+    lit.WritePng(ShotPath("bulb_lit.png"));
+    EXPECT_GT(CountIn(lit, kBulbHalo, IsGlow), nDark + 300) << "the powered bulb does not shine";
     EXPECT_FALSE(game.HasExited());
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
