@@ -471,6 +471,8 @@ public:
     int DrawTargetLine(M3DOMNode* pElement, const CVector3& vOther);
     void DrawGoalMarkers(M3DOMNode* pNode);
     void DrawCertificate(const char* pszKey);
+    // 1 when the fuse being laid (none: no fuse yet) takes another point.
+    static int FuseEndFits(const M3DOMNode* pFuse);
     // What the last frame's drawing drew (tests look at it).
     struct SDrawCounts {
         int nDigits = 0;
@@ -815,6 +817,8 @@ private:
     void DrawTargetLines();
     // The bolts of the electric arcs that have power.
     void DrawLightning();
+    // The highlight of a carried connection or fuse end; 0 when the node is no such end.
+    int ShowDummyHighlight(M3DOMNode* pCarried);
     void DrawTitle();
     void DrawSelectionFrame();
     void DrawMarkers();

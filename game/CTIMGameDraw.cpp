@@ -103,6 +103,11 @@ constexpr int kTitleSize = 256;
 constexpr double kBorderTestInterval = 0.25;
 constexpr float kBorderExcludedClass = 5.0f;
 
+// A fuse being laid takes no more points beyond these, nor one on top of the last.
+constexpr const char* kFuseDummy = "tmo_fuze_dummy";
+constexpr int kMaxFuseSegments = 16;
+constexpr float kFusePointSpacing = 0.1f;
+
 // Selection frame and markers.
 constexpr uint32_t kFrameColour = 0x80ff0000u;
 constexpr float kFrameDepth = 0.5f;
@@ -318,7 +323,7 @@ void CTIMGame::ApplyHighlight(M3DOMNode* pNode, CShader* pShader)
 void CTIMGame::UpdateSelectionHighlight()
 {
     if (!m_pSelection || m_pSelection->GetChildCount() == 0) return;
-    // The connector dummies' attach test joins here with the editor's connecting.
+    if (m_pSelection->GetChildCount() == 1 && ShowDummyHighlight(m_pSelection->GetChild(0))) return;
     M3DOMScene* pScene = GetModelManager()->GetScene();
     CInputDevice* pInput = m_pApp->GetInputDevice();
     const int bHeld = pInput && (pInput->GetMouseButton(CMouseButtons::kLeft) || pInput->GetMouseButton(CMouseButtons::kRight));
@@ -341,6 +346,49 @@ void CTIMGame::UpdateSelectionHighlight()
     // Placing a clone needs the selection shown as valid (the editor's press reads it).
     SetSelectionValid(!pInvalid || m_frame.pSelectionShader != pInvalid);
     ApplyHighlight(m_pSelection, m_frame.pSelectionShader);
+}
+
+int CTIMGame::ShowDummyHighlight(M3DOMNode* pCarried)
+{
+    // The free end of a connection being placed, or of a fuse being laid:
+    // green where a click would attach it, red elsewhere.
+    static const struct {
+        const char* pszName;
+        int nKind;
+    } kConnectorDummies[] = {{"tmo_power_plug_dummy", CTIMLevel::kTagPower},
+                             {"tmo_belt_dummy", CTIMLevel::kTagWheel},
+                             {"tmo_rope_dummy", CTIMLevel::kTagRope}};
+    int nKind = 0;
+    for (const auto& dummy : kConnectorDummies) nKind = IsNamed(pCarried, dummy.pszName) ? dummy.nKind : nKind;
+    const int bFuse = IsNamed(pCarried, kFuseDummy);
+    if (!nKind && !bFuse) return 0;
+    int bValid = 0;
+    if (bFuse) {
+        bValid = FuseEndFits(m_refs.pFuseDrawn);
+    } else {
+        M3DOMNode* pElement = m_refs.pHovered;
+        while (pElement && pElement->GetParent() != m_pLevel->GetElements()) pElement = pElement->GetParent();
+        C3DObjectTag* pTag = pElement && IsInLevelArea(m_frame.vCursor) ? FindNearTag(pElement, nKind, 0.0f, -1.0f) : nullptr;
+        bValid = pTag && !pTag->nLock;
+    }
+    m_frame.pSelectionShader = bValid ? m_shaders.pValid : m_shaders.pInvalid;
+    SetSelectionValid(!m_shaders.pInvalid || m_frame.pSelectionShader != m_shaders.pInvalid);
+    ApplyHighlight(m_pSelection, m_frame.pSelectionShader);
+    return 1;
+}
+
+int CTIMGame::FuseEndFits(const M3DOMNode* pFuse)
+{
+    // A fuse takes another point while it is short enough, has not too many
+    // points and its last two are not on top of each other.
+    if (!pFuse) return 1;
+    const int nPoints = pFuse->GetChildCount();
+    if (nPoints > kMaxFuseSegments) return 0;
+    if (nPoints >= 2) {
+        const CVector3 d = pFuse->GetChild(nPoints - 1)->m_vPos - pFuse->GetChild(nPoints - 2)->m_vPos;
+        if (d.Length() < kFusePointSpacing) return 0;
+    }
+    return FuseLength(pFuse) < static_cast<float>(kMaxFusePoints);
 }
 
 // --- Heads-up display -------------------------------------------------------------------------------

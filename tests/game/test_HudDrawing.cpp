@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "HeadlessGameFixture.h"
 #include "game/CPartsBarDigits.h"
@@ -167,4 +169,40 @@ TEST(HudDrawing, PickingATargetDrawsALineFromTheSelectionToTheCursorAndHidesTheR
     EXPECT_EQ(nullptr, logic.GetElementReferences().pTargetPicking);
     run.Frame();
     EXPECT_EQ(0, logic.GetDrawCounts().nTargetLines);
+}
+
+// The end of a fuse being laid shows whether a click adds a point: no fuse
+// yet, or a short one, takes one; a point on top of the last, a cord of 10
+// units or more, or more than 16 points do not.
+TEST(HudFuseEnd, AFuseTakesAnotherPointOnlyWithinItsLimits)
+{
+    CHeadlessRun run("hud_fuse_end");
+    ASSERT_TRUE(run.Start()) << run.Log();
+    M3DOMScene* pScene = run.Game().GetModelManager()->GetScene();
+    struct SCase {
+        const char* pszWhat;
+        std::vector<CVector3> aPoints;
+        int bFits;
+    };
+    std::vector<CVector3> aMany, aLong;
+    for (int i = 0; i < 17; ++i) aMany.push_back(CVector3(0.2f * static_cast<float>(i), 0.0f, 0.0f));
+    for (int i = 0; i < 6; ++i) aLong.push_back(CVector3(2.0f * static_cast<float>(i), 0.0f, 0.0f));
+    const SCase cases[] = {
+        {"two points apart", {CVector3(0, 0, 0), CVector3(0.5f, 0, 0)}, 1},
+        {"the last on top of the one before", {CVector3(0, 0, 0), CVector3(0.05f, 0, 0)}, 0},
+        {"seventeen points", aMany, 0},
+        {"ten units long", aLong, 0},
+    };
+    EXPECT_EQ(1, CTIMGame::FuseEndFits(nullptr));
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        auto pFuse = std::make_unique<M3DOMNode>(pScene, "tmo_fuze");
+        for (const CVector3& v : c.aPoints) {
+            M3DOMNode* pPoint = new M3DOMNode(pScene, "tmo_fuze_point");
+            pPoint->m_vPos = v;
+            pFuse->AddChild(pPoint);
+        }
+        EXPECT_EQ(c.bFits, CTIMGame::FuseEndFits(pFuse.get()));
+    }
+    run.Stop();
 }
