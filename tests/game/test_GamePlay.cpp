@@ -4,7 +4,8 @@
 // note takes it into the lab, where the experiment list opens for real; its
 // "new" button closes it on a new experiment, a crate taken from the element
 // bar is placed on the board by mouse, S starts the simulation (the crate
-// falls) and stops it (the crate is back). The new-game note starts the game
+// falls; F12 shows the physics world's bodies) and stops it (the crate is
+// back). The new-game note starts the game
 // lab's first experiment: its description is closed, the board from the parts
 // bar is laid and turned where the solution has it, S starts the run, the ball
 // rolls into the bucket and the level-done dialog opens. The
@@ -355,7 +356,16 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
 
     // S starts the simulation: the crate falls; S stops it and the crate is back.
     PressKey("s");
-    ShotOfChange(client, placed, kFreePlace, 30, 0.1, "lab_running.png");
+    const playtest::SPicture running = ShotOfChange(client, placed, kFreePlace, 30, 0.1, "lab_running.png");
+    // F12 shows the physics world's bodies as blue wire shapes over the board, F12 again hides them.
+    const SBox screen = {0, 0, 1024, 768};
+    const int nBlue = CountIn(running, screen, IsBluish);
+    PressKey("F12");
+    const playtest::SPicture wires = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return CountIn(p, screen, IsBluish) > nBlue + 300; }, kChangeSeconds);
+    wires.WritePng(ShotPath("lab_physics_view.png"));
+    EXPECT_GT(CountIn(wires, screen, IsBluish), nBlue + 300) << "F12 shows no bodies";
+    PressKey("F12");
     PressKey("s");
     const playtest::SPicture stopped = WaitForPicture(
         client, [&](const playtest::SPicture& p) { return DifferenceAround(p, placed, kFreePlace, 30) < 0.05; },
