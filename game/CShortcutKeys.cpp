@@ -34,6 +34,8 @@ void CShortcutKeys::RunBoard(const SModes& modes, const KeyState& isDown, std::v
     if (isDown(kKeyEscape)) pActions->push_back({kEscapePress, 0});
     if (!(modes.bLevelMode && modes.bSolved)) Once(kKeyS, kStartStop, 0, isDown, pActions);
     if (!modes.bLevelMode) Once(kKeyT, kSwitchView, 0, isDown, pActions);
+    // A builder's tool: only in the lab, where a run's bodies can be checked.
+    if (!modes.bLevelMode) Once(kKeyF12, kPhysicsDebug, 0, isDown, pActions);
 }
 
 void CShortcutKeys::RunEditor(const SModes& modes, const KeyState& isDown, std::vector<SAction>* pActions)

@@ -36,6 +36,7 @@ public:
         kKeyRight = 205,
         kKeyDown = 208,
         kKeyDelete = 211,
+        kKeyF12 = 88,
     };
     enum EAction {
         kToggleShadows,  // V
@@ -52,6 +53,7 @@ public:
         kToggleSwitch,   // O
         kSelectTab,      // 1 .. = (argument: the tab)
         kDeleteEntry,    // Delete (over the parts bar)
+        kPhysicsDebug,   // F12 in the lab: the physics world's bodies drawn as wire shapes
     };
     struct SAction {
         int nAction = 0;

@@ -561,8 +561,6 @@ void CTIMGame::ShowStartMenu()
     SelectElementBarTab(-1);
     m_pCameraLookAt->m_vPos = CVector3();
     m_pApp->SetCamera(CVector3(0.0f, 0.0f, kMenuCameraZ), CVector3());
-    // The burner's flame burns (its particles come with the effects).
-    m_pBurner->m_fValF = 1.0f;
     m_apCounters[kHighScore]->SetVisible(1);
     m_apCounters[kHighScore]->Reset();
     m_pPhysWorld->SetGravity(kEarthGravity);
@@ -572,6 +570,8 @@ void CTIMGame::ShowStartMenu()
     m_pPendingChunk = m_pChosenChunk = m_pRenameChunk = m_pReplaceTarget = m_pRefusedChunk = nullptr;
     m_pPendingImport.reset();
     GetModelManager()->GetScene()->Refresh();
+    // The steam jet and the burner's flame, burning.
+    MakeStartMenuEffects();
 }
 
 void CTIMGame::EnterLevelMode(int nIndex)
@@ -585,6 +585,7 @@ void CTIMGame::EnterLevelMode(int nIndex)
     SetNodeVisible(m_pGame, 1);
     SetNodeVisible(m_pMenu, 0);
     SetNodeVisible(m_pSwitchEditorGame, 0);
+    RemoveStartMenuEffects();
     RemoveParticleSystems(GetModelManager()->GetScene()->GetRoot());
     m_pApp->SetCamera(CVector3(0.0f, 0.0f, kGameCameraZ), CVector3());
     // The total belongs to the player's sequence, not to one entry: leaving
@@ -619,6 +620,7 @@ int CTIMGame::EnterLabMode()
     SelectElementBarTab(kFirstBarTab);
     ShowButtonGroup(0);
     TurnButtonBoard(kEditorSideAngle, -kBoardTurnSpeed);
+    RemoveStartMenuEffects();
     RemoveParticleSystems(GetModelManager()->GetScene()->GetRoot());
     m_apCounters[kHighScore]->SetVisible(0);
     m_apCounters[kScore]->SetVisible(0);

@@ -52,6 +52,9 @@ class CMessageList;
 class CMessageListView;
 class CPhysWorld;
 class CShader;
+class CCloth;
+class CParticleSystemEntry;
+class CRenderDevice;
 class CSound;
 class CSoundOgg;
 class CToolTip;
@@ -524,8 +527,10 @@ public:
         int nConnections = 0;
         int nParticleSystems = 0;
         int nStretchSymbols = 0;
+        int nLightnings = 0;
     };
     const SDrawCounts& GetDrawCounts() const { return m_frame.counts; }
+    int IsPhysicsDebugShown() const { return m_bPhysicsDebug; }
     // The rubber band's selection (the release handler's); answers the
     // elements and fuses taken into the selection.
     int SelectByRubberBand();
@@ -672,6 +677,14 @@ private:
         int nZeppelinState = 0;
         // The tooltip text last drawn (logged once each time it appears).
         const char* pszToolTipShown = nullptr;
+        // The professor speaking: the mouth's blend toward its next shape,
+        // the frame after the speech ended, the body's and the head's sway
+        // targets (x and y turns) and when the head last chose new ones.
+        float fMouthPhase = 0.0f;
+        int nProfessorFinishing = 0;
+        float afBodySway[2] = {};
+        float afHeadSway[2] = {};
+        double dLastHeadSway = 0.0;
         SDrawCounts counts;
     };
 
@@ -880,6 +893,28 @@ private:
     int IsEditView() const { return m_bLabMode && !m_bGameSide; }
     double TickLength() const;
 
+    // What the player sees move (CTIMGameLooks.cpp): the start menu's steam
+    // and flame, the professor speaking.
+    void MakeStartMenuEffects();
+    void RemoveStartMenuEffects();
+    void SwitchStartMenuEffects();
+    void AnimateProfessor(double fDt);
+    int MoveMouth(double fDt);
+    C3DObject* FindProfessorFace() const;
+    void ResetProfessorPose();
+    // The looks of the elements under a node (its children), every frame.
+    void UpdateElementVisuals(M3DOMNode* pNode);
+    // ... for the selection, the parts bar, the element bars and the placed elements.
+    void UpdateAllElementVisuals();
+    CParticleSystemEntry* SlotEffect(const C3DObjectTag* pTag) const;
+    void FollowFlame(M3DOMNode* pElement);
+    void GlowCandle(M3DOMNode* pCandle, const C3DObjectTag* pHeat);
+    void FollowFlagCloth(M3DOMNode* pFlag);
+    void EndBalloonBurst(M3DOMNode* pBalloon);
+    void GlowBulb(M3DOMNode* pBulb);
+    void WaveBarFlag();
+    void DrawBarFlag(CRenderDevice* pDevice);
+
     // Element interaction (CTIMGameEditing.cpp).
     void PressStartMenuMachine(M3DOMNode* pNode);
     M3DOMNode* FindSceneButton(M3DOMNode* pNode) const;
@@ -890,6 +925,8 @@ private:
     void DrawMessages();
     void DrawParticles();
     void DrawTargetLines();
+    // The bolts of the electric arcs that have power.
+    void DrawLightning();
     void DrawTitle();
     void DrawSelectionFrame();
     void DrawMarkers();
@@ -965,11 +1002,14 @@ private:
         CShader* pInvalid = nullptr;
         CShader* pHover = nullptr;
         CShader* pTargetLine = nullptr;
+        CShader* pLightning = nullptr;
         CShader* pGoal = nullptr;
         CShader* pUnlock = nullptr;
         CShader* apStretch[2] = {nullptr, nullptr};
     };
     SDrawShaders m_shaders;
+    // The physics world's bodies drawn over the board (F12 in the lab).
+    int m_bPhysicsDebug = 0;
 
     SElementReferences m_refs;
 
@@ -977,6 +1017,8 @@ private:
     std::unique_ptr<CGameEffects> m_pEffects;
     // The cloth flags of the running level (made by the elements, stepped each tick).
     std::unique_ptr<CEffectList> m_pEffectList;
+    // The element bar's flag (not a level's: it outlives every level).
+    std::unique_ptr<CCloth> m_pBarFlagCloth;
     // The game's contact callback in the physics world.
     std::unique_ptr<CContactRules> m_pContactRules;
     int m_bLevelDoneStored = 0;

@@ -3,9 +3,8 @@
 // particle systems, target lines, the title, the selection frame, the marker
 // symbols, the certificate and the element tooltip.
 //
-// Connections, the fuses' cords and cloth draw themselves when called here;
-// the lightning of the electric arcs and the physics debug view are not drawn
-// yet (marked "joins here").
+// Connections, the fuses' cords, cloth and the physics world's debug view
+// draw themselves when called here.
 #include "game/CTIMGame.h"
 
 #include "core/StrUtil.h"
@@ -28,6 +27,7 @@
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "scene/CPhysWorld.h"
 #include "core/MathUtil.h"
 #include "graphics/CSpline.h"
 #include "simulation/CConnection.h"
@@ -50,6 +50,7 @@ constexpr const char* kShaderValid = "selection_valid";
 constexpr const char* kShaderInvalid = "selection_invalid";
 constexpr const char* kShaderHover = "selected_element";
 constexpr const char* kShaderTargetLine = "target_line";
+constexpr const char* kShaderLightning = "lightning";
 constexpr const char* kShaderGoal = "symbol_goal";
 constexpr const char* kShaderUnlock = "symbol_unlock";
 constexpr const char* kShaderStretch1 = "symbol_stretch_1";
@@ -59,7 +60,7 @@ constexpr const char* kShaderStretch2 = "symbol_stretch_2";
 constexpr float kEntryLowest = -2.5f;
 constexpr float kEntryHighest = 3.0f;
 constexpr float kDigitBelow = 0.28f;
-constexpr float kDigitSpacing = 0.11f;
+constexpr float kDigitSpacing = 0.16f;
 constexpr float kDigitFront = 0.3f;
 
 // Messages in screen units from the top left.
@@ -72,6 +73,16 @@ constexpr float kMessageLineStep = 20.0f;
 constexpr float kBoardHalfWidth = 5.0f;
 constexpr float kBoardHalfHeight = 4.0f;
 constexpr float kTargetLineWidth = 0.1f;
+
+// Electric arcs: a bolt along the flame outline once the power exceeds this,
+// growing with the power up to its cap and with the second's fraction.
+constexpr int kArcKind = 42;
+constexpr int kPowerTagKind = 254;
+constexpr float kArcPowerOn = 0.5f;
+constexpr float kArcPowerCap = 10.0f;
+constexpr float kLightningWidth = 0.1f;
+// Blue-white: the bolt's texture is tinted by it.
+constexpr uint32_t kLightningColour = 0xffa0c4ffu;
 
 // Title texts.
 constexpr float kMenuTitleSize = 0.004f;
@@ -89,6 +100,11 @@ constexpr int kTitleSize = 256;
 // at most this often; those objects are of this class.
 constexpr double kBorderTestInterval = 0.25;
 constexpr float kBorderExcludedClass = 5.0f;
+
+// A fuse being laid takes no more points beyond these, nor one on top of the last.
+constexpr const char* kFuseDummy = "tmo_fuze_dummy";
+constexpr int kMaxFuseSegments = 16;
+constexpr float kFusePointSpacing = 0.1f;
 
 // Selection frame and markers.
 constexpr uint32_t kFrameColour = 0x80ff0000u;
@@ -157,6 +173,7 @@ void CTIMGame::FindDrawShaders()
     m_shaders.pInvalid = FindShader(kShaderInvalid);
     m_shaders.pHover = FindShader(kShaderHover);
     m_shaders.pTargetLine = FindShader(kShaderTargetLine);
+    m_shaders.pLightning = FindShader(kShaderLightning);
     m_shaders.pGoal = FindShader(kShaderGoal);
     m_shaders.pUnlock = FindShader(kShaderUnlock);
     m_shaders.apStretch[0] = FindShader(kShaderStretch1);
@@ -348,14 +365,15 @@ void CTIMGame::DrawHud()
         if (pTarget && m_frame.pSelectionShader != m_shaders.pInvalid) ApplyHighlight(pTarget, m_shaders.pHover);
     }
     if (m_pEffectList) m_pEffectList->Draw(pDevice, static_cast<float>(m_pApp->GetRunClock()));
+    if (!m_bStartMenu) DrawBarFlag(pDevice);
     DrawPartsBarDigits();
     if (CMatrixStack* pStack = pDevice->GetMatrixStack()) pDevice->SetTransform(TRANSFORM_WORLD, pStack->Top());
     DrawMessages();
     DrawParticles();
     if (IsEditView()) DrawTargetLines();
     pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
-    // The lightning of the electric elements and the physics debug view join
-    // here with the element behaviour and the physics.
+    DrawLightning();
+    if (m_bPhysicsDebug && m_pPhysWorld) m_pPhysWorld->DrawDebug(pDevice);
     DrawTitle();
     DrawSelectionFrame();
     if (IsEditView()) DrawMarkers();
@@ -460,6 +478,32 @@ void CTIMGame::DrawTargetLines()
         }
     }
     pDevice->SetRenderState(RS_ZENABLE, DEPTH_ON);
+}
+
+void CTIMGame::DrawLightning()
+{
+    CRenderDevice* pDevice = m_pApp->GetRenderDevice();
+    CShader* pShader = m_shaders.pLightning;
+    M3DOMNode* pElements = m_pLevel->GetElements();
+    if (!pShader || !m_pEffects || !pElements) return;
+    CCamera* pCamera = m_pApp->GetCamera();
+    const CVector3 vViewer = pCamera ? pCamera->GetPosition() : CVector3(0.0f, 0.0f, CCameraZoom::kRestZ);
+    const double dClock = m_pApp->GetRunClock();
+    const float fSecond = static_cast<float>(dClock - std::floor(dClock));
+    pDevice->SetTransform(TRANSFORM_WORLD, CMatrix::Identity());
+    for (M3DOMNode* pArc : *pElements) {
+        C3DObjectTag* pPower = pArc->m_nID == kArcKind ? pArc->GetTagOfKind(kPowerTagKind, 0) : nullptr;
+        if (!pPower || !(pPower->fValue > kArcPowerOn)) continue;
+        CPolyline outline;
+        m_pEffects->BuildCandleFlameOutline(std::fmin(pPower->fValue, kArcPowerCap) / kArcPowerCap * fSecond,
+                                            pArc->m_vPos, &outline);
+        for (int nPass = 0; nPass < pShader->GetPassCount(); ++nPass) {
+            pShader->BeginPass(nPass, static_cast<float>(dClock));
+            outline.BuildRibbon(pDevice, vViewer, kLightningWidth, kLightningColour);
+            pShader->EndPass(nPass);
+        }
+        ++m_frame.counts.nLightnings;
+    }
 }
 
 std::string CTIMGame::GetTitleText() const

@@ -2,7 +2,6 @@
 // picking, mouse buttons, animations) and the fixed tick (start-screen
 // machinery, counters, camera zoom, physics steps).
 //
-// What the frame still lacks is marked "joins here" where it belongs.
 #include "game/CTIMGame.h"
 
 #include "core/CRandom.h"
@@ -27,6 +26,7 @@
 #include "scene/M3DOMScene.h"
 #include "simulation/CConnection.h"
 #include "simulation/CConnectionList.h"
+#include "simulation/CCloth.h"
 #include "simulation/CEffectList.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/CTIMLevel.h"
@@ -169,9 +169,12 @@ void CTIMGame::Update(double fDt)
     int abDown[CMouseButtons::kButtonCount];
     ReadButtons(m_pApp->GetInputDevice(), abDown);
     m_buttons.EndFrame(abDown);
-    // Outside the start menu: the effects that follow their elements and the
-    // level-done watch. (The element display update joins here.)
-    if (!m_bStartMenu) m_pLevel->UpdateElementEffects();
+    // Outside the start menu: the effects that follow their elements, the
+    // level-done watch, and the looks of the elements wherever they are shown.
+    if (!m_bStartMenu) {
+        m_pLevel->UpdateElementEffects();
+        UpdateAllElementVisuals();
+    }
     TurnEditorSwitch(fDt);
     m_shortcuts.EndFrame([this](int nScanCode) { return IsKeyDown(nScanCode); });
 }
@@ -204,23 +207,21 @@ int CTIMGame::TogglePauseByKey()
 
 void CTIMGame::MoveProfessor(double fDt)
 {
-    (void)fDt;
     M3DOMNode* pProf = m_pProfessor;
     if (IsNear(pProf->m_vTargetPosRel.x, kProfessorTalkX) && !pProf->m_bVisible) {
         pProf->SetVisible(1);
         pProf->m_vRot = CVector3();
         pProf->m_vAngularVelocity = CVector3();
+        ResetProfessorPose();
     }
     const int bAtRest = IsNear(pProf->m_vTargetPosRel.x, m_frame.fProfessorRestX);
     if (pProf->m_bAtTarget && bAtRest && pProf->m_bVisible) pProf->SetVisible(0);
-    if (m_bStartMenu || !pProf->m_bVisible || !pProf->m_bAtTarget || bAtRest) return;
-    // Once he stands in, he goes back when his speech has ended or speech is off.
-    CSoundDevice* pDevice = m_pApp->GetSoundDevice();
-    const int bSpeaking = pDevice && m_nSpeechChannel >= 0 && pDevice->IsPlaying(m_nSpeechChannel);
-    if (!m_pApp->GetSetting(CGameSettings::kSpeech) || !bSpeaking) {
+    if (!m_bStartMenu && pProf->m_bVisible && pProf->m_bAtTarget && !bAtRest && !MoveMouth(fDt)) {
+        // Once he stands in, he goes back when his speech has ended or speech is off.
         pProf->m_vTargetPosRel.x = m_frame.fProfessorRestX;
         pProf->m_bAtTarget = 0;
     }
+    AnimateProfessor(fDt);
 }
 
 int CTIMGame::PlaySpeechFile(const char* pszFolder, int nNumber)
@@ -357,6 +358,7 @@ void CTIMGame::RunShortcut(int nAction, int nArgument)
     case CShortcutKeys::kNextBackground:
         if (!m_pLevel->IsRunning() && m_pLevel->NextBackground()) m_pLevel->SetChanged(1);
         break;
+    case CShortcutKeys::kPhysicsDebug: m_bPhysicsDebug = !m_bPhysicsDebug; break;
     default: break;
     }
 }
@@ -749,6 +751,7 @@ void CTIMGame::Tick()
     if (!m_bStartMenu) TickCamera();
     if (m_pConnections) m_pConnections->Step(static_cast<float>(fStep), m_pLevel->IsRunning());
     if (m_pEffectList) m_pEffectList->Step(static_cast<float>(fStep));
+    if (m_pBarFlagCloth) m_pBarFlagCloth->Step(static_cast<float>(fStep));
     StepPhysics(fStep);
     // The particle systems are stepped by the application's tick, once for all.
 }
@@ -760,11 +763,12 @@ void CTIMGame::TickStartMenu(double fDt)
     M3DOMNode* pLever = m_pMenuLever;
     float& fAngle = pLever->m_vRot.z;
     const float fTurn = pLever->m_vAngularVelocity.z;
-    if (fTurn > 0.0f && fAngle >= kLeverDown && fAngle < kLeverUp - 0.5f) {
+    // Turning down the angle falls to the lower stop, turning up it rises to the upper one.
+    if (fTurn < 0.0f && fAngle <= kLeverDown) {
         fAngle = kLeverDown;
         pLever->m_vAngularVelocity.z = 0.0f;
         m_frame.bSteamOn = 1;
-    } else if (fTurn < 0.0f && fAngle <= kLeverUp && fAngle > kLeverDown + 0.5f) {
+    } else if (fTurn > 0.0f && fAngle >= kLeverUp) {
         fAngle = kLeverUp;
         pLever->m_vAngularVelocity.z = 0.0f;
         m_frame.bSteamOn = 0;
@@ -777,6 +781,7 @@ void CTIMGame::TickStartMenu(double fDt)
         pFirst->m_vAngularVelocity.z += fChange;
         if (pSecond) pSecond->m_vAngularVelocity.z += kSecondGearRatio * fChange;
     }
+    SwitchStartMenuEffects();
     SwingNotes(fDt);
     FlyZeppelin(fDt);
 }

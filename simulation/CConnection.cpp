@@ -71,7 +71,10 @@ CConnection::CConnection(C3DObjectTag* pTagA, C3DObjectTag* pTagB, CShader* pSha
     m_pKind = pTagA ? pTagA->pKind : nullptr;
     m_fRadiusA = RadiusOf(pTagA);
     m_fRadiusB = pTagB ? RadiusOf(pTagB) : kLooseEndRadius;
-    if (IsCable()) m_pRope = std::make_unique<CRope>(kCableLength, kCableSegments);
+    if (IsCable()) {
+        m_pRope = std::make_unique<CRope>(kCableLength, kCableSegments);
+        m_pRope->SetFloor(kCableFloorY);
+    }
     if (IsRope()) m_pChain = std::make_unique<CPhysChain>();
 }
 

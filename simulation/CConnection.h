@@ -53,6 +53,9 @@ public:
     static constexpr int kCableSegments = 20;
     // The cable hangs this far in front of its tags (towards the viewer).
     static constexpr float kCableLift = 0.1f;
+    // ... and rests on the board's floor (its top at -2.2, the cord's
+    // thickness above it) instead of sagging through it into the panel below.
+    static constexpr float kCableFloorY = -2.17f;
     // Points of the belt's arcs (minus one) on wheel A and wheel B.
     static constexpr int kBeltStepsA = 10;
     static constexpr int kBeltStepsB = 20;

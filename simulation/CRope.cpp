@@ -78,6 +78,16 @@ void CRope::Step(float fTimeStep)
     for (int nPass = 0; nPass < kRelaxPasses; ++nPass) Relax();
     m_aShape = m_aCurrent;
     PullTaut();
+    RestOnFloor();
+}
+
+void CRope::RestOnFloor()
+{
+    // The ends stay where they are plugged; the points between lie on the floor.
+    for (size_t i = 1; i + 1 < m_aShape.size(); ++i) {
+        if (m_aShape[i].y < m_fFloorY) m_aShape[i].y = m_fFloorY;
+        if (m_aCurrent[i].y < m_fFloorY) m_aCurrent[i].y = m_aPrevious[i].y = m_fFloorY;
+    }
 }
 
 void CRope::Integrate(float fTimeStep)

@@ -37,6 +37,8 @@ public:
     static constexpr float kDamp = 0.9f;
     // Relaxation passes per step.
     static constexpr int kRelaxPasses = 10;
+    // No floor: the cord hangs as far as its length lets it.
+    static constexpr float kNoFloor = -1.0e30f;
 
     // A cord of length 1.0 and 20 segments in the plane z = -0.25.
     CRope();
@@ -64,9 +66,12 @@ public:
     void SetEndXYZ(float fX, float fY, float fZ) { SetEnd(CVector3(fX, fY, fZ)); }
 
     // One Verlet step of dt seconds, the relaxation with the ends pinned, and
-    // the shape with its pull towards the straight line. Nothing for a step
-    // that is not positive and finite.
+    // the shape with its pull towards the straight line; no inner point sinks
+    // below the floor. Nothing for a step that is not positive and finite.
     void Step(float fTimeStep);
+    // The height the cord rests on instead of sagging through it (none by default).
+    void SetFloor(float fY) { m_fFloorY = fY; }
+    float GetFloor() const { return m_fFloorY; }
     // The shape points become the spline's control points (tangents from the
     // neighbours), sampled into the polyline with n samples per segment.
     void BuildSpline(CPolyline* pPolyline);
@@ -87,6 +92,7 @@ private:
     void Integrate(float fTimeStep);
     void Relax();
     void PullTaut();
+    void RestOnFloor();
     // The point pulled to within the length of the other end.
     CVector3 ClampToLength(const CVector3& vPoint, const CVector3& vOther) const;
 
@@ -102,5 +108,6 @@ private:
     float m_fSegmentLength = kDefaultLength / kDefaultSegments;
     float m_fSegmentLengthSquared = m_fSegmentLength * m_fSegmentLength;
     float m_fPlaneZ = kDefaultPlaneZ;
+    float m_fFloorY = kNoFloor;
     CSpline m_spline;
 };

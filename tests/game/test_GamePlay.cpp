@@ -4,7 +4,7 @@
 // note takes it into the lab, where the experiment list opens for real; its
 // "new" button closes it on a new experiment, a crate taken from the element
 // bar is placed on the board by mouse, S starts the simulation (the crate
-// falls) and stops it (the crate is back). The new-game note starts the game
+// falls; F12 shows the physics world's bodies) and stops it (the crate is back). The new-game note starts the game
 // lab's first experiment: its description is closed, the board from the parts
 // bar is laid and turned where the solution has it, S starts the run, the ball
 // rolls into the bucket and the level-done dialog opens. The
@@ -15,8 +15,12 @@
 // build/screenshots/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +112,52 @@ double DifferenceAround(const playtest::SPicture& a, const playtest::SPicture& b
     }
     return nAll ? static_cast<double>(nDiffer) / nAll : 0.0;
 }
+
+// Colours the effects leave on the screen.
+int Red(uint32_t c) { return static_cast<int>(c >> 16 & 0xff); }
+int Green(uint32_t c) { return static_cast<int>(c >> 8 & 0xff); }
+int Blue(uint32_t c) { return static_cast<int>(c & 0xff); }
+// The gas flame's and the lightning's blue (the board and its wood are never bluer than red).
+bool IsBluish(uint32_t c) { return Blue(c) > Red(c) + 40 && Blue(c) > 120; }
+// The bolt's blue-white added to the board (whose beige is never as blue as it is red).
+bool IsBoltLight(uint32_t c) { return Blue(c) > 230 && Blue(c) >= Red(c) && Blue(c) >= Green(c); }
+// Steam: grey to white, no colour of its own.
+bool IsSteamGrey(uint32_t c)
+{
+    const int nLow = std::min({Red(c), Green(c), Blue(c)}), nHigh = std::max({Red(c), Green(c), Blue(c)});
+    return nHigh - nLow < 24 && nLow > 140;
+}
+// A flip card's black bars and its cream face.
+bool IsDigitBar(uint32_t c) { return Red(c) < 80 && Green(c) < 80 && Blue(c) < 90; }
+bool IsCardFace(uint32_t c) { return Red(c) > 200 && Green(c) > 190 && Blue(c) > 150; }
+// A candle's warm glow.
+bool IsGlow(uint32_t c) { return Red(c) > 190 && Green(c) > 140 && Blue(c) < Green(c) - 40; }
+
+struct SBox {
+    int x0, y0, x1, y1;
+};
+template <typename F> int CountIn(const playtest::SPicture& p, SBox box, F&& is)
+{
+    int n = 0;
+    for (int y = std::max(0, box.y0); y < std::min(p.nHeight, box.y1); ++y) {
+        for (int x = std::max(0, box.x0); x < std::min(p.nWidth, box.x1); ++x) n += is(p.At(x, y)) ? 1 : 0;
+    }
+    return n;
+}
+// Pixels of the box that differ between two pictures.
+int ChangedIn(const playtest::SPicture& a, const playtest::SPicture& b, SBox box)
+{
+    int n = 0;
+    for (int y = std::max(0, box.y0); y < std::min(a.nHeight, box.y1); ++y) {
+        for (int x = std::max(0, box.x0); x < std::min(a.nWidth, box.x1); ++x) n += a.At(x, y) != b.At(x, y);
+    }
+    return n;
+}
+SBox BoxAround(SScreenPoint at, int nHalfWidth, int nHalfHeight)
+{
+    return {at.x - nHalfWidth, at.y - nHalfHeight, at.x + nHalfWidth, at.y + nHalfHeight};
+}
+
 // The experiment list's "new" button (scripts/gui/chooselevel.vsc: the dialog
 // at 182, 94, the button at 440, 112 in it, 180 x 32) in the 1024 x 768 window.
 const SScreenPoint kNewExperimentButton = {182 + 440 + 90, 94 + 112 + 16};
@@ -317,7 +367,16 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
 
     // S starts the simulation: the crate falls; S stops it and the crate is back.
     PressKey("s");
-    ShotOfChange(client, placed, kFreePlace, 30, 0.1, "lab_running.png");
+    const playtest::SPicture running = ShotOfChange(client, placed, kFreePlace, 30, 0.1, "lab_running.png");
+    // F12 shows the physics world's bodies as blue wire shapes over the board, F12 again hides them.
+    const SBox screen = {0, 0, 1024, 768};
+    const int nBlue = CountIn(running, screen, IsBluish);
+    PressKey("F12");
+    const playtest::SPicture wires = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return CountIn(p, screen, IsBluish) > nBlue + 300; }, kChangeSeconds);
+    wires.WritePng(ShotPath("lab_physics_view.png"));
+    EXPECT_GT(CountIn(wires, screen, IsBluish), nBlue + 300) << "F12 shows no bodies";
+    PressKey("F12");
     PressKey("s");
     const playtest::SPicture stopped = WaitForPicture(
         client, [&](const playtest::SPicture& p) { return DifferenceAround(p, placed, kFreePlace, 30) < 0.05; },
@@ -351,6 +410,10 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
     playtest::Sleep(1.0);
     const playtest::SPicture board = client.Screenshot();
     board.WritePng(ShotPath("level_01_board.png"));
+    // The board's stock, "01", stamped under its entry: black bars on cream cards.
+    const SBox stock = {kPartsBarFirst.x - 25, kPartsBarFirst.y + 10, kPartsBarFirst.x + 40, kPartsBarFirst.y + 50};
+    EXPECT_GT(CountIn(board, stock, IsDigitBar), 25) << "the stock's digits are not drawn";
+    EXPECT_GT(CountIn(board, stock, IsCardFace), 150);
 
     // The board from the parts bar, laid where the solution has it: carried
     // to its place, turned one step to the right, put down.
@@ -1269,4 +1332,195 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     for (int i = 0; i < content.GetChunkCount(); ++i)
         bFound = bFound || std::string(content.GetChunk(i)->GetName()).find("Zuendschnur") != std::string::npos;
     EXPECT_TRUE(bFound);
+}
+
+// --- What the player sees move ----------------------------------------------------------------
+
+namespace {
+
+// The start menu: the burner's flame above its tag (the burner at (-1.74,
+// -0.99, -0.1), the tag 0.24 above), the left pipe's outlet where the steam
+// leaves (-1.17, -1.17, -0.05), the valve lever below its hub, and the lab
+// score's six cards.
+const SScreenPoint kBurnerFlame = ProjectMenuPoint(-1.74f, -0.65f, -0.1f);
+const SScreenPoint kSteamOutlet = ProjectMenuPoint(-1.17f, -1.17f, -0.05f);
+const SScreenPoint kValveLever = ProjectMenuPoint(0.45f, -1.3f, -0.25f);
+const SScreenPoint kBurnerTube = ProjectMenuPoint(-1.76f, -1.35f, -0.1f);
+const SBox kSteamCloud = {kSteamOutlet.x - 110, kSteamOutlet.y - 40, kSteamOutlet.x - 10, kSteamOutlet.y + 30};
+const SBox kLabScoreCards = {695, 680, 862, 722};
+
+} // namespace
+
+// The start menu as a child sees it: the burner burns with a blue flame, the
+// lab score's small flip cards show their digits, the valve lever pushed down
+// lets steam blow out of the left pipe and pushed up again stops it; a click
+// on the burner puts its flame out.
+TEST_F(GamePlay, StartMenuBurnsBlowsSteamOnTheLeverAndShowsItsScore)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    MoveTo({900, 420});
+    const playtest::SPicture menu = client.Screenshot();
+    menu.WritePng(ShotPath("start_menu_flame.png"));
+    EXPECT_GT(CountIn(menu, BoxAround(kBurnerFlame, 40, 50), IsBluish), 40) << "no flame over the burner";
+    // Blank white cards have neither: the digits' bars on the cream faces.
+    EXPECT_GT(CountIn(menu, kLabScoreCards, IsDigitBar), 300) << "the lab score's digits are not drawn";
+    EXPECT_GT(CountIn(menu, kLabScoreCards, IsCardFace), 1000);
+    const int nSteamBefore = CountIn(menu, kSteamCloud, IsSteamGrey);
+
+    Click(kValveLever);
+    MoveTo({900, 420});
+    const playtest::SPicture steam = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return CountIn(p, kSteamCloud, IsSteamGrey) > nSteamBefore + 400; },
+        kChangeSeconds);
+    steam.WritePng(ShotPath("start_menu_steam.png"));
+    EXPECT_GT(CountIn(steam, kSteamCloud, IsSteamGrey), nSteamBefore + 400) << "no steam after the lever went down";
+
+    Click(kValveLever);
+    MoveTo({900, 420});
+    const playtest::SPicture calm = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return CountIn(p, kSteamCloud, IsSteamGrey) < nSteamBefore + 50; },
+        kChangeSeconds);
+    EXPECT_LT(CountIn(calm, kSteamCloud, IsSteamGrey), nSteamBefore + 50) << "the steam blows on with the lever up";
+
+    // A click on the burner puts its flame out: the blue was the flame's.
+    const int nFlame = CountIn(menu, BoxAround(kBurnerFlame, 40, 50), IsBluish);
+    Click(kBurnerTube);
+    MoveTo({900, 420});
+    const playtest::SPicture out = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return CountIn(p, BoxAround(kBurnerFlame, 40, 50), IsBluish) < nFlame / 4; },
+        kChangeSeconds);
+    EXPECT_LT(CountIn(out, BoxAround(kBurnerFlame, 40, 50), IsBluish), nFlame / 4) << "the flame burns on";
+    EXPECT_FALSE(game.HasExited());
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+namespace {
+
+// A lab of one experiment: an electric arc on a battery, and on the floor a
+// bulb behind a switch that is on, their cables plugged.
+constexpr const char* kArcExperiment =
+    "name Der Blitz\n"
+    "text Die Batterie gibt dem Lichtbogen Strom.\n"
+    "time 60\n"
+    "gravity earth\n"
+    "part shelf tmo_board 0.5 -0.6\n"
+    "part arc tmo_power_arc 0.0 -0.29\n"
+    "part battery tmo_power_battery 1.0 -0.39\n"
+    "part battery2 tmo_power_battery -2.6 -2.08\n"
+    "part switch tmo_power_switch -1.2 -2.16 state 1\n"
+    "part bulb tmo_power_bulb 0.4 -2.04\n"
+    "part bucket tmo_bucket 3.0 -2.078 goal\n"
+    "cable battery arc.Power01\n"
+    "cable battery2 switch.Power01\n"
+    "cable switch.Power02 bulb\n";
+const SBox kBulbHalo = BoxAround(ProjectBoardPoint(0.4f, -1.9f), 45, 35);
+// The arc's bolt arches over its electrodes; the professor stands in at the
+// bottom left. (The bucket's goal keeps the run going.)
+const SBox kArcBolt = BoxAround(ProjectBoardPoint(0.0f, 0.18f), 50, 31);
+const SBox kProfessor = {60, 500, 240, 768};
+
+std::string LabBuilder() { return std::string(TEST_BINARY_DIR) + "/tools/labgen/labgen"; }
+
+} // namespace
+
+// A lab whose one experiment has a powered arc and bulb: the professor walks
+// in and speaks its introduction (his mouth, head and body move from frame to
+// frame), and once the run starts the arc's blue-white bolt flickers over it
+// and the bulb shines.
+TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
+{
+    if (!fs::exists(LabBuilder())) GTEST_SKIP() << "labgen is not built";
+    const fs::path description = m_dir.Path() / "arc.txt";
+    std::ofstream(description) << kArcExperiment;
+    const std::string command = LabBuilder() + " \"" + m_dir.Path().string() + "\" \"" +
+                                (m_dir.Path() / "intro").string() + "\" \"" + description.string() + "\" >/dev/null";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kNewGameNote);
+    ASSERT_TRUE(WaitForCount(kExperimentLine, 1, kChangeSeconds)) << Log();
+
+    // He speaks: between two frames a moment apart his figure has moved.
+    playtest::Sleep(1.0);
+    const playtest::SPicture speaking = client.Screenshot();
+    playtest::Sleep(0.3);
+    const playtest::SPicture later = client.Screenshot();
+    speaking.WritePng(ShotPath("professor_speaking.png"));
+    EXPECT_GT(ChangedIn(speaking, later, kProfessor), 200) << "the professor stands still while he speaks";
+
+    Click(kCloseDescription);
+    MoveTo({300, 600});
+    playtest::Sleep(1.0);
+    const playtest::SPicture before = client.Screenshot();
+    const int nBefore = CountIn(before, kArcBolt, IsBoltLight);
+    PressKey("s");
+    const playtest::SPicture bolt = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return CountIn(p, kArcBolt, IsBoltLight) > nBefore + 100; },
+        kChangeSeconds);
+    bolt.WritePng(ShotPath("arc_lightning.png"));
+    EXPECT_GT(CountIn(bolt, kArcBolt, IsBoltLight), nBefore + 100) << "no bolt over the powered arc";
+    // The bulb with power shines: a warm halo round its glass.
+    const int nDark = CountIn(before, kBulbHalo, IsGlow);
+    const playtest::SPicture lit = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return CountIn(p, kBulbHalo, IsGlow) > nDark + 300; }, kChangeSeconds);
+    lit.WritePng(ShotPath("bulb_lit.png"));
+    EXPECT_GT(CountIn(lit, kBulbHalo, IsGlow), nDark + 300) << "the powered bulb does not shine";
+    EXPECT_FALSE(game.HasExited());
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+namespace {
+
+// The candle is the first entry of the element bar's eighth tab (key 8), in
+// the crate's place of the first; its glow stands above its wick.
+const SBox kCandleGlowInBar = BoxAround(ProjectBoardPoint(3.86f, 2.45f), 22, 24);
+const SBox kCandleGlowInHand = BoxAround(ProjectBoardPoint(-1.5f, 1.3f), 22, 24);
+
+} // namespace
+
+// A burning candle glows and flickers where the child finds it in the
+// element bar, and still when it is carried in the hand over the board.
+TEST_F(GamePlay, CandlesGlowAndFlickerInTheBarAndInTheHand)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    Click(kNewExperimentButton);
+    MoveTo({300, 400});
+    PressKey("8");
+    playtest::Sleep(1.5);
+
+    struct SPlace {
+        const char* pszShot;
+        SBox glow;
+    };
+    const SPlace places[] = {{"candle_in_bar.png", kCandleGlowInBar}, {"candle_in_hand.png", kCandleGlowInHand}};
+    for (const SPlace& place : places) {
+        SCOPED_TRACE(place.pszShot);
+        if (&place != places) {
+            Click(kCrateEntry);
+            MoveTo(kFreePlace);
+            playtest::Sleep(0.5);
+        }
+        const playtest::SPicture first = client.Screenshot();
+        first.WritePng(ShotPath(place.pszShot));
+        EXPECT_GT(CountIn(first, place.glow, IsGlow), 40) << "no glow over the candle";
+        // The flame flickers: a few frames later the glow is another.
+        int nChanged = 0;
+        for (int i = 0; i < 5 && nChanged <= 30; ++i) {
+            playtest::Sleep(0.15);
+            nChanged = ChangedIn(first, client.Screenshot(), place.glow);
+        }
+        EXPECT_GT(nChanged, 30) << "the glow stands still";
+    }
+    EXPECT_FALSE(game.HasExited());
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "EditorFrameDriver.h"
 #include "support/TestPaths.h"
@@ -164,3 +166,4 @@ TEST(HudDrawing, PickingATargetDrawsALineFromTheSelectionToTheCursorAndHidesTheR
     editor.MoveTo(-2.0f, 0.0f);
     EXPECT_EQ(0, logic.GetDrawCounts().nTargetLines);
 }
+

@@ -198,3 +198,36 @@ TEST(RopeTest, TheSplineRunsThroughTheShapeAndIsSampledPerSegment)
     EXPECT_EQ(CVector3(), fresh.GetPointAt(0.5f));
     fresh.BuildSpline(nullptr);
 }
+
+// A cable's cord plugged on the board's floor rests on it: with both ends
+// just above the floor and close together, the long cord would hang far
+// below; it comes to rest on the floor instead (never below it, drawn a
+// little towards its ends' line), its ends stay plugged.
+// Without a floor the same cord sags through.
+TEST(RopeTest, ACordWithAFloorRestsOnItInsteadOfSaggingThrough)
+{
+    const float fFloor = -2.17f;
+    const CVector3 a(-0.5f, -2.0f, 0.0f), b(0.5f, -2.0f, 0.0f);
+    struct SCase {
+        float fFloor;
+        bool bRestsOnFloor;
+    };
+    for (const SCase& c : {SCase{fFloor, true}, SCase{CRope::kNoFloor, false}}) {
+        SCOPED_TRACE(c.bRestsOnFloor ? "with the floor" : "without a floor");
+        CRope rope(3.0f, 20);
+        rope.SetFloor(c.fFloor);
+        rope.SetStart(a);
+        rope.SetEnd(b);
+        StepFor(&rope, 300);
+        float fLowest = 0.0f;
+        for (const CVector3& p : rope.GetShape()) fLowest = std::min(fLowest, p.y);
+        if (c.bRestsOnFloor) {
+            EXPECT_GE(fLowest, fFloor);
+            EXPECT_LT(fLowest, fFloor + 0.1f);
+        } else {
+            EXPECT_LT(fLowest, fFloor - 0.5f);
+        }
+        EXPECT_EQ(a, rope.GetShape().front());
+        EXPECT_EQ(b, rope.GetShape().back());
+    }
+}

@@ -230,6 +230,20 @@ SColour GlowTexel(const STexel& t)
     return c;
 }
 
+// A glowing line along u (a lightning bolt drawn as a ribbon): white at the
+// middle of v, the colour around it, fading to nothing at both edges; the
+// core wanders a little along u, so that a long ribbon looks jagged. It
+// tiles along u.
+SColour BeamTexel(const STexel& t)
+{
+    const float fWander = (t.noise.Fractal(t.u, 0.5f, 4.0f, 2) - 0.5f) * 0.2f;
+    const float d = std::min(1.0f, std::fabs(t.v - 0.5f - fWander) * 2.0f);
+    const float fCore = std::exp(-(d * d) / (0.12f * 0.12f));
+    SColour c = Mix(t.a, SColour{1.0f, 1.0f, 1.0f, t.a.a}, fCore);
+    c.a = t.a.a * std::min(1.0f, std::pow(1.0f - d, t.r.m_fFalloff) + fCore);
+    return c;
+}
+
 SColour GearTexel(const STexel& t)
 {
     const int nTeeth = t.r.m_nCells;
@@ -487,7 +501,8 @@ struct SKind {
 const SKind kKinds[] = {{"solid", SolidTexel}, {"noise", NoiseTexel},     {"wood", WoodTexel},
                         {"metal", MetalTexel}, {"brick", BrickTexel},     {"paper", PaperTexel},
                         {"glow", GlowTexel},   {"checker", CheckerTexel}, {"stripes", StripesTexel},
-                        {"grid", GridTexel},   {"gear", GearTexel},       {"pointer", PointerTexel}};
+                        {"grid", GridTexel},   {"gear", GearTexel},       {"pointer", PointerTexel},
+                        {"beam", BeamTexel}};
 // The particle effects' sprites.
 const SKind kEffectKinds[] = {
     {"softglow", SoftGlowTexel}, {"spark", SparkTexel},   {"flame", FlameTexel}, {"puff", PuffTexel},

@@ -1,0 +1,130 @@
+// The start menu's machinery on the real frame with the headless devices and
+// the scripted mouse: the steam jet and the burner flame are there whenever
+// the menu shows (once, however often it shows) and gone with it, the valve
+// lever pushed down lets the jet blow and pushed up stops it, and the
+// zeppelin flies its legs across the sky, leg after leg.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "HeadlessGameFixture.h"
+#include "graphics/CParticleEmitter.h"
+#include "graphics/CParticleSystem.h"
+#include "scene/CParticleSystemEntry.h"
+#include "scene/M3DOMNode.h"
+
+using gametest::CHeadlessRun;
+
+namespace {
+
+constexpr int kMenuSteamKey = 2;
+
+// The menu's steam jet (the distributor's system under its key), or null.
+CParticleEmitter* SteamJet(CHeadlessRun& run)
+{
+    M3DOMNode* pDistributor = run.Logic().GetNode("mo_pipe_distributor_steam");
+    M3DOMParticleRef* pRef = pDistributor ? pDistributor->FindParticleSystem(kMenuSteamKey) : nullptr;
+    CParticleSystem* pSystem = pRef && pRef->pEntry ? pRef->pEntry->GetSystem() : nullptr;
+    return pSystem ? pSystem->GetEmitter() : nullptr;
+}
+
+// How many particle systems a node holds (a second jet would be a double).
+int SystemsOf(CHeadlessRun& run, const char* pszNode)
+{
+    M3DOMNode* pNode = run.Logic().GetNode(pszNode);
+    int n = 0;
+    for (int nKey = 0; pNode && nKey < 4000; ++nKey) n += pNode->FindParticleSystem(nKey) != nullptr;
+    return n;
+}
+
+// A point of the menu where the camera (eye at z -6.8, 30 degrees high) shows
+// it in the headless window.
+void PixelOf(CHeadlessRun& run, float fX, float fY, float fZ, int* pnX, int* pnY)
+{
+    const float fWidth = static_cast<float>(run.Viewport().GetWidth());
+    const float fHeight = static_cast<float>(run.Viewport().GetHeight());
+    const float fHalfHeight = (fZ + 6.8f) * std::tan(0.5235988f / 2.0f);
+    const float fHalfWidth = fHalfHeight * fWidth / fHeight;
+    *pnX = static_cast<int>((fX / fHalfWidth + 1.0f) * 0.5f * fWidth);
+    *pnY = static_cast<int>((1.0f - fY / fHalfHeight) * 0.5f * fHeight);
+}
+
+bool RunFolderBuilt() { return std::filesystem::exists(std::filesystem::path(GAME_RUN_DIR) / "scripts"); }
+
+} // namespace
+
+TEST(StartMenuLooks, SteamAndFlameComeWithTheMenuOnceAndGoWithIt)
+{
+    if (!RunFolderBuilt()) GTEST_SKIP() << "the run folder is not built";
+    CHeadlessRun run("menu_effects");
+    ASSERT_TRUE(run.Start()) << run.Log();
+    run.Frame();
+    ASSERT_NE(nullptr, SteamJet(run));
+    // The lever starts up: the jet is there but does not blow.
+    EXPECT_FALSE(SteamJet(run)->IsActive());
+    EXPECT_EQ(1, SystemsOf(run, "mo_startmenu_bt"));
+    run.Logic().OnStartScreenNote("mo_startscreen_note_editor");
+    run.Frame();
+    ASSERT_FALSE(run.Logic().IsStartMenu());
+    EXPECT_EQ(0, SystemsOf(run, "mo_pipe_distributor_steam"));
+    EXPECT_EQ(0, SystemsOf(run, "mo_startmenu_bt"));
+    run.Logic().RunLevelCommand(3);
+    run.Frame();
+    ASSERT_TRUE(run.Logic().IsStartMenu());
+    EXPECT_EQ(1, SystemsOf(run, "mo_pipe_distributor_steam"));
+    EXPECT_EQ(1, SystemsOf(run, "mo_startmenu_bt"));
+    run.Stop();
+}
+
+TEST(StartMenuLooks, TheValveLeverSwitchesTheSteamJet)
+{
+    if (!RunFolderBuilt()) GTEST_SKIP() << "the run folder is not built";
+    CHeadlessRun run("menu_lever");
+    ASSERT_TRUE(run.Start()) << run.Log();
+    run.Frame();
+    int nX = 0, nY = 0;
+    PixelOf(run, 0.45f, -1.3f, -0.25f, &nX, &nY);
+    const auto Click = [&] {
+        run.Input().MoveCursorTo(nX, nY);
+        run.Frame();
+        run.Input().PressButton(0);
+        run.Frame();
+        run.Input().ReleaseButton(0);
+        for (int i = 0; i < 50; ++i) run.Frame();
+    };
+    // Down: the jet blows and its particles fly.
+    Click();
+    ASSERT_NE(nullptr, SteamJet(run));
+    EXPECT_TRUE(SteamJet(run)->IsActive());
+    EXPECT_GT(SteamJet(run)->GetParticleCount(), 0);
+    // Up: it stops, and once the last puff has gone none is left.
+    Click();
+    EXPECT_FALSE(SteamJet(run)->IsActive());
+    for (int i = 0; i < 60; ++i) run.Frame();
+    EXPECT_EQ(0, SteamJet(run)->GetParticleCount());
+    run.Stop();
+}
+
+TEST(StartMenuLooks, TheZeppelinCrossesTheSkyLegAfterLeg)
+{
+    if (!RunFolderBuilt()) GTEST_SKIP() << "the run folder is not built";
+    CHeadlessRun run("menu_zeppelin");
+    ASSERT_TRUE(run.Start()) << run.Log();
+    M3DOMNode* pZeppelin = run.Logic().GetNode("mo_startscreen_zeppelin");
+    ASSERT_NE(nullptr, pZeppelin);
+    // Each leg starts beyond the right edge and ends beyond the left one; in
+    // between the zeppelin is seen over the middle of the menu.
+    int nLegs = 0, nInView = 0;
+    float fLastX = pZeppelin->m_vPos.x;
+    for (int i = 0; i < 2000 && nLegs < 3; ++i) {
+        run.Frame(0.02);
+        const float x = pZeppelin->m_vPos.x;
+        if (x > fLastX + 4.0f) ++nLegs;
+        if (std::fabs(x) < 1.5f && pZeppelin->m_vPos.y > -1.5f && pZeppelin->m_vPos.y < 2.0f) ++nInView;
+        fLastX = x;
+    }
+    EXPECT_GE(nLegs, 3);
+    EXPECT_GT(nInView, 100);
+    run.Stop();
+}
