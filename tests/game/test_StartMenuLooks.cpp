@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "HeadlessGameFixture.h"
+#include "support/TestPaths.h"
 #include "graphics/CParticleEmitter.h"
 #include "graphics/CParticleSystem.h"
 #include "scene/CParticleSystemEntry.h"
@@ -50,7 +51,7 @@ void PixelOf(CHeadlessRun& run, float fX, float fY, float fZ, int* pnX, int* pnY
     *pnY = static_cast<int>((1.0f - fY / fHalfHeight) * 0.5f * fHeight);
 }
 
-bool RunFolderBuilt() { return std::filesystem::exists(std::filesystem::path(GAME_RUN_DIR) / "scripts"); }
+bool RunFolderBuilt() { return std::filesystem::exists(std::filesystem::path(testsupport::RunDir()) / "scripts"); }
 
 } // namespace
 
