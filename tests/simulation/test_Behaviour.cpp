@@ -11,6 +11,9 @@
 #include <ode/ode.h>
 
 #include "graphics/CParticleEmitter.h"
+#include "graphics/CShader.h"
+#include "graphics/CShaderPass.h"
+#include "scene/C3DObject.h"
 #include "scene/CLightCone.h"
 #include "simulation/BehaviourWorld.h"
 #include "simulation/CElementStep.h"
@@ -243,6 +246,78 @@ TEST_F(BehaviourTest, ALensBurnsALampsLightBeyondItselfOnTheSideAwayFromTheLamp)
         SCOPED_TRACE(aCases[i].bMirrored ? "lamp on the right" : "lamp on the left");
         EXPECT_NE(0.0f, m_world.Placed("tmo_candle", 2 * i)->m_fValF) << "the candle beyond the lens burns";
         EXPECT_EQ(0.0f, m_world.Placed("tmo_candle", 2 * i + 1)->m_fValF) << "the one before it stays dark";
+    }
+}
+
+// A candle under the heated kettle warms it to the full in ten seconds at
+// best. Its copper darkens while it warms unless a belt spins the ball on
+// top fast: only hot and still bright does it reach its goal.
+TEST_F(BehaviourTest, TheHeatedKettleReachesItsGoalOnlyHotAndBrightWithItsBallSpinning)
+{
+    struct SCase {
+        const char* pszName;
+        int bBatteryOn;
+        int bGoal;
+    };
+    const SCase kCases[] = {{"ball spun by a belt", 1, 1}, {"ball standing", 0, 0}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CBehaviourWorld world("kettle_goal");
+        world.Level()->SetGravityMode(2);
+        M3DOMNode* pBattery = world.Place("tmo_power_battery", -2.4f, 0.0f);
+        M3DOMNode* pMotor = world.Place("tmo_power_motor", -1.2f, 0.0f);
+        M3DOMNode* pVessel = world.Place("tmo_heat_vessel", 0.0f, 0.0f);
+        world.Place("tmo_candle", 0.0f, -0.265f)->m_fValF = 1.0f;
+        if (c.bBatteryOn)
+            world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pMotor->GetTagOfKind(CTIMLevel::kTagPower, 0));
+        world.Connect(pMotor->GetTagOfKind(CTIMLevel::kTagWheel, 0), pVessel->GetTagOfKind(CTIMLevel::kTagWheel, 0));
+        pVessel->m_nGoal = 1;
+        ASSERT_TRUE(world.Start());
+        pVessel = world.Placed("tmo_heat_vessel");
+        C3DObject* pKettle = pVessel->GetChild(1)->GetObjectAt(0);
+        float fFirstRed = -1.0f;
+        for (int i = 0; i < 2000 && !pVessel->m_bGoalReached; ++i) {
+            world.Tick();
+            if (i == 0) fFirstRed = pKettle->GetShader()->GetPass(0)->m_aDiffuse[0].Evaluate(0.0f);
+        }
+        const float fRed = pKettle->GetShader()->GetPass(0)->m_aDiffuse[0].Evaluate(0.0f);
+        const float fHeat = pVessel->GetChild(1)->GetTagOfKind(CTIMLevel::kTagHeat, 0)->fValue;
+        EXPECT_EQ(c.bGoal, pVessel->m_bGoalReached) << "heat " << fHeat << ", red " << fRed;
+        EXPECT_GE(fHeat, c.bGoal ? 10.0f : 9.0f) << "the candle warms the kettle";
+        if (c.bGoal)
+            EXPECT_FLOAT_EQ(fFirstRed, fRed) << "the spinning ball keeps the copper bright";
+        else
+            EXPECT_LT(fRed, 0.75f) << "standing, the copper darkens while it warms";
+    }
+}
+
+// A ball at a cage's catch point fills it, unless the cage is one that a
+// scripted move carried to where it stands: that one is done catching.
+TEST_F(BehaviourTest, ACageCatchesWhatReachesItsCatchPointUnlessItsScriptedMoveHasArrived)
+{
+    struct SCase {
+        const char* pszName;
+        float fVelocity; // of the cage's scripted move; 0 for none
+        int bGoal;
+    };
+    const SCase kCases[] = {{"standing cage", 0.0f, 1}, {"cage carried to its place", 1.0f, 0}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CBehaviourWorld world("cage_goal");
+        world.Level()->SetGravityMode(2);
+        world.Place("tmo_cage", 0.0f, 0.0f);
+        world.Scene()->Refresh();
+        const CVector3 vCatch = world.Placed("tmo_cage")->FindTag("Catch")->vWorldPosition;
+        world.Place("tmo_ball_tennis", vCatch.x, vCatch.y);
+        ASSERT_TRUE(world.Start());
+        M3DOMNode* pCage = world.Placed("tmo_cage");
+        pCage->m_nGoal = 1;
+        world.Level()->CountGoals();
+        pCage->m_fVelocity = c.fVelocity;
+        pCage->m_vTargetPos = pCage->m_vPos;
+        world.Scene()->Refresh(); // the move runs before the rules look
+        world.Ticks(3);
+        EXPECT_EQ(c.bGoal, pCage->m_bGoalReached);
     }
 }
 
