@@ -321,6 +321,40 @@ TEST_F(BehaviourTest, ACageCatchesWhatReachesItsCatchPointUnlessItsScriptedMoveH
     }
 }
 
+// A burning blowtorch bursts a balloon ahead of its nozzle by as much as its
+// flame points along x. Tilted up by 60 degrees (x of its flame 0.5) it
+// looks 0.15 ahead: it bursts a balloon whose skin lies there and spares
+// one that only a level flame's reach of 0.3 would meet.
+TEST_F(BehaviourTest, ATiltedBlowtorchBurstsTheBalloonItsFlameReaches)
+{
+    struct SCase {
+        float fAhead; // the balloon's skin centre ahead of the nozzle in x
+        int bBurst;
+    };
+    const SCase kCases[] = {{0.05f, 1}, {0.4f, 0}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.fAhead);
+        CBehaviourWorld world("blowtorch_tilt");
+        world.Level()->SetGravityMode(2);
+        M3DOMNode* pTorch = world.Place("tmo_heat_blowtorch", 0.0f, 0.0f);
+        pTorch->m_vRot.z = 1.0471976f;
+        pTorch->m_fValF = 1.0f;
+        world.Scene()->Refresh();
+        const C3DObjectTag* pFlame = pTorch->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+        ASSERT_NEAR(0.5f, pFlame->vWorldDirection.x, 0.01f);
+        const CVector3 vNozzle = pFlame->vWorldPosition;
+        M3DOMNode* pBalloon = world.Place("tmo_balloon", 0.0f, 0.0f);
+        const CMatrix& skin = pBalloon->GetObjectAt(0)->GetWorldMatrix();
+        pBalloon->m_vPos = CVector3(vNozzle.x + c.fAhead - skin.m[3][0], vNozzle.y - skin.m[3][1], 0.0f);
+        pBalloon->SetTargetToPosition();
+        world.Scene()->Refresh();
+        ASSERT_TRUE(world.Start());
+        pBalloon = world.Placed("tmo_balloon");
+        world.Ticks(2);
+        EXPECT_EQ(c.bBurst ? 2 : 0, pBalloon->m_nValN);
+    }
+}
+
 TEST_F(BehaviourTest, TheCatapultFiresOnce)
 {
     m_world.Place("tmo_catapult", 0.0f, 0.0f);
