@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <ode/ode.h>
 
@@ -15,6 +16,7 @@
 #include "graphics/CShaderPass.h"
 #include "scene/C3DObject.h"
 #include "scene/CLightCone.h"
+#include "scene/CParticleSystemEntry.h"
 #include "simulation/BehaviourWorld.h"
 #include "simulation/CElementStep.h"
 #include "simulation/CPropagation.h"
@@ -197,6 +199,62 @@ TEST_F(BehaviourTest, AWindmillTurnedByABeltBlowsWindThatPushesABeachBall)
     M3DOMNode* pUpwind = m_world.Placed("tmo_ball_beach", fSide < 0.0f ? 1 : 0);
     EXPECT_GT(pDownwind->m_vPos.x * fSide, 0.7f) << "blown away from the windmill";
     EXPECT_NEAR(0.6f, pUpwind->m_vPos.x * -fSide, 0.01f);
+}
+
+// The puffs of a wind maker fly the way its wind blows: a windmill turned
+// by a motor's belt one way and the other, and an electric fan.
+TEST_F(BehaviourTest, AWindMakersPuffsFlyTheWayItsWindBlows)
+{
+    struct SCase {
+        const char* pszMaker;
+        float fPower; // fed to the motor or the fan
+    };
+    const SCase kCases[] = {{"tmo_windmill", 10.0f}, {"tmo_windmill", -10.0f}, {"tmo_wind_fan", 10.0f}};
+    float afBlows[3] = {};
+    for (int n = 0; n < 3; ++n) {
+        const SCase& c = kCases[n];
+        SCOPED_TRACE(std::string(c.pszMaker) + " fed " + std::to_string(c.fPower));
+        CBehaviourWorld world("wind_puffs");
+        world.Level()->SetGravityMode(2);
+        M3DOMNode* pMaker = world.Place(c.pszMaker, 0.0f, 0.0f);
+        M3DOMNode* pFed = pMaker;
+        if (pMaker->m_nID != 61) {
+            pFed = world.Place("tmo_power_motor", -1.2f, 0.0f);
+            world.Connect(pFed->GetTagOfKind(CTIMLevel::kTagWheel, 0), pMaker->GetTagOfKind(CTIMLevel::kTagWheel, 0));
+        }
+        const std::string fedName = pFed->GetName();
+        ASSERT_TRUE(world.Start());
+        pFed = world.Placed(fedName.c_str());
+        pMaker = world.Placed(c.pszMaker);
+        for (int i = 0; i < 150; ++i) {
+            pFed->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue = c.fPower;
+            world.Tick();
+            CParticleSystemEntry::UpdateAll(world.Dom()->GetParticles(), static_cast<float>(CBehaviourWorld::kTickStep));
+        }
+        // Each Wind tag's force field pushes along its cone's direction, or
+        // against it where its strength is negative (the fan's back draws
+        // air in).
+        CElementContext context(*world.Level());
+        for (int nTag = 0; nTag < pMaker->CountTagsOfKind(CTIMLevel::kTagWind); ++nTag) {
+            C3DObjectTag* pWind = pMaker->GetTagOfKind(CTIMLevel::kTagWind, nTag);
+            CLightCone* pCone = context.SlotCone(pWind);
+            CParticleEmitter* pPuffs = context.SlotEmitter(pWind);
+            ASSERT_TRUE(pCone && pPuffs) << "Wind tag " << nTag;
+            ASSERT_GT(pPuffs->GetParticleCount(), 5) << "the running maker puffs at its Wind tag " << nTag;
+            CVector3 vSum;
+            for (int i = 0; i < pPuffs->GetParticleCount(); ++i) vSum += pPuffs->GetParticles()[i].vVelocity;
+            float fPush = 0.0f;
+            for (int f = 0; f < world.Physics().GetForceFieldCount(); ++f)
+                if (world.Physics().GetForceField(f)->pCone == pCone) fPush = world.Physics().GetForceField(f)->fStrength;
+            ASSERT_NE(0.0f, fPush) << "Wind tag " << nTag << " blows";
+            const CVector3 vBlows = pCone->GetDirection() * (fPush < 0.0f ? -1.0f : 1.0f);
+            if (nTag == 0) afBlows[n] = vBlows.x;
+            EXPECT_GT(vSum.x * vBlows.x + vSum.y * vBlows.y, 0.0f)
+                << "Wind tag " << nTag << ": puffs (" << vSum.x << ", " << vSum.y << "), wind (" << vBlows.x << ", "
+                << vBlows.y << ")";
+        }
+    }
+    EXPECT_LT(afBlows[0] * afBlows[1], 0.0f) << "turned the other way, the windmill blows the other way";
 }
 
 TEST_F(BehaviourTest, ASwitchedOffZeppelinFloatsOnEarthAndRisesOnlySlowlyOnTheMoon)
