@@ -713,6 +713,46 @@ TEST_F(BehaviourTest, TheCrossbowsBoltCutsTheRopeAndTheCableItFliesThrough)
     ExpectCut(m_world);
 }
 
+// Steam from a boiler over a candle turns the steam engine's flywheel; as
+// drawn, the connecting rod runs from the piston's crosshead to the crank pin
+// (0.13 out on the wheel) all the way round, and the piston slides in and out.
+TEST_F(BehaviourTest, ASteamEnginesRodAndPistonFollowItsTurningWheel)
+{
+    Level()->SetGravityMode(2);
+    M3DOMNode* pBoiler = m_world.Place("tmo_boiler", 0.0f, 0.0f);
+    m_world.Place("tmo_candle", 0.0f, -0.46f)->m_fValF = 1.0f;
+    m_world.Scene()->Refresh();
+    const CVector3 vOutlet = pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0)->vWorldPosition;
+    M3DOMNode* pEngine = m_world.Place("tmo_steam_machine", vOutlet.x + 0.77f, vOutlet.y);
+    C3DObject::LinkTags(pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0), pEngine->GetTagOfKind(CTIMLevel::kTagPipe, 0));
+    ASSERT_TRUE(m_world.Start());
+    pEngine = m_world.Placed("tmo_steam_machine");
+    const C3DObject* pWheel = pEngine->FindByName("tmo_steam_wheel")->GetObjectAt(0);
+    const C3DObject* pRod = pEngine->FindByName("tmo_steam_pleul")->GetObjectAt(0);
+    const C3DObject* pPiston = pEngine->FindByName("tmo_steam_piston")->GetObjectAt(0);
+    constexpr float kCrank = 0.13f, kRod = 0.47f;
+    float fTurned = 0.0f, fLastAngle = 0.0f, fPistonLow = 1e9f, fPistonHigh = -1e9f, fWorstGap = 0.0f;
+    for (int i = 0; i < 1500; ++i) {
+        m_world.Tick();
+        Level()->UpdateElementEffects();
+        const CMatrix& wheel = pWheel->GetWorldMatrix();
+        const CMatrix& rod = pRod->GetWorldMatrix();
+        const CMatrix& piston = pPiston->GetWorldMatrix();
+        const float fAngle = std::atan2(wheel.m[0][1], wheel.m[0][0]);
+        fTurned += std::fabs(std::remainder(fAngle - fLastAngle, 6.2831855f));
+        fLastAngle = fAngle;
+        const float fPinX = wheel.m[3][0] + kCrank * wheel.m[0][0], fPinY = wheel.m[3][1] + kCrank * wheel.m[0][1];
+        const float fEndX = rod.m[3][0] + kRod * rod.m[0][0], fEndY = rod.m[3][1] + kRod * rod.m[0][1];
+        fWorstGap = std::max(fWorstGap, std::hypot(fEndX - fPinX, fEndY - fPinY));
+        EXPECT_NEAR(piston.m[3][0], rod.m[3][0], 1e-4f) << "the rod hangs on the crosshead";
+        fPistonLow = std::min(fPistonLow, piston.m[3][0]);
+        fPistonHigh = std::max(fPistonHigh, piston.m[3][0]);
+    }
+    EXPECT_GT(fTurned, 6.2831855f) << "the wheel turns at least once round";
+    EXPECT_LT(fWorstGap, 0.015f) << "the rod's end stays on the crank pin";
+    EXPECT_NEAR(2.0f * kCrank, fPistonHigh - fPistonLow, 0.02f) << "the piston slides the crank's throw";
+}
+
 TEST_F(BehaviourTest, AClosedValveHoldsTheSteamBackAndAnOpenOnePassesIt)
 {
     Level()->SetGravityMode(2);
