@@ -2,7 +2,8 @@
 // physics library: bombs and their chain, candles lighting candles, torch,
 // oil lamp and match lighting candles, wind
 // blowing candles out, a belt-driven windmill's wind, a lens burning with a lamp's light, the catapult, the gravity switch, power, steam and
-// the motor's sound.
+// the motor's sound; the wind makers' puffs, the heated kettle's goal, a
+// cage's catch, a tilted blowtorch's reach and the steam engine's linkage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
