@@ -344,7 +344,7 @@ public:
     void SetKeyHeld(int nScanCode, int bHeld);
     int IsKeyHeld(int nScanCode) const;
     M3DOMNode* GetCursor() const { return m_pCursor; }
-    M3DOMNode* GetElementBars() const { return m_pElementBars; }
+    M3DOMNode* GetElementBars() const override { return m_pElementBars; }
 
     void GrabElement(M3DOMNode* pElement);
     // A press of the mouse button over the board (bSecondPass: the same

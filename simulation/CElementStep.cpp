@@ -151,6 +151,12 @@ void CElementStep::UpdateEffects()
         if (M3DOMScene* pScene = context.Scene()) pScene->Refresh(pElements);
     }
     for (M3DOMNode* pElement : *pElements) UpdateLooks(context, pElement);
+    // The markers the editor's element bars offer pulse as the placed ones do.
+    if (M3DOMNode* pBars = context.Host().GetElementBars()) {
+        for (M3DOMNode* pBar : *pBars)
+            for (M3DOMNode* pOffered : *pBar)
+                if (pOffered->m_nID == kMarker) PulseMarker(pOffered);
+    }
     // A flag the player carries in the editor takes its cloth along.
     if (M3DOMNode* pSelection = context.Host().GetSelection()) {
         for (M3DOMNode* pCarried : *pSelection)
@@ -174,6 +180,13 @@ void CElementStep::UpdateSteamEngine(CElementContext& context, M3DOMNode* pEngin
     pPiston->PlaceObjects();
 }
 
+// The marker's star swells and shrinks with the clock.
+void CElementStep::PulseMarker(M3DOMNode* pMarker)
+{
+    if (C3DObject* pSign = pMarker->GetObjectCount() > 0 ? pMarker->GetObjectAt(0) : nullptr)
+        pSign->m_fFrameBlend = static_cast<float>(std::sin(CElementAccess::Now(pMarker) * 10.0) * 0.1 + 0.6);
+}
+
 void CElementStep::UpdateLooks(CElementContext& context, M3DOMNode* pElement)
 {
     if (CElementRules::IsFlame(pElement)) {
@@ -191,8 +204,7 @@ void CElementStep::UpdateLooks(CElementContext& context, M3DOMNode* pElement)
     } else if (pElement->m_nID == kWindFlag) {
         FollowFlagTag(context, pElement);
     } else if (pElement->m_nID == kMarker) {
-        if (C3DObject* pSign = context.Object(pElement, 0))
-            pSign->m_fFrameBlend = static_cast<float>(std::sin(CElementAccess::Now(pElement) * 10.0) * 0.1 + 0.6);
+        PulseMarker(pElement);
     } else if (pElement->m_nID == 37) {
         C3DObjectTag* pPower = pElement->GetTagOfKind(CTIMLevel::kTagPower, 0);
         M3DOMNode* pLight = pElement->GetChild(0);

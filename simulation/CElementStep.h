@@ -74,6 +74,7 @@ private:
     void ReleaseCone(CElementContext& context, void* pSlot);
     void UpdateSteamEngine(CElementContext& context, M3DOMNode* pEngine);
     void UpdateLooks(CElementContext& context, M3DOMNode* pElement);
+    static void PulseMarker(M3DOMNode* pMarker);
 
     CTIMLevel* m_pLevel;
     int m_bFuseLit = 0;

@@ -388,6 +388,14 @@ CParticleSystemEntry* CGameEffects::CreateWindEffect(C3DObjectTag* pTag)
     return CreateAtTag(kEffectWind, pTag);
 }
 
+void CGameEffects::AimWindEffect(CParticleEmitter* pEmitter, const CVector3& vFlow)
+{
+    // The wisps leave along +x, and FaceDirectionZ turns +x half a turn past
+    // the direction it is given (it suits effects that leave along -x): so it
+    // is given the reverse of the flow.
+    if (pEmitter) pEmitter->FaceDirectionZ(vFlow * -1.0f);
+}
+
 CParticleSystemEntry* CGameEffects::CreateBalloonBurst(C3DObjectTag* pTag)
 {
     return CreateAtTag(kEffectBalloonBurst, pTag);

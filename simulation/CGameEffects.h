@@ -171,6 +171,9 @@ public:
     CParticleSystemEntry* CreateExplosionEffect(const CVector3& vPosition, M3DOMNode* pOwner = nullptr);
     // Wind wisps, on (rate 0: the element sets it).
     CParticleSystemEntry* CreateWindEffect(C3DObjectTag* pTag);
+    // Turns a wind effect's emitter so that its wisps fly along vFlow, the
+    // way the wind maker moves the air.
+    static void AimWindEffect(CParticleEmitter* pEmitter, const CVector3& vFlow);
     // Red rubber shreds of a bursting balloon, on.
     CParticleSystemEntry* CreateBalloonBurst(C3DObjectTag* pTag);
     // Brick dust at the node's position, recorded in the node, on.

@@ -405,7 +405,7 @@ void CPropagation::DriveWindmill(M3DOMNode* pRoot, M3DOMNode* pWheel)
         pCone->SetOrigin(pWind->vWorldPosition);
     }
     if (CParticleEmitter* pEmitter = EmitterOf(pWind->pSlotA)) {
-        pEmitter->FaceDirectionZ(pWind->vWorldDirection);
+        CGameEffects::AimWindEffect(pEmitter, pWind->vWorldDirection);
         pEmitter->SetRate(std::fabs(fSpeed) * 5.0f);
         pEmitter->SetSpeed(std::fabs(fSpeed) / 10.0f);
     }

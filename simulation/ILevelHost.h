@@ -61,6 +61,9 @@ public:
     // The node the selection was taken from (the placed elements, the parts
     // bar, or null).
     virtual M3DOMNode* GetSelectionSource() = 0;
+    // The group of the lab editor's element bars, one child per bar and the
+    // offered elements below each (null when the game has none).
+    virtual M3DOMNode* GetElementBars() const { return nullptr; }
     // Forgets the game's pointers at elements of the level (the element under
     // the pointer, the selection's source and the like): the level was rebuilt.
     virtual void ForgetElementReferences() = 0;

@@ -367,7 +367,9 @@ void StepFanRun(CElementContext& context, M3DOMNode* pFan)
         pWind->fValue = fSpeed;
         if (CLightCone* pCone = WindCone(context, pWind)) pCone->SetForceFactor(std::fabs(fSpeed) / 20.0f);
         if (CParticleEmitter* pEmitter = context.SlotEmitter(pWind)) {
-            pEmitter->FaceDirectionZ(pWind->vWorldDirection);
+            // Blown out at the front, drawn in at the back, as its force
+            // fields push.
+            CGameEffects::AimWindEffect(pEmitter, pWind->vWorldDirection * (i == 0 ? 1.0f : -1.0f));
             pEmitter->SetRate(std::fabs(fSpeed) * 5.0f);
             pEmitter->SetSpeed(std::fabs(fSpeed) / 6.0f);
             pEmitter->SetEmitting(1);

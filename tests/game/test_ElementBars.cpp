@@ -2,15 +2,17 @@
 // every element of the library (each category's elements, the fuse through
 // its dummy) in exactly one tab, each with a stock, each in the bar's column
 // and within its visible stretch; in the editor only the chosen tab's bar is
-// in view.
+// in view, and the star marker it offers pulses there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 
 #include "support/TestPaths.h"
 #include "game/CTIMGame.h"
+#include "scene/C3DObject.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
@@ -95,6 +97,35 @@ TEST(ElementBars, OnlyTheChosenTabsBarIsShownInTheEditor)
         EXPECT_EQ(pBar->m_bVisible, i == 3 ? 1 : 0) << pBar->GetName();
         for (M3DOMNode* pEntry : *pBar) EXPECT_EQ(pEntry->m_bVisible, i == 3 ? 1 : 0) << pEntry->GetName();
     }
+    EXPECT_TRUE(run.Stop());
+}
+
+// The star marker the editor offers pulses in its bar as a placed one does:
+// its display value swings between 0.5 and 0.7 with the clock.
+TEST(ElementBars, TheOfferedMarkerPulsesInItsBar)
+{
+    CHeadlessRun run("element_bars_marker");
+    ASSERT_TRUE(run.Start()) << run.Log();
+    CTIMGame& game = run.Logic();
+    ASSERT_TRUE(game.EnterLabMode());
+    M3DOMNode* pMarker = nullptr;
+    int nTab = 0;
+    for (M3DOMNode* pBar : *game.GetElementBars()) {
+        if ((pMarker = pBar->FindByName("tmo_marker")) != nullptr) break;
+        ++nTab;
+    }
+    ASSERT_NE(nullptr, pMarker);
+    game.SelectElementBarTab(nTab);
+    const C3DObject* pSign = pMarker->GetObjectAt(0);
+    float fLow = 1.0f, fHigh = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        run.Frame(0.02);
+        fLow = std::min(fLow, pSign->m_fFrameBlend);
+        fHigh = std::max(fHigh, pSign->m_fFrameBlend);
+    }
+    EXPECT_NEAR(0.5f, fLow, 0.02f);
+    EXPECT_NEAR(0.7f, fHigh, 0.02f);
+    EXPECT_NE(pSign->m_nFrameStart, pSign->m_nFrameEnd) << "the pulse blends two frames";
     EXPECT_TRUE(run.Stop());
 }
 

@@ -2,16 +2,22 @@
 // physics library: bombs and their chain, candles lighting candles, torch,
 // oil lamp and match lighting candles, wind
 // blowing candles out, a belt-driven windmill's wind, a lens burning with a lamp's light, the catapult, the gravity switch, power, steam and
-// the motor's sound.
+// the motor's sound; the wind makers' puffs, the heated kettle's goal, a
+// cage's catch, a tilted blowtorch's reach and the steam engine's linkage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <ode/ode.h>
 
 #include "graphics/CParticleEmitter.h"
+#include "graphics/CShader.h"
+#include "graphics/CShaderPass.h"
+#include "scene/C3DObject.h"
 #include "scene/CLightCone.h"
+#include "scene/CParticleSystemEntry.h"
 #include "simulation/BehaviourWorld.h"
 #include "simulation/CElementStep.h"
 #include "simulation/CPropagation.h"
@@ -196,6 +202,62 @@ TEST_F(BehaviourTest, AWindmillTurnedByABeltBlowsWindThatPushesABeachBall)
     EXPECT_NEAR(0.6f, pUpwind->m_vPos.x * -fSide, 0.01f);
 }
 
+// The puffs of a wind maker fly the way its wind blows: a windmill turned
+// by a motor's belt one way and the other, and an electric fan.
+TEST_F(BehaviourTest, AWindMakersPuffsFlyTheWayItsWindBlows)
+{
+    struct SCase {
+        const char* pszMaker;
+        float fPower; // fed to the motor or the fan
+    };
+    const SCase kCases[] = {{"tmo_windmill", 10.0f}, {"tmo_windmill", -10.0f}, {"tmo_wind_fan", 10.0f}};
+    float afBlows[3] = {};
+    for (int n = 0; n < 3; ++n) {
+        const SCase& c = kCases[n];
+        SCOPED_TRACE(std::string(c.pszMaker) + " fed " + std::to_string(c.fPower));
+        CBehaviourWorld world("wind_puffs");
+        world.Level()->SetGravityMode(2);
+        M3DOMNode* pMaker = world.Place(c.pszMaker, 0.0f, 0.0f);
+        M3DOMNode* pFed = pMaker;
+        if (pMaker->m_nID != 61) {
+            pFed = world.Place("tmo_power_motor", -1.2f, 0.0f);
+            world.Connect(pFed->GetTagOfKind(CTIMLevel::kTagWheel, 0), pMaker->GetTagOfKind(CTIMLevel::kTagWheel, 0));
+        }
+        const std::string fedName = pFed->GetName();
+        ASSERT_TRUE(world.Start());
+        pFed = world.Placed(fedName.c_str());
+        pMaker = world.Placed(c.pszMaker);
+        for (int i = 0; i < 150; ++i) {
+            pFed->GetTagOfKind(CTIMLevel::kTagPower, 0)->fValue = c.fPower;
+            world.Tick();
+            CParticleSystemEntry::UpdateAll(world.Dom()->GetParticles(), static_cast<float>(CBehaviourWorld::kTickStep));
+        }
+        // Each Wind tag's force field pushes along its cone's direction, or
+        // against it where its strength is negative (the fan's back draws
+        // air in).
+        CElementContext context(*world.Level());
+        for (int nTag = 0; nTag < pMaker->CountTagsOfKind(CTIMLevel::kTagWind); ++nTag) {
+            C3DObjectTag* pWind = pMaker->GetTagOfKind(CTIMLevel::kTagWind, nTag);
+            CLightCone* pCone = context.SlotCone(pWind);
+            CParticleEmitter* pPuffs = context.SlotEmitter(pWind);
+            ASSERT_TRUE(pCone && pPuffs) << "Wind tag " << nTag;
+            ASSERT_GT(pPuffs->GetParticleCount(), 5) << "the running maker puffs at its Wind tag " << nTag;
+            CVector3 vSum;
+            for (int i = 0; i < pPuffs->GetParticleCount(); ++i) vSum += pPuffs->GetParticles()[i].vVelocity;
+            float fPush = 0.0f;
+            for (int f = 0; f < world.Physics().GetForceFieldCount(); ++f)
+                if (world.Physics().GetForceField(f)->pCone == pCone) fPush = world.Physics().GetForceField(f)->fStrength;
+            ASSERT_NE(0.0f, fPush) << "Wind tag " << nTag << " blows";
+            const CVector3 vBlows = pCone->GetDirection() * (fPush < 0.0f ? -1.0f : 1.0f);
+            if (nTag == 0) afBlows[n] = vBlows.x;
+            EXPECT_GT(vSum.x * vBlows.x + vSum.y * vBlows.y, 0.0f)
+                << "Wind tag " << nTag << ": puffs (" << vSum.x << ", " << vSum.y << "), wind (" << vBlows.x << ", "
+                << vBlows.y << ")";
+        }
+    }
+    EXPECT_LT(afBlows[0] * afBlows[1], 0.0f) << "turned the other way, the windmill blows the other way";
+}
+
 TEST_F(BehaviourTest, ASwitchedOffZeppelinFloatsOnEarthAndRisesOnlySlowlyOnTheMoon)
 {
     // Its lift carries its own weight on earth; on the moon the lift is a
@@ -243,6 +305,112 @@ TEST_F(BehaviourTest, ALensBurnsALampsLightBeyondItselfOnTheSideAwayFromTheLamp)
         SCOPED_TRACE(aCases[i].bMirrored ? "lamp on the right" : "lamp on the left");
         EXPECT_NE(0.0f, m_world.Placed("tmo_candle", 2 * i)->m_fValF) << "the candle beyond the lens burns";
         EXPECT_EQ(0.0f, m_world.Placed("tmo_candle", 2 * i + 1)->m_fValF) << "the one before it stays dark";
+    }
+}
+
+// A candle under the heated kettle warms it to the full in ten seconds at
+// best. Its copper darkens while it warms unless a belt spins the ball on
+// top fast: only hot and still bright does it reach its goal.
+TEST_F(BehaviourTest, TheHeatedKettleReachesItsGoalOnlyHotAndBrightWithItsBallSpinning)
+{
+    struct SCase {
+        const char* pszName;
+        int bBatteryOn;
+        int bGoal;
+    };
+    const SCase kCases[] = {{"ball spun by a belt", 1, 1}, {"ball standing", 0, 0}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CBehaviourWorld world("kettle_goal");
+        world.Level()->SetGravityMode(2);
+        M3DOMNode* pBattery = world.Place("tmo_power_battery", -2.4f, 0.0f);
+        M3DOMNode* pMotor = world.Place("tmo_power_motor", -1.2f, 0.0f);
+        M3DOMNode* pVessel = world.Place("tmo_heat_vessel", 0.0f, 0.0f);
+        world.Place("tmo_candle", 0.0f, -0.265f)->m_fValF = 1.0f;
+        if (c.bBatteryOn)
+            world.Connect(pBattery->GetTagOfKind(CTIMLevel::kTagPower, 0), pMotor->GetTagOfKind(CTIMLevel::kTagPower, 0));
+        world.Connect(pMotor->GetTagOfKind(CTIMLevel::kTagWheel, 0), pVessel->GetTagOfKind(CTIMLevel::kTagWheel, 0));
+        pVessel->m_nGoal = 1;
+        ASSERT_TRUE(world.Start());
+        pVessel = world.Placed("tmo_heat_vessel");
+        C3DObject* pKettle = pVessel->GetChild(1)->GetObjectAt(0);
+        float fFirstRed = -1.0f;
+        for (int i = 0; i < 2000 && !pVessel->m_bGoalReached; ++i) {
+            world.Tick();
+            if (i == 0) fFirstRed = pKettle->GetShader()->GetPass(0)->m_aDiffuse[0].Evaluate(0.0f);
+        }
+        const float fRed = pKettle->GetShader()->GetPass(0)->m_aDiffuse[0].Evaluate(0.0f);
+        const float fHeat = pVessel->GetChild(1)->GetTagOfKind(CTIMLevel::kTagHeat, 0)->fValue;
+        EXPECT_EQ(c.bGoal, pVessel->m_bGoalReached) << "heat " << fHeat << ", red " << fRed;
+        EXPECT_GE(fHeat, c.bGoal ? 10.0f : 9.0f) << "the candle warms the kettle";
+        if (c.bGoal)
+            EXPECT_FLOAT_EQ(fFirstRed, fRed) << "the spinning ball keeps the copper bright";
+        else
+            EXPECT_LT(fRed, 0.75f) << "standing, the copper darkens while it warms";
+    }
+}
+
+// A ball at a cage's catch point fills it, unless the cage is one that a
+// scripted move carried to where it stands: that one is done catching.
+TEST_F(BehaviourTest, ACageCatchesWhatReachesItsCatchPointUnlessItsScriptedMoveHasArrived)
+{
+    struct SCase {
+        const char* pszName;
+        float fVelocity; // of the cage's scripted move; 0 for none
+        int bGoal;
+    };
+    const SCase kCases[] = {{"standing cage", 0.0f, 1}, {"cage carried to its place", 1.0f, 0}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CBehaviourWorld world("cage_goal");
+        world.Level()->SetGravityMode(2);
+        world.Place("tmo_cage", 0.0f, 0.0f);
+        world.Scene()->Refresh();
+        const CVector3 vCatch = world.Placed("tmo_cage")->FindTag("Catch")->vWorldPosition;
+        world.Place("tmo_ball_tennis", vCatch.x, vCatch.y);
+        ASSERT_TRUE(world.Start());
+        M3DOMNode* pCage = world.Placed("tmo_cage");
+        pCage->m_nGoal = 1;
+        world.Level()->CountGoals();
+        pCage->m_fVelocity = c.fVelocity;
+        pCage->m_vTargetPos = pCage->m_vPos;
+        world.Scene()->Refresh(); // the move runs before the rules look
+        world.Ticks(3);
+        EXPECT_EQ(c.bGoal, pCage->m_bGoalReached);
+    }
+}
+
+// A burning blowtorch bursts a balloon ahead of its nozzle by as much as its
+// flame points along x. Tilted up by 60 degrees (x of its flame 0.5) it
+// looks 0.15 ahead: it bursts a balloon whose skin lies there and spares
+// one that only a level flame's reach of 0.3 would meet.
+TEST_F(BehaviourTest, ATiltedBlowtorchBurstsTheBalloonItsFlameReaches)
+{
+    struct SCase {
+        float fAhead; // the balloon's skin centre ahead of the nozzle in x
+        int bBurst;
+    };
+    const SCase kCases[] = {{0.05f, 1}, {0.4f, 0}};
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.fAhead);
+        CBehaviourWorld world("blowtorch_tilt");
+        world.Level()->SetGravityMode(2);
+        M3DOMNode* pTorch = world.Place("tmo_heat_blowtorch", 0.0f, 0.0f);
+        pTorch->m_vRot.z = 1.0471976f;
+        pTorch->m_fValF = 1.0f;
+        world.Scene()->Refresh();
+        const C3DObjectTag* pFlame = pTorch->GetTagOfKind(CTIMLevel::kTagHeat, 0);
+        ASSERT_NEAR(0.5f, pFlame->vWorldDirection.x, 0.01f);
+        const CVector3 vNozzle = pFlame->vWorldPosition;
+        M3DOMNode* pBalloon = world.Place("tmo_balloon", 0.0f, 0.0f);
+        const CMatrix& skin = pBalloon->GetObjectAt(0)->GetWorldMatrix();
+        pBalloon->m_vPos = CVector3(vNozzle.x + c.fAhead - skin.m[3][0], vNozzle.y - skin.m[3][1], 0.0f);
+        pBalloon->SetTargetToPosition();
+        world.Scene()->Refresh();
+        ASSERT_TRUE(world.Start());
+        pBalloon = world.Placed("tmo_balloon");
+        world.Ticks(2);
+        EXPECT_EQ(c.bBurst ? 2 : 0, pBalloon->m_nValN);
     }
 }
 
@@ -544,6 +712,46 @@ TEST_F(BehaviourTest, TheCrossbowsBoltCutsTheRopeAndTheCableItFliesThrough)
     TicksUntil(40, [&] { return m_world.Connections().GetCount() == 0; });
     EXPECT_GT(pBolt->m_vPos.x, fStart + 1.5f); // it flew
     ExpectCut(m_world);
+}
+
+// Steam from a boiler over a candle turns the steam engine's flywheel; as
+// drawn, the connecting rod runs from the piston's crosshead to the crank pin
+// (0.13 out on the wheel) all the way round, and the piston slides in and out.
+TEST_F(BehaviourTest, ASteamEnginesRodAndPistonFollowItsTurningWheel)
+{
+    Level()->SetGravityMode(2);
+    M3DOMNode* pBoiler = m_world.Place("tmo_boiler", 0.0f, 0.0f);
+    m_world.Place("tmo_candle", 0.0f, -0.46f)->m_fValF = 1.0f;
+    m_world.Scene()->Refresh();
+    const CVector3 vOutlet = pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0)->vWorldPosition;
+    M3DOMNode* pEngine = m_world.Place("tmo_steam_machine", vOutlet.x + 0.77f, vOutlet.y);
+    C3DObject::LinkTags(pBoiler->GetTagOfKind(CTIMLevel::kTagPipe, 0), pEngine->GetTagOfKind(CTIMLevel::kTagPipe, 0));
+    ASSERT_TRUE(m_world.Start());
+    pEngine = m_world.Placed("tmo_steam_machine");
+    const C3DObject* pWheel = pEngine->FindByName("tmo_steam_wheel")->GetObjectAt(0);
+    const C3DObject* pRod = pEngine->FindByName("tmo_steam_pleul")->GetObjectAt(0);
+    const C3DObject* pPiston = pEngine->FindByName("tmo_steam_piston")->GetObjectAt(0);
+    constexpr float kCrank = 0.13f, kRod = 0.47f;
+    float fTurned = 0.0f, fLastAngle = 0.0f, fPistonLow = 1e9f, fPistonHigh = -1e9f, fWorstGap = 0.0f;
+    for (int i = 0; i < 1500; ++i) {
+        m_world.Tick();
+        Level()->UpdateElementEffects();
+        const CMatrix& wheel = pWheel->GetWorldMatrix();
+        const CMatrix& rod = pRod->GetWorldMatrix();
+        const CMatrix& piston = pPiston->GetWorldMatrix();
+        const float fAngle = std::atan2(wheel.m[0][1], wheel.m[0][0]);
+        fTurned += std::fabs(std::remainder(fAngle - fLastAngle, 6.2831855f));
+        fLastAngle = fAngle;
+        const float fPinX = wheel.m[3][0] + kCrank * wheel.m[0][0], fPinY = wheel.m[3][1] + kCrank * wheel.m[0][1];
+        const float fEndX = rod.m[3][0] + kRod * rod.m[0][0], fEndY = rod.m[3][1] + kRod * rod.m[0][1];
+        fWorstGap = std::max(fWorstGap, std::hypot(fEndX - fPinX, fEndY - fPinY));
+        EXPECT_NEAR(piston.m[3][0], rod.m[3][0], 1e-4f) << "the rod hangs on the crosshead";
+        fPistonLow = std::min(fPistonLow, piston.m[3][0]);
+        fPistonHigh = std::max(fPistonHigh, piston.m[3][0]);
+    }
+    EXPECT_GT(fTurned, 6.2831855f) << "the wheel turns at least once round";
+    EXPECT_LT(fWorstGap, 0.015f) << "the rod's end stays on the crank pin";
+    EXPECT_NEAR(2.0f * kCrank, fPistonHigh - fPistonLow, 0.02f) << "the piston slides the crank's throw";
 }
 
 TEST_F(BehaviourTest, AClosedValveHoldsTheSteamBackAndAnOpenOnePassesIt)

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/CRenderDevice.h"
+#include "graphics/ModelFile.h"
+#include "scene/C3DObject.h"
+#include "support/TestPaths.h"
 #include "simulation/BehaviourWorld.h"
 #include "simulation/CPartTurning.h"
 
@@ -15,7 +19,7 @@ using behaviourtest::CBehaviourWorld;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kHalfTurn = 3.1415927f;
 constexpr int kWarmUpTicks = 5;
 constexpr int kMeasuredTicks = 100;
 constexpr double kMeasuredSeconds = kMeasuredTicks * 0.01;
@@ -29,7 +33,7 @@ public:
     void Sample()
     {
         float d = Now() - m_fLast;
-        d = std::remainder(d, 2.0f * kPi);
+        d = std::remainder(d, 2.0f * kHalfTurn);
         m_fTotal += d;
         m_fLast = Now();
     }
@@ -187,3 +191,144 @@ TEST_F(PartTurningTest, AWindmillInAFansWindTurnsItsSailsAndTheFanItsBlades)
     EXPECT_GT(std::fabs(turns[1]), 5.0f) << "the fan's blades turn about its axis";
     EXPECT_EQ(0.0f, pBlades->m_vRot.z);
 }
+
+namespace {
+
+// Two gears that mesh, as drawn: how to build them, the nodes whose first 3D
+// objects are the gears, and their model files in the run folder.
+struct SMeshingGears {
+    const char* pszName;
+    std::function<void(PartTurningTest&)> build;
+    std::function<const M3DOMNode*(PartTurningTest&, int)> gear;
+    const char* apszModels[2];
+};
+
+const std::vector<SMeshingGears>& MeshingGears()
+{
+    static const std::vector<SMeshingGears> gears = {
+        {"GearPair",
+         [](PartTurningTest& t) {
+             M3DOMNode* pMotor = t.PlaceMotor(-1.2f);
+             M3DOMNode* pPair = t.m_world.Place("tmo_gear_pair", 0.0f, 0.0f);
+             t.m_world.Connect(t.Tag(pMotor, CTIMLevel::kTagWheel), t.Tag(pPair, CTIMLevel::kTagWheel));
+         },
+         [](PartTurningTest& t, int n) {
+             return t.m_world.Placed("tmo_gear_pair")->FindByName(n == 0 ? "tmo_gear_pair_big" : "tmo_gear_pair_small");
+         },
+         {"el_gear_big.ucm", "el_gear_small.ucm"}},
+        {"BeltGearsSideBySide",
+         [](PartTurningTest& t) {
+             M3DOMNode* pMotor = t.PlaceMotor(-1.0f);
+             M3DOMNode* pFirst = t.m_world.Place("tmo_belt_gear", 0.0f, 0.0f);
+             t.m_world.Place("tmo_belt_gear", 0.27f, 0.0f);
+             t.m_world.Connect(t.Tag(pMotor, CTIMLevel::kTagWheel), t.Tag(pFirst, CTIMLevel::kTagWheel));
+         },
+         [](PartTurningTest& t, int n) -> const M3DOMNode* { return t.m_world.Placed("tmo_belt_gear", n); },
+         {"el_belt_gear.ucm", "el_belt_gear.ucm"}},
+    };
+    return gears;
+}
+
+// A model's outline seen along z: the triangles of its first frame that
+// face the viewer (the side walls, seen edge-on, cover nothing).
+class CFlatOutline {
+public:
+    int Load(const std::string& path)
+    {
+        const std::string bytes = testsupport::ReadFileBytes(path);
+        CModelFileData data;
+        if (!ParseModelFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &data, nullptr)) return 0;
+        for (size_t i = 0; i + 2 < data.aIndices.size(); i += 3) {
+            STriangle t;
+            for (int k = 0; k < 3; ++k) {
+                const SVertexPNT1& v = data.aVertices[data.aIndices[i + k]];
+                t.x[k] = v.x;
+                t.y[k] = v.y;
+            }
+            if (std::fabs(Cross(t, 0, 1, 2)) > 1e-9f) m_triangles.push_back(t);
+        }
+        return !m_triangles.empty();
+    }
+    // 1 when the model, placed by its world matrix, covers the point (x, y).
+    int Covers(const CMatrix& world, float x, float y) const
+    {
+        CMatrix inverse = world;
+        if (!inverse.Inverse()) return 0;
+        const CVector3 p = inverse.TransformPoint(CVector3(x, y, 0.0f));
+        for (const STriangle& t : m_triangles) {
+            const float a = Cross(t, 0, 1, 2);
+            const float s0 = EdgeSide(t, 0, 1, p), s1 = EdgeSide(t, 1, 2, p), s2 = EdgeSide(t, 2, 0, p);
+            if (a > 0.0f ? (s0 > 0.0f && s1 > 0.0f && s2 > 0.0f) : (s0 < 0.0f && s1 < 0.0f && s2 < 0.0f)) return 1;
+        }
+        return 0;
+    }
+
+private:
+    struct STriangle {
+        float x[3];
+        float y[3];
+    };
+    static float Cross(const STriangle& t, int a, int b, int c)
+    {
+        return (t.x[b] - t.x[a]) * (t.y[c] - t.y[a]) - (t.y[b] - t.y[a]) * (t.x[c] - t.x[a]);
+    }
+    static float EdgeSide(const STriangle& t, int a, int b, const CVector3& p)
+    {
+        return (t.x[b] - t.x[a]) * (p.y - t.y[a]) - (t.y[b] - t.y[a]) * (p.x - t.x[a]);
+    }
+    std::vector<STriangle> m_triangles;
+};
+
+// The points of a fine grid over the square of half size fHalf around the
+// middle between two gears that both gears cover as drawn.
+int PointsInBoth(const CFlatOutline& a, const C3DObject* pA, const CFlatOutline& b, const C3DObject* pB, float fHalf)
+{
+    const CMatrix& worldA = pA->GetWorldMatrix();
+    const CMatrix& worldB = pB->GetWorldMatrix();
+    const float fMidX = 0.5f * (worldA.m[3][0] + worldB.m[3][0]);
+    const float fMidY = 0.5f * (worldA.m[3][1] + worldB.m[3][1]);
+    constexpr int kGrid = 60;
+    int nBoth = 0;
+    for (int i = 0; i < kGrid; ++i) {
+        for (int j = 0; j < kGrid; ++j) {
+            const float x = fMidX + fHalf * ((i + 0.5f) * 2.0f / kGrid - 1.0f);
+            const float y = fMidY + fHalf * ((j + 0.5f) * 2.0f / kGrid - 1.0f);
+            if (a.Covers(worldA, x, y) && b.Covers(worldB, x, y)) ++nBoth;
+        }
+    }
+    return nBoth;
+}
+
+class MeshingGearsTest : public PartTurningTest, public ::testing::WithParamInterface<size_t> {};
+
+} // namespace
+
+// Meshing gears turn tooth in gap: while a motor drives them, no point near
+// where they meet lies within both as they are drawn.
+TEST_P(MeshingGearsTest, TurnWithTheTeethOfOneInTheGapsOfTheOther)
+{
+    const SMeshingGears& gears = MeshingGears()[GetParam()];
+    gears.build(*this);
+    ASSERT_TRUE(m_world.Start());
+    const M3DOMNode* pA = gears.gear(*this, 0);
+    const M3DOMNode* pB = gears.gear(*this, 1);
+    ASSERT_TRUE(pA && pB && pA->GetObjectCount() > 0 && pB->GetObjectCount() > 0);
+    CFlatOutline outlines[2];
+    for (int n = 0; n < 2; ++n)
+        ASSERT_TRUE(outlines[n].Load(std::string(GAME_RUN_DIR) + "/data/models/" + gears.apszModels[n]))
+            << gears.apszModels[n];
+    float fTurned = 0.0f;
+    const float fStart = pA->m_vRot.z;
+    for (int nLook = 0; nLook < 8; ++nLook) {
+        for (int i = 0; i < 13; ++i) Tick(5.0f);
+        fTurned = std::fabs(std::remainder(pA->m_vRot.z - fStart, 2.0f * kHalfTurn));
+        EXPECT_EQ(0, PointsInBoth(outlines[0], pA->GetObjectAt(0), outlines[1], pB->GetObjectAt(0), 0.06f))
+            << "teeth run into each other at a turn of " << pA->m_vRot.z;
+    }
+    EXPECT_GT(fTurned, 0.2f) << "the gears turn while they are looked at";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gears, MeshingGearsTest, ::testing::Range<size_t>(0, MeshingGears().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(MeshingGears()[info.param].pszName);
+                         });
