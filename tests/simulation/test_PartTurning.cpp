@@ -315,7 +315,7 @@ TEST_P(MeshingGearsTest, TurnWithTheTeethOfOneInTheGapsOfTheOther)
     ASSERT_TRUE(pA && pB && pA->GetObjectCount() > 0 && pB->GetObjectCount() > 0);
     CFlatOutline outlines[2];
     for (int n = 0; n < 2; ++n)
-        ASSERT_TRUE(outlines[n].Load(std::string(GAME_RUN_DIR) + "/data/models/" + gears.apszModels[n]))
+        ASSERT_TRUE(outlines[n].Load(testsupport::RunDir() + "/data/models/" + gears.apszModels[n]))
             << gears.apszModels[n];
     float fTurned = 0.0f;
     const float fStart = pA->m_vRot.z;
