@@ -490,6 +490,7 @@ void CTIMGame::PlaceNewElement()
     } else {
         pNew = pTemplate->Clone(pScene, m_pLevel->GetElements());
         CTIMLevel::RemoveBarBoard(pNew);
+        if (m_pSource == m_pLevel->GetBar()) UndoBarLook(pNew);
         pNew->m_bRelativePosition = 0;
         pNew->m_vPos = vPos;
         pNew->m_vRot = pCarried->m_vRot;
