@@ -14,11 +14,11 @@ class M3DOMScene;
 class CBarEntryLook {
 public:
     // The widest part that fits the bar board's frame.
-    static constexpr float kSlotSize = 0.72f;
+    static constexpr float kSlotSize = 0.8f;
     // A part whose height is below this share of its width is flat.
     static constexpr float kFlatShare = 0.25f;
     // The tip of a flat part towards the camera (radians about x).
-    static constexpr float kFlatTip = -1.1f;
+    static constexpr float kFlatTip = -1.25f;
 
     // Tips and shrinks the entry (refreshed in the scene); answers the scale
     // factor it applied (1 when the part fits).
