@@ -338,6 +338,10 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
     playtest::Sleep(1.0);
     const playtest::SPicture board = client.Screenshot();
     board.WritePng(ShotPath("level_01_board.png"));
+    // The pointer resting on the parts bar's board: its name shows.
+    MoveTo(kPartsBarFirst);
+    playtest::Sleep(1.5);
+    client.Screenshot().WritePng(ShotPath("level_01_parts_bar.png"));
 
     // The board from the parts bar, laid where the solution has it: carried
     // to its place, turned one step to the right, put down.
