@@ -24,7 +24,13 @@ public:
     int Draw(IWndApplication* pApplication) override;
     int DrawItem(CRenderDevice* pDevice, const CListBoxItem& item, const CListBoxRow& row, int bSelected) override;
 
+protected:
+    // The selected row's bar and its text (a list of its own may choose them).
+    void SetSelectionColours(uint32_t nBar, uint32_t nText);
+
 private:
+    uint32_t m_nSelectionColour = kSelectionColour;
+    uint32_t m_nSelectedTextColour = 0xFFFFFFFFu;
     CSkinTextures m_textures;
     CSkinPainter* m_pPainter = nullptr; // while Draw runs
 };
