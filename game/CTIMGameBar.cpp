@@ -11,6 +11,7 @@
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CBarEntryLook.h"
 #include "simulation/CTIMLevel.h"
 
 #include <cmath>
@@ -75,7 +76,10 @@ M3DOMNode* CTIMGame::CopyElement(M3DOMNode* pTemplate, M3DOMNode* pSource)
     pScene->Refresh(pTemplate);
     const CVector3 vTemplatePos = pTemplate->m_vPos;
     M3DOMNode* pClone = pTemplate->Clone(pScene, m_pSelection);
-    if (pSource == m_pLevel->GetBar()) CTIMLevel::RemoveBarBoard(pClone);
+    if (pSource == m_pLevel->GetBar()) {
+        CTIMLevel::RemoveBarBoard(pClone);
+        UndoBarLook(pClone);
+    }
     pClone->SetVisible(1);
     pClone->m_nCount = 1;
     // The clone stays where the entry is and rides with the cursor from
@@ -96,6 +100,12 @@ M3DOMNode* CTIMGame::CopyElement(M3DOMNode* pTemplate, M3DOMNode* pSource)
     pScene->Refresh(m_pSelection);
     m_pLevel->SetupElements(m_pSelection);
     return pClone;
+}
+
+// Out of the bar a part lies as its template has it, not as its slot shows it.
+void CTIMGame::UndoBarLook(M3DOMNode* pCopy)
+{
+    CBarEntryLook::Restore(pCopy, GetModelManager()->GetTemplateScene()->FindByName(pCopy->GetName()));
 }
 
 // --- Switching --------------------------------------------------------------------------------------

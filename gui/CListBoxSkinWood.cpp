@@ -12,6 +12,12 @@ CListBoxSkinWood::CListBoxSkinWood() : m_textures(kTextureNames, 3, 0) {}
 
 CListBoxSkinWood::~CListBoxSkinWood() = default;
 
+void CListBoxSkinWood::SetSelectionColours(uint32_t nBar, uint32_t nText)
+{
+    m_nSelectionColour = nBar;
+    m_nSelectedTextColour = nText;
+}
+
 int CListBoxSkinWood::Draw(IWndApplication* pApplication)
 {
     CSkinPainter p(this, pApplication);
@@ -37,7 +43,7 @@ int CListBoxSkinWood::DrawItem(CRenderDevice* pDevice, const CListBoxItem& item,
     if (bSelected) {
         p->AlphaFromDiffuse();
         p->ScreenPiece(nullptr, static_cast<float>(row.nLeft), static_cast<float>(row.nTop),
-                       static_cast<float>(row.nRight - row.nLeft), fHeight, 0, 0, 1, 1, kSelectionColour);
+                       static_cast<float>(row.nRight - row.nLeft), fHeight, 0, 0, 1, 1, m_nSelectionColour);
         p->AlphaFromTexture();
     }
     if (!p->GetFont() || p->GetFont()->GetHeight() <= 0 || p->ScaleX() <= 0 || p->ScaleY() <= 0) return 1;
@@ -45,7 +51,7 @@ int CListBoxSkinWood::DrawItem(CRenderDevice* pDevice, const CListBoxItem& item,
     const float fSize = fHeight * kTextShare / p->GetFont()->GetHeight();
     const float x = static_cast<float>(row.nLeft) / p->ScaleX() + 4;
     const float y = (static_cast<float>(row.nTop) + fHeight * (1 - kTextShare) * 0.5f) / p->ScaleY();
-    const uint32_t nColour = bSelected ? 0xFFFFFFFFu : item.m_bMarked ? kMarkedColour : CSkinPainter::kTextColour;
+    const uint32_t nColour = bSelected ? m_nSelectedTextColour : item.m_bMarked ? kMarkedColour : CSkinPainter::kTextColour;
     p->Text(item.m_text.GetText(), x, y, fSize / p->ScaleX(), fSize / p->ScaleY(), nColour);
     if (item.m_bMarked) DrawMark(p, row, fSize, y);
     return 1;

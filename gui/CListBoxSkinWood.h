@@ -32,10 +32,16 @@ public:
     void SetMarkText(const char* pszText) { m_markText = pszText ? pszText : ""; }
     const char* GetMarkText() const { return m_markText.GetText(); }
 
+protected:
+    // The selected row's bar and its text (a list of its own may choose them).
+    void SetSelectionColours(uint32_t nBar, uint32_t nText);
+
 private:
     void DrawMark(CSkinPainter* p, const CListBoxRow& row, float fSize, float y);
 
     CStr m_markText;
+    uint32_t m_nSelectionColour = kSelectionColour;
+    uint32_t m_nSelectedTextColour = 0xFFFFFFFFu;
     CSkinTextures m_textures;
     CSkinPainter* m_pPainter = nullptr; // while Draw runs
 };

@@ -1,6 +1,7 @@
 #include "simulation/CPartsBar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 #include "scene/M3DOMScripter.h"
+#include "simulation/CBarEntryLook.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/ILevelConnections.h"
 #include "simulation/ILevelHost.h"
@@ -186,8 +188,9 @@ void CPartsBar::LayOut()
     pScene->Refresh(pBar);
 }
 
-// The entry rests in its slot, centred on the column by its objects'
-// bounds, standing on a bar board that stays under the slot.
+// The entry rests in its slot, shown so that its kind is plain, centred on
+// the column by its objects' bounds, standing on a bar board that stays
+// under the slot.
 void CPartsBar::LayOutEntry(M3DOMNode* pEntry, float fY)
 {
     M3DOMScene* pScene = Scene();
@@ -195,23 +198,41 @@ void CPartsBar::LayOutEntry(M3DOMNode* pEntry, float fY)
     pEntry->m_bRelativePosition = 1;
     pEntry->m_vPosRel = CVector3(0.0f, fY, pEntry->m_vPosRel.z);
     pEntry->m_vTargetPosRel = pEntry->m_vPosRel;
-    pScene->Refresh(pEntry);
-    const CVector3 vCentre = pEntry->GetBoundsCenter();
+    CBarEntryLook::Apply(pScene, pEntry);
+    const CVector3 vCentre = DrawnCentre(pEntry);
     const CVector3 d(vCentre.x - pEntry->m_vPos.x, vCentre.y - pEntry->m_vPos.y, 0.0f);
     pEntry->m_vPosRel.x -= d.x;
     pEntry->m_vPosRel.y -= d.y;
     pEntry->m_vTargetPosRel = pEntry->m_vPosRel;
     if (const C3DObject* pTemplate = FindBarBoard()) {
         C3DObject* pBoard = pTemplate->Clone(pEntry, pScene->GetObjectList()->GetTagKinds());
-        const float fScaleX = pEntry->m_vScal.x != 0.0f ? pEntry->m_vScal.x : 1.0f;
-        const float fScaleY = pEntry->m_vScal.y != 0.0f ? pEntry->m_vScal.y : 1.0f;
-        pBoard->m_vPosRel.x += d.x / fScaleX;
-        pBoard->m_vPosRel.y += d.y / fScaleY;
-        pBoard->m_vRot.z = -pEntry->m_vRot.z;
+        PlaceBoard(pBoard, *pTemplate, *pEntry, d);
         pEntry->AppendObject(pBoard);
         pScene->GetObjectList()->Append(pBoard);
     }
     pScene->Refresh(pEntry);
+}
+
+// The middle of the part as it is drawn in its slot.
+CVector3 CPartsBar::DrawnCentre(const M3DOMNode* pEntry)
+{
+    CVector3 vMin, vMax;
+    if (!CBarEntryLook::DrawnBounds(pEntry, &vMin, &vMax)) return pEntry->GetBoundsCenter();
+    return (vMin + vMax) * 0.5f;
+}
+
+// The entry's scale and turn reach its board too; the board undoes them, so
+// that every slot's board is the same size, square to the column and
+// behind the part.
+void CPartsBar::PlaceBoard(C3DObject* pBoard, const C3DObject& model, const M3DOMNode& entry, const CVector3& d)
+{
+    for (int i = 0; i < 3; ++i) {
+        const float fScale = entry.m_vScal.At(i) != 0.0f ? entry.m_vScal.At(i) : 1.0f;
+        pBoard->m_vPosRel.At(i) = (model.m_vPosRel.At(i) + d.At(i)) / fScale;
+        pBoard->m_vScal.At(i) = model.m_vScal.At(i) / std::fabs(fScale);
+    }
+    pBoard->m_vRot.x = -entry.m_vRot.x;
+    pBoard->m_vRot.z = -entry.m_vRot.z;
 }
 
 C3DObject* CPartsBar::FindBarBoard() const

@@ -14,6 +14,7 @@
 // another background template; a background whose template is missing
 // changes nothing.
 class C3DObject;
+class CVector3;
 class CTIMLevel;
 class M3DOM;
 class M3DOMNode;
@@ -75,6 +76,8 @@ private:
     void AddConnectorStock(const char* pszName, int nCount);
     // Cuts every connection left with the player-made flag; counts per kind.
     void CutPlayerConnections(int* pnBelts, int* pnCables, int* pnRopes);
+    static CVector3 DrawnCentre(const M3DOMNode* pEntry);
+    static void PlaceBoard(C3DObject* pBoard, const C3DObject& model, const M3DOMNode& entry, const CVector3& d);
     C3DObject* FindBarBoard() const;
     M3DOMNode* BackgroundNode() const;
     M3DOM* Manager() const;

@@ -6,6 +6,9 @@
 //
 // Every text is a string-table key: the headings, their entries (lines
 // separated by line feeds) and the notes at the bottom.
+#include <string>
+#include <vector>
+
 #include "gui/CDlgSkinWood.h"
 
 class CSkinPainter;
@@ -19,14 +22,26 @@ public:
     enum { kIdQuit = 1, kIdBack = 2 };
     static constexpr uint32_t kTextColour = 0xFFC0C0C0u;
 
-    // One heading of a column: its key, the key of its entries, an optional
-    // note below the entries, and the room above it (base units).
+    // One heading of a column: its key (a second key is joined to it with
+    // "/" and a line break), an optional line under it before the entries
+    // and how far under, the key of its entries, and how far below the
+    // previous heading's entries it stands (base units).
     struct SHeading {
         const char* pszKey;
+        const char* pszSecondKey;
+        const char* pszSub;
+        float fSubBelow;
         const char* pszEntries;
-        const char* pszNote;
-        float fGapAbove;
+        float fBelowPrevious;
     };
+    // One line of the page in base units from the dialog's top-left corner;
+    // a centred line has its x computed when it is drawn.
+    struct SLine {
+        std::string text;
+        float x, y, fSize;
+        int bCentred;
+    };
+    static constexpr float kNotesY = 460.0f;
 
     CDlgCreditsMenu();
     ~CDlgCreditsMenu() override;
@@ -36,10 +51,11 @@ public:
     int Draw(IWndApplication* pApplication) override;
     void OnNotify(int nId, int nCode) override;
 
+    // The page's lines with their texts looked up, in drawing order.
+    std::vector<SLine> LayOut() const;
+
 private:
-    // Draws a column of headings with their lines from (x, y) down.
-    void DrawColumn(CSkinPainter& painter, const SHeading* pHeadings, int nCount, float fX, float fY);
-    // Draws the lines of a text (split at line feeds); answers the y below them.
-    float DrawLines(CSkinPainter& painter, const char* pszText, float fX, float fY, float fSize, float fStep);
-    void DrawCentred(CSkinPainter& painter, const char* pszText, float fY, float fSize);
+    void LayOutColumn(const SHeading* pHeadings, int nCount, float fX, std::vector<SLine>* pLines) const;
+    // The lines of a text split at line feeds from y down; answers the y of the next line.
+    static float AddLines(const char* pszText, float fX, float fY, float fSize, std::vector<SLine>* pLines);
 };

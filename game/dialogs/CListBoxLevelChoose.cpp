@@ -1,8 +1,14 @@
 #include "game/dialogs/CListBoxLevelChoose.h"
 
+#include "gui/CSkinPainter.h"
+
 IMPLEMENT_CLASS(CListBoxLevelChoose, CListBoxSkinWood)
 
-CListBoxLevelChoose::CListBoxLevelChoose() { SetRowHeight(static_cast<int>(kBaseRowHeight)); }
+CListBoxLevelChoose::CListBoxLevelChoose()
+{
+    SetRowHeight(static_cast<int>(kBaseRowHeight));
+    SetSelectionColours(kChoiceBarColour, CSkinPainter::kTextColour);
+}
 
 CListBoxLevelChoose::~CListBoxLevelChoose() = default;
 

@@ -9,6 +9,8 @@ class CListBoxLevelChoose : public CListBoxSkinWood {
 public:
     // Rows in base units: readable for children at 1024 x 768.
     static constexpr float kBaseRowHeight = 22.0f;
+    // The chosen row lies on a steel-blue bar, its text as pale as the others.
+    static constexpr uint32_t kChoiceBarColour = 0xFF679ABAu;
 
     CListBoxLevelChoose();
     ~CListBoxLevelChoose() override;

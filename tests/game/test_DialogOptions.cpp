@@ -213,3 +213,49 @@ TEST(CreditsDialog, QuitEndsTheGameAndBackCloses)
           "credits_free_sources", "credits_voice_source", "product_uses_ogg_vorbis_technology"})
         EXPECT_NE(nullptr, world.m_pGame->GetStrings().GetString(pszKey)) << pszKey;
 }
+
+// The page's fixed layout with the shipped texts: three columns whose first
+// headings stand at y 80, entries 30 under their heading, nothing of a
+// column overlapping another line of it or running into the notes at the
+// bottom, and the joined heading of the third column on two lines.
+TEST(CreditsDialog, TheColumnsKeepTheirPlacesAndStayClearOfEachOtherAndTheNotes)
+{
+    CDialogWorld world("dialog_credits_layout");
+    ASSERT_TRUE(world.IsReady());
+    const std::vector<CDlgCreditsMenu::SLine> lines = world.Dialog<CDlgCreditsMenu>()->LayOut();
+    const float afColumns[] = {30.0f, 280.0f, 530.0f};
+    const float kColumnWidth = 250.0f;
+    for (const float fColumn : afColumns) {
+        SCOPED_TRACE(fColumn);
+        std::vector<const CDlgCreditsMenu::SLine*> column;
+        for (const CDlgCreditsMenu::SLine& line : lines) {
+            if (!line.bCentred && line.x >= fColumn && line.x < fColumn + kColumnWidth && line.y > 60.0f)
+                column.push_back(&line);
+        }
+        ASSERT_GE(column.size(), 6u);
+        EXPECT_FLOAT_EQ(80.0f, column.front()->y);
+        EXPECT_FLOAT_EQ(110.0f, column[1]->y) << "the first entries stand 30 under their heading";
+        for (size_t i = 1; i < column.size(); ++i) {
+            EXPECT_GE(column[i]->y - column[i - 1]->y, 20.0f) << column[i]->text;
+            EXPECT_FALSE(column[i]->text.empty());
+        }
+        EXPECT_LE(column.back()->y + 20.0f, CDlgCreditsMenu::kNotesY) << column.back()->text;
+    }
+    auto find = [&](const char* pszText) -> const CDlgCreditsMenu::SLine* {
+        for (const CDlgCreditsMenu::SLine& line : lines)
+            if (line.text == pszText) return &line;
+        return nullptr;
+    };
+    const CDlgCreditsMenu::SLine* pJoined = find("Experimente/");
+    const CDlgCreditsMenu::SLine* pSecond = find("Tests");
+    ASSERT_NE(nullptr, pJoined);
+    ASSERT_NE(nullptr, pSecond);
+    EXPECT_FLOAT_EQ(pJoined->y + 20.0f, pSecond->y);
+    EXPECT_FLOAT_EQ(pJoined->x, pSecond->x);
+    // The producer's line under the heading comes before his entries.
+    const CDlgCreditsMenu::SLine* pProducer = find(world.m_pGame->LookupString("producer"));
+    const CDlgCreditsMenu::SLine* pSub = find(world.m_pGame->LookupString("credits_producer_note"));
+    ASSERT_NE(nullptr, pProducer);
+    ASSERT_NE(nullptr, pSub);
+    EXPECT_FLOAT_EQ(pProducer->y + 20.0f, pSub->y);
+}

@@ -35,6 +35,7 @@
 #include "simulation/CWorldChunk.h"
 #include "game/dialogs/CGameDialogs.h"
 #include "game/dialogs/CListBoxLevelChoose.h"
+#include "gui/CSkinPainter.h"
 #include "game/dialogs/IDialogApplication.h"
 #include "graphics/CCamera.h"
 #include "graphics/CGfxHandler.h"
@@ -388,4 +389,35 @@ TEST_F(DialogPixels, EachDialogOverTheGameBoard)
         ExpectDialogOverBoard(pixels, shot.pDialog, shot.pszName);
         if (shot.pDialog == pStart) ExpectSolvedMarks(pixels, pStart);
     }
+}
+
+// The experiment list's chosen row lies on a steel-blue bar; the rows above
+// and below it keep the dark field, and its text is the rows' pale green.
+TEST_F(DialogPixels, TheExperimentListShowsItsChoiceOnASteelBlueBar)
+{
+    CDlgChooseLevel* pChoice = Dialog<CDlgChooseLevel>();
+    pChoice->Open();
+    CListBoxLevelChoose* pList = pChoice->GetList();
+    ASSERT_GE(pList->GetItems().GetCount(), 3);
+    pList->SetSelection(pList->GetItems().GetPosAt(1));
+    const std::vector<uint32_t> pixels = Shoot("chooselevel_choice");
+    const CWndRect& r = pList->GetScreenRect();
+    const int nRow = pList->GetRowHeight();
+    // Far right in a row, past the end of its text.
+    const int x = static_cast<int>(r.right) - 12;
+    const int yChosen = static_cast<int>(r.top) + nRow + nRow / 2;
+    EXPECT_LT(testsupport::ColourDistance(At(pixels, x, yChosen), CListBoxLevelChoose::kChoiceBarColour & 0xFFFFFFu), 12)
+        << std::hex << At(pixels, x, yChosen);
+    for (const int y : {yChosen - nRow, yChosen + nRow}) {
+        EXPECT_GT(testsupport::ColourDistance(At(pixels, x, y), CListBoxLevelChoose::kChoiceBarColour & 0xFFFFFFu), 60)
+            << std::hex << At(pixels, x, y);
+    }
+    // The chosen row's letters: its palest pixel is the list's text colour, not white.
+    int nPalest = 0;
+    uint32_t nPale = 0;
+    for (int xi = static_cast<int>(r.left) + 4; xi < static_cast<int>(r.left) + 120; ++xi) {
+        const uint32_t c = At(pixels, xi, yChosen);
+        if (Brightness(c) > nPalest) nPalest = Brightness(c), nPale = c;
+    }
+    EXPECT_LT(testsupport::ColourDistance(nPale, CSkinPainter::kTextColour & 0xFFFFFFu), 24) << std::hex << nPale;
 }

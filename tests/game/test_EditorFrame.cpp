@@ -21,6 +21,7 @@
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CBarEntryLook.h"
 #include "simulation/CConnection.h"
 #include "simulation/CConnectionList.h"
 #include "simulation/CTIMLevel.h"
@@ -322,4 +323,46 @@ TEST(EditorFrameConnections, AClickOnAPluggedEndTakesItOffAndTheNextClickPlugsIt
     EXPECT_FALSE(editor.Logic().IsCarryingCableEnd());
     EXPECT_EQ(pNailC->FindTag("Rope"), pTagA->pLinked);
     EXPECT_EQ(nullptr, pNailB->FindTag("Rope")->pLinked);
+}
+
+TEST(EditorFrameBar, ABoardInThePartsBarShowsItsFaceInItsSlotAndIsPutDownFullLength)
+{
+    CEditorFrame editor("frame_bar_board");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    // The experiment offers one board in its parts bar, as a stored level has it.
+    M3DOMNode* pLaid = editor.Put("tmo_board", kAway.x, kAway.y);
+    ASSERT_NE(nullptr, pLaid);
+    CVector3 vMin, vMax;
+    editor.Scene()->Refresh();
+    ASSERT_TRUE(CBarEntryLook::DrawnBounds(pLaid, &vMin, &vMax));
+    const float fLength = vMax.x - vMin.x;
+    const float fRail = vMax.y - vMin.y;
+    CTIMLevel* pLevel = editor.Logic().GetLevel();
+    ASSERT_EQ(1, pLevel->ReturnToBar(pLaid));
+    pLevel->DeleteElement(pLaid);
+    // The game side, by the board's switch; the bar's lid opens.
+    editor.Scene()->Refresh();
+    editor.Click(editor.Logic().GetNode("mo_switch_editor_game")->m_vPos);
+    editor.Settle(2.0);
+    ASSERT_TRUE(editor.Logic().IsGameSide());
+    ASSERT_FALSE(editor.Logic().GetElementBars()->m_bVisible) << editor.Logic().GetElementBars()->m_vPosRel.y;
+    ASSERT_EQ(1, pLevel->GetBar()->GetChildCount());
+    M3DOMNode* pEntry = pLevel->GetBar()->GetChild(0);
+    ASSERT_TRUE(pEntry->m_bVisible);
+    ASSERT_TRUE(CBarEntryLook::DrawnBounds(pEntry, &vMin, &vMax));
+    // In its slot: its face shows, and it is no longer than the slot.
+    EXPECT_GT(vMax.y - vMin.y, 2.0f * fRail);
+    EXPECT_LE(vMax.x - vMin.x, CBarEntryLook::kSlotSize + 0.01f);
+    // Taken and put down, it lies as long and as thin as a board on the board.
+    editor.Click(pEntry->m_vPos);
+    ASSERT_EQ(1, editor.Selection()->GetChildCount());
+    editor.Hover(kHere, 0.5);
+    editor.Click(kHere);
+    ASSERT_EQ(1, CTIMLevel::CountByName(editor.Placed(), "tmo_board", 0)) << editor.Log();
+    M3DOMNode* pPlaced = editor.Placed()->FindByName("tmo_board");
+    editor.Scene()->Refresh();
+    ASSERT_TRUE(CBarEntryLook::DrawnBounds(pPlaced, &vMin, &vMax));
+    EXPECT_NEAR(fLength, vMax.x - vMin.x, 0.01f);
+    EXPECT_NEAR(fRail, vMax.y - vMin.y, 0.01f);
+    EXPECT_EQ(0, pLevel->GetBar()->GetChildCount());
 }

@@ -414,6 +414,10 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
     const SBox stock = {kPartsBarFirst.x - 25, kPartsBarFirst.y + 10, kPartsBarFirst.x + 40, kPartsBarFirst.y + 50};
     EXPECT_GT(CountIn(board, stock, IsDigitBar), 25) << "the stock's digits are not drawn";
     EXPECT_GT(CountIn(board, stock, IsCardFace), 150);
+    // The pointer resting on the parts bar's board: its name shows.
+    MoveTo(kPartsBarFirst);
+    playtest::Sleep(1.5);
+    client.Screenshot().WritePng(ShotPath("level_01_parts_bar.png"));
 
     // The board from the parts bar, laid where the solution has it: carried
     // to its place, turned one step to the right, put down.
