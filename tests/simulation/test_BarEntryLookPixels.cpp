@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/TestPaths.h"
 #include "graphics/CCamera.h"
 #include "graphics/CRenderDeviceGL.h"
 #include "scene/ElementLibraryFixture.h"
@@ -59,7 +60,7 @@ class BarEntryLookPixels : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!CGLTestWindow::HasDisplay() || !std::filesystem::exists(GAME_RUN_DIR)) return;
+        if (!CGLTestWindow::HasDisplay() || !std::filesystem::exists(testsupport::RunDir())) return;
         s_pFolder = new CRunFolder("bar_entry_look_pixels");
         s_pWindow = new CGLTestWindow();
         if (!s_pWindow->Open(kSize, kSize)) return;
@@ -79,7 +80,7 @@ protected:
     void SetUp() override
     {
         if (!CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
-        if (!std::filesystem::exists(GAME_RUN_DIR)) GTEST_SKIP() << "the run folder is not built";
+        if (!std::filesystem::exists(testsupport::RunDir())) GTEST_SKIP() << "the run folder is not built";
         ASSERT_NE(nullptr, s_pScene);
         ASSERT_TRUE(s_pScene->Loaded());
     }
