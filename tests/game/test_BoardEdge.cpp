@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "support/TestPaths.h"
 #include "ExperimentRun.h"
 #include "scene/CPhysBody.h"
 
@@ -28,6 +29,7 @@ M3DOMNode* FindPlaced(CTIMLevel* pLevel, const char* pszName)
 
 TEST(BoardEdge, ABallSentLeftStaysInView)
 {
+    SKIP_WITHOUT_RUN_DATA();
     struct SThrow {
         const char* pszName;
         float x, y, vx, vy;

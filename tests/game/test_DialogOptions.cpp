@@ -220,6 +220,7 @@ TEST(CreditsDialog, QuitEndsTheGameAndBackCloses)
 // bottom, and the joined heading of the third column on two lines.
 TEST(CreditsDialog, TheColumnsKeepTheirPlacesAndStayClearOfEachOtherAndTheNotes)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_credits_layout");
     ASSERT_TRUE(world.IsReady());
     const std::vector<CDlgCreditsMenu::SLine> lines = world.Dialog<CDlgCreditsMenu>()->LayOut();

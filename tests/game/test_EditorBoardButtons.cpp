@@ -3,6 +3,7 @@
 // board and rises back to where it rests.
 #include <gtest/gtest.h>
 
+#include "support/TestPaths.h"
 #include "LevelPlayFixture.h"
 
 namespace {
@@ -18,6 +19,7 @@ protected:
 
 TEST_F(EditorBoardButtons, APressedButtonSinksAndRisesBack)
 {
+    SKIP_WITHOUT_RUN_DATA();
     for (const char* pszButton : {"mo_button_scroll_up", "mo_button_scroll_down"}) {
         SCOPED_TRACE(pszButton);
         M3DOMNode* pButton = Logic().GetNode(pszButton);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "support/TestPaths.h"
 #include "EditorFrameDriver.h"
 #include "core/MathUtil.h"
 #include "game/CShortcutKeys.h"
@@ -52,6 +53,7 @@ const CVector3 kAway(-3.5f, -1.5f, 0.0f);
 
 TEST(EditorFrameRing, HoveringAPlacedBallOpensTheRingWithItsButtonsAndCounts)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_ring_ball");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pBall = editor.Put("tmo_ball_tennis", kHere.x, kHere.y);
@@ -91,6 +93,7 @@ TEST(EditorFrameRing, HoveringAPlacedBallOpensTheRingWithItsButtonsAndCounts)
 
 TEST(EditorFrameRing, EachButtonDoesItsAction)
 {
+    SKIP_WITHOUT_RUN_DATA();
     struct SCase {
         const char* pszButton;
         const char* pszWhat;
@@ -128,6 +131,7 @@ TEST(EditorFrameRing, EachButtonDoesItsAction)
 
 TEST(EditorFrameRing, TheTargetButtonLinksTheNextPartClicked)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_ring_target");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pCandle = editor.Put("tmo_candle", kHere.x, kHere.y);
@@ -142,6 +146,7 @@ TEST(EditorFrameRing, TheTargetButtonLinksTheNextPartClicked)
 
 TEST(EditorFrameSelection, ARubberBandThenDeleteRemovesWhatItCaught)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_band_delete");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     ASSERT_NE(nullptr, editor.Put("tmo_ball_tennis", -2.0f, 0.5f));
@@ -157,6 +162,7 @@ TEST(EditorFrameSelection, ARubberBandThenDeleteRemovesWhatItCaught)
 
 TEST(EditorFrameSelection, BChangesTheBackground)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_background");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     const int nBefore = editor.Logic().GetCurrentBackground();
@@ -168,6 +174,7 @@ TEST(EditorFrameSelection, BChangesTheBackground)
 
 TEST(EditorFrameSelection, APartPutDownLeavesTheHandEmpty)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_empty_hand");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     editor.Click(editor.BarEntry("tmo_ball_tennis"));
@@ -195,6 +202,7 @@ TEST(EditorFrameSelection, APartPutDownLeavesTheHandEmpty)
 
 TEST(EditorFrameSelection, ATurnIntoAnotherPartIsRefusedWithAFlash)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_turn_refused");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pCrate = editor.Put("tmo_crate", kHere.x, kHere.y);
@@ -214,6 +222,7 @@ TEST(EditorFrameSelection, ATurnIntoAnotherPartIsRefusedWithAFlash)
 
 TEST(EditorFrameConnections, ARopeIsLaidByMouseDrawnToThePointerAndItsRingDeletesIt)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_rope");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pNailA = editor.Put("tmo_rope_nail", -3.0f, 1.5f);
@@ -269,6 +278,7 @@ TEST(EditorFrameConnections, ARopeIsLaidByMouseDrawnToThePointerAndItsRingDelete
 
 TEST(EditorFrameConnections, ABeltIsLaidByPressDragAndRelease)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_belt");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pGearA = editor.Put("tmo_belt_gear", -3.0f, 1.0f);
@@ -287,6 +297,7 @@ TEST(EditorFrameConnections, ABeltIsLaidByPressDragAndRelease)
 
 TEST(EditorFrameBar, AnEntryIsHitAnywhereInItsShapeAndTellsItsName)
 {
+    SKIP_WITHOUT_RUN_DATA();
     // The magnet's middle is the open space between its poles.
     CEditorFrame editor("frame_bar_magnet");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
@@ -301,6 +312,7 @@ TEST(EditorFrameBar, AnEntryIsHitAnywhereInItsShapeAndTellsItsName)
 
 TEST(EditorFrameConnections, AClickOnAPluggedEndTakesItOffAndTheNextClickPlugsItElsewhere)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_rope_replug");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pNailA = editor.Put("tmo_rope_nail", -3.0f, 1.5f);
@@ -327,6 +339,7 @@ TEST(EditorFrameConnections, AClickOnAPluggedEndTakesItOffAndTheNextClickPlugsIt
 
 TEST(EditorFrameBar, ABoardInThePartsBarShowsItsFaceInItsSlotAndIsPutDownFullLength)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_bar_board");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     // The experiment offers one board in its parts bar, as a stored level has it.

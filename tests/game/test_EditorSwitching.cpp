@@ -4,6 +4,7 @@
 // on and without it while it is off, before any run.
 #include <gtest/gtest.h>
 
+#include "support/TestPaths.h"
 #include "LevelPlayFixture.h"
 #include "graphics/CParticleEmitter.h"
 #include "scene/C3DObject.h"
@@ -25,6 +26,7 @@ protected:
 
 TEST_F(EditorSwitching, ACandleSwitchedInTheEditorBurnsWithItsFlameOnlyWhileOn)
 {
+    SKIP_WITHOUT_RUN_DATA();
     Key(kScanCandleTab);
     Frames(30);
     Click(kCandleEntry);

@@ -364,10 +364,12 @@ TEST(ModelDraw, DrawBlendedInterpolatesBetweenFrames)
     EXPECT_FLOAT_EQ(1.0f, std::sqrt(mid.nx * mid.nx + mid.ny * mid.ny + mid.nz * mid.nz));
     EXPECT_EQ(pDevice->GetPNT1Buffer(), pDevice->GetBoundVertexBuffer());
 
-    // The shared buffer must hold a frame.
+    // A frame larger than the shared buffer is not blended there: the model is
+    // drawn in its nearer frame from its own buffer rather than not at all.
     auto pSmall = MakeDevice(4);
     auto pOther = LoadModel(pSmall.get(), MakeCube(2, 1));
-    EXPECT_EQ(0, pOther->DrawBlended(pSmall.get(), 0, 1, 0.5f));
+    EXPECT_EQ(1, pOther->DrawBlended(pSmall.get(), 0, 1, 0.5f));
+    EXPECT_NE(pSmall->GetPNT1Buffer(), pSmall->GetBoundVertexBuffer());
 }
 
 TEST(ModelDraw, BoundingBoxOfAFrame)
