@@ -140,6 +140,40 @@ TEST_F(LabFilesTest, ThePlayersLabsLiveInTheirOwnFolderAndTheShippedLabIsNeverWr
     EXPECT_EQ((std::vector<std::string>{"Mein Labor", "Werkstatt", "morv"}), names);
 }
 
+// A player's lab that an older version kept among the shipped labs is
+// copied into the player's folder when the editor opens it, and from then on
+// saved there; the maker's lab of that name stays where it is.
+TEST_F(LabFilesTest, AnOldOwnLabAmongTheShippedOnesMovesIntoThePlayersFolder)
+{
+    fs::create_directories("player/labs");
+    m_pLabs->SetLabFolders("data/labs/", "player/labs/");
+    const struct {
+        const char* pszAuthor;
+        int bTakenOver;
+    } aCases[] = {{"Anna", 1}, {"MORV team", 0}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszAuthor);
+        fs::remove("player/labs/Mein Labor.cml");
+        WriteLab("Mein Labor", 2, c.pszAuthor);
+        const std::string old = ReadFileBytes(LabPath("Mein Labor"));
+        m_pLabs->SetUserName("Anna");
+        const int nLoaded = m_pLabs->LoadLab();
+        // Else the player's folder gets a new, empty lab as on a first visit.
+        const bool bCopied = fs::exists("player/labs/Mein Labor.cml") &&
+                             ReadFileBytes("player/labs/Mein Labor.cml") == old;
+        EXPECT_EQ(c.bTakenOver != 0, bCopied);
+        EXPECT_EQ(old, ReadFileBytes(LabPath("Mein Labor"))) << "the old file stays as it was";
+        if (!c.bTakenOver) continue;
+        ASSERT_EQ(1, nLoaded);
+        EXPECT_EQ((std::vector<std::string>{"e1", "e2"}), Names());
+        m_content.GetChunk(0)->SetName("Wippe");
+        ASSERT_EQ(1, m_pLabs->WriteLabFile());
+        EXPECT_EQ(old, ReadFileBytes(LabPath("Mein Labor")));
+        ASSERT_EQ(1, m_pLabs->LoadLab());
+        EXPECT_EQ((std::vector<std::string>{"Wippe", "e2"}), Names()) << "the player's copy is read next";
+    }
+}
+
 TEST(TIMGameLabs, ASolvedExperimentIsWrittenBackWhenTheGameEnds)
 {
     SKIP_WITHOUT_RUN_DATA("data/labs/morv.cml");
