@@ -313,6 +313,7 @@ int CLabFiles::ReloadLab()
 {
     m_eHeld = kNoLab;
     m_nSalvaged = 0;
+    TakeOverOldLab(m_gameLab.c_str());
     UseFolder(FolderOfLab(m_gameLab));
     SettleStaleTemporary(m_gameLab.c_str());
     if (m_pContent->Read(m_gameLab.c_str(), m_aReadHeader, CWorldContent::kHeaderSize, kScriptKey) <= 0) {

@@ -141,8 +141,8 @@ TEST_F(LabFilesTest, ThePlayersLabsLiveInTheirOwnFolderAndTheShippedLabIsNeverWr
 }
 
 // A player's lab that an older version kept among the shipped labs is
-// copied into the player's folder when the editor opens it, and from then on
-// saved there; the maker's lab of that name stays where it is.
+// copied into the player's folder when it is opened, and from then on saved
+// there; the maker's labs stay where they are.
 TEST_F(LabFilesTest, AnOldOwnLabAmongTheShippedOnesMovesIntoThePlayersFolder)
 {
     fs::create_directories("player/labs");
@@ -172,6 +172,15 @@ TEST_F(LabFilesTest, AnOldOwnLabAmongTheShippedOnesMovesIntoThePlayersFolder)
         ASSERT_EQ(1, m_pLabs->LoadLab());
         EXPECT_EQ((std::vector<std::string>{"Wippe", "e2"}), Names()) << "the player's copy is read next";
     }
+    // A lab of the player's chosen to play is taken over as well, the maker's game lab never.
+    WriteLab("morv", 1, "MORV team");
+    WriteLab("Zweites", 3, "Anna");
+    for (const char* pszLab : {"morv", "Zweites"}) {
+        m_pLabs->SetLabNames(pszLab, "Mein Labor");
+        ASSERT_EQ(1, m_pLabs->ReloadLab()) << pszLab;
+    }
+    EXPECT_FALSE(fs::exists("player/labs/morv.cml"));
+    EXPECT_EQ(ReadFileBytes(LabPath("Zweites")), ReadFileBytes("player/labs/Zweites.cml"));
 }
 
 TEST(TIMGameLabs, ASolvedExperimentIsWrittenBackWhenTheGameEnds)
