@@ -188,6 +188,7 @@ TEST_F(BoxTest, AClickedButtonClosesTheBoxWhileItsOwnEventIsDispatched)
 // box's cancel button; the focus then returns to the window below.
 TEST_F(BoxTest, TabEnterAndEscapeAnswerTheBoxAsTheButtonsStand)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     const int kTab = 15, kReturn = 28, kEscape = 1;
     struct SCase {
@@ -377,6 +378,7 @@ TEST_F(BoxTest, StoringUnderANameAddsTheExperimentOrAsksToOverwrite)
 // in the order asked, from the desktop's next update.
 TEST(DialogQueue, OneBoxAtATimeAndNoDialogOverAnother)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_queue");
     ASSERT_TRUE(world.IsReady());
     CWndDesktop* pDesktop = world.m_pDesktop;

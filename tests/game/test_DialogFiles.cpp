@@ -171,6 +171,7 @@ TEST_F(FileDialogTest, PlacesRootsAndFoldersThatCannotBeListed)
 // nothing happens. The game's experiments folder is the first place.
 TEST_F(FileDialogTest, NamesInUtf8AndLatin1LongNamesAndNoFolder)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     CDlgFileOpen* pFiles = Files();
     const fs::path names = fs::absolute("names");

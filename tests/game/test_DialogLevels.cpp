@@ -306,6 +306,7 @@ TEST(StartLevelDialog, TheChosenExperimentStartsInLevelMode)
 // the list, and the experiments already solved stand out with their mark.
 TEST(StartLevelDialog, PagesTheWheelAndMarksOfSolvedExperiments)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_startlevel_pages");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(45);
@@ -403,6 +404,7 @@ TEST(LevelPropertyDialog, TimeDescriptionBackgroundAndGravity)
 // its controls has the focus, as a click on that button would.
 TEST(DialogKeys, EscapeClosesADialogByItsWayOut)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CDialogWorld world("dialog_escape");
     ASSERT_TRUE(world.IsReady());
     world.MakeLab(3);

@@ -18,6 +18,7 @@ protected:
 
 TEST_F(EditorBoardButtons, APressedButtonSinksAndRisesBack)
 {
+    SKIP_WITHOUT_RUN_DATA();
     for (const char* pszButton : {"mo_button_scroll_up", "mo_button_scroll_down"}) {
         SCOPED_TRACE(pszButton);
         M3DOMNode* pButton = Logic().GetNode(pszButton);

@@ -51,6 +51,7 @@ const CVector3 kAway(-3.5f, -1.5f, 0.0f);
 
 TEST(EditorFrameRing, HoveringAPlacedBallOpensTheRingWithItsButtonsAndCounts)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_ring_ball");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pBall = editor.Put("tmo_ball_tennis", kHere.x, kHere.y);
@@ -90,6 +91,7 @@ TEST(EditorFrameRing, HoveringAPlacedBallOpensTheRingWithItsButtonsAndCounts)
 
 TEST(EditorFrameRing, EachButtonDoesItsAction)
 {
+    SKIP_WITHOUT_RUN_DATA();
     struct SCase {
         const char* pszButton;
         const char* pszWhat;
@@ -127,6 +129,7 @@ TEST(EditorFrameRing, EachButtonDoesItsAction)
 
 TEST(EditorFrameRing, TheTargetButtonLinksTheNextPartClicked)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_ring_target");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pCandle = editor.Put("tmo_candle", kHere.x, kHere.y);
@@ -141,6 +144,7 @@ TEST(EditorFrameRing, TheTargetButtonLinksTheNextPartClicked)
 
 TEST(EditorFrameSelection, ARubberBandThenDeleteRemovesWhatItCaught)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_band_delete");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     ASSERT_NE(nullptr, editor.Put("tmo_ball_tennis", -2.0f, 0.5f));
@@ -156,6 +160,7 @@ TEST(EditorFrameSelection, ARubberBandThenDeleteRemovesWhatItCaught)
 
 TEST(EditorFrameSelection, BChangesTheBackground)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_background");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     const int nBefore = editor.Logic().GetCurrentBackground();
@@ -167,6 +172,7 @@ TEST(EditorFrameSelection, BChangesTheBackground)
 
 TEST(EditorFrameSelection, APartPutDownLeavesTheHandEmpty)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_empty_hand");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     editor.Click(editor.BarEntry("tmo_ball_tennis"));
@@ -194,6 +200,7 @@ TEST(EditorFrameSelection, APartPutDownLeavesTheHandEmpty)
 
 TEST(EditorFrameSelection, ATurnIntoAnotherPartIsRefusedWithAFlash)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_turn_refused");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pCrate = editor.Put("tmo_crate", kHere.x, kHere.y);
@@ -213,6 +220,7 @@ TEST(EditorFrameSelection, ATurnIntoAnotherPartIsRefusedWithAFlash)
 
 TEST(EditorFrameConnections, ARopeIsLaidByMouseDrawnToThePointerAndItsRingDeletesIt)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_rope");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pNailA = editor.Put("tmo_rope_nail", -3.0f, 1.5f);
@@ -268,6 +276,7 @@ TEST(EditorFrameConnections, ARopeIsLaidByMouseDrawnToThePointerAndItsRingDelete
 
 TEST(EditorFrameConnections, ABeltIsLaidByPressDragAndRelease)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_belt");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pGearA = editor.Put("tmo_belt_gear", -3.0f, 1.0f);
@@ -286,6 +295,7 @@ TEST(EditorFrameConnections, ABeltIsLaidByPressDragAndRelease)
 
 TEST(EditorFrameBar, AnEntryIsHitAnywhereInItsShapeAndTellsItsName)
 {
+    SKIP_WITHOUT_RUN_DATA();
     // The magnet's middle is the open space between its poles.
     CEditorFrame editor("frame_bar_magnet");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
@@ -300,6 +310,7 @@ TEST(EditorFrameBar, AnEntryIsHitAnywhereInItsShapeAndTellsItsName)
 
 TEST(EditorFrameConnections, AClickOnAPluggedEndTakesItOffAndTheNextClickPlugsItElsewhere)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_rope_replug");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     M3DOMNode* pNailA = editor.Put("tmo_rope_nail", -3.0f, 1.5f);

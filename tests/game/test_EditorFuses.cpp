@@ -33,6 +33,7 @@ protected:
 
 TEST_F(EditorFuses, ASinglePointGivenUpReturnsTheFuseToTheBar)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_NE(nullptr, Coil());
     EXPECT_EQ(1, Coil()->m_nCount);
     TakeFromPartsBar("tmo_fuze_dummy");
@@ -49,6 +50,7 @@ TEST_F(EditorFuses, ASinglePointGivenUpReturnsTheFuseToTheBar)
 
 TEST_F(EditorFuses, ThreeClicksLayACordOfExactlyThosePointsThatBurnsInTheRun)
 {
+    SKIP_WITHOUT_RUN_DATA();
     const CVector3 aPoints[] = {CVector3(-2.95f, -1.75f, 0.0f), CVector3(-2.0f, -1.55f, 0.0f),
                                 CVector3(-0.97f, -1.87f, 0.0f)};
     TakeFromPartsBar("tmo_fuze_dummy");
@@ -92,6 +94,7 @@ TEST_F(EditorFuses, ThreeClicksLayACordOfExactlyThosePointsThatBurnsInTheRun)
 
 TEST_F(EditorFuses, ALaidCordIsTakenByItsCordAndKeptInsideTheLevelArea)
 {
+    SKIP_WITHOUT_RUN_DATA();
     const CVector3 vStart(-2.0f, 1.0f, 0.0f), vEnd(-1.0f, 1.0f, 0.0f);
     TakeFromPartsBar("tmo_fuze_dummy");
     Click(vStart);
@@ -133,6 +136,7 @@ TEST_F(EditorFuses, ALaidCordIsTakenByItsCordAndKeptInsideTheLevelArea)
 
 TEST_F(EditorFuses, TurningTheCoilEndsTheCordAndTakesANewCoilWhileTheStockLasts)
 {
+    SKIP_WITHOUT_RUN_DATA();
     TakeFromPartsBar("tmo_fuze_dummy");
     Click(CVector3(-2.0f, 1.0f, 0.0f));
     Click(CVector3(-1.0f, 1.2f, 0.0f));
@@ -154,6 +158,7 @@ TEST_F(EditorFuses, TurningTheCoilEndsTheCordAndTakesANewCoilWhileTheStockLasts)
 
 TEST_F(EditorFuses, StartingTheRunWithTheCoilInTheHandEndsTheCordAndLeavesNoCoilOnTheBoard)
 {
+    SKIP_WITHOUT_RUN_DATA();
     TakeFromPartsBar("tmo_fuze_dummy");
     Click(CVector3(-2.95f, -1.75f, 0.0f));
     Click(CVector3(-2.0f, -1.55f, 0.0f));

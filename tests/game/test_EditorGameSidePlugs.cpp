@@ -41,6 +41,7 @@ protected:
 
 TEST_F(EditorGameSidePlugs, TheLevelsBeltStaysAndThePlayersOwnComesOffAndGoesBackToTheBar)
 {
+    SKIP_WITHOUT_RUN_DATA();
     // The level: two belt gears side by side, the second belted to the gear pair.
     M3DOMNode* pWheel = Placed("tmo_wheel_hinge");
     M3DOMNode* pFirstGear = Placed("tmo_belt_gear");

@@ -25,6 +25,7 @@ protected:
 
 TEST_F(EditorSwitching, ACandleSwitchedInTheEditorBurnsWithItsFlameOnlyWhileOn)
 {
+    SKIP_WITHOUT_RUN_DATA();
     Key(kScanCandleTab);
     Frames(30);
     Click(kCandleEntry);

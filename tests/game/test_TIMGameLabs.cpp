@@ -553,6 +553,7 @@ std::vector<std::vector<uint8_t>> PayloadsOnDisk(const char* pszLab)
 // frame keeps the whole file as a backup.
 TEST(TIMGameLabs, AFlippedByteNeverLoadsChangedContentNorIsSavedOver)
 {
+    SKIP_WITHOUT_RUN_DATA();
     edittest::CEditorWorld world("timgame_flips");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
@@ -630,6 +631,7 @@ TEST(TIMGameLabs, AFlippedByteNeverLoadsChangedContentNorIsSavedOver)
 // imported one under a free name. A new name is added without a question.
 TEST(TIMGameLabs, ImportingASameNamedExperimentAsksFirst)
 {
+    SKIP_WITHOUT_RUN_DATA();
     gametest::CGameWorld world("timgame_import");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);
@@ -700,6 +702,7 @@ TEST(TIMGameLabs, ImportingASameNamedExperimentAsksFirst)
 // why, never as the experiment played before; the next one plays.
 TEST(TIMGameLabs, ADamagedGameLabExperimentStartsEmptyAndTheNextPlays)
 {
+    SKIP_WITHOUT_RUN_DATA();
     gametest::CGameWorld world("timgame_damaged_level");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);
