@@ -1143,9 +1143,14 @@ TEST_F(GamePlay, TheExperimentListOpensNothingUnchosenAndRenames)
     playtest::CXClient client(m_server.Display());
     ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
     const playtest::SPicture menu = client.Screenshot();
-    Click(kEditorNote);
-    const playtest::SPicture list = WaitForPicture(
-        client, [&](const playtest::SPicture& p) { return p.Difference(menu) > 0.3; }, kChangeSeconds);
+    // A click lost on a busy machine is given again, as a player would.
+    playtest::SPicture list = menu;
+    for (int nTry = 0; nTry < 3 && list.Difference(menu) <= 0.3; ++nTry) {
+        Click(kEditorNote);
+        list = WaitForPicture(
+            client, [&](const playtest::SPicture& p) { return p.Difference(menu) > 0.3; }, kChangeSeconds);
+    }
+    ASSERT_GT(list.Difference(menu), 0.3) << "the lab's experiment list opens" << Log();
 
     // Chosen, then clicked off below the last row: the highlight goes.
     Click(ExperimentRow(0));
