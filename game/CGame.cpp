@@ -560,6 +560,14 @@ const char* CGame::GetOwnLabFolder() const
     return m_ownLabFolder.empty() ? nullptr : m_ownLabFolder.c_str();
 }
 
+std::string CGame::GetExportsFolder() const
+{
+    // Without the player's folders (no home to find them) the settings'
+    // default beside the shipped data stands in.
+    const CPlayerFolders& folders = GetPlayerFolders();
+    return folders.IsResolved() ? folders.GetExperimentFolder() : m_settings.GetDefaultExperimentPath();
+}
+
 const CStringTable* CGame::GetStringTable() const { return m_pGameLogic ? &m_pGameLogic->GetStrings() : nullptr; }
 
 // --- Exit ----------------------------------------------------------------------------------------

@@ -169,6 +169,7 @@ int CLabFiles::LoadLab()
     m_eHeld = kNoLab;
     m_lastBackup.clear();
     m_nSalvaged = 0;
+    TakeOverOldLab(m_editorLab.c_str());
     UseFolder(OwnFolder());
     SettleStaleTemporary(m_editorLab.c_str());
     const std::string path = MakeLabPath(m_editorLab.c_str());
@@ -276,10 +277,43 @@ void CLabFiles::SettleStaleTemporary(const char* pszLabName)
     std::filesystem::remove(temporary, error);
 }
 
+void CLabFiles::TakeOverOldLab(const char* pszLabName)
+{
+    if (m_ownFolder.empty() || m_ownFolder == m_shippedFolder) return;
+    const std::string own = m_ownFolder + pszLabName + m_pContent->GetExtension();
+    const std::string old = m_shippedFolder + pszLabName + m_pContent->GetExtension();
+    std::error_code error;
+    if (std::filesystem::exists(own, error) || !std::filesystem::is_regular_file(old, error)) return;
+    // Read into a container of its own: the lab in use is not touched.
+    CWorldContent probe;
+    probe.SetDirectory(m_shippedFolder.c_str());
+    probe.SetExtension(m_pContent->GetExtension());
+    char aHeader[CWorldContent::kHeaderSize];
+    if (probe.Read(pszLabName, aHeader, sizeof(aHeader), kScriptKey) <= 0 ||
+        !CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader)))
+        return;
+    const std::string author = CWorldContent::GetHeaderText(aHeader, CWorldContent::kHeaderSize,
+                                                            CWorldContent::kUserNameOffset,
+                                                            CWorldContent::kUserNameSize);
+    if (author.find(kMakerWord) != std::string::npos) return;
+    // Copied beside its place first, so that a cut-off copy is never taken for the lab.
+    const std::string temporary = own + kTemporaryExtension;
+    std::filesystem::copy_file(old, temporary, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) std::filesystem::rename(temporary, own, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        Log("Lab '%s' could not be taken over from '%s': %s\n", pszLabName, old.c_str(), error.message().c_str());
+        return;
+    }
+    Log("Lab '%s' taken over from '%s'\n", pszLabName, old.c_str());
+}
+
 int CLabFiles::ReloadLab()
 {
     m_eHeld = kNoLab;
     m_nSalvaged = 0;
+    TakeOverOldLab(m_gameLab.c_str());
     UseFolder(FolderOfLab(m_gameLab));
     SettleStaleTemporary(m_gameLab.c_str());
     if (m_pContent->Read(m_gameLab.c_str(), m_aReadHeader, CWorldContent::kHeaderSize, kScriptKey) <= 0) {

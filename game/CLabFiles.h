@@ -163,6 +163,12 @@ private:
     // leaves the temporary file behind: a complete lab in it is kept as a
     // backup (the player is told where), anything else is removed.
     void SettleStaleTemporary(const char* pszLabName);
+    // Older versions kept the player's labs among the shipped ones, where a
+    // clean of the build deletes them: a lab of the player's (not the
+    // maker's) found there under the name, with none in the player's own
+    // folder, is copied into it when it is opened, in the editor or to play.
+    // The old file is left as it is.
+    void TakeOverOldLab(const char* pszLabName);
     // After a failed read: reads the lab file's experiments up to the first
     // damaged one into the container (its text mode from the file). Answers
     // their number.

@@ -49,12 +49,34 @@ int CListBoxSkinWood::DrawItem(CRenderDevice* pDevice, const CListBoxItem& item,
     if (!p->GetFont() || p->GetFont()->GetHeight() <= 0 || p->ScaleX() <= 0 || p->ScaleY() <= 0) return 1;
     // The row is in window pixels; the text's size follows the row, not the scale.
     const float fSize = fHeight * kTextShare / p->GetFont()->GetHeight();
-    const float x = static_cast<float>(row.nLeft) / p->ScaleX() + 4;
+    const float x = static_cast<float>(row.nLeft) / p->ScaleX() + kTextMargin;
     const float y = (static_cast<float>(row.nTop) + fHeight * (1 - kTextShare) * 0.5f) / p->ScaleY();
     const uint32_t nColour = bSelected ? m_nSelectedTextColour : item.m_bMarked ? kMarkedColour : CSkinPainter::kTextColour;
-    p->Text(item.m_text.GetText(), x, y, fSize / p->ScaleX(), fSize / p->ScaleY(), nColour);
+    float fRoom = static_cast<float>(row.nRight - row.nLeft) / p->ScaleX() - 2 * kTextMargin;
+    if (item.m_bMarked) fRoom -= MarkWidth(*p, fSize);
+    const std::string shown = FitToWidth(*p, item.m_text.GetText(), fSize / p->ScaleX(), fRoom);
+    p->Text(shown.c_str(), x, y, fSize / p->ScaleX(), fSize / p->ScaleY(), nColour);
     if (item.m_bMarked) DrawMark(p, row, fSize, y);
     return 1;
+}
+
+std::string CListBoxSkinWood::FitToWidth(const CSkinPainter& p, const char* pszText, float fSize, float fWidth)
+{
+    std::string text = pszText ? pszText : "";
+    if (p.TextWidth(text.c_str(), fSize) <= fWidth) return text;
+    // Letters differ in width, so the cut is measured, not counted.
+    while (!text.empty()) {
+        text.pop_back();
+        const std::string cut = text + kCut;
+        if (p.TextWidth(cut.c_str(), fSize) <= fWidth) return cut;
+    }
+    return std::string();
+}
+
+float CListBoxSkinWood::MarkWidth(const CSkinPainter& p, float fSize) const
+{
+    if (m_markText.IsEmpty()) return 0.0f;
+    return p.TextWidth(m_markText.GetText(), fSize * kMarkShare / p.ScaleX()) + 6;
 }
 
 void CListBoxSkinWood::DrawMark(CSkinPainter* p, const CListBoxRow& row, float fSize, float y)

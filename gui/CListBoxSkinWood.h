@@ -1,9 +1,11 @@
 #pragma once
 // The game's list: the rows of a CListBox in the menu font on a dark field in
 // the wooden box moulding of the memo; the selected row lies on a warm
-// brass-coloured bar. Item texts are shown as they are. A marked row is
-// drawn in green with the mark text at its right end.
+// brass-coloured bar. Item texts are shown as they are, except that a text
+// too wide for its row is cut with "..." so that it never runs past the box.
+// A marked row is drawn in green with the mark text at its right end.
 #include <cstdint>
+#include <string>
 
 #include "gui/CListBox.h"
 #include "gui/CSkinTextures.h"
@@ -20,6 +22,9 @@ public:
     static constexpr uint32_t kMarkedColour = 0xFF8CE08Cu;
     // The mark text's size against the row's text.
     static constexpr float kMarkShare = 0.75f;
+    // The text's distance from the row's left and right ends.
+    static constexpr float kTextMargin = 4.0f;
+    static constexpr const char* kCut = "...";
 
     CListBoxSkinWood();
     ~CListBoxSkinWood() override;
@@ -37,7 +42,11 @@ protected:
     void SetSelectionColours(uint32_t nBar, uint32_t nText);
 
 private:
+    // The width the mark takes at the row's right end (0 without a mark text).
+    float MarkWidth(const CSkinPainter& p, float fSize) const;
     void DrawMark(CSkinPainter* p, const CListBoxRow& row, float fSize, float y);
+    // The text, or as much of it as fits the width with kCut behind.
+    static std::string FitToWidth(const CSkinPainter& p, const char* pszText, float fSize, float fWidth);
 
     CStr m_markText;
     uint32_t m_nSelectionColour = kSelectionColour;

@@ -8,6 +8,8 @@
 // owner of every dialog; a dialog finds it by casting its owner
 // (DialogApplicationOf). A dialog without such an owner does nothing when
 // notified.
+#include <string>
+
 #include "game/dialogs/CSettingIndex.h"
 
 class CSoundDevice;
@@ -51,6 +53,9 @@ public:
     virtual void SetSetting(ESetting eSetting, int nValue) = 0;
     // "IEPath": where import and export start; the desktop stores it.
     virtual const char* GetImportExportPath() const = 0;
+    // The player's own exports folder (no trailing "/"): the file dialog's
+    // first place, whatever folder "IEPath" names.
+    virtual std::string GetExportsFolder() const = 0;
     // "LabNameGame".
     virtual void SetGameLabName(const char* pszName) = 0;
 

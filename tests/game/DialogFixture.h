@@ -85,6 +85,7 @@ public:
     int GetSetting(ESetting eSetting) const override { return m_aSettings[eSetting]; }
     void SetSetting(ESetting eSetting, int nValue) override { m_aSettings[eSetting] = nValue; }
     const char* GetImportExportPath() const override { return m_importExportPath.c_str(); }
+    std::string GetExportsFolder() const override { return m_exportsFolder; }
     void SetGameLabName(const char* pszName) override { m_gameLab = pszName; }
     int GetDisplayModeCount() const override { return static_cast<int>(m_modes.size()); }
     void GetDisplayModeSize(int nIndex, int* pnWidth, int* pnHeight) const override
@@ -150,6 +151,7 @@ public:
     std::vector<int> m_commands;
     std::vector<int> m_continued;
     std::string m_importExportPath;
+    std::string m_exportsFolder;
     std::string m_gameLab;
     int m_nHolds = 0;
     int m_nInputBoxId = 0;

@@ -23,7 +23,9 @@ public:
     {
         namespace fs = std::filesystem;
         const fs::path run(testsupport::RunDir());
-        fs::copy(run / "scripts", m_dir.Path() / "scripts", fs::copy_options::recursive);
+        // Without the run folder nothing is copied: the tests skip with the reason.
+        if (fs::is_directory(run / "scripts"))
+            fs::copy(run / "scripts", m_dir.Path() / "scripts", fs::copy_options::recursive);
         fs::create_directories(m_dir.Path() / "data" / "labs");
         for (const char* pszFolder : {"models", "textures", "fonts", "sounds"}) {
             if (fs::exists(run / "data" / pszFolder))

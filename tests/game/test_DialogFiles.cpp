@@ -288,6 +288,34 @@ TEST_F(FileDialogTest, AnExperimentTravelsFromOneLabToAnotherThroughAFile)
     EXPECT_STREQ("e1", pGame->GetContent()->GetChunk(0)->GetName());
 }
 
+// With no folder to start from, an export opens among the places, and the
+// first of them is the player's own exports folder, made when it is missing.
+TEST_F(FileDialogTest, ExportStartsFromThePlayersExportsFolder)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    ASSERT_TRUE(m_world.IsReady());
+    const fs::path exports = fs::absolute("player") / "data" / "experiments";
+    fs::remove_all(exports);
+    m_world.m_app.m_exportsFolder = exports.string();
+    m_world.m_app.m_importExportPath = "";
+    m_world.MakeLab(1);
+    CDlgChooseLevel* pChoice = m_world.Dialog<CDlgChooseLevel>();
+    CDlgFileOpen* pFiles = Files();
+    pChoice->Open();
+    pChoice->GetList()->SetSelection(pChoice->GetList()->GetItems().GetPosAt(0));
+    pChoice->OnNotify(CDlgChooseLevel::kIdExport, kReleased);
+    ASSERT_EQ(1, pFiles->IsShown());
+    ASSERT_FALSE(pFiles->GetEntries().empty());
+    EXPECT_EQ(exports.string(), pFiles->GetEntries()[0].path);
+    EXPECT_TRUE(fs::is_directory(exports));
+    // Entering it lists the folder, ready for the export's name.
+    CListBox* pList = pFiles->GetList();
+    pList->SetSelection(pList->FindItemByData(CListBox::Pos(), 0));
+    pFiles->OnNotify(CDlgFileOpen::kIdList, CListBox::kNotifyDoubleClick);
+    EXPECT_EQ(exports.string(), pFiles->GetCurrentFolder());
+    EXPECT_STREQ("e1", pFiles->GetNameField()->GetText());
+}
+
 namespace {
 
 class CCountingSound : public CSoundDeviceNull {

@@ -65,6 +65,7 @@ TEST(GameApplication, StartsOnTheStartMenuAndWritesItsSettingsBack)
     const std::string experiments = run.Game().GetPlayerFolders().GetExperimentFolder();
     EXPECT_EQ(run.File("data/experiments"), experiments);
     EXPECT_EQ(experiments, run.Game().GetSettings().GetExperimentPath());
+    EXPECT_EQ(experiments, run.Game().GetExportsFolder()) << "the file dialog's first place";
     run.Game().GetSettings().Set(CGameSettings::kShadows, 1);
     run.Game().GetSettings().SetLabNameEditor("Werkstatt");
     EXPECT_EQ(1, run.Stop());

@@ -272,6 +272,7 @@ TEST(GameFlowCommands, EveryPendingCommandAnsweredYesAndNo)
 // after saving in the editor or turning to the other side gets them back.
 TEST(GameFlowBarBoards, BarEntriesStandOnTheirBoardsAfterSavingAndSwitchingSides)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorWorld world("flow_bar_boards");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
@@ -565,6 +566,7 @@ const std::vector<SPlacement> kSolution11 = {{0, 0.32f, 0.05f, -3}};
 // "Geschafft!".
 TEST(GameFlowPlay, AfterLeavingTheNextExperimentStartsUnsolvedAndSAndTheLeverAgree)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_leave");
     if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
     ASSERT_TRUE(player.Start()) << player.Run().Log();
@@ -607,6 +609,7 @@ TEST(GameFlowPlay, AfterLeavingTheNextExperimentStartsUnsolvedAndSAndTheLeverAgr
 // and "Weiterspielen" goes on from it; another game lab starts its own.
 TEST(GameFlowPlay, TheScoreOfThreeExperimentsSurvivesLeavingAndBecomesTheHighScore)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_score");
     if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
     ASSERT_TRUE(player.Start()) << player.Run().Log();
@@ -668,6 +671,7 @@ TEST(GameFlowPlay, TheScoreOfThreeExperimentsSurvivesLeavingAndBecomesTheHighSco
 // goes straight on to the twelfth.
 TEST(GameFlowPlay, ASecondSolveGivesNoSecondCertificate)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_certificate");
     if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
     ASSERT_TRUE(player.Start()) << player.Run().Log();
@@ -706,6 +710,7 @@ TEST(GameFlowPlay, ASecondSolveGivesNoSecondCertificate)
 // starts, and its task text never asks for the green field no one sees.
 TEST(GameFlowGoals, EveryHiddenGoalZoneHasAVisibleStarWhenTheExperimentStarts)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_goal_stars");
     if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
     ASSERT_TRUE(player.Start()) << player.Run().Log();
@@ -744,6 +749,7 @@ TEST(GameFlowGoals, EveryHiddenGoalZoneHasAVisibleStarWhenTheExperimentStarts)
 // hidden and its star shown.
 TEST(GameFlowPlay, TheSolutionSwitchReadsWhatItOffersAndKeepsTheGoalZoneHidden)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_switch");
     if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
     ASSERT_TRUE(player.Start()) << player.Run().Log();
@@ -783,6 +789,7 @@ TEST(GameFlowPlay, TheSolutionSwitchReadsWhatItOffersAndKeepsTheGoalZoneHidden)
 // time; closed, it runs down.
 TEST(GameFlowPlay, TheTimeBonusWaitsUntilTheTaskTextIsClosed)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_time");
     if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
     ASSERT_TRUE(player.Start()) << player.Run().Log();
@@ -805,6 +812,7 @@ TEST(GameFlowPlay, TheTimeBonusWaitsUntilTheTaskTextIsClosed)
 // once.
 TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_overwrite");
     if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
     ASSERT_TRUE(player.Start()) << player.Run().Log();

@@ -1184,6 +1184,77 @@ TEST_F(GamePlay, ADamagedExperimentIsToldAndLeftAsItWas)
     EXPECT_EQ(before, testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml")));
 }
 
+namespace {
+
+const SScreenPoint kRenameButton = {182 + 440 + 90, 94 + 154 + 16};
+
+} // namespace
+
+// The experiment list of the lab: a row whose highlight was clicked off
+// leaves nothing to open, so "Öffnen" keeps the list and starts nothing;
+// "Umbenennen" on a chosen row asks for the new name, and the lab on disk
+// holds it.
+TEST_F(GamePlay, TheExperimentListOpensNothingUnchosenAndRenames)
+{
+    const std::string labs = m_dir.File("data/labs/");
+    const std::vector<uint8_t> record = gametest::MakeRecord("ramp", "Rampe", 0);
+    {
+        CWorldContent content;
+        content.SetDirectory(labs.c_str());
+        content.SetExtension(".cml");
+        content.AddChunk("Kugelbahn")->AppendData(record.data(), static_cast<int>(record.size()));
+        const gametest::SHeader header;
+        ASSERT_GT(content.Write("Mein Labor", header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+    }
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    const playtest::SPicture menu = client.Screenshot();
+    // A click lost on a busy machine is given again, as a player would.
+    playtest::SPicture list = menu;
+    for (int nTry = 0; nTry < 3 && list.Difference(menu) <= 0.3; ++nTry) {
+        Click(kEditorNote);
+        list = WaitForPicture(
+            client, [&](const playtest::SPicture& p) { return p.Difference(menu) > 0.3; }, kChangeSeconds);
+    }
+    ASSERT_GT(list.Difference(menu), 0.3) << "the lab's experiment list opens" << Log();
+
+    // Chosen, then clicked off below the last row: the highlight goes.
+    Click(ExperimentRow(0));
+    const playtest::SPicture chosen = ShotOfChange(client, list, ExperimentRow(0), 20, 0.1, "list_row_chosen.png");
+    Click(ExperimentRow(8));
+    const playtest::SPicture off = ShotOfChange(client, chosen, ExperimentRow(0), 20, 0.1, "list_row_off.png");
+    Click(kOpenButton);
+    playtest::Sleep(2.0);
+    const playtest::SPicture after = client.Screenshot();
+    after.WritePng(ShotPath("list_open_unchosen.png"));
+    EXPECT_LT(DifferenceAround(after, off, kBackButton, 20), 0.05) << "the list stays";
+    EXPECT_LT(DifferenceAround(after, off, ExperimentRow(0), 20), 0.05) << "and shows its row as it was";
+    EXPECT_EQ(std::string::npos, Log().find("Game: experiment 1 ")) << Log();
+
+    // Renamed: Backspace over the old name, the new one typed, Return.
+    Click(ExperimentRow(0));
+    Click(kRenameButton);
+    ShotOfChange(client, after, kWindowMiddle, 100, 0.05, "list_rename_box.png");
+    for (size_t i = 0; i < std::string("Kugelbahn").size(); ++i) PressKey("BackSpace");
+    Xdotool("type --delay 120 'Wippe'");
+    playtest::Sleep(0.5);
+    PressKey("Return");
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> experiments;
+    for (int i = 0; i < 40; ++i) {
+        experiments = ReadLab(labs, "Mein Labor");
+        if (experiments.size() == 1 && experiments[0].first == "Wippe") break;
+        playtest::Sleep(0.25);
+    }
+    client.Screenshot().WritePng(ShotPath("list_renamed.png"));
+    ASSERT_EQ(1u, experiments.size()) << Log();
+    EXPECT_EQ("Wippe", experiments[0].first) << Log();
+    EXPECT_EQ(record, experiments[0].second);
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
 // The fuse experiment (the 36th of the game lab), chosen in the start-level
 // dialog and solved by mouse: the coil from the parts bar, four clicks lay
 // the cord from the candle to the bomb (a screenshot shows it while it is

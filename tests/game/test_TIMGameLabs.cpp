@@ -140,6 +140,49 @@ TEST_F(LabFilesTest, ThePlayersLabsLiveInTheirOwnFolderAndTheShippedLabIsNeverWr
     EXPECT_EQ((std::vector<std::string>{"Mein Labor", "Werkstatt", "morv"}), names);
 }
 
+// A player's lab that an older version kept among the shipped labs is
+// copied into the player's folder when it is opened, and from then on saved
+// there; the maker's labs stay where they are.
+TEST_F(LabFilesTest, AnOldOwnLabAmongTheShippedOnesMovesIntoThePlayersFolder)
+{
+    fs::create_directories("player/labs");
+    m_pLabs->SetLabFolders("data/labs/", "player/labs/");
+    const struct {
+        const char* pszAuthor;
+        int bTakenOver;
+    } aCases[] = {{"Anna", 1}, {"MORV team", 0}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszAuthor);
+        fs::remove("player/labs/Mein Labor.cml");
+        WriteLab("Mein Labor", 2, c.pszAuthor);
+        const std::string old = ReadFileBytes(LabPath("Mein Labor"));
+        m_pLabs->SetUserName("Anna");
+        const int nLoaded = m_pLabs->LoadLab();
+        // Else the player's folder gets a new, empty lab as on a first visit.
+        const bool bCopied = fs::exists("player/labs/Mein Labor.cml") &&
+                             ReadFileBytes("player/labs/Mein Labor.cml") == old;
+        EXPECT_EQ(c.bTakenOver != 0, bCopied);
+        EXPECT_EQ(old, ReadFileBytes(LabPath("Mein Labor"))) << "the old file stays as it was";
+        if (!c.bTakenOver) continue;
+        ASSERT_EQ(1, nLoaded);
+        EXPECT_EQ((std::vector<std::string>{"e1", "e2"}), Names());
+        m_content.GetChunk(0)->SetName("Wippe");
+        ASSERT_EQ(1, m_pLabs->WriteLabFile());
+        EXPECT_EQ(old, ReadFileBytes(LabPath("Mein Labor")));
+        ASSERT_EQ(1, m_pLabs->LoadLab());
+        EXPECT_EQ((std::vector<std::string>{"Wippe", "e2"}), Names()) << "the player's copy is read next";
+    }
+    // A lab of the player's chosen to play is taken over as well, the maker's game lab never.
+    WriteLab("morv", 1, "MORV team");
+    WriteLab("Zweites", 3, "Anna");
+    for (const char* pszLab : {"morv", "Zweites"}) {
+        m_pLabs->SetLabNames(pszLab, "Mein Labor");
+        ASSERT_EQ(1, m_pLabs->ReloadLab()) << pszLab;
+    }
+    EXPECT_FALSE(fs::exists("player/labs/morv.cml"));
+    EXPECT_EQ(ReadFileBytes(LabPath("Zweites")), ReadFileBytes("player/labs/Zweites.cml"));
+}
+
 TEST(TIMGameLabs, ASolvedExperimentIsWrittenBackWhenTheGameEnds)
 {
     SKIP_WITHOUT_RUN_DATA("data/labs/morv.cml");
@@ -510,6 +553,7 @@ std::vector<std::vector<uint8_t>> PayloadsOnDisk(const char* pszLab)
 // frame keeps the whole file as a backup.
 TEST(TIMGameLabs, AFlippedByteNeverLoadsChangedContentNorIsSavedOver)
 {
+    SKIP_WITHOUT_RUN_DATA();
     edittest::CEditorWorld world("timgame_flips");
     CTIMGame* pGame = world.Game();
     ASSERT_NE(nullptr, pGame);
@@ -587,6 +631,7 @@ TEST(TIMGameLabs, AFlippedByteNeverLoadsChangedContentNorIsSavedOver)
 // imported one under a free name. A new name is added without a question.
 TEST(TIMGameLabs, ImportingASameNamedExperimentAsksFirst)
 {
+    SKIP_WITHOUT_RUN_DATA();
     gametest::CGameWorld world("timgame_import");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);
@@ -657,6 +702,7 @@ TEST(TIMGameLabs, ImportingASameNamedExperimentAsksFirst)
 // why, never as the experiment played before; the next one plays.
 TEST(TIMGameLabs, ADamagedGameLabExperimentStartsEmptyAndTheNextPlays)
 {
+    SKIP_WITHOUT_RUN_DATA();
     gametest::CGameWorld world("timgame_damaged_level");
     CTIMGame* pGame = world.StartGame();
     ASSERT_NE(nullptr, pGame);

@@ -185,4 +185,23 @@ TEST_F(GuiPixels, WoodDialogWithControlsIsDrawnAndKeptAsAScreenshot)
     EXPECT_TRUE(IsWarm(At(pixels, 320, 223))) << std::hex << At(pixels, 320, 223);
 }
 
+// A row's text wider than the list is cut inside the box: letters reach the
+// row's right end, and the wood beside the list is the same as with short texts.
+TEST_F(GuiPixels, AListRowTooWideForTheBoxIsCutInsideIt)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    BuildDialog();
+    const std::vector<uint32_t> shortRows = DrawFrame();
+    // The first row (unselected, 190 to 212) gets a text three times the list's width.
+    m_pList->GetItems().GetPosAt(0).Get()->m_text = std::string(60, 'W').c_str();
+    const std::vector<uint32_t> longRow = DrawFrame();
+    testsupport::SaveScreenshot("gui_list_long_row.png", kWidth, kHeight, longRow);
+    EXPECT_LT(Brightest(shortRows, 290, 192, 326, 210), 150) << "a short text leaves the row's end dark";
+    EXPECT_GT(Brightest(longRow, 290, 192, 326, 210), 150) << "the long text reaches the row's end";
+    int nDiffering = 0;
+    for (int y = 190; y < 212; ++y)
+        for (int x = 331; x < 346; ++x) nDiffering += At(shortRows, x, y) != At(longRow, x, y);
+    EXPECT_EQ(0, nDiffering) << "nothing of the text lies beside the list";
+}
+
 } // namespace
