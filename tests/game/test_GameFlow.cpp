@@ -27,6 +27,7 @@
 #include "game/dialogs/CDlgLevelDone.h"
 #include "game/dialogs/CDlgMemoBox.h"
 #include "game/dialogs/CDlgMessageBox.h"
+#include "game/dialogs/CDlgOptionMenu.h"
 #include "game/dialogs/CDlgStartLevel.h"
 #include "game/dialogs/CListBoxLevelChoose.h"
 #include "gui/CEditInput.h"
@@ -599,6 +600,37 @@ TEST(GameFlowPlay, AfterLeavingTheNextExperimentStartsUnsolvedAndSAndTheLeverAgr
         EXPECT_FALSE(player.Run().Game().IsLevelDoneShown());
         EXPECT_EQ(0, player.Logic().GetLevel()->GetSolveCount());
     }
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// A dialog shown when the run reaches its goal (no board button opens one
+// during a run, so the game's own opener shows the options here) keeps the
+// screen: the level-done dialog waits behind it and comes once the child
+// has closed it, never both at once.
+TEST(GameFlowPlay, TheLevelDoneDialogWaitsForTheDialogShownBeforeIt)
+{
+    CPlayer player("flow_play_done_waits");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kNewGameNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    player.CloseTaskText();
+    for (const SPlacement& part : kSolution1) player.Place(part);
+    player.Key(kScanS);
+    for (int i = 0; i < kSolveFrames && !player.Logic().GetLevel()->IsSolved(); ++i) player.Frames(1);
+    ASSERT_TRUE(player.Logic().GetLevel()->IsSolved()) << player.Run().Log();
+    ASSERT_FALSE(player.Run().Game().IsLevelDoneShown());
+    player.Run().Game().ShowDialog(CGame::kDialogOptions);
+    CWnd* pOptions = player.Dialog(CGame::kDialogOptions);
+    ASSERT_NE(nullptr, pOptions);
+
+    player.Frames(250); // well past the level-done dialog's delay
+    EXPECT_TRUE(pOptions->IsShown());
+    EXPECT_FALSE(player.Run().Game().IsLevelDoneShown());
+    player.ClickWindow(player.Control(CGame::kDialogOptions, CDlgOptionMenu::kIdCancel));
+    player.Frames(5);
+    EXPECT_FALSE(pOptions->IsShown());
+    EXPECT_TRUE(player.Run().Game().IsLevelDoneShown());
     EXPECT_TRUE(player.Run().Stop());
 }
 
