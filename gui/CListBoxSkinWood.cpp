@@ -37,7 +37,7 @@ int CListBoxSkinWood::DrawItem(CRenderDevice* pDevice, const CListBoxItem& item,
     if (bSelected) {
         p->AlphaFromDiffuse();
         p->ScreenPiece(nullptr, static_cast<float>(row.nLeft), static_cast<float>(row.nTop),
-                       static_cast<float>(row.nRight - row.nLeft), fHeight, 0, 0, 1, 1, kSelectionColour);
+                       static_cast<float>(row.nRight - row.nLeft), fHeight, 0, 0, 1, 1, m_nSelectionColour);
         p->AlphaFromTexture();
     }
     if (!p->GetFont() || p->GetFont()->GetHeight() <= 0 || p->ScaleX() <= 0 || p->ScaleY() <= 0) return 1;
@@ -45,7 +45,7 @@ int CListBoxSkinWood::DrawItem(CRenderDevice* pDevice, const CListBoxItem& item,
     const float fSize = fHeight * kTextShare / p->GetFont()->GetHeight();
     const float x = static_cast<float>(row.nLeft) / p->ScaleX() + 4;
     const float y = (static_cast<float>(row.nTop) + fHeight * (1 - kTextShare) * 0.5f) / p->ScaleY();
-    const uint32_t nColour = bSelected ? 0xFFFFFFFFu : item.m_bMarked ? kMarkedColour : CSkinPainter::kTextColour;
+    const uint32_t nColour = bSelected ? m_nSelectedTextColour : item.m_bMarked ? kMarkedColour : CSkinPainter::kTextColour;
     p->Text(item.m_text.GetText(), x, y, fSize / p->ScaleX(), fSize / p->ScaleY(), nColour);
     if (item.m_bMarked) DrawMark(p, row, fSize, y);
     return 1;

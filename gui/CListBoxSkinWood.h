@@ -32,9 +32,20 @@ public:
     void SetMarkText(const char* pszText) { m_markText = pszText ? pszText : ""; }
     const char* GetMarkText() const { return m_markText.GetText(); }
 
+protected:
+    // A list of another look keeps the field and the frame but lays its own
+    // bar under the selected row and writes that row in its own colour.
+    void SetSelectionColours(uint32_t nBar, uint32_t nText)
+    {
+        m_nSelectionColour = nBar;
+        m_nSelectedTextColour = nText;
+    }
+
 private:
     void DrawMark(CSkinPainter* p, const CListBoxRow& row, float fSize, float y);
 
+    uint32_t m_nSelectionColour = kSelectionColour;
+    uint32_t m_nSelectedTextColour = 0xFFFFFFFFu;
     CStr m_markText;
     CSkinTextures m_textures;
     CSkinPainter* m_pPainter = nullptr; // while Draw runs

@@ -2,7 +2,11 @@
 
 IMPLEMENT_CLASS(CListBoxLevelChoose, CListBoxSkinWood)
 
-CListBoxLevelChoose::CListBoxLevelChoose() { SetRowHeight(static_cast<int>(kBaseRowHeight)); }
+CListBoxLevelChoose::CListBoxLevelChoose()
+{
+    SetRowHeight(static_cast<int>(kBaseRowHeight));
+    SetSelectionColours(kSelectionColour, kTextColour);
+}
 
 CListBoxLevelChoose::~CListBoxLevelChoose() = default;
 

@@ -9,6 +9,9 @@ class CListBoxLevelChoose : public CListBoxSkinWood {
 public:
     // Rows in base units: readable for children at 1024 x 768.
     static constexpr float kBaseRowHeight = 22.0f;
+    // The chosen row: a cool blue bar under the list's pale letters.
+    static constexpr uint32_t kSelectionColour = 0xFF679ABAu;
+    static constexpr uint32_t kTextColour = 0xFFD1ECE2u;
 
     CListBoxLevelChoose();
     ~CListBoxLevelChoose() override;
