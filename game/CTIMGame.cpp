@@ -915,7 +915,9 @@ int CTIMGame::ReplaceExistingExperiment()
     CWorldChunk* pTarget = m_pReplaceTarget;
     m_pReplaceTarget = nullptr;
     if (!m_bInitialised || !pTarget || m_pContent->IndexOf(pTarget) < 0) return 0;
-    // The level goes into the experiment of that name, which becomes the current one.
+    // The level goes into the experiment of that name, which becomes the
+    // current one. The experiment it was opened from keeps its place and its
+    // stored state: the question asked only about the one of that name.
     m_pContent->SetCurrent(pTarget);
     m_pLevel->SetExperimentName(pTarget->GetName());
     return m_pLevel->SaveLab() > 0;

@@ -850,12 +850,12 @@ TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
         }
         return nullptr;
     };
-    // A new experiment, then the load button: the input box asks for a name.
-    const auto storeNewAs = [&](const char* pszName) {
-        player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
-        M3DOMNode* pLoad = player.SceneNode("mo_button_load");
-        ASSERT_NE(nullptr, pLoad);
-        player.Click(Project(kBoardEyeZ, pLoad->m_vPos.x, pLoad->m_vPos.y, pLoad->m_vPos.z));
+    // A board button that asks for a name; the name typed, "Ja", and "Ja"
+    // to the question whether to replace.
+    const auto storeBy = [&](const char* pszButton, const char* pszName) {
+        M3DOMNode* pButton = player.SceneNode(pszButton);
+        ASSERT_NE(nullptr, pButton);
+        player.Click(Project(kBoardEyeZ, pButton->m_vPos.x, pButton->m_vPos.y, pButton->m_vPos.z));
         CDlgInputBox* pBox = inputBox();
         ASSERT_NE(nullptr, pBox) << player.Run().Log();
         for (int i = 0; i < 30; ++i) player.Type(kScanBackspace, 0);
@@ -864,6 +864,11 @@ TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
         if (inputBox() == pBox && pBox->GetQuestionId() != 0)
             player.ClickWindow(pBox->GetChild(pBox->GetQuestionId())->GetChild(CDlgMessageBox::kYes));
         player.Frames(10);
+    };
+    // A new experiment, then the load button: the input box asks for a name.
+    const auto storeNewAs = [&](const char* pszName) {
+        player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
+        storeBy("mo_button_load", pszName);
     };
     ASSERT_NO_FATAL_FAILURE(storeNewAs("Eins"));
     ASSERT_NO_FATAL_FAILURE(storeNewAs("Zwei"));
@@ -876,5 +881,16 @@ TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
     ASSERT_NE(nullptr, pChoice);
     EXPECT_TRUE(pChoice->IsShown());
     EXPECT_EQ(2, pChoice->GetList()->GetCount());
+
+    // "Eins" opened and stored by the save button as "Zwei": the old "Zwei"
+    // gives way, and "Eins", about which no one was asked, stays.
+    player.ClickListRow(pChoice->GetList(), 0);
+    player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdOpen));
+    ASSERT_STREQ("Eins", player.Logic().GetLevel()->GetExperimentName()) << player.Run().Log();
+    ASSERT_NO_FATAL_FAILURE(storeBy("mo_button_save", "Zwei"));
+    names.clear();
+    for (int i = 0; i < pLab->GetChunkCount(); ++i) names.push_back(pLab->GetChunk(i)->GetName());
+    EXPECT_EQ((std::vector<std::string>{"Eins", "Zwei"}), names);
+    EXPECT_STREQ("Zwei", player.Logic().GetLevel()->GetExperimentName());
     EXPECT_TRUE(player.Run().Stop());
 }
