@@ -588,9 +588,13 @@ void CTIMGame::EnterLevelMode(int nIndex)
     RemoveParticleSystems(GetModelManager()->GetScene()->GetRoot());
     m_pApp->SetCamera(CVector3(0.0f, 0.0f, kGameCameraZ), CVector3());
     // The total belongs to the player's sequence, not to one entry: leaving
-    // to the start menu and coming back keeps it; a new game, or another
-    // game lab, starts at 0.
-    if (m_bNewGame || m_scoreLab != m_pLabs->GetGameLabName()) m_nScoreTotal = 0;
+    // to the start menu and coming back keeps it; a new game starts at 0. A
+    // game lab not yet played in this run (after a restart, or after another
+    // lab) goes on from the total its file keeps.
+    if (m_bNewGame)
+        m_nScoreTotal = 0;
+    else if (m_scoreLab != m_pLabs->GetGameLabName())
+        m_nScoreTotal = m_pContent->GetScore();
     m_scoreLab = m_pLabs->GetGameLabName();
     InitLevel(nIndex);
     m_apCounters[kHighScore]->SetVisible(0);

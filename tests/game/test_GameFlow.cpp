@@ -636,7 +636,8 @@ TEST(GameFlowPlay, TheLevelDoneDialogWaitsForTheDialogShownBeforeIt)
 
 // Three experiments solved in a row: the total the board shows survives
 // "Aufhören", the start menu's high score shows it, the lab file keeps it,
-// and "Weiterspielen" goes on from it; another game lab starts its own.
+// and "Weiterspielen" goes on from it; another game lab starts its own, and
+// the first one chosen again goes on from the total its file keeps.
 TEST(GameFlowPlay, TheScoreOfThreeExperimentsSurvivesLeavingAndBecomesTheHighScore)
 {
     CPlayer player("flow_play_score");
@@ -677,21 +678,30 @@ TEST(GameFlowPlay, TheScoreOfThreeExperimentsSurvivesLeavingAndBecomesTheHighSco
     ASSERT_NO_FATAL_FAILURE(player.LeaveByExitButton());
     std::filesystem::copy_file(std::filesystem::path(testsupport::RunDir()) / "data/labs/morv.cml",
                                player.Run().File("data/labs/zweites.cml"));
-    player.Click(kChooseLabNote);
-    CListBox* pLabs = dynamic_cast<CListBox*>(player.Control(CGame::kDialogLabChoose, CDlgLabChoose::kIdList));
-    ASSERT_NE(nullptr, pLabs);
-    int nRow = 0;
-    for (auto pos = pLabs->GetItems().GetPosAt(0); pos.IsValid(); pos.Next(), ++nRow) {
-        if (std::string(pLabs->GetItemText(pos)) == "zweites") break;
-    }
-    ASSERT_LT(nRow, pLabs->GetCount());
-    player.ClickListRow(pLabs, nRow);
-    player.ClickWindow(player.Control(CGame::kDialogLabChoose, CDlgLabChoose::kIdOpen));
-    player.Click(kContinueNote);
-    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    const auto chooseLab = [&](const std::string& shown) {
+        player.Click(kChooseLabNote);
+        CListBox* pLabs = dynamic_cast<CListBox*>(player.Control(CGame::kDialogLabChoose, CDlgLabChoose::kIdList));
+        ASSERT_NE(nullptr, pLabs);
+        int nRow = 0;
+        for (auto pos = pLabs->GetItems().GetPosAt(0); pos.IsValid(); pos.Next(), ++nRow) {
+            if (shown == pLabs->GetItemText(pos)) break;
+        }
+        ASSERT_LT(nRow, pLabs->GetCount()) << shown;
+        player.ClickListRow(pLabs, nRow);
+        player.ClickWindow(player.Control(CGame::kDialogLabChoose, CDlgLabChoose::kIdOpen));
+        player.Click(kContinueNote);
+        ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+        player.Frames(200);
+    };
+    ASSERT_NO_FATAL_FAILURE(chooseLab("zweites"));
     EXPECT_EQ(0, player.Logic().GetLevelIndex());
-    player.Frames(200);
     EXPECT_EQ(0, player.Shown(CTIMGame::kScore));
+    // Back in the first lab, as after a restart of the game: its total goes on.
+    player.CloseTaskText();
+    ASSERT_NO_FATAL_FAILURE(player.LeaveByExitButton());
+    ASSERT_NO_FATAL_FAILURE(chooseLab(player.Logic().GetShownLabName("morv")));
+    EXPECT_EQ(3, player.Logic().GetLevelIndex());
+    EXPECT_EQ(nLast, player.Shown(CTIMGame::kScore));
     EXPECT_TRUE(player.Run().Stop());
 }
 
