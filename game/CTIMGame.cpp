@@ -589,7 +589,7 @@ void CTIMGame::EnterLevelMode(int nIndex)
     m_pApp->SetCamera(CVector3(0.0f, 0.0f, kGameCameraZ), CVector3());
     // The total belongs to the player's sequence, not to one entry: leaving
     // to the start menu and coming back keeps it; a new game starts at 0. A
-    // game lab not yet played in this run (after a restart, or after another
+    // game lab this run has not played (after a restart, or after another
     // lab) goes on from the total its file keeps.
     if (m_bNewGame)
         m_nScoreTotal = 0;
