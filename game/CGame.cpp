@@ -519,10 +519,20 @@ void CGame::ShowLevelDoneDialog()
         LogLine("Game: no level-done dialog to show\n");
         return;
     }
-    // Which text the dialog shows and how warm the praise is, as the goals prepared them.
-    const int bStoredShown = m_pGameLogic ? m_pGameLogic->GetLevelDoneStoredShown() : 0;
-    pDone->Open(bStoredShown, m_pGameLogic ? m_pGameLogic->GetLevelDonePraise() : 0);
-    LogLine("Game: the level-done dialog is shown\n");
+    if (pDone->IsShown() || m_bLevelDoneWaiting) return;
+    // Like every other dialog it waits for the one shown (a question about
+    // leaving, say); by then the game may have left the solved experiment.
+    m_bLevelDoneWaiting = 1;
+    m_pDesktop->OpenWhenFree(
+        [this, pDone]() {
+            m_bLevelDoneWaiting = 0;
+            CTIMLevel* pLevel = m_pGameLogic ? m_pGameLogic->GetLevel() : nullptr;
+            if (!pLevel || !m_pGameLogic->IsLevelMode() || !pLevel->IsSolved()) return;
+            // Which text the dialog shows and how warm the praise is, as the goals prepared them.
+            pDone->Open(m_pGameLogic->GetLevelDoneStoredShown(), m_pGameLogic->GetLevelDonePraise());
+            LogLine("Game: the level-done dialog is shown\n");
+        },
+        0);
 }
 
 int CGame::IsLevelDoneShown()

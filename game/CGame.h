@@ -311,4 +311,6 @@ private:
     int m_bHeadlessRun = 0;
     int m_bGameStarted = 0;
     int m_bExitResult = 1;
+    // The level-done dialog waits for another dialog to close.
+    int m_bLevelDoneWaiting = 0;
 };

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "game/CGameSettings.h"
 #include "game/CWorldContent.h"
 
 class CLogFile;
@@ -78,7 +79,7 @@ public:
     // The name a lab is shown under: the game's own lab (kDefaultGameLab)
     // under the string table's text of kGameLabNameKey, any other under its
     // file name.
-    static constexpr const char* kDefaultGameLab = "morv";
+    static constexpr const char* kDefaultGameLab = CGameSettings::kDefaultGameLab;
     static constexpr const char* kGameLabNameKey = "game_lab_name";
     static const char* ShownLabName(const CStringTable* pStrings, const char* pszLabName);
     const char* GetEditorLabName() const { return m_editorLab.c_str(); }
@@ -188,7 +189,7 @@ private:
     CMessageList* m_pMessages = nullptr;
     CLogFile* m_pLog = nullptr;
     std::string m_gameLab = kDefaultGameLab;
-    std::string m_editorLab = "Mein Labor";
+    std::string m_editorLab = CGameSettings::kDefaultEditorLab;
     std::string m_shippedFolder = "data/labs/";
     std::string m_ownFolder;
     char m_aOwnHeader[CWorldContent::kHeaderSize] = {};

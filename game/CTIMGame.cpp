@@ -589,9 +589,13 @@ void CTIMGame::EnterLevelMode(int nIndex)
     RemoveParticleSystems(GetModelManager()->GetScene()->GetRoot());
     m_pApp->SetCamera(CVector3(0.0f, 0.0f, kGameCameraZ), CVector3());
     // The total belongs to the player's sequence, not to one entry: leaving
-    // to the start menu and coming back keeps it; a new game, or another
-    // game lab, starts at 0.
-    if (m_bNewGame || m_scoreLab != m_pLabs->GetGameLabName()) m_nScoreTotal = 0;
+    // to the start menu and coming back keeps it; a new game starts at 0. A
+    // game lab this run has not played (after a restart, or after another
+    // lab) goes on from the total its file keeps.
+    if (m_bNewGame)
+        m_nScoreTotal = 0;
+    else if (m_scoreLab != m_pLabs->GetGameLabName())
+        m_nScoreTotal = m_pContent->GetScore();
     m_scoreLab = m_pLabs->GetGameLabName();
     InitLevel(nIndex);
     m_apCounters[kHighScore]->SetVisible(0);
@@ -917,7 +921,9 @@ int CTIMGame::ReplaceExistingExperiment()
     CWorldChunk* pTarget = m_pReplaceTarget;
     m_pReplaceTarget = nullptr;
     if (!m_bInitialised || !pTarget || m_pContent->IndexOf(pTarget) < 0) return 0;
-    // The level goes into the experiment of that name, which becomes the current one.
+    // The level goes into the experiment of that name, which becomes the
+    // current one. The experiment it was opened from keeps its place and its
+    // stored state: the question asked only about the one of that name.
     m_pContent->SetCurrent(pTarget);
     m_pLevel->SetExperimentName(pTarget->GetName());
     return m_pLevel->SaveLab() > 0;

@@ -209,8 +209,8 @@ TEST(CreditsDialog, QuitEndsTheGameAndBackCloses)
     EXPECT_EQ(std::vector<int>{0}, world.m_app.m_quits);
     // Every text of the page is in the string table.
     for (const char* pszKey :
-         {"participants", "idea", "programming", "speech_samples", "speech_samples_info",
-          "credits_free_sources", "credits_voice_source", "product_uses_ogg_vorbis_technology"})
+         {"participants", "idea", "programming", "speech_samples", "speech_samples_info", "level_design",
+          "quality_assurance", "credits_sources", "product_uses_ogg_vorbis_technology"})
         EXPECT_NE(nullptr, world.m_pGame->GetStrings().GetString(pszKey)) << pszKey;
 }
 

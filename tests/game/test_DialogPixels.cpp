@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -39,6 +40,7 @@
 #include "game/dialogs/IDialogApplication.h"
 #include "graphics/CCamera.h"
 #include "graphics/CGfxHandler.h"
+#include "graphics/CVectorFont.h"
 #include "graphics/CRenderDeviceGL.h"
 #include "graphics/CShaderHandler.h"
 #include "gui/CWndDesktop.h"
@@ -280,6 +282,63 @@ protected:
         EXPECT_EQ(greenIn(2, static_cast<int>(r.left)), 0) << "a row not solved yet";
     }
 
+    // The chosen row of an experiment list lies on the list's blue bar; the
+    // rows beside it do not.
+    void ExpectSelectionBar(const std::vector<uint32_t>& pixels, const CListBox* pList, int nSelectedRow)
+    {
+        const CWndRect& r = pList->GetScreenRect();
+        auto barShare = [&](int nRow) {
+            int nBar = 0, nAll = 0;
+            const int nTop = static_cast<int>(r.top) + nRow * pList->GetRowHeight();
+            for (int y = nTop + 1; y < nTop + pList->GetRowHeight() - 1; ++y)
+                for (int x = static_cast<int>(r.left) + 2; x < static_cast<int>(r.right) - 2; ++x, ++nAll) {
+                    const uint32_t c = At(pixels, x, y);
+                    const uint32_t want = CListBoxLevelChoose::kSelectionColour;
+                    bool bNear = true;
+                    for (int nShift : {16, 8, 0})
+                        bNear = bNear && std::abs(static_cast<int>((c >> nShift) & 0xFF) -
+                                                  static_cast<int>((want >> nShift) & 0xFF)) <= 6;
+                    nBar += bNear;
+                }
+            return nAll ? static_cast<double>(nBar) / nAll : 0.0;
+        };
+        EXPECT_GT(barShare(nSelectedRow), 0.5) << "the chosen row";
+        EXPECT_LT(barShare(nSelectedRow - 1), 0.05) << "the row above it";
+    }
+
+    // Every line of the credits page is a text of the string table and
+    // stands clear of the others: inside its column, above the next line,
+    // the columns above the notes, the notes above the buttons.
+    void ExpectCreditsClear(const CDlgCreditsMenu* pCredits)
+    {
+        CVectorFont* pFont = m_app.GetMenuFont();
+        ASSERT_NE(nullptr, pFont);
+        const float fWidth = pCredits->GetBaseRect().right - pCredits->GetBaseRect().left;
+        float fButtonsTop = 1e9f;
+        for (const CWnd* pChild : pCredits->GetChildren())
+            fButtonsTop = std::min(fButtonsTop, pChild->GetBaseRect().top - pCredits->GetBaseRect().top);
+        const std::vector<CDlgCreditsMenu::SLine> lines = pCredits->Layout();
+        const float kColumnRight[3] = {270.0f, 520.0f, fWidth - 20.0f};
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const CDlgCreditsMenu::SLine& line = lines[i];
+            SCOPED_TRACE(line.text);
+            EXPECT_FALSE(line.text.empty());
+            const float fHeight = pFont->GetHeight() * line.fSize;
+            const float fLineWidth = m_pDevice->GetTextWidth(line.text.c_str(), static_cast<int>(line.text.size()),
+                                                             pFont, line.fSize, 0.0f);
+            if (line.nColumn >= 0) {
+                EXPECT_LE(line.x + fLineWidth, kColumnRight[line.nColumn]);
+                EXPECT_LE(line.y + fHeight, CDlgCreditsMenu::kNotesY);
+                if (i + 1 < lines.size() && lines[i + 1].nColumn == line.nColumn) {
+                    EXPECT_GE(lines[i + 1].y, line.y + fHeight);
+                }
+            } else {
+                EXPECT_LE(fLineWidth, fWidth - 40.0f);
+                EXPECT_LE(line.y + fHeight, fButtonsTop);
+            }
+        }
+    }
+
     template <typename T> T* Dialog() const { return m_pDesktop->GetChildAs<T>(T::kDesktopId); }
 
     testsupport::CScratchDir m_dir;
@@ -389,6 +448,8 @@ TEST_F(DialogPixels, EachDialogOverTheGameBoard)
         const std::vector<uint32_t> pixels = Shoot(shot.pszName);
         ExpectDialogOverBoard(pixels, shot.pDialog, shot.pszName);
         if (shot.pDialog == pStart) ExpectSolvedMarks(pixels, pStart);
+        if (shot.pDialog == pChoice) ExpectSelectionBar(pixels, pChoice->GetList(), 2);
+        if (shot.pDialog == Dialog<CDlgCreditsMenu>()) ExpectCreditsClear(Dialog<CDlgCreditsMenu>());
     }
 }
 

@@ -295,6 +295,60 @@ TEST(EditorFrameConnections, ABeltIsLaidByPressDragAndRelease)
     EXPECT_FALSE(editor.Logic().IsCarryingCableEnd());
 }
 
+// Each kind of connection laid by mouse tells what it is when the pointer
+// rests on it: the string table's own text, never its key.
+TEST(EditorFrameConnections, EachLaidConnectionTellsItsKindInItsTooltip)
+{
+    struct SKind {
+        const char* pszEnd;   // the parts the connection joins
+        const char* pszTag;
+        const char* pszEntry; // the bar's coil
+        bool bDrag;           // laid by a drag, else by two clicks
+        const char* pszKey;
+    } aKinds[] = {
+        {"tmo_rope_nail", "Rope", "tmo_rope_dummy", false, "fixed_rope"},
+        {"tmo_belt_gear", "Wheel", "tmo_belt_dummy", true, "fixed_belt"},
+        {"tmo_power_battery", "Power", "tmo_power_plug_dummy", false, "fixed_cable"},
+    };
+    for (const SKind& kind : aKinds) {
+        SCOPED_TRACE(kind.pszKey);
+        CEditorFrame editor((std::string("frame_tip_") + kind.pszKey).c_str());
+        ASSERT_EQ(1, editor.Start()) << editor.Log();
+        M3DOMNode* pA = editor.Put(kind.pszEnd, -3.0f, 1.0f);
+        M3DOMNode* pB = editor.Put(kind.pszEnd, -1.0f, 1.0f);
+        ASSERT_TRUE(pA && pB);
+        ASSERT_NE(nullptr, pA->FindTag(kind.pszTag));
+        const CVector3 vA = editor.TagOf(pA, kind.pszTag);
+        const CVector3 vB = editor.TagOf(pB, kind.pszTag);
+        editor.Click(editor.BarEntry(kind.pszEntry));
+        if (kind.bDrag) {
+            editor.Hover(vA, 0.1);
+            editor.Drag(vA, vB);
+        } else {
+            editor.Click(vA);
+            editor.Click(vB);
+        }
+        ASSERT_EQ(1, editor.Connections()->GetCount()) << editor.Log();
+        ASSERT_FALSE(editor.Logic().IsCarryingCableEnd());
+        // A cable sags into its hang first. Then its middle, where the ring
+        // opens; a belt's middle lies between its two runs, so there the
+        // middle of a piece of its path.
+        editor.Hover(kAway, 2.0);
+        const CConnection* pLaid = *editor.Connections()->begin();
+        CVector3 vRest = pLaid->GetMiddle();
+        const CPolyline& path = pLaid->GetPath();
+        for (int i = 1; editor.Connections()->FindAt(vRest) != pLaid && i < path.GetPointCount(); ++i)
+            vRest = (path.GetPoint(i) + path.GetPoint(i - 1)) * 0.5f;
+        ASSERT_EQ(pLaid, editor.Connections()->FindAt(vRest));
+        editor.Hover(CVector3(vRest.x, vRest.y, 0.0f));
+        EXPECT_STREQ(kind.pszKey, editor.Logic().GetToolTip()->GetKey());
+        const char* pszShown = editor.Logic().GetToolTip()->GetCurrentText();
+        ASSERT_NE(nullptr, pszShown);
+        EXPECT_STREQ(editor.Logic().LookupString(kind.pszKey), pszShown);
+        EXPECT_STRNE(kind.pszKey, pszShown);
+    }
+}
+
 TEST(EditorFrameBar, AnEntryIsHitAnywhereInItsShapeAndTellsItsName)
 {
     SKIP_WITHOUT_RUN_DATA();

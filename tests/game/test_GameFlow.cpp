@@ -27,6 +27,7 @@
 #include "game/dialogs/CDlgLevelDone.h"
 #include "game/dialogs/CDlgMemoBox.h"
 #include "game/dialogs/CDlgMessageBox.h"
+#include "game/dialogs/CDlgOptionMenu.h"
 #include "game/dialogs/CDlgStartLevel.h"
 #include "game/dialogs/CListBoxLevelChoose.h"
 #include "gui/CEditInput.h"
@@ -604,9 +605,41 @@ TEST(GameFlowPlay, AfterLeavingTheNextExperimentStartsUnsolvedAndSAndTheLeverAgr
     EXPECT_TRUE(player.Run().Stop());
 }
 
+// A dialog shown when the run reaches its goal (no board button opens one
+// during a run, so the game's own opener shows the options here) keeps the
+// screen: the level-done dialog waits behind it and comes once the child
+// has closed it, never both at once.
+TEST(GameFlowPlay, TheLevelDoneDialogWaitsForTheDialogShownBeforeIt)
+{
+    CPlayer player("flow_play_done_waits");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kNewGameNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    player.CloseTaskText();
+    for (const SPlacement& part : kSolution1) player.Place(part);
+    player.Key(kScanS);
+    for (int i = 0; i < kSolveFrames && !player.Logic().GetLevel()->IsSolved(); ++i) player.Frames(1);
+    ASSERT_TRUE(player.Logic().GetLevel()->IsSolved()) << player.Run().Log();
+    ASSERT_FALSE(player.Run().Game().IsLevelDoneShown());
+    player.Run().Game().ShowDialog(CGame::kDialogOptions);
+    CWnd* pOptions = player.Dialog(CGame::kDialogOptions);
+    ASSERT_NE(nullptr, pOptions);
+
+    player.Frames(250); // well past the level-done dialog's delay
+    EXPECT_TRUE(pOptions->IsShown());
+    EXPECT_FALSE(player.Run().Game().IsLevelDoneShown());
+    player.ClickWindow(player.Control(CGame::kDialogOptions, CDlgOptionMenu::kIdCancel));
+    player.Frames(5);
+    EXPECT_FALSE(pOptions->IsShown());
+    EXPECT_TRUE(player.Run().Game().IsLevelDoneShown());
+    EXPECT_TRUE(player.Run().Stop());
+}
+
 // Three experiments solved in a row: the total the board shows survives
 // "Aufhören", the start menu's high score shows it, the lab file keeps it,
-// and "Weiterspielen" goes on from it; another game lab starts its own.
+// and "Weiterspielen" goes on from it; another game lab starts its own, and
+// the first one chosen again goes on from the total its file keeps.
 TEST(GameFlowPlay, TheScoreOfThreeExperimentsSurvivesLeavingAndBecomesTheHighScore)
 {
     SKIP_WITHOUT_RUN_DATA();
@@ -648,21 +681,30 @@ TEST(GameFlowPlay, TheScoreOfThreeExperimentsSurvivesLeavingAndBecomesTheHighSco
     ASSERT_NO_FATAL_FAILURE(player.LeaveByExitButton());
     std::filesystem::copy_file(std::filesystem::path(testsupport::RunDir()) / "data/labs/morv.cml",
                                player.Run().File("data/labs/zweites.cml"));
-    player.Click(kChooseLabNote);
-    CListBox* pLabs = dynamic_cast<CListBox*>(player.Control(CGame::kDialogLabChoose, CDlgLabChoose::kIdList));
-    ASSERT_NE(nullptr, pLabs);
-    int nRow = 0;
-    for (auto pos = pLabs->GetItems().GetPosAt(0); pos.IsValid(); pos.Next(), ++nRow) {
-        if (std::string(pLabs->GetItemText(pos)) == "zweites") break;
-    }
-    ASSERT_LT(nRow, pLabs->GetCount());
-    player.ClickListRow(pLabs, nRow);
-    player.ClickWindow(player.Control(CGame::kDialogLabChoose, CDlgLabChoose::kIdOpen));
-    player.Click(kContinueNote);
-    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    const auto chooseLab = [&](const std::string& shown) {
+        player.Click(kChooseLabNote);
+        CListBox* pLabs = dynamic_cast<CListBox*>(player.Control(CGame::kDialogLabChoose, CDlgLabChoose::kIdList));
+        ASSERT_NE(nullptr, pLabs);
+        int nRow = 0;
+        for (auto pos = pLabs->GetItems().GetPosAt(0); pos.IsValid(); pos.Next(), ++nRow) {
+            if (shown == pLabs->GetItemText(pos)) break;
+        }
+        ASSERT_LT(nRow, pLabs->GetCount()) << shown;
+        player.ClickListRow(pLabs, nRow);
+        player.ClickWindow(player.Control(CGame::kDialogLabChoose, CDlgLabChoose::kIdOpen));
+        player.Click(kContinueNote);
+        ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+        player.Frames(200);
+    };
+    ASSERT_NO_FATAL_FAILURE(chooseLab("zweites"));
     EXPECT_EQ(0, player.Logic().GetLevelIndex());
-    player.Frames(200);
     EXPECT_EQ(0, player.Shown(CTIMGame::kScore));
+    // Back in the first lab, as after a restart of the game: its total goes on.
+    player.CloseTaskText();
+    ASSERT_NO_FATAL_FAILURE(player.LeaveByExitButton());
+    ASSERT_NO_FATAL_FAILURE(chooseLab(player.Logic().GetShownLabName("morv")));
+    EXPECT_EQ(3, player.Logic().GetLevelIndex());
+    EXPECT_EQ(nLast, player.Shown(CTIMGame::kScore));
     EXPECT_TRUE(player.Run().Stop());
 }
 
@@ -826,12 +868,12 @@ TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
         }
         return nullptr;
     };
-    // A new experiment, then the load button: the input box asks for a name.
-    const auto storeNewAs = [&](const char* pszName) {
-        player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
-        M3DOMNode* pLoad = player.SceneNode("mo_button_load");
-        ASSERT_NE(nullptr, pLoad);
-        player.Click(Project(kBoardEyeZ, pLoad->m_vPos.x, pLoad->m_vPos.y, pLoad->m_vPos.z));
+    // A board button that asks for a name; the name typed, "Ja", and "Ja"
+    // to the question whether to replace.
+    const auto storeBy = [&](const char* pszButton, const char* pszName) {
+        M3DOMNode* pButton = player.SceneNode(pszButton);
+        ASSERT_NE(nullptr, pButton);
+        player.Click(Project(kBoardEyeZ, pButton->m_vPos.x, pButton->m_vPos.y, pButton->m_vPos.z));
         CDlgInputBox* pBox = inputBox();
         ASSERT_NE(nullptr, pBox) << player.Run().Log();
         for (int i = 0; i < 30; ++i) player.Type(kScanBackspace, 0);
@@ -840,6 +882,11 @@ TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
         if (inputBox() == pBox && pBox->GetQuestionId() != 0)
             player.ClickWindow(pBox->GetChild(pBox->GetQuestionId())->GetChild(CDlgMessageBox::kYes));
         player.Frames(10);
+    };
+    // A new experiment, then the load button: the input box asks for a name.
+    const auto storeNewAs = [&](const char* pszName) {
+        player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
+        storeBy("mo_button_load", pszName);
     };
     ASSERT_NO_FATAL_FAILURE(storeNewAs("Eins"));
     ASSERT_NO_FATAL_FAILURE(storeNewAs("Zwei"));
@@ -852,5 +899,16 @@ TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
     ASSERT_NE(nullptr, pChoice);
     EXPECT_TRUE(pChoice->IsShown());
     EXPECT_EQ(2, pChoice->GetList()->GetCount());
+
+    // "Eins" opened and stored by the save button as "Zwei": the old "Zwei"
+    // gives way, and "Eins", about which no one was asked, stays.
+    player.ClickListRow(pChoice->GetList(), 0);
+    player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdOpen));
+    ASSERT_STREQ("Eins", player.Logic().GetLevel()->GetExperimentName()) << player.Run().Log();
+    ASSERT_NO_FATAL_FAILURE(storeBy("mo_button_save", "Zwei"));
+    names.clear();
+    for (int i = 0; i < pLab->GetChunkCount(); ++i) names.push_back(pLab->GetChunk(i)->GetName());
+    EXPECT_EQ((std::vector<std::string>{"Eins", "Zwei"}), names);
+    EXPECT_STREQ("Zwei", player.Logic().GetLevel()->GetExperimentName());
     EXPECT_TRUE(player.Run().Stop());
 }

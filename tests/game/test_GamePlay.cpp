@@ -918,8 +918,18 @@ TEST_F(GamePlay, ExperimentsWithABeltACableAndARopeAreSolvedByConnectingByMouse)
         // The balloon's string to the nail's block.
         {41, "rope", {{-0.4f, -1.76f, -0.89f, -2.1f}}},
     };
-    // The start-level list shows 16 rows; its scroll-down button moves it by one.
+    // The start-level list shows 16 rows; its scroll-down button moves it by
+    // a page of 15, never past the last row. Marked passed, every experiment
+    // of the lab is listed.
     const SScreenPoint scrollDown = {232 + 300 + 80, 94 + 462 + 13};
+    constexpr int kShownRows = 16;
+    CWorldContent lab;
+    std::vector<char> header(CWorldContent::kHeaderSize);
+    lab.SetDirectory((m_dir.Path() / "data" / "labs").string().append("/").c_str());
+    lab.SetExtension(".cml");
+    ASSERT_GT(lab.Read("morv", header.data(), CWorldContent::kHeaderSize, kScriptKey), 0);
+    const int nListed = lab.GetChunkCount();
+    ASSERT_GE(nListed, 41);
     for (const SExperiment& experiment : aExperiments) {
         SCOPED_TRACE(experiment.pszName);
         // Each game writes its own log: the last one's lines must not count.
@@ -936,9 +946,12 @@ TEST_F(GamePlay, ExperimentsWithABeltACableAndARopeAreSolvedByConnectingByMouse)
         Click(kStartLevelNote);
         playtest::Sleep(1.0);
         const int nIndex = experiment.nNumber - 1;
-        const int nScrolls = std::max(0, nIndex - 15);
-        for (int i = 0; i < nScrolls; ++i) Click(scrollDown);
-        Click(StartLevelRow(nIndex - nScrolls));
+        int nTop = 0;
+        while (nIndex - nTop >= kShownRows) {
+            nTop = std::min(nTop + kShownRows - 1, nListed - kShownRows);
+            Click(scrollDown);
+        }
+        Click(StartLevelRow(nIndex - nTop));
         Click(kStartLevelGo);
         ASSERT_TRUE(WaitForCount("Game: experiment " + std::to_string(experiment.nNumber) + " ", 1, kChangeSeconds))
             << Log();
