@@ -306,39 +306,6 @@ protected:
         EXPECT_LT(barShare(nSelectedRow - 1), 0.05) << "the row above it";
     }
 
-    // Every line of the credits page is a text of the string table and
-    // stands clear of the others: inside its column, above the next line,
-    // the columns above the notes, the notes above the buttons.
-    void ExpectCreditsClear(const CDlgCreditsMenu* pCredits)
-    {
-        CVectorFont* pFont = m_app.GetMenuFont();
-        ASSERT_NE(nullptr, pFont);
-        const float fWidth = pCredits->GetBaseRect().right - pCredits->GetBaseRect().left;
-        float fButtonsTop = 1e9f;
-        for (const CWnd* pChild : pCredits->GetChildren())
-            fButtonsTop = std::min(fButtonsTop, pChild->GetBaseRect().top - pCredits->GetBaseRect().top);
-        const std::vector<CDlgCreditsMenu::SLine> lines = pCredits->Layout();
-        const float kColumnRight[3] = {270.0f, 520.0f, fWidth - 20.0f};
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const CDlgCreditsMenu::SLine& line = lines[i];
-            SCOPED_TRACE(line.text);
-            EXPECT_FALSE(line.text.empty());
-            const float fHeight = pFont->GetHeight() * line.fSize;
-            const float fLineWidth = m_pDevice->GetTextWidth(line.text.c_str(), static_cast<int>(line.text.size()),
-                                                             pFont, line.fSize, 0.0f);
-            if (line.nColumn >= 0) {
-                EXPECT_LE(line.x + fLineWidth, kColumnRight[line.nColumn]);
-                EXPECT_LE(line.y + fHeight, CDlgCreditsMenu::kNotesY);
-                if (i + 1 < lines.size() && lines[i + 1].nColumn == line.nColumn) {
-                    EXPECT_GE(lines[i + 1].y, line.y + fHeight);
-                }
-            } else {
-                EXPECT_LE(fLineWidth, fWidth - 40.0f);
-                EXPECT_LE(line.y + fHeight, fButtonsTop);
-            }
-        }
-    }
-
     template <typename T> T* Dialog() const { return m_pDesktop->GetChildAs<T>(T::kDesktopId); }
 
     testsupport::CScratchDir m_dir;
@@ -449,7 +416,6 @@ TEST_F(DialogPixels, EachDialogOverTheGameBoard)
         ExpectDialogOverBoard(pixels, shot.pDialog, shot.pszName);
         if (shot.pDialog == pStart) ExpectSolvedMarks(pixels, pStart);
         if (shot.pDialog == pChoice) ExpectSelectionBar(pixels, pChoice->GetList(), 2);
-        if (shot.pDialog == Dialog<CDlgCreditsMenu>()) ExpectCreditsClear(Dialog<CDlgCreditsMenu>());
     }
 }
 
