@@ -223,6 +223,34 @@ TEST_F(FileDialogTest, NamesInUtf8AndLatin1LongNamesAndNoFolder)
     EXPECT_STRNE("choose_a_folder_first", pWhy->GetText());
 }
 
+// Inside the game's experiments folder the path row names it as the places
+// do; OK with an empty name field says why nothing happens and chooses nothing.
+TEST_F(FileDialogTest, TheExperimentsFolderIsNamedAndAnEmptyNameIsExplained)
+{
+    ASSERT_TRUE(m_world.IsReady());
+    CDlgFileOpen* pFiles = Files();
+    pFiles->SetFilter("cme");
+    pFiles->SetExperimentsFolder((m_tree.string() + "/").c_str());
+    const char* pszNamed = m_world.m_pGame->LookupString("experiments_folder");
+    const struct {
+        std::string folder;
+        std::string shown;
+    } aCases[] = {{m_tree.string(), pszNamed}, {(m_tree / "sub").string(), "../sub/"}};
+    for (const auto& c : aCases) {
+        pFiles->Open("Titel", "OK", c.folder.c_str(), "");
+        EXPECT_EQ(c.shown, pFiles->GetChild(CDlgFileOpen::kIdPath)->GetLabel()) << c.folder;
+    }
+
+    pFiles->Open("Titel", "OK", m_tree.string().c_str(), "");
+    pFiles->OnNotify(CDlgFileOpen::kIdOk, kReleased);
+    EXPECT_EQ(1, pFiles->IsShown());
+    EXPECT_EQ(std::string(), pFiles->GetChosenPath());
+    CDlgMessageBox* pWhy = Question(pFiles);
+    ASSERT_NE(nullptr, pWhy);
+    EXPECT_STREQ(m_world.m_pGame->LookupString("write_a_file_name_first"), pWhy->GetText());
+    EXPECT_STRNE("write_a_file_name_first", pWhy->GetText());
+}
+
 TEST_F(FileDialogTest, AnExperimentTravelsFromOneLabToAnotherThroughAFile)
 {
     SKIP_WITHOUT_RUN_DATA();
