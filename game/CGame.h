@@ -198,6 +198,7 @@ public:
     int GetSetting(ESetting eSetting) const override { return m_settings.Get(eSetting); }
     void SetSetting(ESetting eSetting, int nValue) override { m_settings.Set(eSetting, nValue); }
     const char* GetImportExportPath() const override { return m_settings.GetExperimentPath(); }
+    const char* GetExperimentsFolder() const override { return m_settings.GetDefaultExperimentPath().c_str(); }
     void SetGameLabName(const char* pszName) override { m_settings.SetLabNameGame(pszName); }
     int GetDisplayModeCount() const override { return static_cast<int>(m_displayModes.size()); }
     void GetDisplayModeSize(int nIndex, int* pnWidth, int* pnHeight) const override;

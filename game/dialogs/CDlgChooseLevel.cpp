@@ -1,6 +1,5 @@
 #include "game/dialogs/CDlgChooseLevel.h"
 
-#include "game/CGameSettings.h"
 #include "game/CTIMGame.h"
 #include "game/CWorldContent.h"
 #include "game/dialogs/CDlgFileOpen.h"
@@ -163,10 +162,9 @@ void CDlgChooseLevel::OpenFileDialog(IDialogApplication* pHost, CTIMGame* pGame,
     CWndDesktop* pDesktop = pHost->GetDesktop();
     CDlgFileOpen* pFiles = pDesktop ? pDesktop->GetChildAs<CDlgFileOpen>(CDlgFileOpen::kDesktopId) : nullptr;
     if (!pFiles) return;
-    // The game's own experiments folder is always among the places, and
-    // there to be opened even before the first export. (The player's own
-    // data folder, once the settings know it, joins here.)
-    const std::string experiments = CGameSettings::DefaultExperimentPath();
+    // The player's own experiments folder is always among the places, and
+    // there to be opened even before the first export.
+    const std::string experiments = pHost->GetExperimentsFolder() ? pHost->GetExperimentsFolder() : "";
     std::error_code error;
     std::filesystem::create_directories(experiments, error);
     pFiles->SetExperimentsFolder(experiments.c_str());

@@ -51,6 +51,9 @@ public:
     virtual void SetSetting(ESetting eSetting, int nValue) = 0;
     // "IEPath": where import and export start; the desktop stores it.
     virtual const char* GetImportExportPath() const = 0;
+    // The player's own folder of exported experiments, the first of the file
+    // dialog's places (made when the dialog opens).
+    virtual const char* GetExperimentsFolder() const = 0;
     // "LabNameGame".
     virtual void SetGameLabName(const char* pszName) = 0;
 

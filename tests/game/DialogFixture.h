@@ -15,6 +15,7 @@
 #include "TIMGameFixture.h"
 #include "core/CStringTable.h"
 #include "core/GameKeys.h"
+#include "game/CGameSettings.h"
 #include "game/CTIMGame.h"
 #include "game/CWorldContent.h"
 #include "game/dialogs/CDlgChooseLevel.h"
@@ -85,6 +86,7 @@ public:
     int GetSetting(ESetting eSetting) const override { return m_aSettings[eSetting]; }
     void SetSetting(ESetting eSetting, int nValue) override { m_aSettings[eSetting] = nValue; }
     const char* GetImportExportPath() const override { return m_importExportPath.c_str(); }
+    const char* GetExperimentsFolder() const override { return m_experimentsFolder.c_str(); }
     void SetGameLabName(const char* pszName) override { m_gameLab = pszName; }
     int GetDisplayModeCount() const override { return static_cast<int>(m_modes.size()); }
     void GetDisplayModeSize(int nIndex, int* pnWidth, int* pnHeight) const override
@@ -150,6 +152,7 @@ public:
     std::vector<int> m_commands;
     std::vector<int> m_continued;
     std::string m_importExportPath;
+    std::string m_experimentsFolder = CGameSettings::DefaultExperimentPath();
     std::string m_gameLab;
     int m_nHolds = 0;
     int m_nInputBoxId = 0;

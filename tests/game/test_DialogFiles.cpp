@@ -251,6 +251,31 @@ TEST_F(FileDialogTest, TheExperimentsFolderIsNamedAndAnEmptyNameIsExplained)
     EXPECT_STRNE("write_a_file_name_first", pWhy->GetText());
 }
 
+// Export and import without a folder of their own start among the places,
+// and the first place is the player's experiments folder, made on the way.
+TEST_F(FileDialogTest, TheFirstPlaceIsThePlayersExperimentsFolder)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    ASSERT_TRUE(m_world.IsReady());
+    const fs::path player = fs::absolute("player") / "experiments";
+    m_world.m_app.m_importExportPath.clear();
+    m_world.m_app.m_experimentsFolder = player.string();
+    m_world.MakeLab(1);
+    CDlgChooseLevel* pChoice = m_world.Dialog<CDlgChooseLevel>();
+    CDlgFileOpen* pFiles = Files();
+    for (const int nButton : {CDlgChooseLevel::kIdExport, CDlgChooseLevel::kIdImport}) {
+        SCOPED_TRACE(nButton);
+        pChoice->Open();
+        pChoice->GetList()->SetSelection(pChoice->GetList()->GetItems().GetPosAt(0));
+        pChoice->OnNotify(nButton, kReleased);
+        ASSERT_EQ(1, pFiles->IsShown());
+        ASSERT_FALSE(pFiles->GetEntries().empty());
+        EXPECT_EQ(player.string(), pFiles->GetEntries()[0].path);
+        EXPECT_TRUE(fs::is_directory(player));
+        pFiles->OnNotify(CDlgFileOpen::kIdCancel, kReleased);
+    }
+}
+
 TEST_F(FileDialogTest, AnExperimentTravelsFromOneLabToAnotherThroughAFile)
 {
     SKIP_WITHOUT_RUN_DATA();

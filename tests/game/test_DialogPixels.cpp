@@ -78,6 +78,7 @@ public:
     int GetSetting(ESetting eSetting) const override { return m_aSettings[eSetting]; }
     void SetSetting(ESetting eSetting, int nValue) override { m_aSettings[eSetting] = nValue; }
     const char* GetImportExportPath() const override { return m_path.c_str(); }
+    const char* GetExperimentsFolder() const override { return m_path.c_str(); }
     void SetGameLabName(const char*) override {}
     int GetDisplayModeCount() const override { return 3; }
     void GetDisplayModeSize(int nIndex, int* pnWidth, int* pnHeight) const override
