@@ -553,9 +553,23 @@ int CGame::OnCloseRequest()
 {
     // A lost window cannot show a question: the game ends at once.
     if (GetViewport() && GetViewport()->IsWindowLost()) return 0;
+    // The window manager's close button brings two requests, and a child
+    // may press it again while the question waits: one question is enough,
+    // or its "Abbrechen" would only bring the next one forward.
+    if (IsCloseQuestionOpen()) return 1;
     if (!m_pGameLogic || !m_pGameLogic->AskBeforeQuit()) return 0;
+    m_bCloseQuestionAsked = 1;
     LogLine("Game: the close request waits for the save question\n");
     return 1;
+}
+
+int CGame::IsCloseQuestionOpen()
+{
+    // The box may still wait behind a dialog, or be shown; once it is gone,
+    // answered or cancelled, the next request asks again.
+    if (m_bCloseQuestionAsked && !(m_pDesktop && (m_pDesktop->IsBlocked(1) || m_pDesktop->GetWaitingCount() > 0)))
+        m_bCloseQuestionAsked = 0;
+    return m_bCloseQuestionAsked;
 }
 
 int CGame::IsIdleScreen()

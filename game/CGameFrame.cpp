@@ -53,6 +53,9 @@ int CGame::Update(float fTimeStep)
     HandlePauseKey();
     RunTicks(fTimeStep);
     if (m_pGameLogic && m_pGameLogic->IsInitialised()) m_pGameLogic->Update(IsPlaying() ? fTimeStep : 0.0);
+    // Forgets a question that is gone, so that a later box of another kind
+    // does not pass for it.
+    IsCloseQuestionOpen();
     return 1;
 }
 

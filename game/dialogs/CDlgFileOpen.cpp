@@ -26,6 +26,8 @@ constexpr const char* kOverwriteCaptionKey = "file_exists";
 constexpr const char* kExperimentsKey = "experiments_folder";
 constexpr const char* kNoFolderKey = "choose_a_folder_first";
 constexpr const char* kNoFolderCaptionKey = "no_folder";
+constexpr const char* kNoNameKey = "write_a_file_name_first";
+constexpr const char* kNoNameCaptionKey = "no_file_name";
 constexpr const char* kCut = "...";
 
 int IsFolder(const std::string& path)
@@ -122,6 +124,9 @@ void CDlgFileOpen::ShowPath()
     if (!pPath) return;
     if (m_current.empty())
         pPath->SetName(kPlacesKey);
+    else if (!m_experiments.empty() && m_current == Normalise(m_experiments))
+        // A child knows the game's own folder by the name the places give it.
+        pPath->SetName(kExperimentsKey);
     else
         pPath->SetLiteralName(CutToRow(ShownName(DisplayPath(m_current))).c_str());
 }
@@ -214,7 +219,11 @@ void CDlgFileOpen::OnNotify(int nId, int nCode)
             CDlgMessageBox::Open(GetOwner(), this, LookUpText(kNoFolderKey), kNoFolderCaptionKey,
                                  CDlgMessageBox::kOk);
         } else if (CEdit* pName = GetNameField()) {
-            if (*pName->GetText()) Choose(pName->GetText());
+            if (*pName->GetText())
+                Choose(pName->GetText());
+            else
+                CDlgMessageBox::Open(GetOwner(), this, LookUpText(kNoNameKey), kNoNameCaptionKey,
+                                     CDlgMessageBox::kOk);
         }
         break;
     case kIdCancel:

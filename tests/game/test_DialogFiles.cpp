@@ -224,6 +224,59 @@ TEST_F(FileDialogTest, NamesInUtf8AndLatin1LongNamesAndNoFolder)
     EXPECT_STRNE("choose_a_folder_first", pWhy->GetText());
 }
 
+// Inside the game's experiments folder the path row names it as the places
+// do; OK with an empty name field says why nothing happens and chooses nothing.
+TEST_F(FileDialogTest, TheExperimentsFolderIsNamedAndAnEmptyNameIsExplained)
+{
+    ASSERT_TRUE(m_world.IsReady());
+    CDlgFileOpen* pFiles = Files();
+    pFiles->SetFilter("cme");
+    pFiles->SetExperimentsFolder((m_tree.string() + "/").c_str());
+    const char* pszNamed = m_world.m_pGame->LookupString("experiments_folder");
+    const struct {
+        std::string folder;
+        std::string shown;
+    } aCases[] = {{m_tree.string(), pszNamed}, {(m_tree / "sub").string(), "../sub/"}};
+    for (const auto& c : aCases) {
+        pFiles->Open("Titel", "OK", c.folder.c_str(), "");
+        EXPECT_EQ(c.shown, pFiles->GetChild(CDlgFileOpen::kIdPath)->GetLabel()) << c.folder;
+    }
+
+    pFiles->Open("Titel", "OK", m_tree.string().c_str(), "");
+    pFiles->OnNotify(CDlgFileOpen::kIdOk, kReleased);
+    EXPECT_EQ(1, pFiles->IsShown());
+    EXPECT_EQ(std::string(), pFiles->GetChosenPath());
+    CDlgMessageBox* pWhy = Question(pFiles);
+    ASSERT_NE(nullptr, pWhy);
+    EXPECT_STREQ(m_world.m_pGame->LookupString("write_a_file_name_first"), pWhy->GetText());
+    EXPECT_STRNE("write_a_file_name_first", pWhy->GetText());
+}
+
+// Export and import without a folder of their own start among the places,
+// and the first place is the player's experiments folder, made on the way.
+TEST_F(FileDialogTest, TheFirstPlaceIsThePlayersExperimentsFolder)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    ASSERT_TRUE(m_world.IsReady());
+    const fs::path player = fs::absolute("player") / "experiments";
+    m_world.m_app.m_importExportPath.clear();
+    m_world.m_app.m_exportsFolder = player.string();
+    m_world.MakeLab(1);
+    CDlgChooseLevel* pChoice = m_world.Dialog<CDlgChooseLevel>();
+    CDlgFileOpen* pFiles = Files();
+    for (const int nButton : {CDlgChooseLevel::kIdExport, CDlgChooseLevel::kIdImport}) {
+        SCOPED_TRACE(nButton);
+        pChoice->Open();
+        pChoice->GetList()->SetSelection(pChoice->GetList()->GetItems().GetPosAt(0));
+        pChoice->OnNotify(nButton, kReleased);
+        ASSERT_EQ(1, pFiles->IsShown());
+        ASSERT_FALSE(pFiles->GetEntries().empty());
+        EXPECT_EQ(player.string(), pFiles->GetEntries()[0].path);
+        EXPECT_TRUE(fs::is_directory(player));
+        pFiles->OnNotify(CDlgFileOpen::kIdCancel, kReleased);
+    }
+}
+
 TEST_F(FileDialogTest, AnExperimentTravelsFromOneLabToAnotherThroughAFile)
 {
     SKIP_WITHOUT_RUN_DATA();

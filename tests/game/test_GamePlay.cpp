@@ -165,8 +165,9 @@ const SScreenPoint kNewExperimentButton = {182 + 440 + 90, 94 + 112 + 16};
 // 360 wide, rows 22 pixels high).
 const SScreenPoint kOpenExperimentButton = {182 + 440 + 90, 94 + 70 + 16};
 const SScreenPoint kFirstExperimentRow = {182 + 48 + 120, 94 + 80 + 11};
-// The save question's "Nein" button, as the input box shows it in the window's middle.
+// The save question's "Nein" and "Abbrechen" buttons, as the input box shows them in the window's middle.
 const SScreenPoint kSaveQuestionNo = {510, 456};
+const SScreenPoint kSaveQuestionCancel = {650, 456};
 
 std::string GameProgram() { return std::string(TEST_BINARY_DIR) + "/game"; }
 
@@ -743,6 +744,47 @@ TEST_F(GamePlay, AnsweringNoToTheCloseQuestionEndsTheGameWithoutSaving)
     Click(kSaveQuestionNo);
     ExpectCleanEnd(game);
     EXPECT_EQ(lab, testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml"))) << "nothing was saved";
+}
+
+// The window manager's close button brings the save question once: one
+// "Abbrechen" gives the board back and the game plays on; a later close asks
+// again.
+TEST_F(GamePlay, CancellingTheCloseQuestionOnceGivesTheBoardBack)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    WaitForStartMenu(game, client);
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    Click(kNewExperimentButton);
+    MoveTo({300, 400});
+    playtest::Sleep(1.0);
+    const playtest::SPicture board = client.Screenshot();
+    Click(kCrateEntry);
+    Click(kFreePlace);
+    Click(kFreePlace, 3);
+    MoveTo({300, 600});
+    const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "close_cancel_placed.png");
+
+    client.RequestClose(std::stoul(WindowId()));
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
+                                      kChangeSeconds))
+        << Log();
+    ShotOfChange(client, placed, kWindowMiddle, 150, 0.2, "close_cancel_question.png");
+    Click(kSaveQuestionCancel);
+    MoveTo({300, 600});
+    const playtest::SPicture back = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return DifferenceAround(p, placed, kWindowMiddle, 150) < 0.05; },
+        kChangeSeconds);
+    back.WritePng(ShotPath("close_cancel_board.png"));
+    EXPECT_LT(DifferenceAround(back, placed, kWindowMiddle, 150), 0.05) << "no second question after one cancel";
+    EXPECT_FALSE(game.HasExited());
+
+    // Closed once more: the question is back, and "Nein" ends the game.
+    client.RequestClose(std::stoul(WindowId()));
+    ShotOfChange(client, back, kWindowMiddle, 150, 0.2, "close_cancel_asked_again.png");
+    Click(kSaveQuestionNo);
+    ExpectCleanEnd(game);
 }
 
 TEST_F(GamePlay, ClosingTheWindowDuringTheLoadingScreenQuitsCleanly)
