@@ -168,6 +168,8 @@ public:
     // The window's close request: the editor's save question first, when
     // the experiment has unsaved changes.
     int OnCloseRequest() override;
+    // 1 while the close request's save question is shown or waits to open.
+    int IsCloseQuestionOpen();
     // A running experiment is watched at the full frame rate.
     int IsIdleScreen() override;
     const double* GetClock() override { return &m_dMainTime; }
@@ -300,6 +302,9 @@ private:
     CTexture2D* m_pMenuFontTexture = nullptr;
     CGameSettings m_settings;
     mutable std::string m_ownLabFolder;
+    // Set when the close request asked; IsCloseQuestionOpen clears it once
+    // the question is gone.
+    int m_bCloseQuestionAsked = 0;
     int m_bPaused = 0;
     int m_bWindowActive = 1;
     int m_bDeviceReady = 1;
