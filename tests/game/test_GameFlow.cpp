@@ -360,6 +360,8 @@ constexpr int kScanS = 31;
 constexpr int kScanRight = 205;
 constexpr int kScanLeft = 203;
 constexpr int kScanBackspace = 14;
+constexpr int kScanReturn = 28;
+constexpr int kScanEscape = 1;
 constexpr float kMenuEyeZ = -6.8f;
 constexpr float kBoardEyeZ = -12.8f;
 // Frames of 0.02 s: a run solves within 30 s of game time.
@@ -798,6 +800,27 @@ TEST(GameFlowPlay, TheTimeBonusWaitsUntilTheTaskTextIsClosed)
     EXPECT_LT(player.Shown(CTIMGame::kLevelScore), nTime);
     EXPECT_GE(player.Shown(CTIMGame::kLevelScore), nTime - 6);
     EXPECT_TRUE(player.Run().Stop());
+}
+
+// The task text that opens with an experiment answers the keys a child
+// tries first: Return and Escape each close it (its text has the focus, not
+// its button), and the board plays on: S starts the run.
+TEST(GameFlowPlay, ReturnAndEscapeCloseTheTaskText)
+{
+    for (const int nKey : {kScanReturn, kScanEscape}) {
+        SCOPED_TRACE(nKey);
+        CPlayer player(nKey == kScanReturn ? "flow_play_task_return" : "flow_play_task_escape");
+        if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+        ASSERT_TRUE(player.Start()) << player.Run().Log();
+        player.Click(kNewGameNote);
+        ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+        ASSERT_TRUE(player.Dialog(CGame::kDialogMemoBox)->IsShown());
+        player.Key(nKey);
+        EXPECT_FALSE(player.Dialog(CGame::kDialogMemoBox)->IsShown());
+        player.Key(kScanS);
+        EXPECT_TRUE(player.IsRunning());
+        EXPECT_TRUE(player.Run().Stop());
+    }
 }
 
 // In the editor, an experiment stored under the name of another one
