@@ -823,6 +823,27 @@ TEST(GameFlowPlay, ReturnAndEscapeCloseTheTaskText)
     }
 }
 
+// "Noch einmal" after a solve, then "Aufhören" and "Ja": the experiment that
+// starts next, from "Weiterspielen" or from the chooser, opens with its task
+// text, which the run again of the one before does not skip.
+TEST(GameFlowPlay, AfterRunAgainAndLeavingTheNextExperimentShowsItsTaskText)
+{
+    CPlayer player("flow_play_run_again_leave");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kNewGameNote);
+    ASSERT_NO_FATAL_FAILURE(player.Solve(kSolution1));
+    player.LevelDoneButton(CDlgLevelDone::kIdRunAgain);
+    ASSERT_TRUE(player.WaitForLevelDone()) << player.Run().Log();
+    ASSERT_NO_FATAL_FAILURE(player.LeaveFromLevelDone());
+    ASSERT_TRUE(player.Logic().IsStartMenu());
+    player.Click(kContinueNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    EXPECT_EQ(1, player.Logic().GetLevelIndex());
+    EXPECT_TRUE(player.Dialog(CGame::kDialogMemoBox)->IsShown());
+    EXPECT_TRUE(player.Run().Stop());
+}
+
 // In the editor, an experiment stored under the name of another one
 // replaces it: after "Ja" the lab and the experiment list hold that name
 // once.
