@@ -844,6 +844,24 @@ TEST(GameFlowPlay, AfterRunAgainAndLeavingTheNextExperimentShowsItsTaskText)
     EXPECT_TRUE(player.Run().Stop());
 }
 
+// In the experiment chooser a row clicked and Return start that experiment,
+// as "Los geht's!" does.
+TEST(GameFlowPlay, ReturnInTheChooserStartsTheChosenExperiment)
+{
+    CPlayer player("flow_play_chooser_return");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kStartLevelNote);
+    CWnd* pList = player.Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdList);
+    ASSERT_NE(nullptr, pList);
+    player.ClickListRow(pList, 2);
+    player.Key(kScanReturn);
+    EXPECT_FALSE(player.Dialog(CGame::kDialogStartLevel)->IsShown());
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    EXPECT_EQ(2, player.Logic().GetLevelIndex());
+    EXPECT_TRUE(player.Run().Stop());
+}
+
 // In the editor, an experiment stored under the name of another one
 // replaces it: after "Ja" the lab and the experiment list hold that name
 // once.
