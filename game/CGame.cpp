@@ -505,8 +505,8 @@ int CGame::ShowDialog(int nId)
         pChoice->Open();
     else if (CDlgLabChoose* pLabs = dynamic_cast<CDlgLabChoose*>(pDialog))
         pLabs->Open();
-    else
-        pDialog->Show();
+    else if (!pDialog->IsShown())
+        pDialog->Show(); // a second Show would drop the focus that the dialog's own Open gave
     pDialog->RaiseToTop();
     if (!pDialog->Contains(CWnd::GetFocusWindow())) CWnd::SetFocusWindow(pDialog);
     return 1;

@@ -552,6 +552,9 @@ void CTIMGame::ShowStartMenu()
     m_bStartMenu = 1;
     m_bLabMode = 0;
     m_bLevelMode = 0;
+    // A run again asked for in the level-done dialog ends with the experiment:
+    // the next one to start, however it is chosen, shows its task text.
+    m_bReplay = 0;
     ReloadLab();
     ClearLevel();
     m_pLevel->SetRunning(0);

@@ -72,6 +72,10 @@ void CMemo::OnKey(const CInputEvent& event)
 {
     const int bCharacter = event.m_nType == kInputChar;
     if (!bCharacter && event.m_nType != kInputKeyDown) return;
+    if (!bCharacter && !m_bEditable && event.m_nParam == skinkeys::kReturn) {
+        NotifyParent(kNotifyReturn);
+        return;
+    }
     const int bCaretInText = m_nCaretIndex >= 0 && m_nCaretIndex <= m_text.GetLength();
     if (bCharacter) {
         if (m_bEditable && bCaretInText && (event.m_nParam & 0xFF) != 0) {

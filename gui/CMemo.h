@@ -3,7 +3,9 @@
 // 20 base units above and below the memo's own rectangle), the visible lines
 // in the memo's font, a blinking caret while focused, and keyboard editing
 // while editable (characters, Return, Backspace, Delete); the arrow keys move
-// the caret and scroll also when the memo is not editable.
+// the caret and scroll also when the memo is not editable. A memo that is
+// only read passes Return on to its box (kNotifyReturn), as a focused button
+// does, so that Return answers a box whose text has the focus.
 //
 // Only key-down events are read as keys: a character event is always a
 // character, so the letters whose codes equal scan codes (È 200, Ë 203,
@@ -17,6 +19,8 @@ public:
     // Texture entries of the frame.
     static const char* const kTextureNames[3];
     enum { kTexCorners, kTexHorizontal, kTexVertical };
+    // Notification to the parent, with the memo's id.
+    enum { kNotifyReturn = 0 };
 
     CMemo();
     ~CMemo() override = default;

@@ -2,6 +2,7 @@
 
 #include "game/CTIMGame.h"
 #include "game/dialogs/IDialogApplication.h"
+#include "gui/CMemo.h"
 #include "gui/CMemoField.h"
 #include "platform/CSoundDevice.h"
 
@@ -29,7 +30,9 @@ void CDlgMemoBox::OnNotify(int nId, int nCode)
     IDialogApplication* pHost = DialogApplicationOf(this);
     if (!GetOwner() || !pHost || nCode < 0) return;
     CMemoField* pMemo = GetMemo();
-    if (nId == kIdClose) {
+    // Return in the text that is only read answers the close button, the box's only answer.
+    const int bReturnInText = nId == kIdMemo && nCode == CMemo::kNotifyReturn && pMemo && !pMemo->IsEditable();
+    if (nId == kIdClose || bReturnInText) {
         // The professor stops reading with the box.
         CTIMGame* pGame = pHost->GetGameLogic();
         CSoundDevice* pDevice = pHost->GetSoundDevice();

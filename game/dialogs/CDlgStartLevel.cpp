@@ -47,7 +47,9 @@ void CDlgStartLevel::OnNotify(int nId, int nCode)
 {
     if (!GetOwner() || !DialogApplicationOf(this) || !DialogApplicationOf(this)->GetGameLogic()) return;
     CListBoxLevelChoose* pList = GetList();
-    if (nId == kIdStart || (nId == kIdList && nCode == CListBox::kNotifyDoubleClick)) {
+    // A double click on a row and Return in the list start it, as the start button does.
+    const int bListStarts = nCode == CListBox::kNotifyDoubleClick || nCode == CListBox::kNotifyReturn;
+    if (nId == kIdStart || (nId == kIdList && bListStarts)) {
         StartSelected();
     } else if (nId == kIdBack) {
         Hide();

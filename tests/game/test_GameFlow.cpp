@@ -362,6 +362,8 @@ constexpr int kScanS = 31;
 constexpr int kScanRight = 205;
 constexpr int kScanLeft = 203;
 constexpr int kScanBackspace = 14;
+constexpr int kScanReturn = 28;
+constexpr int kScanEscape = 1;
 constexpr float kMenuEyeZ = -6.8f;
 constexpr float kBoardEyeZ = -12.8f;
 // Frames of 0.02 s: a run solves within 30 s of game time.
@@ -846,6 +848,66 @@ TEST(GameFlowPlay, TheTimeBonusWaitsUntilTheTaskTextIsClosed)
     player.Frames(250);
     EXPECT_LT(player.Shown(CTIMGame::kLevelScore), nTime);
     EXPECT_GE(player.Shown(CTIMGame::kLevelScore), nTime - 6);
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// The task text that opens with an experiment answers the keys a child
+// tries first: Return and Escape each close it (its text has the focus, not
+// its button), and the board plays on: S starts the run.
+TEST(GameFlowPlay, ReturnAndEscapeCloseTheTaskText)
+{
+    for (const int nKey : {kScanReturn, kScanEscape}) {
+        SCOPED_TRACE(nKey);
+        CPlayer player(nKey == kScanReturn ? "flow_play_task_return" : "flow_play_task_escape");
+        if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+        ASSERT_TRUE(player.Start()) << player.Run().Log();
+        player.Click(kNewGameNote);
+        ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+        ASSERT_TRUE(player.Dialog(CGame::kDialogMemoBox)->IsShown());
+        player.Key(nKey);
+        EXPECT_FALSE(player.Dialog(CGame::kDialogMemoBox)->IsShown());
+        player.Key(kScanS);
+        EXPECT_TRUE(player.IsRunning());
+        EXPECT_TRUE(player.Run().Stop());
+    }
+}
+
+// "Noch einmal" after a solve, then "Aufhören" and "Ja": the experiment that
+// starts next, from "Weiterspielen" or from the chooser, opens with its task
+// text, which the run again of the one before does not skip.
+TEST(GameFlowPlay, AfterRunAgainAndLeavingTheNextExperimentShowsItsTaskText)
+{
+    CPlayer player("flow_play_run_again_leave");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kNewGameNote);
+    ASSERT_NO_FATAL_FAILURE(player.Solve(kSolution1));
+    player.LevelDoneButton(CDlgLevelDone::kIdRunAgain);
+    ASSERT_TRUE(player.WaitForLevelDone()) << player.Run().Log();
+    ASSERT_NO_FATAL_FAILURE(player.LeaveFromLevelDone());
+    ASSERT_TRUE(player.Logic().IsStartMenu());
+    player.Click(kContinueNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    EXPECT_EQ(1, player.Logic().GetLevelIndex());
+    EXPECT_TRUE(player.Dialog(CGame::kDialogMemoBox)->IsShown());
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// In the experiment chooser a row clicked and Return start that experiment,
+// as "Los geht's!" does.
+TEST(GameFlowPlay, ReturnInTheChooserStartsTheChosenExperiment)
+{
+    CPlayer player("flow_play_chooser_return");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kStartLevelNote);
+    CWnd* pList = player.Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdList);
+    ASSERT_NE(nullptr, pList);
+    player.ClickListRow(pList, 2);
+    player.Key(kScanReturn);
+    EXPECT_FALSE(player.Dialog(CGame::kDialogStartLevel)->IsShown());
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    EXPECT_EQ(2, player.Logic().GetLevelIndex());
     EXPECT_TRUE(player.Run().Stop());
 }
 
