@@ -62,6 +62,8 @@ constexpr int kGlowLeast = 20;
 constexpr int kGlowSpread = 30;
 constexpr const char* kCandleName = "tmo_candle";
 constexpr int kGlowObject = 1;
+// The state of a burning flame element (out is 0, spent 2).
+constexpr float kBurning = 1.0f;
 
 // A bulb glows with its power, fully from the power that lights it (its
 // goal's): its glass and its filament add this much light of their own to
@@ -253,6 +255,17 @@ C3DObjectTag* NamedTag(M3DOMNode* pNode, const char* pszName)
     return nullptr;
 }
 
+// A flame element's glow shows only while it burns (a spent explosive or
+// match has gone out) and only where the element itself is shown: showing
+// a bar, a carried part or a placed one shows all its parts, the glow too.
+void ShowFlameGlow(M3DOMNode* pElement)
+{
+    C3DObject* pBody = pElement->GetObjectAt(0);
+    C3DObject* pGlow = pElement->GetObjectAt(kGlowObject);
+    if (!pBody || !pGlow) return;
+    pGlow->m_bVisible = pElement->m_bVisible && pBody->m_bVisible && pElement->m_fValF == kBurning ? 1 : 0;
+}
+
 } // namespace
 
 CParticleSystemEntry* CTIMGame::SlotEffect(const C3DObjectTag* pTag) const
@@ -269,7 +282,10 @@ void CTIMGame::UpdateElementVisuals(M3DOMNode* pNode)
 {
     if (!pNode || m_pApp->IsPaused()) return;
     for (M3DOMNode* pElement : *pNode) {
-        if (CElementRules::IsFlame(pElement)) FollowFlame(pElement);
+        if (CElementRules::IsFlame(pElement)) {
+            ShowFlameGlow(pElement);
+            FollowFlame(pElement);
+        }
         if (pElement->m_nID == kWindFlagKind) FollowFlagCloth(pElement);
         if (pElement->m_nID == kBalloonKind && pElement->m_nValN == kBalloonBurst) EndBalloonBurst(pElement);
         if (pElement->m_nID == kBulbKind) GlowBulb(pElement);
