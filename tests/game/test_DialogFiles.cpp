@@ -228,6 +228,7 @@ TEST_F(FileDialogTest, NamesInUtf8AndLatin1LongNamesAndNoFolder)
 // do; OK with an empty name field says why nothing happens and chooses nothing.
 TEST_F(FileDialogTest, TheExperimentsFolderIsNamedAndAnEmptyNameIsExplained)
 {
+    SKIP_WITHOUT_RUN_DATA();
     ASSERT_TRUE(m_world.IsReady());
     CDlgFileOpen* pFiles = Files();
     pFiles->SetFilter("cme");

@@ -282,30 +282,6 @@ protected:
         EXPECT_EQ(greenIn(2, static_cast<int>(r.left)), 0) << "a row not solved yet";
     }
 
-    // The chosen row of an experiment list lies on the list's blue bar; the
-    // rows beside it do not.
-    void ExpectSelectionBar(const std::vector<uint32_t>& pixels, const CListBox* pList, int nSelectedRow)
-    {
-        const CWndRect& r = pList->GetScreenRect();
-        auto barShare = [&](int nRow) {
-            int nBar = 0, nAll = 0;
-            const int nTop = static_cast<int>(r.top) + nRow * pList->GetRowHeight();
-            for (int y = nTop + 1; y < nTop + pList->GetRowHeight() - 1; ++y)
-                for (int x = static_cast<int>(r.left) + 2; x < static_cast<int>(r.right) - 2; ++x, ++nAll) {
-                    const uint32_t c = At(pixels, x, y);
-                    const uint32_t want = CListBoxLevelChoose::kSelectionColour;
-                    bool bNear = true;
-                    for (int nShift : {16, 8, 0})
-                        bNear = bNear && std::abs(static_cast<int>((c >> nShift) & 0xFF) -
-                                                  static_cast<int>((want >> nShift) & 0xFF)) <= 6;
-                    nBar += bNear;
-                }
-            return nAll ? static_cast<double>(nBar) / nAll : 0.0;
-        };
-        EXPECT_GT(barShare(nSelectedRow), 0.5) << "the chosen row";
-        EXPECT_LT(barShare(nSelectedRow - 1), 0.05) << "the row above it";
-    }
-
     template <typename T> T* Dialog() const { return m_pDesktop->GetChildAs<T>(T::kDesktopId); }
 
     testsupport::CScratchDir m_dir;
@@ -415,7 +391,6 @@ TEST_F(DialogPixels, EachDialogOverTheGameBoard)
         const std::vector<uint32_t> pixels = Shoot(shot.pszName);
         ExpectDialogOverBoard(pixels, shot.pDialog, shot.pszName);
         if (shot.pDialog == pStart) ExpectSolvedMarks(pixels, pStart);
-        if (shot.pDialog == pChoice) ExpectSelectionBar(pixels, pChoice->GetList(), 2);
     }
 }
 

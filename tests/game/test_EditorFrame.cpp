@@ -299,6 +299,7 @@ TEST(EditorFrameConnections, ABeltIsLaidByPressDragAndRelease)
 // rests on it: the string table's own text, never its key.
 TEST(EditorFrameConnections, EachLaidConnectionTellsItsKindInItsTooltip)
 {
+    SKIP_WITHOUT_RUN_DATA();
     struct SKind {
         const char* pszEnd;   // the parts the connection joins
         const char* pszTag;

@@ -104,6 +104,7 @@ TEST(ElementBars, OnlyTheChosenTabsBarIsShownInTheEditor)
 // its display value swings between 0.5 and 0.7 with the clock.
 TEST(ElementBars, TheOfferedMarkerPulsesInItsBar)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CHeadlessRun run("element_bars_marker");
     ASSERT_TRUE(run.Start()) << run.Log();
     CTIMGame& game = run.Logic();
