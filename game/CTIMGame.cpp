@@ -348,6 +348,7 @@ int CTIMGame::Init()
     m_pLabs->SetLabNames(m_pApp->GetLabNameGame(), m_pApp->GetLabNameEditor());
     m_pLabs->SetLabFolders(kLabDirectory, m_pApp->GetOwnLabFolder());
     pManager->GetScene()->Refresh();
+    TipFlatElementBarEntries();
     SelectElementBarTab(-1);
     StartMusic();
     CreateCounters();

@@ -862,6 +862,7 @@ private:
     // side) whose outline holds the board point, or null.
     M3DOMNode* FindBarEntryAt(const CVector3& vCursor) const;
     void UndoBarLook(M3DOMNode* pCopy);
+    void TipFlatElementBarEntries();
     static int OutlineHolds(M3DOMNode* pEntry, const CVector3& v);
     // The ring's node or one below it.
     int IsOnContextRing(const M3DOMNode* pNode) const;

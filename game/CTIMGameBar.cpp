@@ -76,10 +76,8 @@ M3DOMNode* CTIMGame::CopyElement(M3DOMNode* pTemplate, M3DOMNode* pSource)
     pScene->Refresh(pTemplate);
     const CVector3 vTemplatePos = pTemplate->m_vPos;
     M3DOMNode* pClone = pTemplate->Clone(pScene, m_pSelection);
-    if (pSource == m_pLevel->GetBar()) {
-        CTIMLevel::RemoveBarBoard(pClone);
-        UndoBarLook(pClone);
-    }
+    if (pSource == m_pLevel->GetBar()) CTIMLevel::RemoveBarBoard(pClone);
+    if (pSource == m_pLevel->GetBar() || pSource == m_pElementBars) UndoBarLook(pClone);
     pClone->SetVisible(1);
     pClone->m_nCount = 1;
     // The clone stays where the entry is and rides with the cursor from
@@ -106,6 +104,16 @@ M3DOMNode* CTIMGame::CopyElement(M3DOMNode* pTemplate, M3DOMNode* pSource)
 void CTIMGame::UndoBarLook(M3DOMNode* pCopy)
 {
     CBarEntryLook::Restore(pCopy, GetModelManager()->GetTemplateScene()->FindByName(pCopy->GetName()));
+}
+
+// The element bar's slots are wide enough for every part, but a board or a
+// rail seen by its edge is a thin line no child takes for a board.
+void CTIMGame::TipFlatElementBarEntries()
+{
+    M3DOMScene* pScene = GetModelManager()->GetScene();
+    for (M3DOMNode* pBar : *m_pElementBars) {
+        for (M3DOMNode* pEntry : *pBar) CBarEntryLook::TipIfFlat(pScene, pEntry);
+    }
 }
 
 // --- Switching --------------------------------------------------------------------------------------

@@ -497,7 +497,7 @@ void CTIMGame::PlaceNewElement()
     pScene->Refresh(m_pSelection);
     M3DOMNode* pNew = pTemplate->Clone(pScene, m_pLevel->GetElements());
     CTIMLevel::RemoveBarBoard(pNew);
-    if (m_pSource == m_pLevel->GetBar()) UndoBarLook(pNew);
+    if (m_pSource == m_pLevel->GetBar() || m_pSource == m_pElementBars) UndoBarLook(pNew);
     pNew->m_bRelativePosition = 0;
     pNew->m_vPos = pCarried->m_vPos;
     pNew->m_vRot = pCarried->m_vRot;

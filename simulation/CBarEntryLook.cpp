@@ -11,20 +11,25 @@
 
 float CBarEntryLook::Apply(M3DOMScene* pScene, M3DOMNode* pEntry)
 {
+    TipIfFlat(pScene, pEntry);
     CVector3 vMin, vMax;
-    pScene->Refresh(pEntry);
     if (!DrawnBounds(pEntry, &vMin, &vMax)) return 1.0f;
-    if (vMax.y - vMin.y < kFlatShare * (vMax.x - vMin.x)) {
-        Tip(pEntry, kFlatTip);
-        pScene->Refresh(pEntry);
-        DrawnBounds(pEntry, &vMin, &vMax);
-    }
     const float fSize = std::max(vMax.x - vMin.x, vMax.y - vMin.y);
     if (fSize <= kSlotSize) return 1.0f;
     const float fFactor = kSlotSize / fSize;
     Shrink(pEntry, fFactor);
     pScene->Refresh(pEntry);
     return fFactor;
+}
+
+int CBarEntryLook::TipIfFlat(M3DOMScene* pScene, M3DOMNode* pEntry)
+{
+    CVector3 vMin, vMax;
+    pScene->Refresh(pEntry);
+    if (!DrawnBounds(pEntry, &vMin, &vMax) || vMax.y - vMin.y >= kFlatShare * (vMax.x - vMin.x)) return 0;
+    Tip(pEntry, kFlatTip);
+    pScene->Refresh(pEntry);
+    return 1;
 }
 
 // Parts that take their turn from their owner follow it by themselves.

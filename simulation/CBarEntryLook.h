@@ -23,6 +23,9 @@ public:
     // Tips and shrinks the entry (refreshed in the scene); answers the scale
     // factor it applied (1 when the part fits).
     static float Apply(M3DOMScene* pScene, M3DOMNode* pEntry);
+    // Only the tip, for a bar whose slots are wide enough for every part;
+    // answers 1 when the entry was flat and is tipped now.
+    static int TipIfFlat(M3DOMScene* pScene, M3DOMNode* pEntry);
     // Undoes the look on a copy of the entry, measured against the template.
     static void Restore(M3DOMNode* pCopy, const M3DOMNode* pTemplate);
     // The box around the subtree's models as they are drawn (scaled and

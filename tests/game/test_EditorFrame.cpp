@@ -6,6 +6,7 @@
 // have them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "EditorFrameDriver.h"
 #include "core/MathUtil.h"
 #include "game/CShortcutKeys.h"
+#include "graphics/CModel.h"
 #include "graphics/CShader.h"
 #include "graphics/CShaderHandler.h"
 #include "graphics/CShaderPass.h"
@@ -44,6 +46,33 @@ float DiffuseRed(M3DOMNode* pButton)
     C3DObject* pObject = pButton->GetObjectAt(0);
     CShader* pShader = pObject ? pObject->GetShader() : nullptr;
     return pShader && pShader->GetPass(0) ? pShader->GetPass(0)->EvaluateMaterial(0.0f).Diffuse.r : -1.0f;
+}
+
+// How far the part itself reaches in x as drawn, without the slot's board
+// that a parts-bar entry stands on.
+void GrowPartSpan(const M3DOMNode* pNode, float* pLow, float* pHigh)
+{
+    for (const C3DObject* pObject : pNode->GetObjects()) {
+        CVector3 vLow, vHigh;
+        if (std::string(pObject->GetName()) == CTIMLevel::kBarBoardName || !pObject->GetModel() ||
+            !pObject->GetModel()->GetBoundingBox(&vLow, &vHigh, 0))
+            continue;
+        for (int nCorner = 0; nCorner < 8; ++nCorner) {
+            const CVector3 vCorner((nCorner & 1) ? vHigh.x : vLow.x, (nCorner & 2) ? vHigh.y : vLow.y,
+                                   (nCorner & 4) ? vHigh.z : vLow.z);
+            const float fX = pObject->GetWorldMatrix().TransformPoint(vCorner).x;
+            *pLow = std::min(*pLow, fX);
+            *pHigh = std::max(*pHigh, fX);
+        }
+    }
+    for (const M3DOMNode* pChild : *pNode) GrowPartSpan(pChild, pLow, pHigh);
+}
+
+float PartWidth(const M3DOMNode* pNode)
+{
+    float fLow = 1.0e9f, fHigh = -1.0e9f;
+    GrowPartSpan(pNode, &fLow, &fHigh);
+    return fHigh - fLow;
 }
 
 const CVector3 kHere(-1.0f, 0.5f, 0.0f);
@@ -392,6 +421,44 @@ TEST(EditorFrameConnections, AClickOnAPluggedEndTakesItOffAndTheNextClickPlugsIt
     EXPECT_EQ(nullptr, pNailB->FindTag("Rope")->pLinked);
 }
 
+TEST(EditorFrameBar, ABoardInTheElementBarShowsItsFaceAndIsPutDownAsABoard)
+{
+    CEditorFrame editor("frame_element_bar_board");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    // A board as it lies on the board: seen by its edge, a thin rail.
+    M3DOMNode* pLaid = editor.Put("tmo_board", kAway.x, kAway.y);
+    ASSERT_NE(nullptr, pLaid);
+    CVector3 vMin, vMax;
+    editor.Scene()->Refresh();
+    ASSERT_TRUE(CBarEntryLook::DrawnBounds(pLaid, &vMin, &vMax));
+    const float fLength = vMax.x - vMin.x;
+    const float fRail = vMax.y - vMin.y;
+    // The first tab's board shows its broad face.
+    M3DOMNode* pEntry = editor.Logic().GetElementBars()->GetChild(0)->FindByName("tmo_board");
+    ASSERT_NE(nullptr, pEntry);
+    ASSERT_TRUE(pEntry->m_bVisible);
+    ASSERT_TRUE(CBarEntryLook::DrawnBounds(pEntry, &vMin, &vMax));
+    EXPECT_GT(vMax.y - vMin.y, 2.0f * fRail);
+    // Taken and put down, it lies as a board does.
+    editor.Click(pEntry->m_vPos);
+    ASSERT_EQ(1, editor.Selection()->GetChildCount()) << editor.Log();
+    editor.Hover(kHere, 0.5);
+    editor.Click(kHere);
+    ASSERT_EQ(2, CTIMLevel::CountByName(editor.Placed(), "tmo_board", 0)) << editor.Log();
+    M3DOMNode* pPlaced = nullptr;
+    for (M3DOMNode* pElement : *editor.Placed()) {
+        if (pElement != pLaid && std::string(pElement->GetName()) == "tmo_board") pPlaced = pElement;
+    }
+    ASSERT_NE(nullptr, pPlaced);
+    editor.Scene()->Refresh();
+    ASSERT_TRUE(CBarEntryLook::DrawnBounds(pPlaced, &vMin, &vMax));
+    EXPECT_NEAR(fLength, vMax.x - vMin.x, 0.01f);
+    EXPECT_NEAR(fRail, vMax.y - vMin.y, 0.01f);
+    // The bar's entry keeps its face for the next one.
+    ASSERT_TRUE(CBarEntryLook::DrawnBounds(pEntry, &vMin, &vMax));
+    EXPECT_GT(vMax.y - vMin.y, 2.0f * fRail);
+}
+
 TEST(EditorFrameBar, ABoardInThePartsBarShowsItsFaceInItsSlotAndIsPutDownFullLength)
 {
     SKIP_WITHOUT_RUN_DATA();
@@ -420,7 +487,7 @@ TEST(EditorFrameBar, ABoardInThePartsBarShowsItsFaceInItsSlotAndIsPutDownFullLen
     ASSERT_TRUE(CBarEntryLook::DrawnBounds(pEntry, &vMin, &vMax));
     // In its slot: its face shows, and it is no longer than the slot.
     EXPECT_GT(vMax.y - vMin.y, 2.0f * fRail);
-    EXPECT_LE(vMax.x - vMin.x, CBarEntryLook::kSlotSize + 0.01f);
+    EXPECT_LE(PartWidth(pEntry), CBarEntryLook::kSlotSize + 0.01f);
     // Taken and put down, it lies as long and as thin as a board on the board.
     editor.Click(pEntry->m_vPos);
     ASSERT_EQ(1, editor.Selection()->GetChildCount());

@@ -1607,8 +1607,9 @@ TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
 namespace {
 
 // The candle is the first entry of the element bar's eighth tab (key 8), in
-// the crate's place of the first; its glow stands above its wick.
-const SBox kCandleGlowInBar = BoxAround(ProjectBoardPoint(3.86f, 2.45f), 22, 24);
+// the crate's place of the first (2.55, with the bar shown 0.4 low); its glow
+// stands 0.1 above.
+const SBox kCandleGlowInBar = BoxAround(ProjectBoardPoint(3.86f, 2.55f - 0.4f + 0.1f), 22, 24);
 const SBox kCandleGlowInHand = BoxAround(ProjectBoardPoint(-1.5f, 1.3f), 22, 24);
 
 } // namespace
