@@ -1,7 +1,8 @@
 // The game program itself, as a player meets it: started in an X server of
 // the test's own, it shows the loading screen and then the start menu (a
 // screenshot of it is left in build/screenshots/start_menu.png), the editor
-// note takes it into the lab, where the experiment list opens for real; its
+// note takes it into the lab (the element bar's tabs carry their symbols),
+// where the experiment list opens for real; its
 // "new" button closes it on a new experiment, a crate taken from the element
 // bar is placed on the board by mouse, S starts the simulation (the crate
 // falls; F12 shows the physics world's bodies) and stops it (the crate is back). The new-game note starts the game
