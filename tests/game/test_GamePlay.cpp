@@ -1,7 +1,8 @@
 // The game program itself, as a player meets it: started in an X server of
 // the test's own, it shows the loading screen and then the start menu (a
 // screenshot of it is left in build/screenshots/start_menu.png), the editor
-// note takes it into the lab, where the experiment list opens for real; its
+// note takes it into the lab (the element bar's tabs carry their symbols),
+// where the experiment list opens for real; its
 // "new" button closes it on a new experiment, a crate taken from the element
 // bar is placed on the board by mouse, S starts the simulation (the crate
 // falls; F12 shows the physics world's bodies) and stops it (the crate is back). The new-game note starts the game
@@ -132,6 +133,12 @@ bool IsDigitBar(uint32_t c) { return Red(c) < 80 && Green(c) < 80 && Blue(c) < 9
 bool IsCardFace(uint32_t c) { return Red(c) > 200 && Green(c) > 190 && Blue(c) > 150; }
 // A candle's warm glow.
 bool IsGlow(uint32_t c) { return Red(c) > 190 && Green(c) > 140 && Blue(c) < Green(c) - 40; }
+// The dark grey ink of a tab's symbol: neither the pale label nor the tab's colour.
+bool IsSymbolInk(uint32_t c)
+{
+    const int nHigh = std::max({Red(c), Green(c), Blue(c)});
+    return nHigh < 180 && nHigh - std::min({Red(c), Green(c), Blue(c)}) < 40;
+}
 
 struct SBox {
     int x0, y0, x1, y1;
@@ -341,6 +348,10 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     const playtest::SPicture lab = client.Screenshot();
     lab.WritePng(ShotPath("lab.png"));
     EXPECT_GT(lab.Difference(menu), 0.3);
+    // The element bar's tabs in view over the bar each carry a symbol on their label.
+    const SScreenPoint aTabLabels[] = {{837, 45}, {873, 45}, {910, 45}, {947, 45}, {984, 45}};
+    for (const SScreenPoint& at : aTabLabels)
+        EXPECT_GT(CountIn(lab, BoxAround(at, 5, 8), IsSymbolInk), 10) << "the tab at x " << at.x << " shows no symbol";
 
     // The lab opens with its experiment list; "new" closes it on a new experiment.
     Xdotool("mousemove " + std::to_string(kNewExperimentButton.x) + " " + std::to_string(kNewExperimentButton.y));

@@ -364,12 +364,18 @@ TEST(ModelDraw, DrawBlendedInterpolatesBetweenFrames)
     EXPECT_FLOAT_EQ(1.0f, std::sqrt(mid.nx * mid.nx + mid.ny * mid.ny + mid.nz * mid.nz));
     EXPECT_EQ(pDevice->GetPNT1Buffer(), pDevice->GetBoundVertexBuffer());
 
-    // A frame larger than the shared buffer is not blended there: the model is
-    // drawn in its nearer frame from its own buffer rather than not at all.
+    // A model larger than the shared buffer cannot be blended in it: it is
+    // drawn in its nearer frame rather than vanishing.
     auto pSmall = MakeDevice(4);
     auto pOther = LoadModel(pSmall.get(), MakeCube(2, 1));
-    EXPECT_EQ(1, pOther->DrawBlended(pSmall.get(), 0, 1, 0.5f));
-    EXPECT_NE(pSmall->GetPNT1Buffer(), pSmall->GetBoundVertexBuffer());
+    ASSERT_EQ(1, pOther->DrawFrame(pSmall.get(), 0));
+    ASSERT_EQ(1, pOther->DrawFrame(pSmall.get(), 1));
+    ASSERT_EQ(1, pOther->DrawBlended(pSmall.get(), 0, 1, 0.25f));
+    ASSERT_EQ(1, pOther->DrawBlended(pSmall.get(), 0, 1, 0.75f));
+    const auto& small = pSmall->GetDraws();
+    ASSERT_EQ(4u, small.size());
+    EXPECT_EQ(small[0].aVertices, small[2].aVertices) << "a quarter of the way shows the first frame";
+    EXPECT_EQ(small[1].aVertices, small[3].aVertices) << "three quarters of the way show the second frame";
 }
 
 TEST(ModelDraw, BoundingBoxOfAFrame)
