@@ -83,17 +83,29 @@ void CInputDevice::Update(double fNow)
         // What arrived while inactive is not delivered later.
         m_keyboardRing.Clear();
         m_mouseRing.Clear();
+        std::memset(m_abPressedKeys, 0, sizeof(m_abPressedKeys));
+        std::memset(m_abPressedButtons, 0, sizeof(m_abPressedButtons));
         m_nHeldKey = -1;
         return;
     }
     ReadKeyboardEvents(fNow);
     std::memcpy(m_abKeyState, m_abLiveKeys, sizeof(m_abKeyState));
+    KeepQuickPresses(m_abKeyState, m_abPressedKeys, kKeyCount);
     RepeatHeldKey(fNow);
     ReadMouseEvents(fNow);
     std::memcpy(m_abButtons, m_abLiveButtons, sizeof(m_abButtons));
+    KeepQuickPresses(m_abButtons, m_abPressedButtons, kButtonCount);
     m_nMouseX = m_nLiveX;
     m_nMouseY = m_nLiveY;
     MovePendingImeToFront();
+}
+
+void CInputDevice::KeepQuickPresses(unsigned char* pabState, unsigned char* pabPressed, int nCount)
+{
+    for (int i = 0; i < nCount; ++i) {
+        if (pabPressed[i]) pabState[i] = kKeyDownBit;
+    }
+    std::memset(pabPressed, 0, static_cast<size_t>(nCount));
 }
 
 void CInputDevice::ReadKeyboardEvents(double fNow)
@@ -109,6 +121,7 @@ void CInputDevice::ReadKeyboardEvents(double fNow)
         }
         // Key downs belong to the IME while it composes or has events waiting.
         if (m_bComposing || !m_pendingIme.empty()) continue;
+        if (entry.m_nOffset >= 0 && entry.m_nOffset < kKeyCount) m_abPressedKeys[entry.m_nOffset] = 1;
         PushEvent(CInputEvent(kInputKeyDown, entry.m_nOffset));
         m_nHeldKey = entry.m_nOffset;
         m_nHeldChar = 0;
@@ -158,6 +171,7 @@ void CInputDevice::ReadMouseEvents(double fNow)
         }
         int nButton = entry.m_nOffset - CInputDeviceRing::kMouseButton0;
         if (nButton < 0 || nButton >= kButtonCount) continue;
+        if (entry.m_nData & kKeyDownBit) m_abPressedButtons[nButton] = 1;
         if (m_bButtonsSwapped && nButton < 2) nButton ^= 1;
         if (!(entry.m_nData & kKeyDownBit)) {
             PushEvent(CInputEvent(kInputButtonUp, nButton));

@@ -133,6 +133,7 @@ protected:
 private:
     void ReadKeyboardEvents(double fNow);
     void RepeatHeldKey(double fNow);
+    static void KeepQuickPresses(unsigned char* pabState, unsigned char* pabPressed, int nCount);
     void ReadMouseEvents(double fNow);
     void MovePendingImeToFront();
     void ClearFrameState();
@@ -157,6 +158,10 @@ private:
     // State as the platform reports it now.
     unsigned char m_abLiveKeys[kKeyCount];
     unsigned char m_abLiveButtons[kButtonCount];
+    // Pressed since the last Update: a press released before the next frame
+    // still reads as down for one frame, so that a quick click or tap is seen.
+    unsigned char m_abPressedKeys[kKeyCount] = {};
+    unsigned char m_abPressedButtons[kButtonCount] = {};
     int m_nLiveX = 0;
     int m_nLiveY = 0;
     int m_bFocused = 1;

@@ -423,6 +423,7 @@ TEST(EditorFrameConnections, AClickOnAPluggedEndTakesItOffAndTheNextClickPlugsIt
 
 TEST(EditorFrameBar, ABoardInTheElementBarShowsItsFaceAndIsPutDownAsABoard)
 {
+    SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_element_bar_board");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     // A board as it lies on the board: seen by its edge, a thin rail.

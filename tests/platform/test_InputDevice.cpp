@@ -401,3 +401,28 @@ TEST(InputDeviceRing, RefusesOnlyBeyondTheBacklogLimit)
     for (int i = 0; i < 10; ++i) keys.Push({4, 0x80, 0});
     EXPECT_EQ(keys.GetCount(), 10);
 }
+
+// A click or a key tap that is pressed and released between two frames (a
+// quick child at a low frame rate) still reads as down for the frame that
+// reads it, and as up from the next; a held button is not prolonged.
+TEST_F(InputDeviceTest, APressReleasedBeforeTheFrameStillReadsDownForThatFrame)
+{
+    const int kKeyF = 33;
+    m_device.FeedMouseButton(0, 1);
+    m_device.FeedMouseButton(0, 0);
+    m_device.FeedKey(kKeyF, 1);
+    m_device.FeedKey(kKeyF, 0);
+    m_device.Update(1.0);
+    EXPECT_NE(m_device.GetMouseButton(0), 0);
+    EXPECT_NE(m_device.GetKeyState(kKeyF), 0);
+    m_device.Update(1.01);
+    EXPECT_EQ(m_device.GetMouseButton(0), 0);
+    EXPECT_EQ(m_device.GetKeyState(kKeyF), 0);
+
+    m_device.FeedMouseButton(1, 1);
+    m_device.Update(1.02);
+    EXPECT_NE(m_device.GetMouseButton(1), 0);
+    m_device.FeedMouseButton(1, 0);
+    m_device.Update(1.03);
+    EXPECT_EQ(m_device.GetMouseButton(1), 0);
+}

@@ -109,6 +109,9 @@ TEST_F(InputDeviceSDLTest, KeysByPositionWithTheirCharacters)
                                            {kInputKeyDown, 40},
                                            {kInputChar, 0xE4}}));
     EXPECT_EQ(m_device.GetKeyState(40), -128);
+    // Tapped within the frame, 21 reads down for this frame and up from the next.
+    EXPECT_EQ(m_device.GetKeyState(21), -128);
+    Frame(1.01);
     EXPECT_EQ(m_device.GetKeyState(21), 0);
 }
 
