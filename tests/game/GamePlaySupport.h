@@ -213,7 +213,12 @@ public:
         if (!m_pfnOpen || !m_pfnClose || !m_pfnGetImage || !m_pfnDestroyImage || !m_pfnInternAtom ||
             !m_pfnSendEvent || !m_pfnFlush)
             return;
-        m_pDisplay = m_pfnOpen(display.c_str());
+        // A loaded server may refuse a connection for a moment (while the
+        // last game's connections close): asked again before giving up.
+        for (int i = 0; i < kOpenTries && !m_pDisplay; ++i) {
+            m_pDisplay = m_pfnOpen(display.c_str());
+            if (!m_pDisplay) usleep(kOpenRetryMicroseconds);
+        }
     }
     ~CXClient()
     {
@@ -223,6 +228,8 @@ public:
     CXClient& operator=(const CXClient&) = delete;
 
     bool IsReady() const { return m_pDisplay != nullptr; }
+    static constexpr int kOpenTries = 40;
+    static constexpr unsigned kOpenRetryMicroseconds = 250000;
 
     // The whole screen (its root window) as RGB words.
     SPicture Screenshot()
