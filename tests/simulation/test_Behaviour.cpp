@@ -204,7 +204,7 @@ TEST_F(BehaviourTest, AWindmillTurnedByABeltBlowsWindThatPushesABeachBall)
 
 // The puffs of a wind maker fly the way its wind blows: a windmill turned
 // by a motor's belt one way and the other, and an electric fan.
-TEST_F(BehaviourTest, AWindMakersPuffsFlyTheWayItsWindBlows)
+TEST(BehaviourOwnWorld, AWindMakersPuffsFlyTheWayItsWindBlows)
 {
     struct SCase {
         const char* pszMaker;
@@ -216,6 +216,7 @@ TEST_F(BehaviourTest, AWindMakersPuffsFlyTheWayItsWindBlows)
         const SCase& c = kCases[n];
         SCOPED_TRACE(std::string(c.pszMaker) + " fed " + std::to_string(c.fPower));
         CBehaviourWorld world("wind_puffs");
+        if (!world.Loaded()) GTEST_SKIP() << "the element library is not built";
         world.Level()->SetGravityMode(2);
         M3DOMNode* pMaker = world.Place(c.pszMaker, 0.0f, 0.0f);
         M3DOMNode* pFed = pMaker;
@@ -311,7 +312,7 @@ TEST_F(BehaviourTest, ALensBurnsALampsLightBeyondItselfOnTheSideAwayFromTheLamp)
 // A candle under the heated kettle warms it to the full in ten seconds at
 // best. Its copper darkens while it warms unless a belt spins the ball on
 // top fast: only hot and still bright does it reach its goal.
-TEST_F(BehaviourTest, TheHeatedKettleReachesItsGoalOnlyHotAndBrightWithItsBallSpinning)
+TEST(BehaviourOwnWorld, TheHeatedKettleReachesItsGoalOnlyHotAndBrightWithItsBallSpinning)
 {
     struct SCase {
         const char* pszName;
@@ -322,6 +323,7 @@ TEST_F(BehaviourTest, TheHeatedKettleReachesItsGoalOnlyHotAndBrightWithItsBallSp
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.pszName);
         CBehaviourWorld world("kettle_goal");
+        if (!world.Loaded()) GTEST_SKIP() << "the element library is not built";
         world.Level()->SetGravityMode(2);
         M3DOMNode* pBattery = world.Place("tmo_power_battery", -2.4f, 0.0f);
         M3DOMNode* pMotor = world.Place("tmo_power_motor", -1.2f, 0.0f);
@@ -352,7 +354,7 @@ TEST_F(BehaviourTest, TheHeatedKettleReachesItsGoalOnlyHotAndBrightWithItsBallSp
 
 // A ball at a cage's catch point fills it, unless the cage is one that a
 // scripted move carried to where it stands: that one is done catching.
-TEST_F(BehaviourTest, ACageCatchesWhatReachesItsCatchPointUnlessItsScriptedMoveHasArrived)
+TEST(BehaviourOwnWorld, ACageCatchesWhatReachesItsCatchPointUnlessItsScriptedMoveHasArrived)
 {
     struct SCase {
         const char* pszName;
@@ -363,6 +365,7 @@ TEST_F(BehaviourTest, ACageCatchesWhatReachesItsCatchPointUnlessItsScriptedMoveH
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.pszName);
         CBehaviourWorld world("cage_goal");
+        if (!world.Loaded()) GTEST_SKIP() << "the element library is not built";
         world.Level()->SetGravityMode(2);
         world.Place("tmo_cage", 0.0f, 0.0f);
         world.Scene()->Refresh();
@@ -384,7 +387,7 @@ TEST_F(BehaviourTest, ACageCatchesWhatReachesItsCatchPointUnlessItsScriptedMoveH
 // flame points along x. Tilted up by 60 degrees (x of its flame 0.5) it
 // looks 0.15 ahead: it bursts a balloon whose skin lies there and spares
 // one that only a level flame's reach of 0.3 would meet.
-TEST_F(BehaviourTest, ATiltedBlowtorchBurstsTheBalloonItsFlameReaches)
+TEST(BehaviourOwnWorld, ATiltedBlowtorchBurstsTheBalloonItsFlameReaches)
 {
     struct SCase {
         float fAhead; // the balloon's skin centre ahead of the nozzle in x
@@ -394,6 +397,7 @@ TEST_F(BehaviourTest, ATiltedBlowtorchBurstsTheBalloonItsFlameReaches)
     for (const SCase& c : kCases) {
         SCOPED_TRACE(c.fAhead);
         CBehaviourWorld world("blowtorch_tilt");
+        if (!world.Loaded()) GTEST_SKIP() << "the element library is not built";
         world.Level()->SetGravityMode(2);
         M3DOMNode* pTorch = world.Place("tmo_heat_blowtorch", 0.0f, 0.0f);
         pTorch->m_vRot.z = 1.0471976f;
