@@ -36,6 +36,9 @@ int CViewportSDL::InitVideo()
     if (m_bVideoStarted) return 1;
     // Video brings SDL's event queue with it (and its SIGINT/SIGTERM handlers,
     // which turn those signals into SDL_QUIT).
+    // The X error guard goes in first: the X driver keeps the handler it
+    // finds and puts it back when it closes the display.
+    CX11ErrorGuard::Install();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         LogSDLError("SDL video could not start");
         return 0;

@@ -30,10 +30,12 @@ int OnError(Display*, XErrorEvent* pEvent)
 int CX11ErrorGuard::Install()
 {
     if (s_bInstalled) return 1;
-    void* hX11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    // Loaded here (and kept) when the video driver has not loaded it yet: the
+    // driver then keeps this handler as the one it puts back when it closes
+    // the display, so that an error still on its way then is only counted.
+    void* hX11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NODELETE);
     if (!hX11) return 0;
     s_pfnSetErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(hX11, "XSetErrorHandler"));
-    // The library stays loaded by the video driver; this handle only counts it once more.
     dlclose(hX11);
     if (!s_pfnSetErrorHandler) return 0;
     s_pfnPrevious = s_pfnSetErrorHandler(&OnError);

@@ -1257,7 +1257,7 @@ const SScreenPoint kRenameButton = {182 + 440 + 90, 94 + 154 + 16};
 } // namespace
 
 // The experiment list of the lab: a row whose highlight was clicked off
-// leaves nothing to open, so "Öffnen" keeps the list and starts nothing;
+// leaves nothing to open, so "Ãffnen" keeps the list and starts nothing;
 // "Umbenennen" on a chosen row asks for the new name, and the lab on disk
 // holds it.
 TEST_F(GamePlay, TheExperimentListOpensNothingUnchosenAndRenames)
@@ -1653,7 +1653,13 @@ TEST_F(GamePlay, CandlesGlowAndFlickerInTheBarAndInTheHand)
         }
         const playtest::SPicture first = client.Screenshot();
         first.WritePng(ShotPath(place.pszShot));
-        EXPECT_GT(CountIn(first, place.glow, IsGlow), 40) << "no glow over the candle";
+        // The glow flickers: its brightest of a few frames counts.
+        int nGlow = CountIn(first, place.glow, IsGlow);
+        for (int i = 0; i < 5 && nGlow <= 40; ++i) {
+            playtest::Sleep(0.15);
+            nGlow = std::max(nGlow, CountIn(client.Screenshot(), place.glow, IsGlow));
+        }
+        EXPECT_GT(nGlow, 40) << "no glow over the candle";
         // The flame flickers: a few frames later the glow is another.
         int nChanged = 0;
         for (int i = 0; i < 5 && nChanged <= 30; ++i) {
