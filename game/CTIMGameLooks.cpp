@@ -84,8 +84,6 @@ constexpr const char* kFlagShader = "flag";
 constexpr float kBarWindLeast = 5000.0f;
 constexpr int kBarWindSpread = 2500;
 constexpr float kBarWindForward = 1.0f;
-constexpr int kFlagSettleSteps = 200;
-constexpr float kFlagSettleStep = 0.01f;
 
 CParticleEmitter* EmitterOf(CParticleSystemEntry* pEntry)
 {
@@ -381,7 +379,7 @@ void CTIMGame::WaveBarFlag()
         m_pBarFlagCloth = std::make_unique<CCloth>(m_pPhysWorld->GetGravityValue());
         m_pBarFlagCloth->Init(pTag->vWorldPosition, CEffectList::kClothColumns, CEffectList::kClothRows,
                               CEffectList::kClothSpacing);
-        for (int i = 0; i < kFlagSettleSteps; ++i) m_pBarFlagCloth->Step(kFlagSettleStep);
+        m_pBarFlagCloth->Settle();
     }
     m_pBarFlagCloth->MoveTo(pTag->vWorldPosition);
     m_pBarFlagCloth->SetWind(CVector3(kBarWindLeast + static_cast<float>(CRandom::Next() % kBarWindSpread), 0.0f,

@@ -181,3 +181,8 @@ void CCloth::MoveTo(const CVector3& vOrigin)
     }
     m_vOrigin = vOrigin;
 }
+
+void CCloth::Settle()
+{
+    for (int i = 0; i < kSettleSteps; ++i) Step(kSettleStep);
+}

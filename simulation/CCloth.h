@@ -70,6 +70,10 @@ public:
     int Init(const CVector3& vOrigin, int nColumns, int nRows, float fSpacing);
     // One step of dt seconds (nothing without particles).
     void Step(float fTimeStep);
+    // Hangs a new cloth out before it is first drawn (a fixed number of small steps).
+    void Settle();
+    static constexpr int kSettleSteps = 200;
+    static constexpr float kSettleStep = 0.01f;
     // The grid twice, once for each face. 0 without particles or device.
     int Draw(CRenderDevice* pDevice) const;
     void SetWind(const CVector3& vWind) { m_vWind = vWind; }

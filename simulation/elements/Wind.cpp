@@ -44,7 +44,6 @@ constexpr float kFanStrength = 0.3f;
 constexpr int kWindMask = 1;
 
 constexpr const char* kFlagShader = "flag";
-constexpr int kFlagSettleSteps = 200;
 // The flag: the share of a maker's wind it feels, the cloth's push per unit
 // of wind, the pennants' speed per unit of crank speed and their height up
 // the pole, and the wind that counts as strong.
@@ -53,7 +52,6 @@ constexpr float kFlagClothWind = 2000.0f;
 constexpr float kFlagLiftSpeed = 0.05f;
 constexpr float kFlagLiftHeight = 0.38f;
 constexpr float kFlagStrongWind = 2.0f;
-constexpr float kFlagSettleStep = 0.01f;
 
 const SMaterial kZeppelinMaterial = {0.01f, 0.5f, 5.0f, 0.5f, 0.4f, kWindMask};
 const SMaterial kBalloonMaterial = {0.2f, 0.5f, 0.5f, 0.3f, 0.1f};
@@ -116,7 +114,7 @@ void SetupWindFlag(CElementContext& context, M3DOMNode* pElement)
     CShader* pShader = pScene->GetObjectList()->FindShader(kFlagShader);
     CEffectListEntry* pEntry = pList->AddCloth(pFlag->vWorldPosition, pShader, pWorld->GetGravityValue());
     pFlag->pSlotA = pEntry;
-    for (int i = 0; i < kFlagSettleSteps; ++i) pEntry->pCloth->Step(kFlagSettleStep);
+    pEntry->pCloth->Settle();
 }
 
 void SetupZeppelin(CElementContext& context, M3DOMNode* pElement) { UpdateDirectionDrive(context, pElement); }
