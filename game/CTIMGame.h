@@ -64,6 +64,7 @@ class CWorldContent;
 class ITIMApplication;
 class M3DOMNode;
 class C3DObject;
+class C3DObjectList;
 struct C3DObjectTag;
 
 class CTIMGame : public ILevelHost,
@@ -816,6 +817,7 @@ private:
     void RemoveEmptyFuseEntry(M3DOMNode* pEntry);
     void TakeNewFuseDummy();
     // The fuse among the node's children whose cord passes the cursor, or null.
+    C3DObject* NoteBehindZeppelin(C3DObjectList* pObjects, C3DObject* pHit);
     M3DOMNode* FuseUnderCursor(M3DOMNode* pNode);
     void UseUpBarEntry(M3DOMNode* pEntry);
     void AttachPlug(M3DOMNode* pPart, C3DObjectTag* pTag);

@@ -408,6 +408,7 @@ void CTIMGame::Pick()
     }
     C3DObject* pHit = pObjects->PickNearest(m_vPickOrigin, m_vPickDirection);
     for (C3DObject* pObject : carried) pObject->m_bPickable = 1;
+    pHit = NoteBehindZeppelin(pObjects, pHit);
     m_frame.pPicked = pHit ? pHit->GetOwner() : nullptr;
     m_refs.pHovered = m_frame.pPicked ? m_frame.pPicked->FindAncestorByBks(1) : nullptr;
     // A bar's part is hit anywhere in its outline, also between a magnet's poles.
@@ -423,6 +424,26 @@ void CTIMGame::Pick()
     void* pConnection = m_pConnections && !bOnRing ? m_pConnections->FindConnectionAt(m_frame.vCursor) : nullptr;
     m_frame.pHoveredConnection = pConnection == m_carried.pConnection ? nullptr : pConnection;
     if (!m_refs.pHovered && !bOnRing) m_refs.pHovered = FuseUnderCursor(m_pLevel->GetElements());
+}
+
+// The zeppelin drifts across the start menu in front of its notes; a note
+// behind it is still the child's choice, so the note wins the pick. The
+// zeppelin is grabbed where no note lies behind it.
+C3DObject* CTIMGame::NoteBehindZeppelin(C3DObjectList* pObjects, C3DObject* pHit)
+{
+    if (!pHit || !m_bStartMenu || !m_pZeppelin || pHit->GetOwner() != m_pZeppelin) return pHit;
+    std::vector<C3DObject*> zeppelin;
+    VisitSubtree(m_pZeppelin, [&zeppelin](M3DOMNode* pNode) {
+        for (C3DObject* pObject : pNode->GetObjects()) {
+            if (!pObject->m_bPickable) continue;
+            pObject->m_bPickable = 0;
+            zeppelin.push_back(pObject);
+        }
+    });
+    C3DObject* pBehind = pObjects->PickNearest(m_vPickOrigin, m_vPickDirection);
+    for (C3DObject* pObject : zeppelin) pObject->m_bPickable = 1;
+    const M3DOMNode* pOwner = pBehind ? pBehind->GetOwner() : nullptr;
+    return pOwner && pOwner->GetParent() == m_pStartMenuMain ? pBehind : pHit;
 }
 
 M3DOMNode* CTIMGame::FuseUnderCursor(M3DOMNode* pNode)

@@ -2,7 +2,8 @@
 // the scripted mouse: the steam jet and the burner flame are there whenever
 // the menu shows (once, however often it shows) and gone with it, the valve
 // lever pushed down lets the jet blow and pushed up stops it, and the
-// zeppelin flies its legs across the sky, leg after leg.
+// zeppelin flies its legs across the sky, leg after leg, without hiding the
+// notes it passes in front of from the pointer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -127,5 +128,40 @@ TEST(StartMenuLooks, TheZeppelinCrossesTheSkyLegAfterLeg)
     }
     EXPECT_GE(nLegs, 3);
     EXPECT_GT(nInView, 100);
+    run.Stop();
+}
+
+// The zeppelin drifts in front of the notes; a note it covers is still the
+// one under the pointer (it swings, and a press chooses it), not the zeppelin.
+TEST(StartMenuLooks, ANoteBehindTheZeppelinIsStillTheOneThePointerChooses)
+{
+    if (!RunFolderBuilt()) GTEST_SKIP() << "the run folder is not built";
+    CHeadlessRun run("menu_zeppelin_note");
+    ASSERT_TRUE(run.Start()) << run.Log();
+    run.Input().SetFocus(1);
+    M3DOMNode* pZeppelin = run.Logic().GetNode("mo_startscreen_zeppelin");
+    M3DOMNode* pNotes = run.Logic().GetNode("tmo_startscreen_menu_main");
+    ASSERT_NE(nullptr, pZeppelin);
+    ASSERT_NE(nullptr, pNotes);
+    int nCovered = 0;
+    for (int i = 0; i < 6000 && nCovered < 3; ++i) {
+        run.Frame(0.02);
+        for (M3DOMNode* pNote : *pNotes) {
+            // The middle of a note's card lies 0.24 below its pin.
+            const CVector3 vCard(pNote->m_vPos.x, pNote->m_vPos.y - 0.24f, pNote->m_vPos.z);
+            if (std::fabs(pZeppelin->m_vPos.x - vCard.x) > 0.1f || std::fabs(pZeppelin->m_vPos.y - vCard.y) > 0.05f)
+                continue;
+            int nX = 0, nY = 0;
+            PixelOf(run, vCard.x, vCard.y, vCard.z, &nX, &nY);
+            run.Input().MoveCursorTo(nX, nY);
+            run.Frame(0.02);
+            const M3DOMNode* pPicked = run.Logic().GetPickedNode();
+            EXPECT_EQ(pNote, pPicked) << pNote->GetName() << " covered, picked "
+                                      << (pPicked ? pPicked->GetName() : "nothing");
+            ++nCovered;
+            break;
+        }
+    }
+    EXPECT_GT(nCovered, 0) << "the zeppelin never crossed a note";
     run.Stop();
 }
