@@ -1,0 +1,215 @@
+// The moving parts a player watches, drawn by the OpenGL device from the
+// game's camera direction (straight at the board from -z) and read back:
+// before and after the part turning moves them, a coloured mark on the part
+// (the power switch lever's knob, the red arm on a motor's or dynamo's
+// pulley) must have moved clearly on screen. A lever that only tips about
+// the view direction, or a pulley that looks the same after half a turn,
+// fails here although its turn is right. Needs a display (Xvfb); skipped
+// without one. The frames are kept in build/screenshots/moving_<part>_*.png.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/CCamera.h"
+#include "graphics/CRenderDeviceGL.h"
+#include "scene/ElementLibraryFixture.h"
+#include "scene/M3DOMNode.h"
+#include "simulation/CPartTurning.h"
+#include "support/GLTestWindow.h"
+#include "support/PixelShots.h"
+#include "support/TestPaths.h"
+
+using elementlibrary::CElementScene;
+using elementlibrary::CRunFolder;
+using testsupport::CGLTestWindow;
+
+namespace {
+
+constexpr int kSize = 160;
+constexpr float kFieldOfView = 0.5235988f; // the game camera's
+constexpr float kTick = 0.01f;
+constexpr float kPi = 3.14159265f;
+constexpr int kLeastMarkPixels = 12;
+
+// The board under paper behind the element, as in the game.
+constexpr char kBackdrop[] =
+    "moving_backdrop\r\n{\r\n\tPOS 0, 0, -0.05\r\n\t3DO moving_backdrop_paper\r\n\t{\r\n"
+    "\t\tMODEL MODEL_GAME_BOARD\r\n\t\tSHADER paper\r\n\t\tNO_SHADOW\r\n\t}\r\n}\r\n";
+
+bool IsYellow(uint32_t c)
+{
+    using namespace testsupport;
+    return Red(c) > 120 && Green(c) > 100 && Blue(c) < Green(c) / 2;
+}
+
+bool IsRed(uint32_t c)
+{
+    using namespace testsupport;
+    return Red(c) > 90 && Red(c) > 2 * Green(c) && Red(c) > 2 * Blue(c);
+}
+
+// One moving part: the element, its part, the speeds the rules give it and
+// the ticks they run, the mark's colour and how far (in screen pixels, over
+// the element's view) the mark must move at the least.
+struct SMovingCase {
+    const char* pszElement;
+    const char* pszPart;
+    float fAngularSpeed;
+    float fRotationSpeed;
+    int nTicks;
+    std::function<bool(uint32_t)> isMark;
+    float fLeastShift;
+};
+
+struct SMark {
+    int nPixels = 0;
+    float x = 0.0f, y = 0.0f;
+};
+
+SMark FindMark(const std::vector<uint32_t>& pixels, const std::function<bool(uint32_t)>& isMark)
+{
+    SMark mark;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            if (!isMark(pixels[static_cast<size_t>(y) * kSize + static_cast<size_t>(x)])) continue;
+            ++mark.nPixels;
+            mark.x += static_cast<float>(x);
+            mark.y += static_cast<float>(y);
+        }
+    }
+    if (mark.nPixels > 0) {
+        mark.x /= static_cast<float>(mark.nPixels);
+        mark.y /= static_cast<float>(mark.nPixels);
+    }
+    return mark;
+}
+
+M3DOMNode* FindPart(M3DOMNode* pNode, const std::string& name)
+{
+    if (name == pNode->GetName()) return pNode;
+    for (int i = 0; i < pNode->GetChildCount(); ++i)
+        if (M3DOMNode* pFound = FindPart(pNode->GetChild(i), name)) return pFound;
+    return nullptr;
+}
+
+class MovingPartsPixels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!CGLTestWindow::HasDisplay() || !testsupport::MissingRunData().empty()) return;
+        s_pFolder = new CRunFolder("moving_parts_pixels");
+        s_pWindow = new CGLTestWindow();
+        if (!s_pWindow->Open(kSize, kSize)) return;
+        s_pScene = new CElementScene(s_pWindow->Device());
+        if (!s_pScene->Loaded()) return;
+        M3DOM* pManager = s_pScene->Manager();
+        pManager->GetScene()->Clear();
+        pManager->GetScripter()->AddMOsFromText(nullptr, kBackdrop, static_cast<int>(sizeof(kBackdrop) - 1),
+                                                M3DOMScripter::kModeAdd);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pScene;
+        delete s_pWindow;
+        delete s_pFolder;
+        s_pScene = nullptr;
+        s_pWindow = nullptr;
+        s_pFolder = nullptr;
+    }
+
+    void SetUp() override
+    {
+        SKIP_WITHOUT_RUN_DATA();
+        if (!CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
+        ASSERT_NE(nullptr, s_pScene);
+        ASSERT_TRUE(s_pScene->Loaded());
+    }
+
+    // Draws the scene from straight in front, the element's origin in the
+    // middle, half a unit of the board plane seen across.
+    void Draw(const CVector3& vCentre, std::vector<uint32_t>* pPixels)
+    {
+        CRenderDeviceGL* pDevice = s_pWindow->Device();
+        constexpr float kHalfView = 0.3f;
+        CCamera camera(0, 0, 0, 0, 0, 0, 1, 0.1f, 100.0f, 0, kFieldOfView, 1.0f, 0);
+        camera.SetPosition(CVector3(vCentre.x, vCentre.y, -kHalfView / std::tan(0.5f * kFieldOfView)));
+        camera.SetTarget(CVector3(vCentre.x, vCentre.y, 0.0f));
+        CRenderLight light = {};
+        light.nType = LIGHT_DIRECTIONAL;
+        light.Diffuse = {1, 1, 1, 1};
+        light.Ambient = {0.4f, 0.4f, 0.4f, 1};
+        light.Direction = CVector3(0.4f, -0.5f, 1.0f);
+        light.Direction.Normalize();
+        ASSERT_TRUE(pDevice->BeginScene());
+        ASSERT_TRUE(pDevice->Clear(7, 0xFF404040u, 1.0f, 0));
+        ASSERT_TRUE(camera.Apply(pDevice));
+        pDevice->SetLight(0, &light);
+        pDevice->LightEnable(0, 1);
+        s_pScene->Manager()->GetScene()->Draw(0.0f);
+        ASSERT_TRUE(pDevice->ReadPixels(0, 0, kSize, kSize, *pPixels));
+        pDevice->EndScene();
+    }
+
+    static CRunFolder* s_pFolder;
+    static CGLTestWindow* s_pWindow;
+    static CElementScene* s_pScene;
+};
+
+CRunFolder* MovingPartsPixels::s_pFolder = nullptr;
+CGLTestWindow* MovingPartsPixels::s_pWindow = nullptr;
+CElementScene* MovingPartsPixels::s_pScene = nullptr;
+
+} // namespace
+
+TEST_F(MovingPartsPixels, TheMarkOfEveryMovingPartMovesOnScreen)
+{
+    // The lever rests at 1 and a hit turns it at -10 to -1 (20 ticks); the
+    // pulleys turn half a turn, which a pulley without a one-sided mark
+    // does not show.
+    const SMovingCase aCases[] = {
+        {"tmo_power_switch", "tmo_power_switch_lever", -10.0f, 0.0f, 20, IsYellow, 25.0f},
+        {"tmo_power_motor", "tmo_power_motor_rotor", 0.0f, 5.0f, 0, IsRed, 15.0f},
+        {"tmo_power_dynamo", "tmo_power_dynamo_rotor", 0.0f, 5.0f, 0, IsRed, 15.0f},
+    };
+    M3DOM* pManager = s_pScene->Manager();
+    M3DOMScene* pScene = pManager->GetScene();
+    for (const SMovingCase& test : aCases) {
+        SCOPED_TRACE(test.pszPart);
+        M3DOMNode* pTemplate = nullptr;
+        s_pScene->ForEachTemplate([&](M3DOMNode* pNode) {
+            if (!pTemplate && std::string(pNode->GetName()) == test.pszElement) pTemplate = pNode;
+        });
+        ASSERT_NE(nullptr, pTemplate);
+        M3DOMNode* pElement = pManager->CloneTree(pTemplate, pScene);
+        pScene->Reparent(pElement, pScene->GetRoot());
+        pScene->Refresh(nullptr);
+        M3DOMNode* pPart = FindPart(pElement, test.pszPart);
+        ASSERT_NE(nullptr, pPart);
+        const CVector3 vCentre = pElement->m_vPos;
+
+        std::vector<uint32_t> before, after;
+        Draw(vCentre, &before);
+        pPart->m_fAngularSpeed = test.fAngularSpeed;
+        pPart->m_fRotationSpeed = test.fRotationSpeed;
+        // Half a turn at the rotation speed, or the given ticks.
+        const int nTicks = test.nTicks > 0 ? test.nTicks
+                                           : static_cast<int>(std::lround(kPi / test.fRotationSpeed / kTick));
+        for (int i = 0; i < nTicks; ++i) CPartTurning::TurnNode(pPart, kTick);
+        pScene->Refresh(nullptr);
+        Draw(vCentre, &after);
+        pScene->GetRoot()->RemoveChild(pElement, 1);
+        if (HasFatalFailure()) return;
+        testsupport::SaveScreenshot(std::string("moving_") + test.pszPart + "_before.png", kSize, kSize, before);
+        testsupport::SaveScreenshot(std::string("moving_") + test.pszPart + "_after.png", kSize, kSize, after);
+
+        const SMark from = FindMark(before, test.isMark), to = FindMark(after, test.isMark);
+        ASSERT_GE(from.nPixels, kLeastMarkPixels) << "the mark is not to be seen before the turn";
+        ASSERT_GE(to.nPixels, kLeastMarkPixels) << "the mark is not to be seen after the turn";
+        const float fShift = std::hypot(to.x - from.x, to.y - from.y);
+        EXPECT_GE(fShift, test.fLeastShift) << "the mark moved only " << fShift << " pixels on screen";
+    }
+}
