@@ -1328,6 +1328,10 @@ void CTIMGame::DoSelectionAction(int nAction, int nArgument)
         }
     }
     GetModelManager()->GetScene()->Refresh(m_pSelection);
+    // A pipe part turned where it lies snaps to the pipe ends it now faces, as
+    // it does when carried, so that a valve turned in its gap fits there
+    // instead of overlapping the pipes by the little it lay off the middle.
+    if (nAction == kActionTurn) SnapSelection(m_pSelection->m_vPos);
     if (IsPlaceGood(1)) {
         m_vLastValid = m_pSelection->m_vPos;
         m_undo.Forget();
