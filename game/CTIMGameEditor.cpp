@@ -61,6 +61,14 @@ enum { kKindGoalZone = 8, kKindTwo = 2, kKindDirectionDrive = 62, kKindPowerSwit
 
 int HasBit(const M3DOMNode* p, int nBit) { return (p->m_nValB & nBit) != 0; }
 int IsNamed(const M3DOMNode* p, const char* pszName) { return std::strcmp(p->GetName(), pszName) == 0; }
+
+// Pipe parts turn by quarters, so that a turned one faces the pipe ends around it anew.
+int HoldsPipePart(const M3DOMNode* pSelection)
+{
+    for (const M3DOMNode* pElement : *pSelection)
+        if (std::strstr(pElement->GetName(), "tmo_pipe")) return 1;
+    return 0;
+}
 int KindOf(const C3DObjectTag* pTag) { return pTag && pTag->pKind ? pTag->pKind->GetCode() : 0; }
 
 float WrapTurn(float fAngle, float fTurn)
@@ -1331,7 +1339,7 @@ void CTIMGame::DoSelectionAction(int nAction, int nArgument)
     // A pipe part turned where it lies snaps to the pipe ends it now faces, as
     // it does when carried, so that a valve turned in its gap fits there
     // instead of overlapping the pipes by the little it lay off the middle.
-    if (nAction == kActionTurn) SnapSelection(m_pSelection->m_vPos);
+    if (nAction == kActionTurn && HoldsPipePart(m_pSelection)) SnapSelection(m_pSelection->m_vPos);
     if (IsPlaceGood(1)) {
         m_vLastValid = m_pSelection->m_vPos;
         m_undo.Forget();

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "graphics/CParticleEmitter.h"
+#include "graphics/CShader.h"
+#include "graphics/CShaderPass.h"
+#include "graphics/CShaderStage.h"
 #include "simulation/CElementAccess.h"
 #include "simulation/CGameEffects.h"
 #include "simulation/CPropagation.h"
@@ -158,12 +161,29 @@ void StepBoiler(CElementContext& context, M3DOMNode* pBoiler)
     }
 }
 
+// The fire window's texture moves by its first stage's translations: u is
+// held at a whole texture length (the glow stays in the middle of the round
+// window), v's sawtooth runs this many lengths per period of the shader
+// (0.2 s), so that the glow flickers up through the window like firelight.
+constexpr float kFireWindowShiftU = 5.0f;
+constexpr float kFireWindowScrollV = 50.0f;
+
+void AnimateFireWindow(CElementContext& context, M3DOMNode* pBoiler)
+{
+    CShader* pShader = CElementContext::OwnShader(context.Object(pBoiler, 2));
+    CShaderPass* pPass = pShader ? pShader->GetPass(0) : nullptr;
+    CShaderStage* pStage = pPass ? pPass->GetStage(0) : nullptr;
+    if (!pStage) return;
+    pStage->m_translateU.m_fAmplitude = kFireWindowShiftU;
+    pStage->m_translateV.m_fAmplitude = kFireWindowScrollV;
+}
+
 void StepBoilerCooling(CElementContext& context, M3DOMNode* pBoiler)
 {
+    AnimateFireWindow(context, pBoiler);
     C3DObjectTag* pHeat = pBoiler->GetTagOfKind(CTIMLevel::kTagHeat, 0);
     if (!pHeat || pBoiler->m_nDriveMark != 0) return;
     pHeat->fValue -= static_cast<float>(pHeat->fValue / 2.0 * CElementAccess::TickLength(pBoiler));
-    (void)context;
 }
 
 // The flask's gas cools, bubbles while hot and reaches its goal when it boils.

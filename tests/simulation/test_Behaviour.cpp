@@ -15,6 +15,7 @@
 #include "graphics/CParticleEmitter.h"
 #include "graphics/CShader.h"
 #include "graphics/CShaderPass.h"
+#include "graphics/CShaderStage.h"
 #include "scene/C3DObject.h"
 #include "scene/CLightCone.h"
 #include "scene/CParticleSystemEntry.h"
@@ -801,6 +802,35 @@ TEST_F(BehaviourTest, AClosedValveHoldsTheSteamBackAndAnOpenOnePassesIt)
     }
     EXPECT_GT(pOutlet->fValue, 0.0f);
     EXPECT_EQ(1, pValve->m_bGoalReached);
+}
+
+// The boiler's fire window (its third object) gets a shader of its own whose
+// texture moves: the first stage's translation u stays a whole texture length
+// (the glow in the middle of the window), its v sawtooth runs 50 lengths a
+// period, so the glow flickers from frame to frame.
+TEST_F(BehaviourTest, TheBoilersFireWindowFlickersOnItsOwnShader)
+{
+    Level()->SetGravityMode(2);
+    m_world.Place("tmo_boiler", 0.0f, 0.0f);
+    ASSERT_TRUE(m_world.Start());
+    M3DOMNode* pBoiler = m_world.Placed("tmo_boiler");
+    C3DObject* pWindow = pBoiler->GetObjectAt(2);
+    ASSERT_TRUE(pWindow && pWindow->GetShader());
+    m_world.Tick();
+    ASSERT_TRUE(pWindow->OwnsShader());
+    const CShader* pOwn = pWindow->GetShader();
+    const CShaderStage* pStage = pOwn->GetPass(0)->GetStage(0);
+    ASSERT_TRUE(pStage->m_bAnimated);
+    // Drawn at the frames of a 60 Hz screen, the texture stands somewhere else each time.
+    constexpr float kFrame = 1.0f / 60.0f;
+    for (int i = 0; i < 4; ++i) {
+        const float t = 1.0f + kFrame * static_cast<float>(i);
+        EXPECT_FLOAT_EQ(5.0f, pStage->m_translateU.Evaluate(t));
+        const CMatrix a = pOwn->GetStageTransform(*pStage, t), b = pOwn->GetStageTransform(*pStage, t + kFrame);
+        const float fShiftV = std::remainder(b.m[3][1] - a.m[3][1], 1.0f);
+        EXPECT_GT(std::fabs(fShiftV), 0.05f) << "frame " << i;
+        EXPECT_NEAR(0.0f, std::remainder(a.m[3][0], 1.0f), 1e-3f) << "the glow stays in the window's middle";
+    }
 }
 
 TEST_F(BehaviourTest, AWhistlesLeverPulledDownTurnsToItsStop)
