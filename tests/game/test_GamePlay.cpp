@@ -65,10 +65,10 @@ SScreenPoint ProjectPoint(float fEyeZ, float fX, float fY, float fZ)
 }
 SScreenPoint ProjectMenuPoint(float fX, float fY, float fZ) { return ProjectPoint(kMenuEyeZ, fX, fY, fZ); }
 SScreenPoint ProjectBoardPoint(float fX, float fY) { return ProjectPoint(kBoardEyeZ, fX, fY, 0.0f); }
-// The notes hang from their pins (the editor note's at (-0.48, 1.41, -0.1),
+// The notes hang from their pins (the editor note's at (-0.61, 1.41, -0.1),
 // the new-game note's at (-1.59, 1.41, -0.1)); the middle of a card lies 0.24
 // below its pin.
-const SScreenPoint kEditorNote = ProjectMenuPoint(-0.48f, 1.17f, -0.1f);
+const SScreenPoint kEditorNote = ProjectMenuPoint(-0.61f, 1.17f, -0.1f);
 const SScreenPoint kNewGameNote = ProjectMenuPoint(-1.59f, 1.17f, -0.1f);
 // The start-level note hangs from its pin at (-1.59, 0.33, -0.1).
 const SScreenPoint kStartLevelNote = ProjectMenuPoint(-1.59f, 0.09f, -0.1f);
@@ -1479,20 +1479,26 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
 
 namespace {
 
-// The start menu: the burner's flame above its tag (the burner at (-1.74,
-// -0.99, -0.1), the tag 0.24 above), the left pipe's outlet where the steam
+// The start menu: the burner's flame above its tag (the burner at (1.1,
+// -0.97, -0.1), the tag 0.24 above), the left pipe's outlet where the steam
 // leaves (-1.17, -1.17, -0.05), the valve lever below its hub, and the lab
 // score's six cards.
-const SScreenPoint kBurnerFlame = ProjectMenuPoint(-1.74f, -0.65f, -0.1f);
+const SScreenPoint kBurnerFlame = ProjectMenuPoint(1.1f, -0.63f, -0.1f);
 const SScreenPoint kSteamOutlet = ProjectMenuPoint(-1.17f, -1.17f, -0.05f);
 const SScreenPoint kValveLever = ProjectMenuPoint(0.45f, -1.3f, -0.25f);
-const SScreenPoint kBurnerTube = ProjectMenuPoint(-1.76f, -1.35f, -0.1f);
+const SScreenPoint kBurnerTube = ProjectMenuPoint(1.08f, -1.33f, -0.1f);
 const SBox kSteamCloud = {kSteamOutlet.x - 110, kSteamOutlet.y - 40, kSteamOutlet.x - 10, kSteamOutlet.y + 30};
 const SBox kLabScoreCards = {695, 680, 862, 722};
+// The bluish pixels of the whole flame in the box over the burner (about
+// 2000; a flame half behind a note leaves about 900).
+constexpr int kWholeFlame = 1400;
+// The "L" of "Labor des Professors", the title right-aligned at x 1.6 over the blueprint.
+const SBox kTitleFirstLetter = {498, 168, 524, 206};
+bool IsTitleWhite(uint32_t c) { return std::min({Red(c), Green(c), Blue(c)}) > 215; }
 
 } // namespace
 
-// The start menu as a child sees it: the burner burns with a blue flame, the
+// The start menu as a child sees it: the burner burns with a whole blue flame, the
 // lab score's small flip cards show their digits, the valve lever pushed down
 // lets steam blow out of the left pipe and pushed up again stops it; a click
 // on the burner puts its flame out.
@@ -1505,6 +1511,19 @@ TEST_F(GamePlay, StartMenuBurnsBlowsSteamOnTheLeverAndShowsItsScore)
     const playtest::SPicture menu = client.Screenshot();
     menu.WritePng(ShotPath("start_menu_flame.png"));
     EXPECT_GT(CountIn(menu, BoxAround(kBurnerFlame, 40, 50), IsBluish), 40) << "no flame over the burner";
+    // The flame shows whole, not half hidden behind a note: its brightest of
+    // a few frames fills a good part of the box over the burner.
+    int nWholeFlame = CountIn(menu, BoxAround(kBurnerFlame, 40, 50), IsBluish);
+    for (int i = 0; i < 4 && nWholeFlame <= kWholeFlame; ++i) {
+        playtest::Sleep(0.1);
+        nWholeFlame = std::max(nWholeFlame, CountIn(client.Screenshot(), BoxAround(kBurnerFlame, 40, 50), IsBluish));
+    }
+    EXPECT_GT(nWholeFlame, kWholeFlame) << "the flame is partly hidden";
+    // The lab's title shows from its first letter (the zeppelin may pass in front for a moment).
+    const playtest::SPicture title = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return CountIn(p, kTitleFirstLetter, IsTitleWhite) > 60; },
+        kChangeSeconds);
+    EXPECT_GT(CountIn(title, kTitleFirstLetter, IsTitleWhite), 60) << "the title's first letter is hidden";
     // Blank white cards have neither: the digits' bars on the cream faces.
     EXPECT_GT(CountIn(menu, kLabScoreCards, IsDigitBar), 300) << "the lab score's digits are not drawn";
     EXPECT_GT(CountIn(menu, kLabScoreCards, IsCardFace), 1000);
