@@ -143,6 +143,10 @@ bool IsSymbolInk(uint32_t c)
 struct SBox {
     int x0, y0, x1, y1;
 };
+// The element bar's flag beside the bottom of the bar, and its red stripes.
+const SBox kBarFlag = {862, 530, 960, 680};
+constexpr int kWholeFlag = 1000;
+bool IsFlagRed(uint32_t c) { return Red(c) > 170 && Green(c) < 90 && Blue(c) < 90; }
 template <typename F> int CountIn(const playtest::SPicture& p, SBox box, F&& is)
 {
     int n = 0;
@@ -366,6 +370,14 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     const playtest::SPicture board = client.Screenshot();
     board.WritePng(ShotPath("lab_board.png"));
     EXPECT_GT(board.Difference(lab), 0.1);
+    // The bar's cloth flag waves whole over the bottom plank, not cut by it
+    // (about 1400 red pixels; cut, about 650): its largest of a few frames counts.
+    int nFlag = CountIn(board, kBarFlag, IsFlagRed);
+    for (int i = 0; i < 4 && nFlag <= kWholeFlag; ++i) {
+        playtest::Sleep(0.1);
+        nFlag = std::max(nFlag, CountIn(client.Screenshot(), kBarFlag, IsFlagRed));
+    }
+    EXPECT_GT(nFlag, kWholeFlag) << "the bar's flag is cut";
 
     // A crate from the element bar: taken by a click on its entry, placed by
     // a click on the board, the one still in the hand put back by the right
