@@ -1501,6 +1501,9 @@ const SScreenPoint kValveLever = ProjectMenuPoint(0.45f, -1.3f, -0.25f);
 const SScreenPoint kBurnerTube = ProjectMenuPoint(1.08f, -1.33f, -0.1f);
 const SBox kSteamCloud = {kSteamOutlet.x - 110, kSteamOutlet.y - 40, kSteamOutlet.x - 10, kSteamOutlet.y + 30};
 const SBox kLabScoreCards = {695, 680, 862, 722};
+// From the first card's left edge to the last card's right edge.
+constexpr int kHingeLeft = 702;
+constexpr int kHingeRight = 858;
 // The bluish pixels of the whole flame in the box over the burner (about
 // 2000; a flame half behind a note leaves about 900).
 constexpr int kWholeFlame = 1400;
@@ -1539,6 +1542,18 @@ TEST_F(GamePlay, StartMenuBurnsBlowsSteamOnTheLeverAndShowsItsScore)
     // Blank white cards have neither: the digits' bars on the cream faces.
     EXPECT_GT(CountIn(menu, kLabScoreCards, IsDigitBar), 300) << "the lab score's digits are not drawn";
     EXPECT_GT(CountIn(menu, kLabScoreCards, IsCardFace), 1000);
+    // The cards' hinge reads as one thin axle across the whole counter, not
+    // as a grey stroke through each digit: one row dark nearly all along,
+    // its neighbours two rows away not.
+    int nHingeRow = -1;
+    for (int y = kLabScoreCards.y0; y < kLabScoreCards.y1 && nHingeRow < 0; ++y) {
+        if (CountIn(menu, {kHingeLeft, y, kHingeRight, y + 1}, IsDigitBar) > (kHingeRight - kHingeLeft) * 4 / 5)
+            nHingeRow = y;
+    }
+    ASSERT_GE(nHingeRow, 0) << "no dark hinge runs across the lab score's cards";
+    for (int y : {nHingeRow - 2, nHingeRow + 3})
+        EXPECT_LT(CountIn(menu, {kHingeLeft, y, kHingeRight, y + 1}, IsDigitBar), (kHingeRight - kHingeLeft) / 2)
+            << "the hinge is a broad band at row " << y;
     const int nSteamBefore = CountIn(menu, kSteamCloud, IsSteamGrey);
 
     Click(kValveLever);
