@@ -1608,6 +1608,12 @@ const SBox kBulbHalo = BoxAround(ProjectBoardPoint(0.4f, -1.9f), 45, 35);
 // bottom left. (The bucket's goal keeps the run going.)
 const SBox kArcBolt = BoxAround(ProjectBoardPoint(0.0f, 0.18f), 50, 31);
 const SBox kProfessor = {60, 500, 240, 768};
+bool IsCoatBlue(uint32_t c) { return Blue(c) > Red(c) + 50 && Blue(c) > 150 && Green(c) > Red(c); }
+bool IsSkin(uint32_t c)
+{
+    return Red(c) > 200 && Green(c) > 140 && Green(c) < 215 && Blue(c) > 110 && Blue(c) < 185 &&
+           Red(c) - Blue(c) > 45 && Green(c) - Blue(c) > 15;
+}
 
 std::string LabBuilder() { return std::string(TEST_BINARY_DIR) + "/tools/labgen/labgen"; }
 
@@ -1638,6 +1644,9 @@ TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
     const playtest::SPicture later = client.Screenshot();
     speaking.WritePng(ShotPath("professor_speaking.png"));
     EXPECT_GT(ChangedIn(speaking, later, kProfessor), 200) << "the professor stands still while he speaks";
+    // A friendly scientist, not a white figure: a sky-blue coat and a face of skin colour.
+    EXPECT_GT(CountIn(speaking, kProfessor, IsCoatBlue), 5000) << "the professor wears no coloured coat";
+    EXPECT_GT(CountIn(speaking, kProfessor, IsSkin), 500) << "the professor shows no face";
 
     Click(kCloseDescription);
     MoveTo({300, 600});
