@@ -352,10 +352,14 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     const playtest::SPicture lab = client.Screenshot();
     lab.WritePng(ShotPath("lab.png"));
     EXPECT_GT(lab.Difference(menu), 0.3);
-    // The element bar's tabs in view over the bar each carry a symbol on their label.
+    // The element bar's tabs in view over the bar each carry a symbol on their
+    // label, large enough to be read (a symbol of a few pixels leaves under 50).
     const SScreenPoint aTabLabels[] = {{837, 45}, {873, 45}, {910, 45}, {947, 45}, {984, 45}};
-    for (const SScreenPoint& at : aTabLabels)
+    for (const SScreenPoint& at : aTabLabels) {
         EXPECT_GT(CountIn(lab, BoxAround(at, 5, 8), IsSymbolInk), 10) << "the tab at x " << at.x << " shows no symbol";
+        EXPECT_GT(CountIn(lab, BoxAround(at, 12, 16), IsSymbolInk), 55)
+            << "the tab at x " << at.x << " shows only a tiny symbol";
+    }
 
     // The lab opens with its experiment list; "new" closes it on a new experiment.
     Xdotool("mousemove " + std::to_string(kNewExperimentButton.x) + " " + std::to_string(kNewExperimentButton.y));
