@@ -168,9 +168,14 @@ TEST(StartMenuLooks, ANoteBehindTheZeppelinIsStillTheOneThePointerChooses)
     for (int i = 0; i < 6000 && nCovered < 3; ++i) {
         run.Frame(0.02);
         for (M3DOMNode* pNote : *pNotes) {
-            // The middle of a note's card lies 0.24 below its pin.
+            // The middle of a note's card lies 0.24 below its pin; the ray
+            // from the eye (z -6.8) through it meets the zeppelin's depth
+            // nearer the middle of the view. The hull covers that point when
+            // the zeppelin is within a third of its length and half its height.
             const CVector3 vCard(pNote->m_vPos.x, pNote->m_vPos.y - 0.24f, pNote->m_vPos.z);
-            if (std::fabs(pZeppelin->m_vPos.x - vCard.x) > 0.1f || std::fabs(pZeppelin->m_vPos.y - vCard.y) > 0.05f)
+            const float fToZeppelin = (pZeppelin->m_vPos.z + 6.8f) / (vCard.z + 6.8f);
+            if (std::fabs(pZeppelin->m_vPos.x - vCard.x * fToZeppelin) > 0.3f ||
+                std::fabs(pZeppelin->m_vPos.y - vCard.y * fToZeppelin) > 0.08f)
                 continue;
             int nX = 0, nY = 0;
             PixelOf(run, vCard.x, vCard.y, vCard.z, &nX, &nY);
