@@ -853,6 +853,7 @@ private:
     void PlayMenuComment();
     void UpdateCursor();
     void AnimateBars(double fDt);
+    void SlideBarsTo(float fY);
     void ConsiderIdleComment();
     void RunShortcuts();
     void RunShortcut(int nAction, int nArgument);

@@ -320,7 +320,9 @@ int CTIMGame::GetCurrentBackground() const
 void CTIMGame::UpdateBarEntries()
 {
     // The tabs slide down out of view and up into view: hidden at the
-    // bottom, shown again as soon as they rise.
+    // bottom, shown again as soon as they rise. While the whole column is
+    // lowered (a run, the game view) none of them shows.
+    if (!m_pElementBars->m_bVisible) return;
     for (int i = 0; i < m_pElementBars->GetChildCount(); ++i) {
         M3DOMNode* pBar = m_pElementBars->GetChild(i);
         const int bLow = pBar->m_vPosRel.y <= kBarTabHiddenY + kAtTarget;

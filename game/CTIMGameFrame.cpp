@@ -278,14 +278,14 @@ void CTIMGame::AnimateBars(double fDt)
     if (bClosed) {
         if (TurnToward(&m_pPlankBottom->m_vRot.x, 0.0f, kPlankTurnSpeed, fDt)) m_pBeltFlag->SetVisible(0);
         m_pElementBarsTabs->m_vTargetPosRel.y = m_frame.fTabsRestY + kTabsHiddenY;
-        m_pElementBars->m_vTargetPosRel.y = m_frame.fBarsRestY + kBarsHiddenY;
+        SlideBarsTo(m_frame.fBarsRestY + kBarsHiddenY);
         // Lowered, the bars leave the column to the parts bar.
         if (m_pElementBars->m_bAtTarget && m_pElementBars->m_bVisible) m_pElementBars->SetVisible(0);
     } else {
         if (TurnToward(&m_pPlankBottom->m_vRot.x, kPlankOpenAngle, kPlankTurnSpeed, fDt))
             m_pBeltFlag->SetVisible(1);
         m_pElementBarsTabs->m_vTargetPosRel.y = m_frame.fTabsRestY + kTabsShownY;
-        m_pElementBars->m_vTargetPosRel.y = m_frame.fBarsRestY;
+        SlideBarsTo(m_frame.fBarsRestY);
         // Shown again, only the chosen tab's bar stays in view.
         if (!m_pElementBars->m_bVisible) {
             m_pElementBars->SetVisible(1);
@@ -298,6 +298,15 @@ void CTIMGame::AnimateBars(double fDt)
         bLevelBarOpen && m_pLevel->GetBar())
         m_pLevel->GetBar()->SetVisible(1);
     if (IsEditView() && !m_pLevel->IsRunning()) m_apCounters[kElementCount]->SetVisible(1);
+}
+
+void CTIMGame::SlideBarsTo(float fY)
+{
+    // A new target clears the arrived flag at once: the bars must slide all
+    // the way before they count as lowered, not vanish on the old arrival.
+    if (m_pElementBars->m_vTargetPosRel.y == fY) return;
+    m_pElementBars->m_vTargetPosRel.y = fY;
+    m_pElementBars->m_bAtTarget = 0;
 }
 
 void CTIMGame::ConsiderIdleComment()

@@ -60,7 +60,9 @@ void CRenderDeviceGL::SetDefaultState()
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
     glBlendColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glDisable(GL_NORMALIZE);
+    // Models are scaled unevenly (squeezed flat, stretched long): their normals
+    // must keep unit length for the lighting to follow their faces.
+    glEnable(GL_NORMALIZE);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     for (int nState = 0; nState < RS_COUNT; ++nState) SetRenderState(nState, GetDefaultRenderState(nState));
 

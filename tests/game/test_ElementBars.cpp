@@ -9,9 +9,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/TestPaths.h"
 #include "game/CTIMGame.h"
+#include "simulation/CTIMLevel.h"
 #include "scene/C3DObject.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
@@ -24,6 +26,7 @@ namespace {
 using gametest::CHeadlessRun;
 
 constexpr int kBarCount = 12;
+constexpr int kScanS = 31; // the start and stop key
 constexpr int kCategoryBks = 2;
 // The fuse is laid point by point: the bar offers its dummy.
 constexpr const char* kLaidByDummy = "tmo_fuze";
@@ -127,6 +130,55 @@ TEST(ElementBars, TheOfferedMarkerPulsesInItsBar)
     EXPECT_NEAR(0.5f, fLow, 0.02f);
     EXPECT_NEAR(0.7f, fHigh, 0.02f);
     EXPECT_NE(pSign->m_nFrameStart, pSign->m_nFrameEnd) << "the pulse blends two frames";
+    EXPECT_TRUE(run.Stop());
+}
+
+// A run in the lab editor lowers the bars out of the column: they slide all
+// the way down and are gone, not one of their parts left half way over the
+// bottom panel while the run goes on; stopped, the chosen bar comes back.
+TEST(ElementBars, ARunLowersTheBarsAllTheWayAndStoppedTheyComeBack)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CHeadlessRun run("element_bars_run");
+    ASSERT_TRUE(run.Start()) << run.Log();
+    CTIMGame& game = run.Logic();
+    ASSERT_TRUE(game.EnterLabMode());
+    run.Input().SetFocus(1);
+    for (int i = 0; i < 100; ++i) run.Frame(0.02);
+    M3DOMNode* pBars = game.GetElementBars();
+    const float fRestY = pBars->m_vPosRel.y;
+    const auto VisibleParts = [pBars] {
+        std::vector<std::string> parts;
+        for (M3DOMNode* pBar : *pBars)
+            for (M3DOMNode* pEntry : *pBar)
+                for (C3DObject* pObject : pEntry->GetObjects())
+                    if (pObject->m_bVisible) parts.push_back(pEntry->GetName());
+        return parts;
+    };
+    ASSERT_FALSE(VisibleParts().empty());
+    const auto PressS = [&run] {
+        run.Input().PressKey(kScanS);
+        run.Frame();
+        run.Frame();
+        run.Input().ReleaseKey(kScanS);
+        run.Frame();
+    };
+    PressS();
+    ASSERT_TRUE(game.GetLevel()->IsRunning());
+    float fLowestSeen = fRestY;
+    for (int i = 0; i < 100; ++i) {
+        run.Frame(0.02);
+        if (pBars->m_bVisible) fLowestSeen = std::min(fLowestSeen, pBars->m_vPosRel.y);
+    }
+    EXPECT_LT(fLowestSeen, fRestY - 1.0f) << "the bars vanish instead of sliding down";
+    const std::vector<std::string> left = VisibleParts();
+    EXPECT_TRUE(left.empty()) << left.size() << " parts left in the column during the run, the first "
+                              << (left.empty() ? "" : left.front());
+    PressS();
+    ASSERT_FALSE(game.GetLevel()->IsRunning());
+    for (int i = 0; i < 100; ++i) run.Frame(0.02);
+    EXPECT_FLOAT_EQ(fRestY, pBars->m_vPosRel.y);
+    EXPECT_FALSE(VisibleParts().empty()) << "the chosen bar does not come back";
     EXPECT_TRUE(run.Stop());
 }
 

@@ -920,7 +920,7 @@ TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
     CPlayer player("flow_play_overwrite");
     if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
     ASSERT_TRUE(player.Start()) << player.Run().Log();
-    player.Click(Project(kMenuEyeZ, -0.48f, 1.17f, -0.1f)); // the editor note
+    player.Click(Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f)); // the editor note
     ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
     CWndDesktop* pDesktop = player.Run().Game().GetDesktop();
     const auto inputBox = [&]() -> CDlgInputBox* {

@@ -65,10 +65,10 @@ SScreenPoint ProjectPoint(float fEyeZ, float fX, float fY, float fZ)
 }
 SScreenPoint ProjectMenuPoint(float fX, float fY, float fZ) { return ProjectPoint(kMenuEyeZ, fX, fY, fZ); }
 SScreenPoint ProjectBoardPoint(float fX, float fY) { return ProjectPoint(kBoardEyeZ, fX, fY, 0.0f); }
-// The notes hang from their pins (the editor note's at (-0.48, 1.41, -0.1),
+// The notes hang from their pins (the editor note's at (-0.61, 1.41, -0.1),
 // the new-game note's at (-1.59, 1.41, -0.1)); the middle of a card lies 0.24
 // below its pin.
-const SScreenPoint kEditorNote = ProjectMenuPoint(-0.48f, 1.17f, -0.1f);
+const SScreenPoint kEditorNote = ProjectMenuPoint(-0.61f, 1.17f, -0.1f);
 const SScreenPoint kNewGameNote = ProjectMenuPoint(-1.59f, 1.17f, -0.1f);
 // The start-level note hangs from its pin at (-1.59, 0.33, -0.1).
 const SScreenPoint kStartLevelNote = ProjectMenuPoint(-1.59f, 0.09f, -0.1f);
@@ -143,6 +143,10 @@ bool IsSymbolInk(uint32_t c)
 struct SBox {
     int x0, y0, x1, y1;
 };
+// The element bar's flag beside the bottom of the bar, and its red stripes.
+const SBox kBarFlag = {862, 530, 960, 680};
+constexpr int kWholeFlag = 1000;
+bool IsFlagRed(uint32_t c) { return Red(c) > 170 && Green(c) < 90 && Blue(c) < 90; }
 template <typename F> int CountIn(const playtest::SPicture& p, SBox box, F&& is)
 {
     int n = 0;
@@ -348,10 +352,14 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     const playtest::SPicture lab = client.Screenshot();
     lab.WritePng(ShotPath("lab.png"));
     EXPECT_GT(lab.Difference(menu), 0.3);
-    // The element bar's tabs in view over the bar each carry a symbol on their label.
+    // The element bar's tabs in view over the bar each carry a symbol on their
+    // label, large enough to be read (a symbol of a few pixels leaves under 50).
     const SScreenPoint aTabLabels[] = {{837, 45}, {873, 45}, {910, 45}, {947, 45}, {984, 45}};
-    for (const SScreenPoint& at : aTabLabels)
+    for (const SScreenPoint& at : aTabLabels) {
         EXPECT_GT(CountIn(lab, BoxAround(at, 5, 8), IsSymbolInk), 10) << "the tab at x " << at.x << " shows no symbol";
+        EXPECT_GT(CountIn(lab, BoxAround(at, 12, 16), IsSymbolInk), 55)
+            << "the tab at x " << at.x << " shows only a tiny symbol";
+    }
 
     // The lab opens with its experiment list; "new" closes it on a new experiment.
     Xdotool("mousemove " + std::to_string(kNewExperimentButton.x) + " " + std::to_string(kNewExperimentButton.y));
@@ -366,6 +374,14 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     const playtest::SPicture board = client.Screenshot();
     board.WritePng(ShotPath("lab_board.png"));
     EXPECT_GT(board.Difference(lab), 0.1);
+    // The bar's cloth flag waves whole over the bottom plank, not cut by it
+    // (about 1400 red pixels; cut, about 650): its largest of a few frames counts.
+    int nFlag = CountIn(board, kBarFlag, IsFlagRed);
+    for (int i = 0; i < 4 && nFlag <= kWholeFlag; ++i) {
+        playtest::Sleep(0.1);
+        nFlag = std::max(nFlag, CountIn(client.Screenshot(), kBarFlag, IsFlagRed));
+    }
+    EXPECT_GT(nFlag, kWholeFlag) << "the bar's flag is cut";
 
     // A crate from the element bar: taken by a click on its entry, placed by
     // a click on the board, the one still in the hand put back by the right
@@ -1479,20 +1495,29 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
 
 namespace {
 
-// The start menu: the burner's flame above its tag (the burner at (-1.74,
-// -0.99, -0.1), the tag 0.24 above), the left pipe's outlet where the steam
+// The start menu: the burner's flame above its tag (the burner at (1.1,
+// -0.97, -0.1), the tag 0.24 above), the left pipe's outlet where the steam
 // leaves (-1.17, -1.17, -0.05), the valve lever below its hub, and the lab
 // score's six cards.
-const SScreenPoint kBurnerFlame = ProjectMenuPoint(-1.74f, -0.65f, -0.1f);
+const SScreenPoint kBurnerFlame = ProjectMenuPoint(1.1f, -0.63f, -0.1f);
 const SScreenPoint kSteamOutlet = ProjectMenuPoint(-1.17f, -1.17f, -0.05f);
 const SScreenPoint kValveLever = ProjectMenuPoint(0.45f, -1.3f, -0.25f);
-const SScreenPoint kBurnerTube = ProjectMenuPoint(-1.76f, -1.35f, -0.1f);
+const SScreenPoint kBurnerTube = ProjectMenuPoint(1.08f, -1.33f, -0.1f);
 const SBox kSteamCloud = {kSteamOutlet.x - 110, kSteamOutlet.y - 40, kSteamOutlet.x - 10, kSteamOutlet.y + 30};
 const SBox kLabScoreCards = {695, 680, 862, 722};
+// From the first card's left edge to the last card's right edge.
+constexpr int kHingeLeft = 702;
+constexpr int kHingeRight = 858;
+// The bluish pixels of the whole flame in the box over the burner (about
+// 2000; a flame half behind a note leaves about 900).
+constexpr int kWholeFlame = 1400;
+// The "L" of "Labor des Professors", the title right-aligned at x 1.6 over the blueprint.
+const SBox kTitleFirstLetter = {498, 168, 524, 206};
+bool IsTitleWhite(uint32_t c) { return std::min({Red(c), Green(c), Blue(c)}) > 215; }
 
 } // namespace
 
-// The start menu as a child sees it: the burner burns with a blue flame, the
+// The start menu as a child sees it: the burner burns with a whole blue flame, the
 // lab score's small flip cards show their digits, the valve lever pushed down
 // lets steam blow out of the left pipe and pushed up again stops it; a click
 // on the burner puts its flame out.
@@ -1505,9 +1530,34 @@ TEST_F(GamePlay, StartMenuBurnsBlowsSteamOnTheLeverAndShowsItsScore)
     const playtest::SPicture menu = client.Screenshot();
     menu.WritePng(ShotPath("start_menu_flame.png"));
     EXPECT_GT(CountIn(menu, BoxAround(kBurnerFlame, 40, 50), IsBluish), 40) << "no flame over the burner";
+    // The flame shows whole, not half hidden behind a note: its brightest of
+    // a few frames fills a good part of the box over the burner.
+    int nWholeFlame = CountIn(menu, BoxAround(kBurnerFlame, 40, 50), IsBluish);
+    for (int i = 0; i < 4 && nWholeFlame <= kWholeFlame; ++i) {
+        playtest::Sleep(0.1);
+        nWholeFlame = std::max(nWholeFlame, CountIn(client.Screenshot(), BoxAround(kBurnerFlame, 40, 50), IsBluish));
+    }
+    EXPECT_GT(nWholeFlame, kWholeFlame) << "the flame is partly hidden";
+    // The lab's title shows from its first letter (the zeppelin may pass in front for a moment).
+    const playtest::SPicture title = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return CountIn(p, kTitleFirstLetter, IsTitleWhite) > 60; },
+        kChangeSeconds);
+    EXPECT_GT(CountIn(title, kTitleFirstLetter, IsTitleWhite), 60) << "the title's first letter is hidden";
     // Blank white cards have neither: the digits' bars on the cream faces.
     EXPECT_GT(CountIn(menu, kLabScoreCards, IsDigitBar), 300) << "the lab score's digits are not drawn";
     EXPECT_GT(CountIn(menu, kLabScoreCards, IsCardFace), 1000);
+    // The cards' hinge reads as one thin axle across the whole counter, not
+    // as a grey stroke through each digit: one row dark nearly all along,
+    // its neighbours two rows away not.
+    int nHingeRow = -1;
+    for (int y = kLabScoreCards.y0; y < kLabScoreCards.y1 && nHingeRow < 0; ++y) {
+        if (CountIn(menu, {kHingeLeft, y, kHingeRight, y + 1}, IsDigitBar) > (kHingeRight - kHingeLeft) * 4 / 5)
+            nHingeRow = y;
+    }
+    ASSERT_GE(nHingeRow, 0) << "no dark hinge runs across the lab score's cards";
+    for (int y : {nHingeRow - 2, nHingeRow + 3})
+        EXPECT_LT(CountIn(menu, {kHingeLeft, y, kHingeRight, y + 1}, IsDigitBar), (kHingeRight - kHingeLeft) / 2)
+            << "the hinge is a broad band at row " << y;
     const int nSteamBefore = CountIn(menu, kSteamCloud, IsSteamGrey);
 
     Click(kValveLever);
@@ -1562,6 +1612,12 @@ const SBox kBulbHalo = BoxAround(ProjectBoardPoint(0.4f, -1.9f), 45, 35);
 // bottom left. (The bucket's goal keeps the run going.)
 const SBox kArcBolt = BoxAround(ProjectBoardPoint(0.0f, 0.18f), 50, 31);
 const SBox kProfessor = {60, 500, 240, 768};
+bool IsCoatBlue(uint32_t c) { return Blue(c) > Red(c) + 50 && Blue(c) > 150 && Green(c) > Red(c); }
+bool IsSkin(uint32_t c)
+{
+    return Red(c) > 200 && Green(c) > 140 && Green(c) < 215 && Blue(c) > 110 && Blue(c) < 185 &&
+           Red(c) - Blue(c) > 45 && Green(c) - Blue(c) > 15;
+}
 
 std::string LabBuilder() { return std::string(TEST_BINARY_DIR) + "/tools/labgen/labgen"; }
 
@@ -1592,6 +1648,9 @@ TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
     const playtest::SPicture later = client.Screenshot();
     speaking.WritePng(ShotPath("professor_speaking.png"));
     EXPECT_GT(ChangedIn(speaking, later, kProfessor), 200) << "the professor stands still while he speaks";
+    // A friendly scientist, not a white figure: a sky-blue coat and a face of skin colour.
+    EXPECT_GT(CountIn(speaking, kProfessor, IsCoatBlue), 5000) << "the professor wears no coloured coat";
+    EXPECT_GT(CountIn(speaking, kProfessor, IsSkin), 500) << "the professor shows no face";
 
     Click(kCloseDescription);
     MoveTo({300, 600});

@@ -11,8 +11,10 @@
 
 #include "HeadlessGameFixture.h"
 #include "support/TestPaths.h"
+#include "graphics/CModel.h"
 #include "graphics/CParticleEmitter.h"
 #include "graphics/CParticleSystem.h"
+#include "scene/C3DObject.h"
 #include "scene/CParticleSystemEntry.h"
 #include "scene/M3DOMNode.h"
 
@@ -115,19 +117,38 @@ TEST(StartMenuLooks, TheZeppelinCrossesTheSkyLegAfterLeg)
     ASSERT_TRUE(run.Start()) << run.Log();
     M3DOMNode* pZeppelin = run.Logic().GetNode("mo_startscreen_zeppelin");
     ASSERT_NE(nullptr, pZeppelin);
-    // Each leg starts beyond the right edge and ends beyond the left one; in
-    // between the zeppelin is seen over the middle of the menu.
-    int nLegs = 0, nInView = 0;
+    const C3DObject* pHull = pZeppelin->GetObjectAt(0);
+    ASSERT_NE(nullptr, pHull);
+    ASSERT_NE(nullptr, pHull->GetModel());
+    CVector3 vMin, vMax;
+    ASSERT_TRUE(pHull->GetModel()->GetBoundingBox(&vMin, &vMax, 0));
+    // Each leg starts wholly beyond the right edge and ends wholly beyond the
+    // left one; in between the zeppelin is seen over the middle of the menu,
+    // and its hull never rises out of the top of the view.
+    int nLegs = 0, nInView = 0, nCutAtTop = 0;
     float fLastX = pZeppelin->m_vPos.x;
-    for (int i = 0; i < 2000 && nLegs < 3; ++i) {
+    for (int i = 0; i < 6000 && nLegs < 4; ++i) {
         run.Frame(0.02);
         const float x = pZeppelin->m_vPos.x;
-        if (x > fLastX + 4.0f) ++nLegs;
+        const CVector3 vScale(pHull->m_vScale.x * pHull->m_vScal.x, pHull->m_vScale.y * pHull->m_vScal.y, 1.0f);
+        const float fHalfHeight = (pHull->m_vPosition.z + 6.8f) * std::tan(0.5235988f / 2.0f);
+        const float fHalfWidth = fHalfHeight * static_cast<float>(run.Viewport().GetWidth()) /
+                                 static_cast<float>(run.Viewport().GetHeight());
+        if (x > fLastX + 4.0f) {
+            // (The first jump leaves the place the menu script gives it.)
+            EXPECT_TRUE(nLegs == 0 || fLastX + vMax.x * vScale.x < -fHalfWidth) << "a leg ends inside the view";
+            EXPECT_GT(pHull->m_vPosition.x + vMin.x * vScale.x, fHalfWidth) << "a leg starts inside the view";
+            ++nLegs;
+        }
+        const float fTop = pHull->m_vPosition.y + vMax.y * vScale.y;
+        const int bAcross = std::fabs(pHull->m_vPosition.x) < fHalfWidth;
+        nCutAtTop += bAcross && fTop > fHalfHeight;
         if (std::fabs(x) < 1.5f && pZeppelin->m_vPos.y > -1.5f && pZeppelin->m_vPos.y < 2.0f) ++nInView;
         fLastX = x;
     }
-    EXPECT_GE(nLegs, 3);
+    EXPECT_GE(nLegs, 4);
     EXPECT_GT(nInView, 100);
+    EXPECT_EQ(0, nCutAtTop) << "frames with the zeppelin's hull above the view";
     run.Stop();
 }
 
@@ -147,9 +168,14 @@ TEST(StartMenuLooks, ANoteBehindTheZeppelinIsStillTheOneThePointerChooses)
     for (int i = 0; i < 6000 && nCovered < 3; ++i) {
         run.Frame(0.02);
         for (M3DOMNode* pNote : *pNotes) {
-            // The middle of a note's card lies 0.24 below its pin.
+            // The middle of a note's card lies 0.24 below its pin; the ray
+            // from the eye (z -6.8) through it meets the zeppelin's depth
+            // nearer the middle of the view. The hull covers that point when
+            // the zeppelin is within a third of its length and half its height.
             const CVector3 vCard(pNote->m_vPos.x, pNote->m_vPos.y - 0.24f, pNote->m_vPos.z);
-            if (std::fabs(pZeppelin->m_vPos.x - vCard.x) > 0.1f || std::fabs(pZeppelin->m_vPos.y - vCard.y) > 0.05f)
+            const float fToZeppelin = (pZeppelin->m_vPos.z + 6.8f) / (vCard.z + 6.8f);
+            if (std::fabs(pZeppelin->m_vPos.x - vCard.x * fToZeppelin) > 0.3f ||
+                std::fabs(pZeppelin->m_vPos.y - vCard.y * fToZeppelin) > 0.08f)
                 continue;
             int nX = 0, nY = 0;
             PixelOf(run, vCard.x, vCard.y, vCard.z, &nX, &nY);

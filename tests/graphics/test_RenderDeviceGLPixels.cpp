@@ -461,6 +461,49 @@ TEST_F(RenderDeviceGLPixels, LightsFollowTheViewInWorldSpace)
     ExpectPixel(kWidth / 2, kHeight / 2, 0xFFFFFF, 2);
 }
 
+// A model scaled in the world (squeezed flat, stretched deep, grown whole) is
+// lit as its shape says: its normals are turned by the scaling but keep their
+// length, so a face half turned from the light stays half bright.
+TEST_F(RenderDeviceGLPixels, ScaledModelsAreLitAsTheirFacesAreTurned)
+{
+    CRenderLight light = {};
+    light.nType = LIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    // 60 degrees off the quad's normal: half the light.
+    light.Direction = CVector3(0.8660254f, 0, -0.5f);
+    ASSERT_TRUE(m_pDevice->SetLight(0, &light));
+    ASSERT_TRUE(m_pDevice->LightEnable(0, 1));
+    CMatrix projection;
+    ASSERT_TRUE(projection.SetPerspective(1.2f, static_cast<float>(kWidth) / kHeight, 1.0f, 100.0f, 1));
+    ASSERT_TRUE(m_pDevice->SetTransform(TRANSFORM_VIEW, CMatrix::Identity()));
+    ASSERT_TRUE(m_pDevice->SetTransform(TRANSFORM_PROJECTION, projection));
+    m_pDevice->SetRenderState(RS_CULLMODE, CULL_NONE);
+    struct SScale {
+        float x, y, z;
+    };
+    const SScale scales[] = {{1, 1, 1}, {1, 1, 0.2f}, {1, 1, 5}, {3, 3, 3}, {0.5f, 0.5f, 0.5f}};
+    for (const SScale& s : scales) {
+        SCOPED_TRACE(testing::Message() << "scale " << s.x << ", " << s.y << ", " << s.z);
+        CMatrix scale, place;
+        scale.SetScale(s.x, s.y, s.z);
+        place.SetTranslation(0, 0, 5);
+        ASSERT_TRUE(m_pDevice->SetTransform(TRANSFORM_WORLD, scale * place));
+        ClearTo(0xFF000000);
+        CVertexBuffer* pBuffer = m_pDevice->GetPNT1Buffer();
+        void* pData = nullptr;
+        ASSERT_TRUE(pBuffer->Lock(0, 0, &pData, LOCK_DISCARD));
+        auto* v = static_cast<SVertexPNT1*>(pData);
+        v[0] = {-6, 6, 0, 0, 0, 1, 0, 0};
+        v[1] = {6, 6, 0, 0, 0, 1, 1, 0};
+        v[2] = {-6, -6, 0, 0, 0, 1, 0, 1};
+        v[3] = {6, -6, 0, 0, 0, 1, 1, 1};
+        ASSERT_TRUE(pBuffer->Unlock());
+        ASSERT_TRUE(m_pDevice->SetVertexBuffer(0, pBuffer, 0));
+        ASSERT_TRUE(m_pDevice->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2));
+        ExpectPixel(kWidth / 2, kHeight / 2, 0x808080, 4);
+    }
+}
+
 TEST_F(RenderDeviceGLPixels, TextInTheConvertedFont)
 {
     const std::string path = std::string(testsupport::RunDir()) + "/data/fonts/dejavu_sans.vfn";
