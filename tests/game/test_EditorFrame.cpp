@@ -502,3 +502,52 @@ TEST(EditorFrameBar, ABoardInThePartsBarShowsItsFaceInItsSlotAndIsPutDownFullLen
     EXPECT_NEAR(fRail, vMax.y - vMin.y, 0.01f);
     EXPECT_EQ(0, pLevel->GetBar()->GetChildCount());
 }
+
+// The moving part of a mirrored and turned catapult, trap door or mounted bar
+// is drawn mirrored and turned with its element before any run, where the
+// run will start it, not unflipped and level.
+TEST(EditorFrameLooks, AMovingPartIsDrawnFlippedAndTurnedWithItsElement)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    struct SCase {
+        const char* pszTemplate;
+        const char* pszPart;
+    };
+    const SCase cases[] = {{"tmo_catapult", "tmo_catapult_sling"},
+                           {"tmo_trap_door", "tmo_trap_door_board"},
+                           {"tmo_trap_door", "tmo_trap_door_lever"},
+                           {"tmo_mounted_bar", "tmo_mounted_bar_bar"}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszPart);
+        CEditorFrame editor(std::string("frame_moving_part_") + c.pszPart);
+        ASSERT_EQ(1, editor.Start()) << editor.Log();
+        M3DOMNode* pElement = editor.Put(c.pszTemplate, kHere.x, kHere.y);
+        ASSERT_NE(nullptr, pElement);
+        M3DOMNode* pPart = pElement->FindByName(c.pszPart);
+        ASSERT_NE(nullptr, pPart);
+        ASSERT_EQ(1, pPart->m_bRelativePosition);
+        const CVector3 vOffset = pPart->m_vPosRel;
+        C3DObject* pObject = pPart->GetObjectAt(0);
+        ASSERT_NE(nullptr, pObject);
+        const float fOwnTurn = pObject->m_vRotation.z - pElement->m_vRot.z;
+        editor.Click(kHere);
+        ASSERT_EQ(pElement, editor.Selection()->GetChild(0));
+        editor.Key(CShortcutKeys::kKeyUp);
+        editor.Key(CShortcutKeys::kKeyLeft);
+        editor.Click(kAway);
+        editor.Settle(0.2);
+        ASSERT_LT(pElement->m_vScal.x, 0.0f) << "the element is mirrored";
+        const float fTurn = pElement->m_vRot.z;
+        ASSERT_GT(std::fabs(std::sin(fTurn)), 0.1f) << "the element is turned";
+        // Mirrored, then turned about the element's origin.
+        const float c0 = std::cos(fTurn), s0 = std::sin(fTurn);
+        const CVector3 vWant(pElement->m_vPos.x - c0 * vOffset.x - s0 * vOffset.y,
+                             pElement->m_vPos.y - s0 * vOffset.x + c0 * vOffset.y, 0.0f);
+        const CVector3 vAt(pObject->m_vPosition.x - pObject->m_vPosRel.x * pObject->m_vScale.x,
+                           pObject->m_vPosition.y - pObject->m_vPosRel.y * pObject->m_vScale.y, 0.0f);
+        EXPECT_NEAR(vWant.x, vAt.x, 1e-4f);
+        EXPECT_NEAR(vWant.y, vAt.y, 1e-4f);
+        EXPECT_LT(pObject->m_vScale.x, 0.0f);
+        EXPECT_NEAR(0.0f, std::sin(pObject->m_vRotation.z - (fTurn - fOwnTurn)), 1e-4f);
+    }
+}
