@@ -329,6 +329,9 @@ public:
     static constexpr int kMaxWallSegments = 10;
     static constexpr float kSnapDistance = 0.2f;
     static constexpr float kSnapGap = 0.004f;
+    // A carried part that snaps nowhere follows the pointer at this speed
+    // (board units per second), so that it glides off a snap instead of jumping.
+    static constexpr float kSelectionFollowSpeed = 10.0f;
     static constexpr float kNearTag = 0.125f;
     enum { kActionTurn = 1, kActionFlip = 2, kActionSwitch = 3, kActionUnlock = 4, kActionGoal = 5 };
     // Scan codes the editor reads.
@@ -376,6 +379,14 @@ public:
     // While dragging; bResize from the press that started a resize.
     void DragSelection();
     void SnapSelection(const CVector3& vWanted);
+    // The carried parts (not a connector or fuse dummy, which stay at the pointer) glide.
+    int IsSelectionGliding() const;
+    // Puts a gliding selection where the pointer asked for it, so that a press
+    // or release acts where the player points; 1 when it had to move.
+    int SettleSelection();
+    // The highlight's overlap rule at the selection's present place, for a
+    // press that comes before the next drawing has judged it.
+    void RecheckSelectionValid();
     // Zone handle under a point of a zone's box (0 none, 1..8 clockwise from left-top).
     static int ZoneHandleAt(float fX, float fY, float fCentreX, float fCentreY, float fWidth, float fHeight);
     int GetZoneHandle() const { return m_nZoneHandle; }
@@ -666,6 +677,8 @@ private:
         CShader* pShownSelectionShader = nullptr;
         double dLastBorderTest = -1.0;
         int bBorderOverlap = 0;
+        // This frame's time, for what follows the pointer at a speed.
+        double dFrameTime = 0.0;
         int bRestsKnown = 0;
         float fProfessorRestX = 0.0f;
         float fTabsRestY = 0.0f;

@@ -301,6 +301,7 @@ void CTIMGame::DropElement(int bSecondPass)
         return;
     }
     if (IsCarryingFromBar()) {
+        if (SettleSelection()) RecheckSelectionValid();
         if (SelectionOverlapsBoard()) {
             if (m_refs.pFuseDrawn) return;
             DropElement(1);
@@ -922,6 +923,7 @@ void CTIMGame::DragSelection()
 
 void CTIMGame::SnapSelection(const CVector3& vWanted)
 {
+    const CVector3 vFrom = m_pSelection->m_vPos;
     MoveSelectionTo(vWanted);
     CTIMLevel::SSnap best;
     for (M3DOMNode* pElement : *m_pSelection) {
@@ -933,8 +935,34 @@ void CTIMGame::SnapSelection(const CVector3& vWanted)
         const CVector3 vGoal = best.pOtherTag->vWorldPosition + best.pOtherTag->vWorldDirection * kSnapGap;
         const CVector3 vShift(vGoal.x - best.pTag->vWorldPosition.x, vGoal.y - best.pTag->vWorldPosition.y, 0.0f);
         MoveSelectionTo(m_pSelection->m_vPos + vShift);
+    } else if (IsSelectionGliding()) {
+        // Back where it was, then one step toward the pointer; the group's
+        // target keeps what the pointer asks for.
+        // Without a frame's time (a standing window) it is put there at once.
+        const CVector3 vLeft = vWanted - vFrom;
+        const float fStep = kSelectionFollowSpeed * static_cast<float>(m_frame.dFrameTime);
+        const float fLeft = vLeft.Length();
+        MoveSelectionTo(fLeft <= fStep || fStep <= 0.0f ? vWanted : vFrom + vLeft * (fStep / fLeft));
+        m_pSelection->m_vTargetPos = vWanted;
     }
+    // The game glides the group itself: its children stand absolute, so the
+    // scene must not move the group alone.
     m_pSelection->m_fVelocity = 0.0f;
+}
+
+int CTIMGame::IsSelectionGliding() const
+{
+    M3DOMNode* pCarried = m_pSelection ? m_pSelection->GetChild(0) : nullptr;
+    return pCarried && !DummyKind(pCarried) && !IsCarryingFuseDummy() && !m_nZoneHandle && !m_nWallHandle;
+}
+
+int CTIMGame::SettleSelection()
+{
+    if (!m_pSelection || m_pSelection->GetChildCount() == 0) return 0;
+    const CVector3 vWanted = m_pSelection->m_vTargetPos;
+    if (PlanarDistance(vWanted, m_pSelection->m_vPos) <= 0.0f) return 0;
+    MoveSelectionTo(vWanted);
+    return 1;
 }
 
 void CTIMGame::HoldConnectionLengths()
@@ -1060,6 +1088,7 @@ void CTIMGame::OnMouseRelease()
         if (pPart) PlugCable(pPart);
     }
     if (m_refs.pGrabbed && !IsCarryingCableEnd()) {
+        SettleSelection();
         const CVector3 vCursor = GetCursorPosition();
         if (IsOverElementBar(vCursor) && m_bGameSide) {
             ReturnSelectionToBar();

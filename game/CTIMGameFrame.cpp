@@ -139,6 +139,7 @@ void CTIMGame::NormalizeRect(SRect* pOut, const SRect& in)
 void CTIMGame::Update(double fDt)
 {
     if (!m_bInitialised) return;
+    m_frame.dFrameTime = fDt;
     CaptureRests();
     if (TogglePauseByKey()) return;
     MoveProfessor(fDt);

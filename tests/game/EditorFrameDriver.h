@@ -84,6 +84,17 @@ public:
         m_run.Frame(kFrame);
     }
     void Click(float x, float y) { Click(CVector3(x, y, 0.0f)); }
+    // The left button held down, or let go, for one frame where the pointer is.
+    void Press()
+    {
+        m_run.Input().PressButton(0);
+        m_run.Frame(kFrame);
+    }
+    void Release()
+    {
+        m_run.Input().ReleaseButton(0);
+        m_run.Frame(kFrame);
+    }
     void Drag(const CVector3& from, const CVector3& to)
     {
         MoveTo(from);

@@ -551,3 +551,41 @@ TEST(EditorFrameLooks, AMovingPartIsDrawnFlippedAndTurnedWithItsElement)
         EXPECT_NEAR(0.0f, std::sin(pObject->m_vRotation.z - (fTurn - fOwnTurn)), 1e-4f);
     }
 }
+
+// A dragged part that snaps nowhere glides after the pointer at 10 units a
+// second and is put down where the pointer lets go; near a pipe end it
+// snaps there at once.
+TEST(EditorFrameSelection, ADraggedPartGlidesAfterThePointerButSnapsAtOnce)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CEditorFrame editor("frame_glide");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pBall = editor.Put("tmo_ball_tennis", kHere.x, kHere.y);
+    ASSERT_NE(nullptr, pBall);
+    editor.MoveTo(kHere);
+    editor.Press();
+    ASSERT_EQ(pBall, editor.Selection()->GetChild(0));
+    const CVector3 vThere = kHere + CVector3(2.0f, 0.0f, 0.0f);
+    editor.MoveTo(vThere);
+    const float fStep = pBall->m_vPos.x - kHere.x;
+    EXPECT_GT(fStep, 0.0f) << "it follows";
+    EXPECT_LE(fStep, 10.0f * static_cast<float>(gametest::kFrame) + 1e-4f) << "no faster than 10 a second";
+    editor.Release();
+    EXPECT_NEAR(vThere.x, pBall->m_vPos.x, 1e-3f) << "put down where the pointer let go";
+    EXPECT_NEAR(vThere.y, pBall->m_vPos.y, 1e-3f);
+    editor.Settle(0.2);
+    EXPECT_NEAR(vThere.x, pBall->m_vPos.x, 1e-3f) << "and it stays there";
+
+    // A pipe tee pulled near a corner's free end jumps onto it in the same frame.
+    M3DOMNode* pFixed = editor.Put("tmo_pipe_corner", 1.0f, 0.0f);
+    M3DOMNode* pPulled = editor.Put("tmo_pipe_distributor", -1.0f, -1.0f);
+    ASSERT_TRUE(pFixed && pPulled);
+    editor.MoveTo(-1.0f, -1.0f);
+    editor.Press();
+    ASSERT_EQ(pPulled, editor.Selection()->GetChild(0));
+    // Its left end (0.27 left of its middle) a few hundredths from the corner's right end.
+    editor.MoveTo(1.59f, 0.03f);
+    const CVector3 vGap = editor.TagOf(pPulled, "Pipe01") - editor.TagOf(pFixed, "Pipe01");
+    EXPECT_LT(vGap.Length(), 0.01f) << pPulled->m_vPos.x << ", " << pPulled->m_vPos.y;
+    editor.Release();
+}
