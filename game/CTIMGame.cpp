@@ -323,6 +323,7 @@ int CTIMGame::Init()
         return 0;
     }
     m_pMarkerSymbol = FindMarkerSymbol();
+    FindSignPlank();
     FindDrawShaders();
     m_pLevel->SetNodes(m_pLevelNode, m_pLevelElements, m_pLevelBar);
     m_pLevel->SetLevelParent(m_pLevelNode->GetParent());

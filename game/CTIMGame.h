@@ -305,6 +305,12 @@ public:
     // Per-frame looks.
     void UpdateBarEntries();
     void UpdateGravityDisplay();
+    // The gravity sign hangs by its hook from its own arm; a new gravity sets
+    // the arm swinging (a damped swing), and the sign takes the arm's angle and
+    // is placed by turning its offset about the arm.
+    void SwingGravitySign(double fDt);
+    void HangSignFromPlank(float fAngle);
+    void FindSignPlank();
     void SetSimulationButton(int bRunning);
     // Named in the element rules; the element kinds build them.
     void SetGravitySwitchTexture(M3DOMNode* pElement, int nMode);
@@ -679,6 +685,11 @@ private:
         int bBorderOverlap = 0;
         // This frame's time, for what follows the pointer at a speed.
         double dFrameTime = 0.0;
+        // The gravity sign: the mode it last swung for (-1 before the first
+        // frame), how long it has swung (-1 at rest), where it hangs from its arm.
+        int nSwingGravity = -1;
+        float fSignSwingTime = -1.0f;
+        CVector3 vSignOffset;
         int bRestsKnown = 0;
         float fProfessorRestX = 0.0f;
         float fTabsRestY = 0.0f;
@@ -984,6 +995,7 @@ private:
     M3DOMNode* m_pButtonsEditor = nullptr;
     M3DOMNode* m_pButtonsGame = nullptr;
     M3DOMNode* m_pOscillator = nullptr;
+    M3DOMNode* m_pSignPlank = nullptr; // the gravity sign's arm (a scene without it keeps the sign still)
     M3DOMNode* m_pSignal = nullptr;
     M3DOMNode* m_pPlankBottom = nullptr;
     M3DOMNode* m_pLevelBarPlank = nullptr;

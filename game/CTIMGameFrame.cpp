@@ -188,6 +188,7 @@ void CTIMGame::CaptureRests()
     m_frame.fProfessorRestX = m_pProfessor->m_vPosRel.x;
     m_frame.fTabsRestY = m_pElementBarsTabs->m_vPosRel.y;
     m_frame.fBarsRestY = m_pElementBars->m_vPosRel.y;
+    if (m_pSignPlank) m_frame.vSignOffset = m_pOscillator->m_vPosRel - m_pSignPlank->m_vPosRel;
 }
 
 int CTIMGame::TogglePauseByKey()
@@ -270,6 +271,7 @@ void CTIMGame::UpdateCursor()
 void CTIMGame::AnimateBars(double fDt)
 {
     UpdateModeButtons(fDt);
+    SwingGravitySign(fDt);
     if (C3DObject* pFlag = m_pBeltFlag->FindObjectByName("Flag")) pFlag->m_bVisible = m_pBeltFlag->m_bVisible;
     m_pElementBarsTabs->SetVisible(m_pElementBarsTabs->m_bAtTarget &&
                                            IsNear(m_pElementBarsTabs->m_vPosRel.y, m_frame.fTabsRestY + kTabsHiddenY)

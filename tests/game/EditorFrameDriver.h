@@ -36,6 +36,15 @@ public:
     }
 
     CTIMGame& Logic() { return m_run.Logic(); }
+    CGame& Game() { return m_run.Game(); }
+    // A click at a window pixel, as on a dialog's control.
+    void ClickPixel(int x, int y)
+    {
+        m_run.Input().MoveCursorTo(x, y);
+        m_run.Frame(kFrame);
+        Press();
+        Release();
+    }
     std::string Log() const { return m_run.Log(); }
     M3DOMNode* Placed() { return Logic().GetLevel()->GetElements(); }
     M3DOMNode* Selection() { return Logic().GetNode("selection"); }

@@ -14,6 +14,9 @@
 #include "support/TestPaths.h"
 #include "EditorFrameDriver.h"
 #include "core/MathUtil.h"
+#include "game/CGame.h"
+#include "game/dialogs/CDlgLevelProperty.h"
+#include "gui/CBtnChoose.h"
 #include "game/CShortcutKeys.h"
 #include "graphics/CModel.h"
 #include "graphics/CShader.h"
@@ -588,4 +591,55 @@ TEST(EditorFrameSelection, ADraggedPartGlidesAfterThePointerButSnapsAtOnce)
     const CVector3 vGap = editor.TagOf(pPulled, "Pipe01") - editor.TagOf(pFixed, "Pipe01");
     EXPECT_LT(vGap.Length(), 0.01f) << pPulled->m_vPos.x << ", " << pPulled->m_vPos.y;
     editor.Release();
+}
+
+// The gravity sign hangs by its hook from its own arm on the bottom panel.
+// Given another gravity (through the level's properties), the arm swings
+// and the sign swings with it, hanging from the arm all the while, then
+// rests again showing the new gravity.
+TEST(EditorFrameLooks, TheGravitySignSwingsOnItsArmWhenTheGravityChanges)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CEditorFrame editor("frame_gravity_sign");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pSign = editor.Logic().GetNode("tmo_element_bars_oscillator");
+    M3DOMNode* pArm = editor.Scene()->FindByName("mo_gravity_sign_plank");
+    ASSERT_TRUE(pSign && pArm);
+    editor.Scene()->Refresh();
+    const CVector3 vRest = pSign->m_vPos;
+    const float fHang = (pSign->m_vPos - pArm->m_vPos).Length();
+    ASSERT_GT(fHang, 0.1f);
+    EXPECT_NEAR(pArm->m_vPos.x, pSign->m_vPos.x, 1e-4f) << "straight below its arm";
+    EXPECT_LT(pSign->m_vPos.y, pArm->m_vPos.y);
+
+    M3DOMNode* pButton = editor.Scene()->FindByName("mo_button_level_properties");
+    ASSERT_NE(nullptr, pButton);
+    editor.Click(pButton->m_vPos);
+    editor.Settle(0.3);
+    auto* pSheet = dynamic_cast<CDlgLevelProperty*>(editor.Game().GetLevelPropertyDialog());
+    ASSERT_TRUE(pSheet && pSheet->IsShown()) << editor.Log();
+    const CWndRect rect = pSheet->GetGravityChooser()->GetScreenRect();
+    const unsigned nBefore = editor.Logic().GetLevel()->GetGravityMode();
+    editor.ClickPixel(static_cast<int>((rect.left + rect.right) / 2.0f), static_cast<int>((rect.top + rect.bottom) / 2.0f));
+    ASSERT_NE(nBefore, editor.Logic().GetLevel()->GetGravityMode());
+
+    float fWidest = 0.0f;
+    for (int i = 0; i < 50; ++i) {
+        editor.Settle(gametest::kFrame);
+        editor.Scene()->Refresh();
+        const float fAngle = pArm->m_vRot.z;
+        fWidest = std::max(fWidest, std::fabs(fAngle));
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(fAngle, pSign->m_vRot.z) << "the sign turns with its arm";
+        EXPECT_NEAR(fHang, (pSign->m_vPos - pArm->m_vPos).Length(), 1e-4f) << "and hangs from it";
+        EXPECT_NEAR(fHang * std::sin(fAngle), pSign->m_vPos.x - pArm->m_vPos.x, 1e-4f);
+    }
+    EXPECT_GT(fWidest, 0.2f) << "it swings";
+    editor.Settle(5.0);
+    editor.Scene()->Refresh();
+    EXPECT_FLOAT_EQ(0.0f, pSign->m_vRot.z) << "and comes to rest";
+    EXPECT_NEAR(vRest.x, pSign->m_vPos.x, 1e-4f);
+    EXPECT_NEAR(vRest.y, pSign->m_vPos.y, 1e-4f);
+    const char* const kPictures[] = {"power_gravity_earth", "power_gravity_moon", "power_gravity_non"};
+    EXPECT_EQ(editor.Shader(kPictures[editor.Logic().GetLevel()->GetGravityMode()]), pSign->GetObjectAt(0)->GetShader());
 }
