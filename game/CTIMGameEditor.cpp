@@ -57,7 +57,8 @@ constexpr double kRefusedFlash = 0.4;
 constexpr int kCableRelaxSteps = 100;
 constexpr float kCableRelaxStep = 0.01f;
 
-enum { kKindGoalZone = 8, kKindTwo = 2, kKindDirectionDrive = 62, kKindPowerSwitch = 33, kKindAcid = 53, kKindPocketLamp = 74 };
+enum { kKindGoalZone = 8, kKindTwo = 2, kKindDirectionDrive = 62, kKindPowerSwitch = 33, kKindAcid = 53, kKindPocketLamp = 74,
+       kKindBlowtorch = 52 };
 
 int HasBit(const M3DOMNode* p, int nBit) { return (p->m_nValB & nBit) != 0; }
 int IsNamed(const M3DOMNode* p, const char* pszName) { return std::strcmp(p->GetName(), pszName) == 0; }
@@ -1472,6 +1473,12 @@ void CTIMGame::FlipElement(M3DOMNode* pElement)
     if (nKind == kKindAcid) {
         pElement->m_vRot.z = -pElement->m_vRot.z;
         if (M3DOMNode* pAcid = pElement->FindByName("tmo_flask_acid")) pAcid->m_vPosRel.x = -pAcid->m_vPosRel.x;
+    }
+    // The blowtorch's pump knob rides on its tank beside the middle: a
+    // mirrored tank carries it on the mirrored side (the flame and its glow
+    // follow the mirrored nozzle by themselves).
+    if (nKind == kKindBlowtorch) {
+        if (M3DOMNode* pPump = pElement->FindByName("tmo_heat_blowtorch_pump")) pPump->m_vPosRel.x = -pPump->m_vPosRel.x;
     }
     if (nKind == 7) pElement->m_vRot.z = WrapTurn(pElement->m_vRot.z + kHalfPi, kTwoPi);
     // The pocket lamp's beam is a billboard whose width's sign says which

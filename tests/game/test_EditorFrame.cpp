@@ -643,3 +643,41 @@ TEST(EditorFrameLooks, TheGravitySignSwingsOnItsArmWhenTheGravityChanges)
     const char* const kPictures[] = {"power_gravity_earth", "power_gravity_moon", "power_gravity_non"};
     EXPECT_EQ(editor.Shader(kPictures[editor.Logic().GetLevel()->GetGravityMode()]), pSign->GetObjectAt(0)->GetShader());
 }
+
+// A mirrored blowtorch is mirrored whole: its nozzle's glow and its pump
+// knob stand on the mirrored side, and a second flip brings both back.
+TEST(EditorFrameLooks, AFlippedBlowtorchCarriesItsPumpAndGlowOnTheMirroredSide)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CEditorFrame editor("frame_blowtorch_flip");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pTorch = editor.Put("tmo_heat_blowtorch", kHere.x, kHere.y);
+    ASSERT_NE(nullptr, pTorch);
+    M3DOMNode* pPump = pTorch->FindByName("tmo_heat_blowtorch_pump");
+    C3DObject* pGlow = pTorch->FindObjectByName("to_heat_blowtorch_glow");
+    ASSERT_TRUE(pPump && pPump->GetObjectAt(0) && pGlow);
+    const auto Offsets = [&](float* pfPump, float* pfGlow) {
+        editor.Scene()->Refresh();
+        *pfPump = pPump->GetObjectAt(0)->m_vPosition.x - pTorch->m_vPos.x;
+        *pfGlow = pGlow->m_vPosition.x - pTorch->m_vPos.x;
+    };
+    float fPump = 0.0f, fGlow = 0.0f;
+    Offsets(&fPump, &fGlow);
+    ASSERT_GT(std::fabs(fPump), 0.005f);
+    ASSERT_GT(fGlow, 0.1f);
+    editor.Click(kHere);
+    ASSERT_EQ(pTorch, editor.Selection()->GetChild(0));
+    editor.Key(CShortcutKeys::kKeyUp);
+    editor.Click(kAway);
+    float fPumpFlipped = 0.0f, fGlowFlipped = 0.0f;
+    Offsets(&fPumpFlipped, &fGlowFlipped);
+    EXPECT_NEAR(-fPump, fPumpFlipped, 1e-4f);
+    EXPECT_NEAR(-fGlow, fGlowFlipped, 1e-4f);
+    editor.Click(kHere);
+    editor.Key(CShortcutKeys::kKeyUp);
+    editor.Click(kAway);
+    float fPumpBack = 0.0f, fGlowBack = 0.0f;
+    Offsets(&fPumpBack, &fGlowBack);
+    EXPECT_NEAR(fPump, fPumpBack, 1e-4f);
+    EXPECT_NEAR(fGlow, fGlowBack, 1e-4f);
+}
