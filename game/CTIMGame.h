@@ -338,6 +338,9 @@ public:
     // A carried part that snaps nowhere follows the pointer at this speed
     // (board units per second), so that it glides off a snap instead of jumping.
     static constexpr float kSelectionFollowSpeed = 10.0f;
+    // A part taken from a bar and let go at least this far away (board units)
+    // was dragged out, not clicked.
+    static constexpr float kDragPlaceDistance = 0.1f;
     static constexpr float kNearTag = 0.125f;
     enum { kActionTurn = 1, kActionFlip = 2, kActionSwitch = 3, kActionUnlock = 4, kActionGoal = 5 };
     // Scan codes the editor reads.
@@ -398,6 +401,8 @@ public:
     int GetZoneHandle() const { return m_nZoneHandle; }
     int GetWallHandle() const { return m_nWallHandle; }
     void OnMouseRelease();
+    // Puts down, where the button went up, a part dragged out of a bar by this press.
+    void PlaceDraggedFromBar();
     int CheckDropPlace();
     void DeleteSelection();
     void EndEditAction();
@@ -687,6 +692,10 @@ private:
         double dFrameTime = 0.0;
         // The gravity sign: the mode it last swung for (-1 before the first
         // frame), how long it has swung (-1 at rest), where it hangs from its arm.
+        // A part taken out of a bar by this press, and where: let go farther
+        // away over the board, it is put down there (press, drag, release).
+        int bTakenByPress = 0;
+        CVector3 vTakenAt;
         int nSwingGravity = -1;
         float fSignSwingTime = -1.0f;
         CVector3 vSignOffset;

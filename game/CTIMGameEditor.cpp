@@ -1078,6 +1078,7 @@ void CTIMGame::RemoveWallSegment(M3DOMNode* pWall, int bLast)
 void CTIMGame::OnMouseRelease()
 {
     if (!m_bInitialised) return;
+    PlaceDraggedFromBar();
     // A connection started by this press and dragged to another part is
     // plugged where the button goes up.
     if (IsCarryingCableEnd() && m_carried.bByThisPress) {
@@ -1102,6 +1103,17 @@ void CTIMGame::OnMouseRelease()
     m_refs.pGrabbed = nullptr;
     m_nZoneHandle = 0;
     m_nWallHandle = 0;
+}
+
+void CTIMGame::PlaceDraggedFromBar()
+{
+    const int bTaken = m_frame.bTakenByPress;
+    m_frame.bTakenByPress = 0;
+    const CVector3 vCursor = GetCursorPosition();
+    if (!bTaken || !IsCarryingFromBar() || !IsInLevelArea(vCursor) ||
+        PlanarDistance(vCursor, m_frame.vTakenAt) < kDragPlaceDistance)
+        return;
+    DropElement();
 }
 
 int CTIMGame::IsPlaceGood(int bWithinSelection)

@@ -618,7 +618,10 @@ void CTIMGame::OnPress(int nButton)
     }
     if (nButton != CMouseButtons::kLeft) return;
     if (!FindSceneButton(m_frame.pPicked)) {
+        const int bCarried = IsCarryingFromBar();
         DropElement();
+        m_frame.bTakenByPress = !bCarried && IsCarryingFromBar();
+        m_frame.vTakenAt = GetCursorPosition();
         return;
     }
     // A board button pressed with a bar's part in hand: the part goes back
