@@ -867,6 +867,9 @@ private:
     int IsContextButtonEnabled(const M3DOMNode* pButton, const M3DOMNode* pElement) const;
     // The button's flag and its colours, bright or grey.
     static void ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled);
+    CVector3 ContextRingPlace(const CVector3& vAt) const;
+    // The ring's button the node belongs to, or null.
+    M3DOMNode* ContextButtonOf(M3DOMNode* pNode) const;
     // The ring's buttons for the context connection: delete and the lock.
     void OnConnectionContextButton(M3DOMNode* pButton);
     // Unplugs both ends (their plugs go) and deletes the connection.

@@ -14,6 +14,7 @@
 #include "gui/CMessageList.h"
 #include "graphics/CShader.h"
 #include "graphics/CShaderPass.h"
+#include "graphics/CShaderStage.h"
 #include "scene/C3DObject.h"
 #include "scene/CTagKind.h"
 #include "scene/M3DOM.h"
@@ -48,6 +49,9 @@ constexpr const char* kFuseDummyName = "tmo_fuze_dummy";
 constexpr const char* kFusePointName = "tmo_fuze_point";
 constexpr float kBeltGearMin = 0.03f, kBeltGearMax = 0.17f;
 constexpr float kContextMinX = -4.0f, kContextMaxY = 2.9f, kContextZ = -0.05f;
+// Room the ring keeps beyond its radius from the bottom panel and the element
+// bar, which stand in front of it: a button's half width and a little air.
+constexpr float kContextEdgeRoom = 0.3f;
 constexpr const char* kPlugSound = "SOUND_FX_CABLE_PLUG";
 // A context button that would do nothing is grey.
 constexpr float kDisabledDiffuse = 0.6f, kDisabledAmbient = 0.3f;
@@ -1219,11 +1223,22 @@ void CTIMGame::PlaceContextButtonsAt(const CVector3& v, M3DOMNode* pElement)
     }
     if ((pElement && pElement->m_nFixed) || m_pLevel->IsRunning() || !IsInLevelArea(v)) return;
     m_pContextMenu->m_bRelativePosition = 0;
-    m_pContextMenu->m_vPos = CVector3(std::max(kContextMinX, v.x), std::min(kContextMaxY, v.y), kContextZ);
+    m_pContextMenu->m_vPos = ContextRingPlace(v);
     m_pContextMenu->SetTargetToPosition();
     for (M3DOMNode* pButton : *m_pContextMenu) ShowContextButtonEnabled(pButton, IsContextButtonEnabled(pButton, pElement));
     SetNodeVisible(m_pContextMenu, 1);
     m_refs.pContextTarget = pElement;
+}
+
+CVector3 CTIMGame::ContextRingPlace(const CVector3& v) const
+{
+    // The ring stays inside the visible board: over a part near the floor it
+    // rises, beside the element bar it moves left, so that no button hides
+    // behind the panels.
+    const float fReach = m_pContextMenu->m_fValF + kContextEdgeRoom;
+    const float x = std::min(std::max(kContextMinX, v.x), kElementBarX - fReach);
+    const float y = std::max(std::min(kContextMaxY, v.y), kPartsBarY + fReach);
+    return CVector3(x, y, kContextZ);
 }
 
 void CTIMGame::ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled)
@@ -1242,6 +1257,10 @@ void CTIMGame::ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled)
                 pPass->m_aDiffuse[c].SetConstant(afDiffuse[c]);
                 pPass->m_aAmbient[c].SetConstant(fAmbient);
             }
+            // The plastic's colour is its texture: a disabled button shows its
+            // lit grey alone, so that it looks grey and not a darker colour.
+            for (int nStage = 0; nStage < pPass->GetStageCount(); ++nStage)
+                pPass->GetStage(nStage)->m_nColorOp = bEnabled ? TOP_MODULATE : TOP_SELECTARG2;
         }
     }
 }

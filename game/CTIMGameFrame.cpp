@@ -503,6 +503,14 @@ int CTIMGame::IsOnContextRing(const M3DOMNode* pNode) const
     return 0;
 }
 
+M3DOMNode* CTIMGame::ContextButtonOf(M3DOMNode* pNode) const
+{
+    for (M3DOMNode* p = pNode; p; p = p->GetParent()) {
+        if (p->GetParent() == m_pContextMenu) return p;
+    }
+    return nullptr;
+}
+
 void CTIMGame::ClearContextTarget()
 {
     SetNodeVisible(m_pContextMenu, 0);
@@ -524,8 +532,11 @@ void CTIMGame::UpdateContextTarget()
     if (bHasTarget) {
         const CVector3 d = m_frame.vCursor - m_pContextMenu->m_vPos;
         const float fReach = m_pContextMenu->m_fValF + kContextHideMargin;
+        // A ring moved clear of the panels may lie farther off: on one of its
+        // buttons the pointer still uses it.
         const int bStillHovered = (m_refs.pContextTarget && m_refs.pHovered == m_refs.pContextTarget) ||
-                                  (m_frame.pContextConnection && m_frame.pHoveredConnection == m_frame.pContextConnection);
+                                  (m_frame.pContextConnection && m_frame.pHoveredConnection == m_frame.pContextConnection) ||
+                                  (m_pContextMenu->m_bVisible && ContextButtonOf(m_frame.pPicked));
         if (CVector3(d.x, d.y, 0.0f).Length() > fReach && !bStillHovered) ClearContextTarget();
     } else if (m_pContextMenu->m_bVisible) {
         // A ring without a target (shown with the board it hangs on) is hidden.
@@ -586,6 +597,9 @@ void CTIMGame::UpdateToolTipKey()
     else if (m_frame.pPicked)
         pszKey = m_frame.pPicked->GetName();
     if (m_frame.pHoveredConnection && !IsCarryingCableEnd()) pszKey = ConnectionToolTipKey(m_frame.pHoveredConnection);
+    // A greyed ring button does nothing, so it tells nothing either.
+    const M3DOMNode* pButton = m_refs.pHovered ? nullptr : ContextButtonOf(m_frame.pPicked);
+    if (pButton && !pButton->m_nValN) pszKey = "";
     CInputDevice* pInput = m_pApp->GetInputDevice();
     int bAnyButton = 0;
     for (int i = 0; i < CMouseButtons::kButtonCount; ++i) bAnyButton = bAnyButton || ButtonDown(pInput, i);

@@ -681,3 +681,55 @@ TEST(EditorFrameLooks, AFlippedBlowtorchCarriesItsPumpAndGlowOnTheMirroredSide)
     EXPECT_NEAR(fPump, fPumpBack, 1e-4f);
     EXPECT_NEAR(fGlow, fGlowBack, 1e-4f);
 }
+
+namespace {
+
+// How far the ring's buttons reach as drawn: their lowest and rightmost points.
+void RingReach(M3DOMNode* pRing, float* pfLowest, float* pfRightmost)
+{
+    *pfLowest = 1.0e9f;
+    *pfRightmost = -1.0e9f;
+    for (M3DOMNode* pButton : *pRing) {
+        for (const C3DObject* pObject : pButton->GetObjects()) {
+            CVector3 vLow, vHigh;
+            if (!pObject->GetModel() || !pObject->GetModel()->GetBoundingBox(&vLow, &vHigh, 0)) continue;
+            for (int nCorner = 0; nCorner < 8; ++nCorner) {
+                const CVector3 vCorner((nCorner & 1) ? vHigh.x : vLow.x, (nCorner & 2) ? vHigh.y : vLow.y,
+                                       (nCorner & 4) ? vHigh.z : vLow.z);
+                const CVector3 v = pObject->GetWorldMatrix().TransformPoint(vCorner);
+                *pfLowest = std::min(*pfLowest, v.y);
+                *pfRightmost = std::max(*pfRightmost, v.x);
+            }
+        }
+    }
+}
+
+} // namespace
+
+// Over a part near the floor or beside the element bar the ring moves so
+// that every button stays on the visible board, clear of the bottom panel
+// (y -2.2) and the element bar (x 3.15) that stand in front of it.
+TEST(EditorFrameRing, TheRingStaysOnTheVisibleBoardNearTheFloorAndTheBar)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    const CVector3 kPlaces[] = {{0.0f, -1.95f, 0.0f}, {2.95f, 0.5f, 0.0f}, {2.8f, -1.85f, 0.0f}};
+    for (const CVector3& vAt : kPlaces) {
+        SCOPED_TRACE(std::to_string(vAt.x) + ", " + std::to_string(vAt.y));
+        CEditorFrame editor("frame_ring_edges");
+        ASSERT_EQ(1, editor.Start()) << editor.Log();
+        ASSERT_NE(nullptr, editor.Put("tmo_ball_tennis", vAt.x, vAt.y));
+        editor.Hover(vAt);
+        M3DOMNode* pHovered = editor.Logic().GetElementReferences().pHovered;
+        ASSERT_TRUE(editor.Ring()->m_bVisible) << (pHovered ? pHovered->GetName() : "nothing");
+        editor.Scene()->Refresh();
+        float fLowest = 0.0f, fRightmost = 0.0f;
+        RingReach(editor.Ring(), &fLowest, &fRightmost);
+        EXPECT_GT(fLowest, -2.2f);
+        EXPECT_LT(fRightmost, 3.15f);
+        // The pointer is still on the ball: the ring stays open for it.
+        editor.Settle(0.5);
+        M3DOMNode* pNow = editor.Logic().GetElementReferences().pHovered;
+        EXPECT_TRUE(editor.Ring()->m_bVisible) << editor.Ring()->m_vPos.x << "," << editor.Ring()->m_vPos.y << " "
+                                               << (pNow ? pNow->GetName() : "nothing");
+    }
+}
