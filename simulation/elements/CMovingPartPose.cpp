@@ -80,6 +80,8 @@ void CMovingPartPose::PlaceObjects(M3DOMNode* pElement)
             pObject->m_vPosition = pose.vPos + Scaled(pObject->m_vPosRel, pose.vScale);
             pObject->m_vRotation = vRot + pObject->m_vRot;
             pObject->m_vScale = pose.vScale;
+            pObject->UpdateTransform();
+            pObject->UpdateTags();
         }
     }
 }

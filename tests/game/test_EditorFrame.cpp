@@ -13,6 +13,7 @@
 
 #include "support/TestPaths.h"
 #include "EditorFrameDriver.h"
+#include "core/CMatrix.h"
 #include "core/MathUtil.h"
 #include "game/CGame.h"
 #include "game/dialogs/CDlgLevelProperty.h"
@@ -546,12 +547,18 @@ TEST(EditorFrameLooks, AMovingPartIsDrawnFlippedAndTurnedWithItsElement)
         const float c0 = std::cos(fTurn), s0 = std::sin(fTurn);
         const CVector3 vWant(pElement->m_vPos.x - c0 * vOffset.x - s0 * vOffset.y,
                              pElement->m_vPos.y - s0 * vOffset.x + c0 * vOffset.y, 0.0f);
-        const CVector3 vAt(pObject->m_vPosition.x - pObject->m_vPosRel.x * pObject->m_vScale.x,
-                           pObject->m_vPosition.y - pObject->m_vPosRel.y * pObject->m_vScale.y, 0.0f);
+        // As drawn: the object's world matrix.
+        const CMatrix& world = pObject->GetWorldMatrix();
+        const CVector3 vDrawn = world.TransformPoint(CVector3(0.0f, 0.0f, 0.0f));
+        const CVector3 vAt(vDrawn.x - pObject->m_vPosRel.x * pObject->m_vScale.x,
+                           vDrawn.y - pObject->m_vPosRel.y * pObject->m_vScale.y, 0.0f);
         EXPECT_NEAR(vWant.x, vAt.x, 1e-4f);
         EXPECT_NEAR(vWant.y, vAt.y, 1e-4f);
-        EXPECT_LT(pObject->m_vScale.x, 0.0f);
-        EXPECT_NEAR(0.0f, std::sin(pObject->m_vRotation.z - (fTurn - fOwnTurn)), 1e-4f);
+        // Its own x axis mirrored, then turned with the element.
+        const CVector3 vAxis = world.TransformVector(CVector3(1.0f, 0.0f, 0.0f));
+        const float fPartTurn = fTurn - fOwnTurn;
+        EXPECT_NEAR(-std::cos(fPartTurn), vAxis.x / vAxis.Length(), 1e-3f);
+        EXPECT_NEAR(-std::sin(fPartTurn), vAxis.y / vAxis.Length(), 1e-3f);
     }
 }
 
