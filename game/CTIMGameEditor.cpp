@@ -1257,9 +1257,10 @@ void CTIMGame::ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled)
                 pPass->m_aDiffuse[c].SetConstant(afDiffuse[c]);
                 pPass->m_aAmbient[c].SetConstant(fAmbient);
             }
-            // The plastic's colour is its texture: a disabled button shows its
-            // lit grey alone, so that it looks grey and not a darker colour.
-            for (int nStage = 0; nStage < pPass->GetStageCount(); ++nStage)
+            // The plastic's colour is its texture: a disabled button's lit pass
+            // shows its grey alone, so that it looks grey and not a darker
+            // colour (a metal's reflection pass on top stays as it is).
+            for (int nStage = 0; nPass == 0 && nStage < pPass->GetStageCount(); ++nStage)
                 pPass->GetStage(nStage)->m_nColorOp = bEnabled ? TOP_MODULATE : TOP_SELECTARG2;
         }
     }
