@@ -23,6 +23,7 @@
 #include <set>
 #include <unordered_map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CStringTable.h"
@@ -866,7 +867,8 @@ private:
     void ReturnSelectionToBar();
     int IsContextButtonEnabled(const M3DOMNode* pButton, const M3DOMNode* pElement) const;
     // The button's flag and its colours, bright or grey.
-    static void ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled);
+    // Gives the button a fresh copy of its own look, greyed when disabled.
+    void ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled);
     CVector3 ContextRingPlace(const CVector3& vAt) const;
     // The ring's button the node belongs to, or null.
     M3DOMNode* ContextButtonOf(M3DOMNode* pNode) const;
@@ -1002,6 +1004,9 @@ private:
     M3DOMNode* m_pLevelFloor = nullptr;
     M3DOMNode* m_pElementBarsTabs = nullptr;
     M3DOMNode* m_pContextMenu = nullptr;
+    // The ring buttons' objects and the shared looks they were read with, so
+    // that a button greyed once shows its full look again when enabled.
+    std::vector<std::pair<const C3DObject*, CShader*>> m_ringLooks;
     M3DOMNode* m_pElementSymbol = nullptr;
     M3DOMNode* m_pButtonBoard = nullptr;
     M3DOMNode* m_pButtonsEditor = nullptr;

@@ -1249,19 +1249,27 @@ void CTIMGame::ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled)
                                 bEnabled ? 0.0f : kDisabledDiffuse};
     const float fAmbient = bEnabled ? 1.0f : kDisabledAmbient;
     for (C3DObject* pObject : pButton->GetObjects()) {
+        for (const auto& look : m_ringLooks) {
+            if (look.first == pObject && look.second) pObject->SetShader(look.second);
+        }
         if (!pObject->GetShader()) continue;
-        CShader* pShader = pObject->OwnsShader() ? pObject->GetShader() : pObject->MakeOwnShader();
+        CShader* pShader = pObject->MakeOwnShader();
         for (int nPass = 0; pShader && nPass < pShader->GetPassCount(); ++nPass) {
             CShaderPass* pPass = pShader->GetPass(nPass);
             for (int c = 0; c < 3; ++c) {
                 pPass->m_aDiffuse[c].SetConstant(afDiffuse[c]);
                 pPass->m_aAmbient[c].SetConstant(fAmbient);
             }
+            if (bEnabled) continue;
             // The plastic's colour is its texture: a disabled button's lit pass
             // shows its grey alone, so that it looks grey and not a darker
-            // colour (a metal's reflection pass on top stays as it is).
+            // colour; a metal's shine laid on top is left off.
             for (int nStage = 0; nPass == 0 && nStage < pPass->GetStageCount(); ++nStage)
-                pPass->GetStage(nStage)->m_nColorOp = bEnabled ? TOP_MODULATE : TOP_SELECTARG2;
+                pPass->GetStage(nStage)->m_nColorOp = TOP_SELECTARG2;
+            if (nPass > 0 && pPass->m_bBlend) {
+                pPass->m_nSrcBlend = BLEND_ZERO;
+                pPass->m_nDestBlend = BLEND_ONE;
+            }
         }
     }
 }

@@ -998,10 +998,24 @@ TEST_F(GamePlay, TheGameSideRingRisesAboveTheFloorAndGreysWhatCannotBeUsed)
     };
     const uint32_t del = ring.At(Button(0).x, Button(0).y);
     EXPECT_GT(Red(del), Green(del) + 60) << "delete is red";
-    for (int k : {3, 4, 5}) {
+    for (int k : {3, 4, 5, 6}) {
         SCOPED_TRACE(k);
         EXPECT_LT(Spread(Button(k)), 24) << "greyed";
     }
+    // The steel lock button is greyed as the plastic ones are, not shining
+    // white: about as bright round its middle as the goal button.
+    const auto Brightness = [&](SScreenPoint at) {
+        int nSum = 0, nCount = 0;
+        for (int y = at.y - 10; y <= at.y + 10; y += 2) {
+            for (int x = at.x - 10; x <= at.x + 10; x += 2, ++nCount) {
+                const uint32_t c = ring.At(x, y);
+                nSum += (Red(c) + Green(c) + Blue(c)) / 3;
+            }
+        }
+        return nSum / nCount;
+    };
+    EXPECT_LT(std::abs(Brightness(Button(6)) - Brightness(Button(5))), 30)
+        << Brightness(Button(6)) << " against " << Brightness(Button(5));
     // The lowest button (target) is drawn, not hidden behind the panel.
     EXPECT_GT(DifferenceAround(ring, laid, Button(4), 12), 0.2);
 
