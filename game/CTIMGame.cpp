@@ -323,6 +323,7 @@ int CTIMGame::Init()
         return 0;
     }
     m_pMarkerSymbol = FindMarkerSymbol();
+    FindSignPlank();
     FindDrawShaders();
     m_pLevel->SetNodes(m_pLevelNode, m_pLevelElements, m_pLevelBar);
     m_pLevel->SetLevelParent(m_pLevelNode->GetParent());
@@ -415,6 +416,7 @@ void CTIMGame::LayContextRing()
     for (int k = 0; k < n; ++k) {
         M3DOMNode* pButton = m_pContextMenu->GetChild(k);
         const float fAngle = kTwoPi * static_cast<float>(k) / static_cast<float>(n);
+        for (C3DObject* pObject : pButton->GetObjects()) m_ringLooks.emplace_back(pObject, pObject->GetShader());
         pButton->m_bRelativePosition = 1;
         pButton->m_vPosRel.x = fRadius * std::sin(fAngle);
         pButton->m_vPosRel.y = fRadius * std::cos(fAngle);

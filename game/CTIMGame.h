@@ -23,6 +23,7 @@
 #include <set>
 #include <unordered_map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CStringTable.h"
@@ -305,6 +306,12 @@ public:
     // Per-frame looks.
     void UpdateBarEntries();
     void UpdateGravityDisplay();
+    // The gravity sign hangs by its hook from its own arm; a new gravity sets
+    // the arm swinging (a damped swing), and the sign takes the arm's angle and
+    // is placed by turning its offset about the arm.
+    void SwingGravitySign(double fDt);
+    void HangSignFromPlank(float fAngle);
+    void FindSignPlank();
     void SetSimulationButton(int bRunning);
     // Named in the element rules; the element kinds build them.
     void SetGravitySwitchTexture(M3DOMNode* pElement, int nMode);
@@ -329,6 +336,12 @@ public:
     static constexpr int kMaxWallSegments = 10;
     static constexpr float kSnapDistance = 0.2f;
     static constexpr float kSnapGap = 0.004f;
+    // A carried part that snaps nowhere follows the pointer at this speed
+    // (board units per second), so that it glides off a snap instead of jumping.
+    static constexpr float kSelectionFollowSpeed = 10.0f;
+    // A part taken from a bar and let go at least this far away (board units)
+    // was dragged out, not clicked.
+    static constexpr float kDragPlaceDistance = 0.1f;
     static constexpr float kNearTag = 0.125f;
     enum { kActionTurn = 1, kActionFlip = 2, kActionSwitch = 3, kActionUnlock = 4, kActionGoal = 5 };
     // Scan codes the editor reads.
@@ -376,11 +389,21 @@ public:
     // While dragging; bResize from the press that started a resize.
     void DragSelection();
     void SnapSelection(const CVector3& vWanted);
+    // The carried parts (not a connector or fuse dummy, which stay at the pointer) glide.
+    int IsSelectionGliding() const;
+    // Puts a gliding selection where the pointer asked for it, so that a press
+    // or release acts where the player points; 1 when it had to move.
+    int SettleSelection();
+    // The highlight's overlap rule at the selection's present place, for a
+    // press that comes before the next drawing has judged it.
+    void RecheckSelectionValid();
     // Zone handle under a point of a zone's box (0 none, 1..8 clockwise from left-top).
     static int ZoneHandleAt(float fX, float fY, float fCentreX, float fCentreY, float fWidth, float fHeight);
     int GetZoneHandle() const { return m_nZoneHandle; }
     int GetWallHandle() const { return m_nWallHandle; }
     void OnMouseRelease();
+    // Puts down, where the button went up, a part dragged out of a bar by this press.
+    void PlaceDraggedFromBar();
     int CheckDropPlace();
     void DeleteSelection();
     void EndEditAction();
@@ -666,6 +689,17 @@ private:
         CShader* pShownSelectionShader = nullptr;
         double dLastBorderTest = -1.0;
         int bBorderOverlap = 0;
+        // This frame's time, for what follows the pointer at a speed.
+        double dFrameTime = 0.0;
+        // The gravity sign: the mode it last swung for (-1 before the first
+        // frame), how long it has swung (-1 at rest), where it hangs from its arm.
+        // A part taken out of a bar by this press, and where: let go farther
+        // away over the board, it is put down there (press, drag, release).
+        int bTakenByPress = 0;
+        CVector3 vTakenAt;
+        int nSwingGravity = -1;
+        float fSignSwingTime = -1.0f;
+        CVector3 vSignOffset;
         int bRestsKnown = 0;
         float fProfessorRestX = 0.0f;
         float fTabsRestY = 0.0f;
@@ -833,7 +867,11 @@ private:
     void ReturnSelectionToBar();
     int IsContextButtonEnabled(const M3DOMNode* pButton, const M3DOMNode* pElement) const;
     // The button's flag and its colours, bright or grey.
-    static void ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled);
+    // Gives the button a fresh copy of its own look, greyed when disabled.
+    void ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled);
+    CVector3 ContextRingPlace(const CVector3& vAt) const;
+    // The ring's button the node belongs to, or null.
+    M3DOMNode* ContextButtonOf(M3DOMNode* pNode) const;
     // The ring's buttons for the context connection: delete and the lock.
     void OnConnectionContextButton(M3DOMNode* pButton);
     // Unplugs both ends (their plugs go) and deletes the connection.
@@ -967,11 +1005,15 @@ private:
     M3DOMNode* m_pLevelFloor = nullptr;
     M3DOMNode* m_pElementBarsTabs = nullptr;
     M3DOMNode* m_pContextMenu = nullptr;
+    // The ring buttons' objects and the shared looks they were read with, so
+    // that a button greyed once shows its full look again when enabled.
+    std::vector<std::pair<const C3DObject*, CShader*>> m_ringLooks;
     M3DOMNode* m_pElementSymbol = nullptr;
     M3DOMNode* m_pButtonBoard = nullptr;
     M3DOMNode* m_pButtonsEditor = nullptr;
     M3DOMNode* m_pButtonsGame = nullptr;
     M3DOMNode* m_pOscillator = nullptr;
+    M3DOMNode* m_pSignPlank = nullptr; // the gravity sign's arm (a scene without it keeps the sign still)
     M3DOMNode* m_pSignal = nullptr;
     M3DOMNode* m_pPlankBottom = nullptr;
     M3DOMNode* m_pLevelBarPlank = nullptr;

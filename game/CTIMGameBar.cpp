@@ -52,6 +52,13 @@ constexpr float kFlagRaisedY = 0.38f;
 constexpr float kBarTabHiddenY = -2.0f;
 constexpr float kAtTarget = 0.001f;
 constexpr float kBarScrollOffset = 1.4f;
+// The gravity sign's swing after a change: its first swing out (radians),
+// how fast it dies down (seconds to 1/e), one swing's time, when it rests.
+constexpr float kSignSwingAmplitude = 0.35f;
+constexpr float kSignSwingDecay = 0.9f;
+constexpr float kSignSwingPeriod = 1.1f;
+constexpr float kSignSwingTime = 4.0f;
+constexpr const char* kSignPlankName = "mo_gravity_sign_plank";
 
 int IsFlameKind(int nKind)
 {
@@ -347,6 +354,47 @@ void CTIMGame::UpdateGravityDisplay()
     if (!pSign || !pPicture) return;
     pSign->SetShader(pPicture);
     m_nShownGravity = nMode;
+}
+
+void CTIMGame::SwingGravitySign(double fDt)
+{
+    if (!m_pSignPlank || !m_pOscillator) return;
+    const int nMode = static_cast<int>(m_pLevel->GetGravityMode());
+    if (nMode != m_frame.nSwingGravity) {
+        // The sign of the first frame only hangs; a change swings it.
+        if (m_frame.nSwingGravity >= 0) m_frame.fSignSwingTime = 0.0f;
+        m_frame.nSwingGravity = nMode;
+    }
+    float fAngle = 0.0f;
+    if (m_frame.fSignSwingTime >= 0.0f) {
+        m_frame.fSignSwingTime += static_cast<float>(fDt);
+        const float t = m_frame.fSignSwingTime;
+        if (t < kSignSwingTime)
+            fAngle = kSignSwingAmplitude * std::exp(-t / kSignSwingDecay) * std::sin(kTwoPi * t / kSignSwingPeriod);
+        else
+            m_frame.fSignSwingTime = -1.0f;
+    }
+    HangSignFromPlank(fAngle);
+}
+
+void CTIMGame::FindSignPlank()
+{
+    M3DOMNode* pParent = m_pOscillator ? m_pOscillator->GetParent() : nullptr;
+    m_pSignPlank = pParent ? pParent->FindByName(kSignPlankName) : nullptr;
+    // Both hang from the same parent by offsets, or the swing would tear them apart.
+    if (m_pSignPlank && (m_pSignPlank->GetParent() != pParent || !m_pSignPlank->m_bRelativePosition ||
+                         !m_pOscillator->m_bRelativePosition))
+        m_pSignPlank = nullptr;
+}
+
+void CTIMGame::HangSignFromPlank(float fAngle)
+{
+    m_pSignPlank->m_vRot.z = fAngle;
+    const float c = std::cos(fAngle), s = std::sin(fAngle);
+    const CVector3& v = m_frame.vSignOffset;
+    m_pOscillator->m_vPosRel = m_pSignPlank->m_vPosRel + CVector3(c * v.x - s * v.y, s * v.x + c * v.y, v.z);
+    m_pOscillator->m_vTargetPosRel = m_pOscillator->m_vPosRel;
+    m_pOscillator->m_vRot.z = fAngle;
 }
 
 void CTIMGame::SetSimulationButton(int bRunning)

@@ -308,6 +308,13 @@ void CTIMGame::ApplyHighlight(M3DOMNode* pNode, CShader* pShader)
     });
 }
 
+void CTIMGame::RecheckSelectionValid()
+{
+    M3DOMScene* pScene = GetModelManager()->GetScene();
+    pScene->Refresh(m_pSelection);
+    SetSelectionValid(!pScene->SubtreesOverlap(m_pSelection, m_pLevel->GetElements(), CTIMLevel::kOverlapExcludedClass));
+}
+
 void CTIMGame::UpdateSelectionHighlight()
 {
     if (!m_pSelection || m_pSelection->GetChildCount() == 0) return;

@@ -14,6 +14,7 @@
 #include "gui/CMessageList.h"
 #include "graphics/CShader.h"
 #include "graphics/CShaderPass.h"
+#include "graphics/CShaderStage.h"
 #include "scene/C3DObject.h"
 #include "scene/CTagKind.h"
 #include "scene/M3DOM.h"
@@ -48,6 +49,9 @@ constexpr const char* kFuseDummyName = "tmo_fuze_dummy";
 constexpr const char* kFusePointName = "tmo_fuze_point";
 constexpr float kBeltGearMin = 0.03f, kBeltGearMax = 0.17f;
 constexpr float kContextMinX = -4.0f, kContextMaxY = 2.9f, kContextZ = -0.05f;
+// Room the ring keeps beyond its radius from the bottom panel and the element
+// bar, which stand in front of it: a button's half width and a little air.
+constexpr float kContextEdgeRoom = 0.3f;
 constexpr const char* kPlugSound = "SOUND_FX_CABLE_PLUG";
 // A context button that would do nothing is grey.
 constexpr float kDisabledDiffuse = 0.6f, kDisabledAmbient = 0.3f;
@@ -57,7 +61,8 @@ constexpr double kRefusedFlash = 0.4;
 constexpr int kCableRelaxSteps = 100;
 constexpr float kCableRelaxStep = 0.01f;
 
-enum { kKindGoalZone = 8, kKindTwo = 2, kKindDirectionDrive = 62, kKindPowerSwitch = 33, kKindAcid = 53, kKindPocketLamp = 74 };
+enum { kKindGoalZone = 8, kKindTwo = 2, kKindDirectionDrive = 62, kKindPowerSwitch = 33, kKindAcid = 53, kKindPocketLamp = 74,
+       kKindBlowtorch = 52 };
 
 int HasBit(const M3DOMNode* p, int nBit) { return (p->m_nValB & nBit) != 0; }
 int IsNamed(const M3DOMNode* p, const char* pszName) { return std::strcmp(p->GetName(), pszName) == 0; }
@@ -309,6 +314,7 @@ void CTIMGame::DropElement(int bSecondPass)
         return;
     }
     if (IsCarryingFromBar()) {
+        if (SettleSelection()) RecheckSelectionValid();
         if (SelectionOverlapsBoard()) {
             if (m_refs.pFuseDrawn) return;
             DropElement(1);
@@ -930,6 +936,7 @@ void CTIMGame::DragSelection()
 
 void CTIMGame::SnapSelection(const CVector3& vWanted)
 {
+    const CVector3 vFrom = m_pSelection->m_vPos;
     MoveSelectionTo(vWanted);
     CTIMLevel::SSnap best;
     for (M3DOMNode* pElement : *m_pSelection) {
@@ -941,8 +948,34 @@ void CTIMGame::SnapSelection(const CVector3& vWanted)
         const CVector3 vGoal = best.pOtherTag->vWorldPosition + best.pOtherTag->vWorldDirection * kSnapGap;
         const CVector3 vShift(vGoal.x - best.pTag->vWorldPosition.x, vGoal.y - best.pTag->vWorldPosition.y, 0.0f);
         MoveSelectionTo(m_pSelection->m_vPos + vShift);
+    } else if (IsSelectionGliding()) {
+        // Back where it was, then one step toward the pointer; the group's
+        // target keeps what the pointer asks for.
+        // Without a frame's time (a standing window) it is put there at once.
+        const CVector3 vLeft = vWanted - vFrom;
+        const float fStep = kSelectionFollowSpeed * static_cast<float>(m_frame.dFrameTime);
+        const float fLeft = vLeft.Length();
+        MoveSelectionTo(fLeft <= fStep || fStep <= 0.0f ? vWanted : vFrom + vLeft * (fStep / fLeft));
+        m_pSelection->m_vTargetPos = vWanted;
     }
+    // The game glides the group itself: its children stand absolute, so the
+    // scene must not move the group alone.
     m_pSelection->m_fVelocity = 0.0f;
+}
+
+int CTIMGame::IsSelectionGliding() const
+{
+    M3DOMNode* pCarried = m_pSelection ? m_pSelection->GetChild(0) : nullptr;
+    return pCarried && !DummyKind(pCarried) && !IsCarryingFuseDummy() && !m_nZoneHandle && !m_nWallHandle;
+}
+
+int CTIMGame::SettleSelection()
+{
+    if (!m_pSelection || m_pSelection->GetChildCount() == 0) return 0;
+    const CVector3 vWanted = m_pSelection->m_vTargetPos;
+    if (PlanarDistance(vWanted, m_pSelection->m_vPos) <= 0.0f) return 0;
+    MoveSelectionTo(vWanted);
+    return 1;
 }
 
 void CTIMGame::HoldConnectionLengths()
@@ -1057,6 +1090,7 @@ void CTIMGame::RemoveWallSegment(M3DOMNode* pWall, int bLast)
 void CTIMGame::OnMouseRelease()
 {
     if (!m_bInitialised) return;
+    PlaceDraggedFromBar();
     // A connection started by this press and dragged to another part is
     // plugged where the button goes up.
     if (IsCarryingCableEnd() && m_carried.bByThisPress) {
@@ -1068,6 +1102,7 @@ void CTIMGame::OnMouseRelease()
         if (pPart) PlugCable(pPart);
     }
     if (m_refs.pGrabbed && !IsCarryingCableEnd()) {
+        SettleSelection();
         const CVector3 vCursor = GetCursorPosition();
         if (IsOverElementBar(vCursor) && m_bGameSide) {
             ReturnSelectionToBar();
@@ -1080,6 +1115,17 @@ void CTIMGame::OnMouseRelease()
     m_refs.pGrabbed = nullptr;
     m_nZoneHandle = 0;
     m_nWallHandle = 0;
+}
+
+void CTIMGame::PlaceDraggedFromBar()
+{
+    const int bTaken = m_frame.bTakenByPress;
+    m_frame.bTakenByPress = 0;
+    const CVector3 vCursor = GetCursorPosition();
+    if (!bTaken || !IsCarryingFromBar() || !IsInLevelArea(vCursor) ||
+        PlanarDistance(vCursor, m_frame.vTakenAt) < kDragPlaceDistance)
+        return;
+    DropElement();
 }
 
 int CTIMGame::IsPlaceGood(int bWithinSelection)
@@ -1185,11 +1231,22 @@ void CTIMGame::PlaceContextButtonsAt(const CVector3& v, M3DOMNode* pElement)
     }
     if ((pElement && pElement->m_nFixed) || m_pLevel->IsRunning() || !IsInLevelArea(v)) return;
     m_pContextMenu->m_bRelativePosition = 0;
-    m_pContextMenu->m_vPos = CVector3(std::max(kContextMinX, v.x), std::min(kContextMaxY, v.y), kContextZ);
+    m_pContextMenu->m_vPos = ContextRingPlace(v);
     m_pContextMenu->SetTargetToPosition();
     for (M3DOMNode* pButton : *m_pContextMenu) ShowContextButtonEnabled(pButton, IsContextButtonEnabled(pButton, pElement));
     SetNodeVisible(m_pContextMenu, 1);
     m_refs.pContextTarget = pElement;
+}
+
+CVector3 CTIMGame::ContextRingPlace(const CVector3& v) const
+{
+    // The ring stays inside the visible board: over a part near the floor it
+    // rises, beside the element bar it moves left, so that no button hides
+    // behind the panels.
+    const float fReach = m_pContextMenu->m_fValF + kContextEdgeRoom;
+    const float x = std::min(std::max(kContextMinX, v.x), kElementBarX - fReach);
+    const float y = std::max(std::min(kContextMaxY, v.y), kPartsBarY + fReach);
+    return CVector3(x, y, kContextZ);
 }
 
 void CTIMGame::ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled)
@@ -1200,13 +1257,26 @@ void CTIMGame::ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled)
                                 bEnabled ? 0.0f : kDisabledDiffuse};
     const float fAmbient = bEnabled ? 1.0f : kDisabledAmbient;
     for (C3DObject* pObject : pButton->GetObjects()) {
+        for (const auto& look : m_ringLooks) {
+            if (look.first == pObject && look.second) pObject->SetShader(look.second);
+        }
         if (!pObject->GetShader()) continue;
-        CShader* pShader = pObject->OwnsShader() ? pObject->GetShader() : pObject->MakeOwnShader();
+        CShader* pShader = pObject->MakeOwnShader();
         for (int nPass = 0; pShader && nPass < pShader->GetPassCount(); ++nPass) {
             CShaderPass* pPass = pShader->GetPass(nPass);
             for (int c = 0; c < 3; ++c) {
                 pPass->m_aDiffuse[c].SetConstant(afDiffuse[c]);
                 pPass->m_aAmbient[c].SetConstant(fAmbient);
+            }
+            if (bEnabled) continue;
+            // The plastic's colour is its texture: a disabled button's lit pass
+            // shows its grey alone, so that it looks grey and not a darker
+            // colour; a metal's shine laid on top is left off.
+            for (int nStage = 0; nPass == 0 && nStage < pPass->GetStageCount(); ++nStage)
+                pPass->GetStage(nStage)->m_nColorOp = TOP_SELECTARG2;
+            if (nPass > 0 && pPass->m_bBlend) {
+                pPass->m_nSrcBlend = BLEND_ZERO;
+                pPass->m_nDestBlend = BLEND_ONE;
             }
         }
     }
@@ -1455,6 +1525,12 @@ void CTIMGame::FlipElement(M3DOMNode* pElement)
     if (nKind == kKindAcid) {
         pElement->m_vRot.z = -pElement->m_vRot.z;
         if (M3DOMNode* pAcid = pElement->FindByName("tmo_flask_acid")) pAcid->m_vPosRel.x = -pAcid->m_vPosRel.x;
+    }
+    // The blowtorch's pump knob rides on its tank beside the middle: a
+    // mirrored tank carries it on the mirrored side (the flame and its glow
+    // follow the mirrored nozzle by themselves).
+    if (nKind == kKindBlowtorch) {
+        if (M3DOMNode* pPump = pElement->FindByName("tmo_heat_blowtorch_pump")) pPump->m_vPosRel.x = -pPump->m_vPosRel.x;
     }
     if (nKind == 7) pElement->m_vRot.z = WrapTurn(pElement->m_vRot.z + kHalfPi, kTwoPi);
     // The pocket lamp's beam is a billboard whose width's sign says which

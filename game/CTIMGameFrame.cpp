@@ -139,6 +139,7 @@ void CTIMGame::NormalizeRect(SRect* pOut, const SRect& in)
 void CTIMGame::Update(double fDt)
 {
     if (!m_bInitialised) return;
+    m_frame.dFrameTime = fDt;
     CaptureRests();
     if (TogglePauseByKey()) return;
     MoveProfessor(fDt);
@@ -187,6 +188,7 @@ void CTIMGame::CaptureRests()
     m_frame.fProfessorRestX = m_pProfessor->m_vPosRel.x;
     m_frame.fTabsRestY = m_pElementBarsTabs->m_vPosRel.y;
     m_frame.fBarsRestY = m_pElementBars->m_vPosRel.y;
+    if (m_pSignPlank) m_frame.vSignOffset = m_pOscillator->m_vPosRel - m_pSignPlank->m_vPosRel;
 }
 
 int CTIMGame::TogglePauseByKey()
@@ -269,6 +271,7 @@ void CTIMGame::UpdateCursor()
 void CTIMGame::AnimateBars(double fDt)
 {
     UpdateModeButtons(fDt);
+    SwingGravitySign(fDt);
     if (C3DObject* pFlag = m_pBeltFlag->FindObjectByName("Flag")) pFlag->m_bVisible = m_pBeltFlag->m_bVisible;
     m_pElementBarsTabs->SetVisible(m_pElementBarsTabs->m_bAtTarget &&
                                            IsNear(m_pElementBarsTabs->m_vPosRel.y, m_frame.fTabsRestY + kTabsHiddenY)
@@ -509,6 +512,14 @@ int CTIMGame::IsOnContextRing(const M3DOMNode* pNode) const
     return 0;
 }
 
+M3DOMNode* CTIMGame::ContextButtonOf(M3DOMNode* pNode) const
+{
+    for (M3DOMNode* p = pNode; p; p = p->GetParent()) {
+        if (p->GetParent() == m_pContextMenu) return p;
+    }
+    return nullptr;
+}
+
 void CTIMGame::ClearContextTarget()
 {
     SetNodeVisible(m_pContextMenu, 0);
@@ -530,8 +541,11 @@ void CTIMGame::UpdateContextTarget()
     if (bHasTarget) {
         const CVector3 d = m_frame.vCursor - m_pContextMenu->m_vPos;
         const float fReach = m_pContextMenu->m_fValF + kContextHideMargin;
+        // A ring moved clear of the panels may lie farther off: on one of its
+        // buttons the pointer still uses it.
         const int bStillHovered = (m_refs.pContextTarget && m_refs.pHovered == m_refs.pContextTarget) ||
-                                  (m_frame.pContextConnection && m_frame.pHoveredConnection == m_frame.pContextConnection);
+                                  (m_frame.pContextConnection && m_frame.pHoveredConnection == m_frame.pContextConnection) ||
+                                  (m_pContextMenu->m_bVisible && ContextButtonOf(m_frame.pPicked));
         if (CVector3(d.x, d.y, 0.0f).Length() > fReach && !bStillHovered) ClearContextTarget();
     } else if (m_pContextMenu->m_bVisible) {
         // A ring without a target (shown with the board it hangs on) is hidden.
@@ -592,6 +606,9 @@ void CTIMGame::UpdateToolTipKey()
     else if (m_frame.pPicked)
         pszKey = m_frame.pPicked->GetName();
     if (m_frame.pHoveredConnection && !IsCarryingCableEnd()) pszKey = ConnectionToolTipKey(m_frame.pHoveredConnection);
+    // A greyed ring button does nothing, so it tells nothing either.
+    const M3DOMNode* pButton = m_refs.pHovered ? nullptr : ContextButtonOf(m_frame.pPicked);
+    if (pButton && !pButton->m_nValN) pszKey = "";
     CInputDevice* pInput = m_pApp->GetInputDevice();
     int bAnyButton = 0;
     for (int i = 0; i < CMouseButtons::kButtonCount; ++i) bAnyButton = bAnyButton || ButtonDown(pInput, i);
@@ -624,7 +641,10 @@ void CTIMGame::OnPress(int nButton)
     }
     if (nButton != CMouseButtons::kLeft) return;
     if (!FindSceneButton(m_frame.pPicked)) {
+        const int bCarried = IsCarryingFromBar();
         DropElement();
+        m_frame.bTakenByPress = !bCarried && IsCarryingFromBar();
+        m_frame.vTakenAt = GetCursorPosition();
         return;
     }
     // A board button pressed with a bar's part in hand: the part goes back

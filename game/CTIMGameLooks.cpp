@@ -19,6 +19,7 @@
 #include "simulation/CEffectList.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/elements/CElementRules.h"
+#include "simulation/elements/CMovingPartPose.h"
 #include "platform/CSoundDevice.h"
 #include "scene/C3DObject.h"
 #include "scene/CParticleSystemEntry.h"
@@ -287,6 +288,8 @@ void CTIMGame::UpdateElementVisuals(M3DOMNode* pNode)
         if (pElement->m_nID == kWindFlagKind) FollowFlagCloth(pElement);
         if (pElement->m_nID == kBalloonKind && pElement->m_nValN == kBalloonBurst) EndBalloonBurst(pElement);
         if (pElement->m_nID == kBulbKind) GlowBulb(pElement);
+        // The run poses the parts of its own; before it they are drawn as it will start them.
+        if (!m_pLevel->IsRunning()) CMovingPartPose::PlaceObjects(pElement);
     }
 }
 

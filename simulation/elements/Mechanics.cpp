@@ -15,6 +15,7 @@
 #include "simulation/CTIMLevel.h"
 #include "simulation/elements/CElementContext.h"
 #include "simulation/elements/CElementRules.h"
+#include "simulation/elements/CMovingPartPose.h"
 #include "simulation/elements/CommonRules.h"
 #include "simulation/elements/ElementFamilies.h"
 
@@ -45,34 +46,23 @@ constexpr float kWheelMaxForce = 0.01f;
 
 // --- Moving parts of a flipped or turned element ----------------------------------------
 
-// A moving part's node inherits neither the element's mirror nor its turn,
-// so its body would start unflipped and level. Before the bodies are built,
-// each part takes the element's pose over: it is mirrored with the element,
-// its offset from the element's origin is mirrored and turned with it, and
-// its rotation is the element's turn plus its own (mirrored) one; the part
-// then stands absolute (the run snapshot is restored afterwards, so the
-// placed element keeps its parts as they were). Tags follow at once, so
-// hinges find the mirrored, turned pivots. A plain element stays untouched.
+// Before the bodies are built, each moving part takes the element's mirror
+// and turn over and then stands absolute (the run snapshot is restored
+// afterwards, so the placed element keeps its parts as they were). Tags
+// follow at once, so hinges find the mirrored, turned pivots. A plain
+// element stays untouched.
 void TakeElementPose(CElementContext& context, M3DOMNode* pElement, std::initializer_list<M3DOMNode*> aParts)
 {
-    const float fFlip = pElement->m_vScal.x < 0.0f ? -1.0f : 1.0f;
-    const float fTurn = pElement->m_vRot.z;
-    if (fFlip > 0.0f && fTurn == 0.0f) return;
-    const float c = std::cos(fTurn), s = std::sin(fTurn);
+    if (!CMovingPartPose::NeedsPose(pElement)) return;
     for (M3DOMNode* pPart : aParts) {
         if (!pPart || pPart == pElement) continue;
-        const CVector3 vOffset = pPart->m_bRelativePosition ? pPart->m_vPosRel : pPart->m_vPos - pElement->m_vPos;
-        const float fX = fFlip * vOffset.x;
+        const CMovingPartPose::SPose pose = CMovingPartPose::Compute(pElement, pPart);
         pPart->m_bRelativePosition = 0;
-        pPart->m_vPos = CVector3(pElement->m_vPos.x + c * fX - s * vOffset.y,
-                                 pElement->m_vPos.y + s * fX + c * vOffset.y, pElement->m_vPos.z + vOffset.z);
+        pPart->m_vPos = pose.vPos;
         pPart->m_vTargetPos = pPart->m_vPos;
-        const float fOwn = pPart->m_bRelativeRotation ? pPart->m_vRotRel.z : pPart->m_vRot.z;
         pPart->m_bRelativeRotation = 0;
-        pPart->m_vRot.z = fTurn + fFlip * fOwn;
-        CVector3 vScale = pPart->m_vScal;
-        vScale.x = fFlip * std::fabs(vScale.x);
-        pPart->SetScale(vScale, 1);
+        pPart->m_vRot.z = pose.fTurnZ;
+        pPart->SetScale(pose.vScale, 1);
     }
     if (M3DOMScene* pScene = context.Scene()) pScene->Refresh(pElement);
 }

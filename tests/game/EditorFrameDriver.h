@@ -36,6 +36,15 @@ public:
     }
 
     CTIMGame& Logic() { return m_run.Logic(); }
+    CGame& Game() { return m_run.Game(); }
+    // A click at a window pixel, as on a dialog's control.
+    void ClickPixel(int x, int y)
+    {
+        m_run.Input().MoveCursorTo(x, y);
+        m_run.Frame(kFrame);
+        Press();
+        Release();
+    }
     std::string Log() const { return m_run.Log(); }
     M3DOMNode* Placed() { return Logic().GetLevel()->GetElements(); }
     M3DOMNode* Selection() { return Logic().GetNode("selection"); }
@@ -84,6 +93,17 @@ public:
         m_run.Frame(kFrame);
     }
     void Click(float x, float y) { Click(CVector3(x, y, 0.0f)); }
+    // The left button held down, or let go, for one frame where the pointer is.
+    void Press()
+    {
+        m_run.Input().PressButton(0);
+        m_run.Frame(kFrame);
+    }
+    void Release()
+    {
+        m_run.Input().ReleaseButton(0);
+        m_run.Frame(kFrame);
+    }
     void Drag(const CVector3& from, const CVector3& to)
     {
         MoveTo(from);

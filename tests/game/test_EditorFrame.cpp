@@ -13,7 +13,11 @@
 
 #include "support/TestPaths.h"
 #include "EditorFrameDriver.h"
+#include "core/CMatrix.h"
 #include "core/MathUtil.h"
+#include "game/CGame.h"
+#include "game/dialogs/CDlgLevelProperty.h"
+#include "gui/CBtnChoose.h"
 #include "game/CShortcutKeys.h"
 #include "graphics/CModel.h"
 #include "graphics/CShader.h"
@@ -501,4 +505,238 @@ TEST(EditorFrameBar, ABoardInThePartsBarShowsItsFaceInItsSlotAndIsPutDownFullLen
     EXPECT_NEAR(fLength, vMax.x - vMin.x, 0.01f);
     EXPECT_NEAR(fRail, vMax.y - vMin.y, 0.01f);
     EXPECT_EQ(0, pLevel->GetBar()->GetChildCount());
+}
+
+// The moving part of a mirrored and turned catapult, trap door or mounted bar
+// is drawn mirrored and turned with its element before any run, where the
+// run will start it, not unflipped and level.
+TEST(EditorFrameLooks, AMovingPartIsDrawnFlippedAndTurnedWithItsElement)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    struct SCase {
+        const char* pszTemplate;
+        const char* pszPart;
+    };
+    const SCase cases[] = {{"tmo_catapult", "tmo_catapult_sling"},
+                           {"tmo_trap_door", "tmo_trap_door_board"},
+                           {"tmo_trap_door", "tmo_trap_door_lever"},
+                           {"tmo_mounted_bar", "tmo_mounted_bar_bar"}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszPart);
+        CEditorFrame editor(std::string("frame_moving_part_") + c.pszPart);
+        ASSERT_EQ(1, editor.Start()) << editor.Log();
+        M3DOMNode* pElement = editor.Put(c.pszTemplate, kHere.x, kHere.y);
+        ASSERT_NE(nullptr, pElement);
+        M3DOMNode* pPart = pElement->FindByName(c.pszPart);
+        ASSERT_NE(nullptr, pPart);
+        ASSERT_EQ(1, pPart->m_bRelativePosition);
+        const CVector3 vOffset = pPart->m_vPosRel;
+        C3DObject* pObject = pPart->GetObjectAt(0);
+        ASSERT_NE(nullptr, pObject);
+        const float fOwnTurn = pObject->m_vRotation.z - pElement->m_vRot.z;
+        editor.Click(kHere);
+        ASSERT_EQ(pElement, editor.Selection()->GetChild(0));
+        editor.Key(CShortcutKeys::kKeyUp);
+        editor.Key(CShortcutKeys::kKeyLeft);
+        editor.Click(kAway);
+        editor.Settle(0.2);
+        ASSERT_LT(pElement->m_vScal.x, 0.0f) << "the element is mirrored";
+        const float fTurn = pElement->m_vRot.z;
+        ASSERT_GT(std::fabs(std::sin(fTurn)), 0.1f) << "the element is turned";
+        // Mirrored, then turned about the element's origin.
+        const float c0 = std::cos(fTurn), s0 = std::sin(fTurn);
+        const CVector3 vWant(pElement->m_vPos.x - c0 * vOffset.x - s0 * vOffset.y,
+                             pElement->m_vPos.y - s0 * vOffset.x + c0 * vOffset.y, 0.0f);
+        // As drawn: the object's world matrix.
+        const CMatrix& world = pObject->GetWorldMatrix();
+        const CVector3 vDrawn = world.TransformPoint(CVector3(0.0f, 0.0f, 0.0f));
+        const CVector3 vAt(vDrawn.x - pObject->m_vPosRel.x * pObject->m_vScale.x,
+                           vDrawn.y - pObject->m_vPosRel.y * pObject->m_vScale.y, 0.0f);
+        EXPECT_NEAR(vWant.x, vAt.x, 1e-4f);
+        EXPECT_NEAR(vWant.y, vAt.y, 1e-4f);
+        // Its own x axis mirrored, then turned with the element.
+        const CVector3 vAxis = world.TransformVector(CVector3(1.0f, 0.0f, 0.0f));
+        const float fPartTurn = fTurn - fOwnTurn;
+        EXPECT_NEAR(-std::cos(fPartTurn), vAxis.x / vAxis.Length(), 1e-3f);
+        EXPECT_NEAR(-std::sin(fPartTurn), vAxis.y / vAxis.Length(), 1e-3f);
+    }
+}
+
+// A dragged part that snaps nowhere glides after the pointer at 10 units a
+// second and is put down where the pointer lets go; near a pipe end it
+// snaps there at once.
+TEST(EditorFrameSelection, ADraggedPartGlidesAfterThePointerButSnapsAtOnce)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CEditorFrame editor("frame_glide");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pBall = editor.Put("tmo_ball_tennis", kHere.x, kHere.y);
+    ASSERT_NE(nullptr, pBall);
+    editor.MoveTo(kHere);
+    editor.Press();
+    ASSERT_EQ(pBall, editor.Selection()->GetChild(0));
+    const CVector3 vThere = kHere + CVector3(2.0f, 0.0f, 0.0f);
+    editor.MoveTo(vThere);
+    const float fStep = pBall->m_vPos.x - kHere.x;
+    EXPECT_GT(fStep, 0.0f) << "it follows";
+    EXPECT_LE(fStep, 10.0f * static_cast<float>(gametest::kFrame) + 1e-4f) << "no faster than 10 a second";
+    editor.Release();
+    EXPECT_NEAR(vThere.x, pBall->m_vPos.x, 1e-3f) << "put down where the pointer let go";
+    EXPECT_NEAR(vThere.y, pBall->m_vPos.y, 1e-3f);
+    editor.Settle(0.2);
+    EXPECT_NEAR(vThere.x, pBall->m_vPos.x, 1e-3f) << "and it stays there";
+
+    // A pipe tee pulled near a corner's free end jumps onto it in the same frame.
+    M3DOMNode* pFixed = editor.Put("tmo_pipe_corner", 1.0f, 0.0f);
+    M3DOMNode* pPulled = editor.Put("tmo_pipe_distributor", -1.0f, -1.0f);
+    ASSERT_TRUE(pFixed && pPulled);
+    editor.MoveTo(-1.0f, -1.0f);
+    editor.Press();
+    ASSERT_EQ(pPulled, editor.Selection()->GetChild(0));
+    // Its left end (0.27 left of its middle) a few hundredths from the corner's right end.
+    editor.MoveTo(1.59f, 0.03f);
+    const CVector3 vGap = editor.TagOf(pPulled, "Pipe01") - editor.TagOf(pFixed, "Pipe01");
+    EXPECT_LT(vGap.Length(), 0.01f) << pPulled->m_vPos.x << ", " << pPulled->m_vPos.y;
+    editor.Release();
+}
+
+// The gravity sign hangs by its hook from its own arm on the bottom panel.
+// Given another gravity (through the level's properties), the arm swings
+// and the sign swings with it, hanging from the arm all the while, then
+// rests again showing the new gravity.
+TEST(EditorFrameLooks, TheGravitySignSwingsOnItsArmWhenTheGravityChanges)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CEditorFrame editor("frame_gravity_sign");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pSign = editor.Logic().GetNode("tmo_element_bars_oscillator");
+    M3DOMNode* pArm = editor.Scene()->FindByName("mo_gravity_sign_plank");
+    ASSERT_TRUE(pSign && pArm);
+    editor.Scene()->Refresh();
+    const CVector3 vRest = pSign->m_vPos;
+    const float fHang = (pSign->m_vPos - pArm->m_vPos).Length();
+    ASSERT_GT(fHang, 0.1f);
+    EXPECT_NEAR(pArm->m_vPos.x, pSign->m_vPos.x, 1e-4f) << "straight below its arm";
+    EXPECT_LT(pSign->m_vPos.y, pArm->m_vPos.y);
+
+    M3DOMNode* pButton = editor.Scene()->FindByName("mo_button_level_properties");
+    ASSERT_NE(nullptr, pButton);
+    editor.Click(pButton->m_vPos);
+    editor.Settle(0.3);
+    auto* pSheet = dynamic_cast<CDlgLevelProperty*>(editor.Game().GetLevelPropertyDialog());
+    ASSERT_TRUE(pSheet && pSheet->IsShown()) << editor.Log();
+    const CWndRect rect = pSheet->GetGravityChooser()->GetScreenRect();
+    const unsigned nBefore = editor.Logic().GetLevel()->GetGravityMode();
+    editor.ClickPixel(static_cast<int>((rect.left + rect.right) / 2.0f), static_cast<int>((rect.top + rect.bottom) / 2.0f));
+    ASSERT_NE(nBefore, editor.Logic().GetLevel()->GetGravityMode());
+
+    float fWidest = 0.0f;
+    for (int i = 0; i < 50; ++i) {
+        editor.Settle(gametest::kFrame);
+        editor.Scene()->Refresh();
+        const float fAngle = pArm->m_vRot.z;
+        fWidest = std::max(fWidest, std::fabs(fAngle));
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(fAngle, pSign->m_vRot.z) << "the sign turns with its arm";
+        EXPECT_NEAR(fHang, (pSign->m_vPos - pArm->m_vPos).Length(), 1e-4f) << "and hangs from it";
+        EXPECT_NEAR(fHang * std::sin(fAngle), pSign->m_vPos.x - pArm->m_vPos.x, 1e-4f);
+    }
+    EXPECT_GT(fWidest, 0.2f) << "it swings";
+    editor.Settle(5.0);
+    editor.Scene()->Refresh();
+    EXPECT_FLOAT_EQ(0.0f, pSign->m_vRot.z) << "and comes to rest";
+    EXPECT_NEAR(vRest.x, pSign->m_vPos.x, 1e-4f);
+    EXPECT_NEAR(vRest.y, pSign->m_vPos.y, 1e-4f);
+    const char* const kPictures[] = {"power_gravity_earth", "power_gravity_moon", "power_gravity_non"};
+    EXPECT_EQ(editor.Shader(kPictures[editor.Logic().GetLevel()->GetGravityMode()]), pSign->GetObjectAt(0)->GetShader());
+}
+
+// A mirrored blowtorch is mirrored whole: its nozzle's glow and its pump
+// knob stand on the mirrored side, and a second flip brings both back.
+TEST(EditorFrameLooks, AFlippedBlowtorchCarriesItsPumpAndGlowOnTheMirroredSide)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CEditorFrame editor("frame_blowtorch_flip");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pTorch = editor.Put("tmo_heat_blowtorch", kHere.x, kHere.y);
+    ASSERT_NE(nullptr, pTorch);
+    M3DOMNode* pPump = pTorch->FindByName("tmo_heat_blowtorch_pump");
+    C3DObject* pGlow = pTorch->FindObjectByName("to_heat_blowtorch_glow");
+    ASSERT_TRUE(pPump && pPump->GetObjectAt(0) && pGlow);
+    const auto Offsets = [&](float* pfPump, float* pfGlow) {
+        editor.Scene()->Refresh();
+        *pfPump = pPump->GetObjectAt(0)->m_vPosition.x - pTorch->m_vPos.x;
+        *pfGlow = pGlow->m_vPosition.x - pTorch->m_vPos.x;
+    };
+    float fPump = 0.0f, fGlow = 0.0f;
+    Offsets(&fPump, &fGlow);
+    ASSERT_GT(std::fabs(fPump), 0.005f);
+    ASSERT_GT(fGlow, 0.1f);
+    editor.Click(kHere);
+    ASSERT_EQ(pTorch, editor.Selection()->GetChild(0));
+    editor.Key(CShortcutKeys::kKeyUp);
+    editor.Click(kAway);
+    float fPumpFlipped = 0.0f, fGlowFlipped = 0.0f;
+    Offsets(&fPumpFlipped, &fGlowFlipped);
+    EXPECT_NEAR(-fPump, fPumpFlipped, 1e-4f);
+    EXPECT_NEAR(-fGlow, fGlowFlipped, 1e-4f);
+    editor.Click(kHere);
+    editor.Key(CShortcutKeys::kKeyUp);
+    editor.Click(kAway);
+    float fPumpBack = 0.0f, fGlowBack = 0.0f;
+    Offsets(&fPumpBack, &fGlowBack);
+    EXPECT_NEAR(fPump, fPumpBack, 1e-4f);
+    EXPECT_NEAR(fGlow, fGlowBack, 1e-4f);
+}
+
+namespace {
+
+// How far the ring's buttons reach as drawn: their lowest and rightmost points.
+void RingReach(M3DOMNode* pRing, float* pfLowest, float* pfRightmost)
+{
+    *pfLowest = 1.0e9f;
+    *pfRightmost = -1.0e9f;
+    for (M3DOMNode* pButton : *pRing) {
+        for (const C3DObject* pObject : pButton->GetObjects()) {
+            CVector3 vLow, vHigh;
+            if (!pObject->GetModel() || !pObject->GetModel()->GetBoundingBox(&vLow, &vHigh, 0)) continue;
+            for (int nCorner = 0; nCorner < 8; ++nCorner) {
+                const CVector3 vCorner((nCorner & 1) ? vHigh.x : vLow.x, (nCorner & 2) ? vHigh.y : vLow.y,
+                                       (nCorner & 4) ? vHigh.z : vLow.z);
+                const CVector3 v = pObject->GetWorldMatrix().TransformPoint(vCorner);
+                *pfLowest = std::min(*pfLowest, v.y);
+                *pfRightmost = std::max(*pfRightmost, v.x);
+            }
+        }
+    }
+}
+
+} // namespace
+
+// Over a part near the floor or beside the element bar the ring moves so
+// that every button stays on the visible board, clear of the bottom panel
+// (y -2.2) and the element bar (x 3.15) that stand in front of it.
+TEST(EditorFrameRing, TheRingStaysOnTheVisibleBoardNearTheFloorAndTheBar)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    const CVector3 kPlaces[] = {{0.0f, -1.95f, 0.0f}, {2.95f, 0.5f, 0.0f}, {2.8f, -1.85f, 0.0f}};
+    for (const CVector3& vAt : kPlaces) {
+        SCOPED_TRACE(std::to_string(vAt.x) + ", " + std::to_string(vAt.y));
+        CEditorFrame editor("frame_ring_edges");
+        ASSERT_EQ(1, editor.Start()) << editor.Log();
+        ASSERT_NE(nullptr, editor.Put("tmo_ball_tennis", vAt.x, vAt.y));
+        editor.Hover(vAt);
+        M3DOMNode* pHovered = editor.Logic().GetElementReferences().pHovered;
+        ASSERT_TRUE(editor.Ring()->m_bVisible) << (pHovered ? pHovered->GetName() : "nothing");
+        editor.Scene()->Refresh();
+        float fLowest = 0.0f, fRightmost = 0.0f;
+        RingReach(editor.Ring(), &fLowest, &fRightmost);
+        EXPECT_GT(fLowest, -2.2f);
+        EXPECT_LT(fRightmost, 3.15f);
+        // The pointer is still on the ball: the ring stays open for it.
+        editor.Settle(0.5);
+        M3DOMNode* pNow = editor.Logic().GetElementReferences().pHovered;
+        EXPECT_TRUE(editor.Ring()->m_bVisible) << editor.Ring()->m_vPos.x << "," << editor.Ring()->m_vPos.y << " "
+                                               << (pNow ? pNow->GetName() : "nothing");
+    }
 }

@@ -963,6 +963,90 @@ TEST_F(GamePlay, EveryBottomRowButtonShowsItsOwnTooltip)
     ExpectCleanEnd(game);
 }
 
+// On the game side the board is dragged out of the parts bar onto the floor
+// of the board (pressed on its entry, let go there) and the pointer rests on
+// it: the ring opens above the bottom panel, not behind it. What a child
+// cannot do here (switch, target, goal) is greyed and tells nothing when
+// pointed at; delete stays red and tells its name.
+TEST_F(GamePlay, TheGameSideRingRisesAboveTheFloorAndGreysWhatCannotBeUsed)
+{
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kNewGameNote);
+    ASSERT_TRUE(WaitForCount(kExperimentLine, 1, kChangeSeconds)) << Log();
+    playtest::Sleep(2.0);
+    Click(kCloseDescription);
+    playtest::Sleep(1.0);
+    const playtest::SPicture board = client.Screenshot();
+
+    const float fBoardX = 1.0f, fBoardY = -1.9f;
+    const SScreenPoint floorPlace = ProjectBoardPoint(fBoardX, fBoardY);
+    MoveTo(kPartsBarFirst);
+    Xdotool("mousedown 1");
+    playtest::Sleep(0.3);
+    for (int i = 1; i <= 5; ++i) {
+        const float t = static_cast<float>(i) / 5.0f;
+        MoveTo({kPartsBarFirst.x + static_cast<int>((floorPlace.x - kPartsBarFirst.x) * t),
+                kPartsBarFirst.y + static_cast<int>((floorPlace.y - kPartsBarFirst.y) * t)});
+    }
+    // The game reads where the pointer is when it sees the button up: it
+    // stays there for a few frames.
+    Xdotool("mouseup 1");
+    playtest::Sleep(0.4);
+    MoveTo({300, 300});
+    const playtest::SPicture laid = ShotOfChange(client, board, floorPlace, 30, 0.03, "ring_game_side_laid.png");
+
+    // The ring's eight buttons lie 0.75 round its middle, which stands clear
+    // of the panel (its edge at y -2.2) by the ring's reach; the first at the
+    // top, then clockwise: delete, turn, flip, switch, target, goal, lock, turn.
+    MoveTo(floorPlace);
+    const float fRingY = -2.2f + 0.75f + 0.3f;
+    const auto Button = [&](int k) {
+        const float fAngle = 6.2831853f * static_cast<float>(k) / 8.0f;
+        return ProjectPoint(kBoardEyeZ, fBoardX + 0.75f * std::sin(fAngle), fRingY + 0.75f * std::cos(fAngle), -0.05f);
+    };
+    const playtest::SPicture ring = ShotOfChange(client, laid, Button(4), 12, 0.2, "context_ring_game_side.png");
+    const auto Spread = [&](SScreenPoint at) {
+        const uint32_t c = ring.At(at.x, at.y);
+        return std::max({Red(c), Green(c), Blue(c)}) - std::min({Red(c), Green(c), Blue(c)});
+    };
+    const uint32_t del = ring.At(Button(0).x, Button(0).y);
+    EXPECT_GT(Red(del), Green(del) + 60) << "delete is red";
+    for (int k : {3, 4, 5, 6}) {
+        SCOPED_TRACE(k);
+        EXPECT_LT(Spread(Button(k)), 24) << "greyed";
+    }
+    // The steel lock button is greyed as the plastic ones are, not shining
+    // white: about as bright round its middle as the goal button.
+    const auto Brightness = [&](SScreenPoint at) {
+        int nSum = 0, nCount = 0;
+        for (int y = at.y - 10; y <= at.y + 10; y += 2) {
+            for (int x = at.x - 10; x <= at.x + 10; x += 2, ++nCount) {
+                const uint32_t c = ring.At(x, y);
+                nSum += (Red(c) + Green(c) + Blue(c)) / 3;
+            }
+        }
+        return nSum / nCount;
+    };
+    EXPECT_LT(std::abs(Brightness(Button(6)) - Brightness(Button(5))), 30)
+        << Brightness(Button(6)) << " against " << Brightness(Button(5));
+    // The lowest button (target) is drawn, not hidden behind the panel.
+    EXPECT_GT(DifferenceAround(ring, laid, Button(4), 12), 0.2);
+
+    const std::string goalLine = std::string(kToolTipLine) + "mo_button_context_goal\" shows";
+    const std::string deleteLine = std::string(kToolTipLine) + "mo_button_context_delete\" shows";
+    MoveTo(Button(5));
+    playtest::Sleep(2.0);
+    MoveTo(Button(0));
+    EXPECT_TRUE(WaitForCount(deleteLine, 1, kChangeSeconds)) << Log();
+    EXPECT_EQ(std::string::npos, Log().find(goalLine)) << "a greyed button tells nothing";
+    EXPECT_FALSE(game.HasExited());
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
 // Experiments whose missing piece is a connection, solved by mouse as a
 // player connects: the coil, belt or plug taken from the parts bar, a click
 // on the first part's tag, the free end drawn to the pointer while it is
