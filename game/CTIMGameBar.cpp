@@ -262,8 +262,25 @@ void CTIMGame::OnEditorSideButton(const char* pszName)
                                             GetCurrentBackground(), m_pLevel->GetGravityMode());
     } else if (name == "mo_button_exit") {
         AskToExit();
+    } else if (name == "mo_button_rename") {
+        RenameCurrentExperiment();
     }
-    // "mo_button_rename" does nothing here: renaming is in the level choice.
+}
+
+void CTIMGame::RenameCurrentExperiment()
+{
+    if (m_bLevelMode) return;
+    // An experiment not yet stored has no entry to rename: it is named as it
+    // is stored.
+    CWorldChunk* pCurrent = m_pContent->GetCurrent();
+    if (pCurrent && m_pContent->IndexOf(pCurrent) >= 0) {
+        AskRenameExperiment(pCurrent);
+        return;
+    }
+    EndEditAction();
+    FixSelectionPositions();
+    m_pLevel->DropSelection();
+    AskSaveExperimentAs(kCommandNone);
 }
 
 void CTIMGame::ScrollLevelBar(M3DOMNode* pButton)

@@ -516,9 +516,9 @@ std::string CTIMGame::GetTitleText() const
     const int nCount = m_pContent->GetChunkCount();
     const int nIndex = m_pContent->IndexOf(m_pContent->GetCurrent());
     if (nIndex >= 0)
-        std::snprintf(szTitle, sizeof(szTitle), "%s(%d/%d)", m_pLevel->GetExperimentName(), nIndex + 1, nCount);
+        std::snprintf(szTitle, sizeof(szTitle), "%s (%d/%d)", m_pLevel->GetExperimentName(), nIndex + 1, nCount);
     else
-        std::snprintf(szTitle, sizeof(szTitle), "%s(-/%d)", m_pLevel->GetExperimentName(), nCount);
+        std::snprintf(szTitle, sizeof(szTitle), "%s (-/%d)", m_pLevel->GetExperimentName(), nCount);
     return szTitle;
 }
 
