@@ -267,22 +267,6 @@ void CTIMGame::OnEditorSideButton(const char* pszName)
     }
 }
 
-void CTIMGame::RenameCurrentExperiment()
-{
-    if (m_bLevelMode) return;
-    // An experiment not yet stored has no entry to rename: it is named as it
-    // is stored.
-    CWorldChunk* pCurrent = m_pContent->GetCurrent();
-    if (pCurrent && m_pContent->IndexOf(pCurrent) >= 0) {
-        AskRenameExperiment(pCurrent);
-        return;
-    }
-    EndEditAction();
-    FixSelectionPositions();
-    m_pLevel->DropSelection();
-    AskSaveExperimentAs(kCommandNone);
-}
-
 void CTIMGame::ScrollLevelBar(M3DOMNode* pButton)
 {
     if (!pButton || m_pLevel->IsRunning() || m_bStartMenu) return;

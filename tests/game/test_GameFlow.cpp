@@ -1024,18 +1024,19 @@ TEST(GameFlowPlay, TheRenameButtonAsksTheNewNameAndTheBoxTakesTheKeysAtOnce)
     ASSERT_TRUE(player.Start()) << player.Run().Log();
     player.Click(Project(kMenuEyeZ, -0.48f, 1.17f, -0.1f)); // the editor note
     ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
-    // A new experiment stored as "Eins" (the load button asks for its name),
-    // then opened from the list.
+    // A new experiment, not yet stored, is stored under the name it is given.
     player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
-    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_load"));
+    CWorldContent* pLab = player.Logic().GetContent();
+    ASSERT_EQ(0, pLab->GetChunkCount());
+    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_rename"));
     ASSERT_NE(nullptr, player.InputBox()) << player.Run().Log();
     player.TypeName("Eins");
-    CDlgChooseLevel* pChoice = dynamic_cast<CDlgChooseLevel*>(player.Dialog(CGame::kDialogChooseLevel));
-    ASSERT_NE(nullptr, pChoice);
-    player.ClickListRow(pChoice->GetList(), 0);
-    player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdOpen));
-    ASSERT_STREQ("Eins", player.Logic().GetLevel()->GetExperimentName()) << player.Run().Log();
+    EXPECT_EQ(nullptr, player.InputBox());
+    ASSERT_EQ(1, pLab->GetChunkCount());
+    EXPECT_STREQ("Eins", pLab->GetChunk(0)->GetName());
+    EXPECT_EQ("Eins (1/1)", player.Logic().GetTitleText());
 
+    // The stored experiment is renamed in its place.
     ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_rename"));
     ASSERT_NE(nullptr, player.InputBox()) << player.Run().Log();
     // The pointer wanders over the board before the child types.
@@ -1043,7 +1044,6 @@ TEST(GameFlowPlay, TheRenameButtonAsksTheNewNameAndTheBoxTakesTheKeysAtOnce)
     player.Frames(10);
     player.TypeName("Zwei");
     EXPECT_EQ(nullptr, player.InputBox());
-    CWorldContent* pLab = player.Logic().GetContent();
     ASSERT_EQ(1, pLab->GetChunkCount());
     EXPECT_STREQ("Zwei", pLab->GetChunk(0)->GetName());
     EXPECT_STREQ("Zwei", player.Logic().GetLevel()->GetExperimentName());
@@ -1051,6 +1051,8 @@ TEST(GameFlowPlay, TheRenameButtonAsksTheNewNameAndTheBoxTakesTheKeysAtOnce)
 
     // The list's rename button: its box has the keys as well.
     ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_load"));
+    CDlgChooseLevel* pChoice = dynamic_cast<CDlgChooseLevel*>(player.Dialog(CGame::kDialogChooseLevel));
+    ASSERT_NE(nullptr, pChoice);
     ASSERT_TRUE(pChoice->IsShown()) << player.Run().Log();
     player.ClickListRow(pChoice->GetList(), 0);
     player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdRename));

@@ -115,6 +115,8 @@ TEST(HudDrawing, TitleNamesTheGameLabOnTheMenuAndTheExperimentsPlaceOnTheBoard)
     run.Logic().GetLevel()->SetExperimentName("Kugelbahn");
     // A lab without a current experiment: no place.
     EXPECT_EQ("Kugelbahn (-/0)", run.Logic().GetTitleText());
+    run.Logic().GetLevel()->SetExperimentName("");
+    EXPECT_EQ("(-/0)", run.Logic().GetTitleText());
     // A name of the longest kind is cut to the level's field, never past the buffer.
     run.Logic().GetLevel()->SetExperimentName(std::string(400, 'x').c_str());
     EXPECT_EQ(std::string(127, 'x') + " (-/0)", run.Logic().GetTitleText());
