@@ -131,7 +131,8 @@ TEST(GameLab, NameAndTextSpeakOnlyOfPartsTheExperimentHas)
                  {"K\xc3\xa4" "fig", "tmo_cage"}, {"Geschenk", "tmo_goal_gift"},
                  {"Tischtennisball", "tmo_ball_pingpong"}, {"Wasserball", "tmo_ball_beach"},
                  {"Luftballon", "tmo_balloon"},   {"Kerze", "tmo_candle"},
-                 {"Streichholz", "tmo_heat_match"}};
+                 {"Streichholz", "tmo_heat_match"}, {"Billardkugel", "tmo_ball_billard"},
+                 {"Billardball", "tmo_ball_billard"}};
     for (const std::string& file : DescriptionFiles()) {
         const SExperiment e = LoadDescription(file);
         std::vector<std::string> templates;
