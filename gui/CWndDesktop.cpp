@@ -15,21 +15,9 @@ void CWndDesktop::OnMouse(const CInputEvent& event)
     if (event.m_nType == kInputButtonUp) {
         EndCertificateWait();
     } else if (event.m_nType == kInputMoveX || event.m_nType == kInputMoveY) {
-        // Pointing at the desktop takes the focus back from a closed dialog,
-        // never from one still open: a box asking for a name keeps the
-        // keyboard while the pointer rests on the board.
-        if (!HasFocus() && !FocusIsInShownDialog()) SetFocusWindow(this);
+        // Pointing at the desktop takes the focus back from a closed dialog.
+        if (!HasFocus()) SetFocusWindow(this);
     }
-}
-
-int CWndDesktop::FocusIsInShownDialog() const
-{
-    const CWnd* pWindow = GetFocusWindow();
-    if (!pWindow) return 0;
-    for (; pWindow && pWindow != this; pWindow = pWindow->GetParent()) {
-        if (!pWindow->IsShown()) return 0;
-    }
-    return pWindow == this;
 }
 
 void CWndDesktop::OnKey(const CInputEvent& event)

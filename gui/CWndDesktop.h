@@ -65,9 +65,6 @@ public:
 private:
     // A click or key ends the wait after a certificate.
     void EndCertificateWait();
-    // 1 while the keyboard is with a window of a shown dialog (an open box
-    // keeps it however the pointer moves over the board).
-    int FocusIsInShownDialog() const;
     void OnFileChosen();
     void OnAnswerYes();
     void OnAnswerNo();
