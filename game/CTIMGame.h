@@ -788,6 +788,8 @@ private:
     void OnGameSideButton(const char* pszName);
     void OnEditorSideButton(const char* pszName);
     void AskToExit();
+    // The board's rename button: asks the new name of the current experiment.
+    void RenameCurrentExperiment();
     // The level's start rules: the player's parts back to the bar, the rest
     // fixed, goal zones hidden.
     void ReturnUnlockedToBar();

@@ -269,8 +269,9 @@ void CTIMGame::OnEditorSideButton(const char* pszName)
                                             GetCurrentBackground(), m_pLevel->GetGravityMode());
     } else if (name == "mo_button_exit") {
         AskToExit();
+    } else if (name == "mo_button_rename") {
+        RenameCurrentExperiment();
     }
-    // "mo_button_rename" does nothing here: renaming is in the level choice.
 }
 
 void CTIMGame::ScrollLevelBar(M3DOMNode* pButton)

@@ -522,10 +522,13 @@ std::string CTIMGame::GetTitleText() const
     }
     const int nCount = m_pContent->GetChunkCount();
     const int nIndex = m_pContent->IndexOf(m_pContent->GetCurrent());
+    // The place stands apart from the name, and alone when there is no name.
+    const char* pszName = m_pLevel->GetExperimentName();
+    const char* pszGap = *pszName ? " " : "";
     if (nIndex >= 0)
-        std::snprintf(szTitle, sizeof(szTitle), "%s(%d/%d)", m_pLevel->GetExperimentName(), nIndex + 1, nCount);
+        std::snprintf(szTitle, sizeof(szTitle), "%s%s(%d/%d)", pszName, pszGap, nIndex + 1, nCount);
     else
-        std::snprintf(szTitle, sizeof(szTitle), "%s(-/%d)", m_pLevel->GetExperimentName(), nCount);
+        std::snprintf(szTitle, sizeof(szTitle), "%s%s(-/%d)", pszName, pszGap, nCount);
     return szTitle;
 }
 

@@ -360,6 +360,28 @@ void CTIMGame::AskRenameExperiment(CWorldChunk* pChunk)
                                  kExperimentNameLength, kRenameMode, kAllowedNameCharacters);
 }
 
+void CTIMGame::RenameCurrentExperiment()
+{
+    if (m_bLevelMode) return;
+    CWorldChunk* pCurrent = m_pContent->GetCurrent();
+    if (pCurrent && m_pContent->IndexOf(pCurrent) >= 0) {
+        AskRenameExperiment(pCurrent);
+        return;
+    }
+    // An experiment not yet stored has no entry to rename: the same question
+    // asks its name, and it is stored under it.
+    EndEditAction();
+    FixSelectionPositions();
+    m_pLevel->DropSelection();
+    m_nPendingCommand = kCommandNone;
+    m_nInputBoxKind = kInputSaveAs;
+    m_nRenameState = kRenameNone;
+    if (m_pDialogs)
+        m_pDialogs->OpenInputBox(LookupString("rename"), LookupString("new_experiment_name_q"),
+                                 m_pLevel->GetExperimentName(), kExperimentNameLength, kRenameMode,
+                                 kAllowedNameCharacters);
+}
+
 void CTIMGame::AskLevelCommand(int nCommand, const char* pszQuestionKey, const char* pszCaptionKey,
                                CWorldChunk* pChunk)
 {

@@ -339,7 +339,12 @@ int CVectorFont::RenderCoverage(const SGlyph& glyph, std::vector<uint8_t>* pCove
         nGlyphWidth = static_cast<int>((box.xMax - box.xMin) / kPixel);
     }
     int nOffset = 0;
-    int nWidth = glyph.nCode == ' ' ? m_nCellHeight / 2 : nGlyphWidth;
+    // A space that carries its advance as an outline (our converted fonts
+    // mark each glyph's advance with points that draw nothing) keeps it; only
+    // a space without any outline falls back to half a cell, which is twice
+    // the advance of a usual space and spreads the words apart.
+    const int bBareSpace = glyph.nCode == ' ' && glyph.aPoints.empty();
+    int nWidth = bBareSpace ? m_nCellHeight / 2 : nGlyphWidth;
     if (bFixedCell) {
         nWidth = m_nCellWidth;
         nOffset = (m_nCellWidth - nGlyphWidth) / 2;

@@ -20,6 +20,8 @@ constexpr float kPressedU0 = -0.09375f;
 constexpr float kGlowHeight = 64.0f;
 // Room kept free at either end for the rounded brass: a longer label shrinks.
 constexpr float kLabelMargin = 12.0f;
+// The label of the focused button, dark brown on its lit brass.
+constexpr uint32_t kFocusLabelColour = 0xFF3A2208u;
 
 } // namespace
 
@@ -48,7 +50,7 @@ void CBtnMessageBox::DrawBody(CSkinPainter& p, int bPressed)
     p.Piece(pEnds, p.R() - kEnd, p.T(), kEnd, kHeight, 0.5f, 0, 1, 1);
 }
 
-void CBtnMessageBox::DrawLabel(CSkinPainter& p, float fSink)
+void CBtnMessageBox::DrawLabel(CSkinPainter& p, float fSink, uint32_t nColour)
 {
     const char* pszLabel = GetLabel();
     float fScaleX = m_fLabelScaleX, fScaleY = m_fLabelScaleY;
@@ -63,7 +65,7 @@ void CBtnMessageBox::DrawLabel(CSkinPainter& p, float fSink)
         fScaleY *= fShrink;
     }
     const float x = p.L() + (p.W() - p.TextWidth(pszLabel, fScaleX)) * 0.5f - 2 + fSink;
-    p.Text(pszLabel, x, y, fScaleX, fScaleY, CSkinPainter::kTextColour);
+    p.Text(pszLabel, x, y, fScaleX, fScaleY, nColour);
 }
 
 int CBtnMessageBox::Draw(IWndApplication* pApplication)
@@ -74,8 +76,13 @@ int CBtnMessageBox::Draw(IWndApplication* pApplication)
     p.BlendAlpha();
     const int bPressed = IsPressedLook();
     DrawBody(p, bPressed);
-    DrawLabel(p, bPressed ? 2.0f : 0.0f);
-    if (bPressed || HasFocus()) p.Glow(m_textures.GetGlow(), kGlowHeight);
+    const int bFocusLook = !bPressed && HasFocus();
+    if (bPressed)
+        p.Glow(m_textures.GetGlow(), kGlowHeight);
+    else if (bFocusLook)
+        p.Glow(m_textures.GetGlow(), kGlowHeight, CSkinPainter::kFocusGlowColour);
+    // On the lit brass a light label would fade: the focused one is dark.
+    DrawLabel(p, bPressed ? 2.0f : 0.0f, bFocusLook ? kFocusLabelColour : CSkinPainter::kTextColour);
     p.Unbind();
     p.BlendOff();
     return 1;

@@ -3,8 +3,11 @@
 // ends and its label (the window's name, or the string table's text for it),
 // drawn smaller where it would not fit between the ends.
 // It looks pressed (label sunk by 2 units) while it has the focus and button
-// 0 is held over it, and glows while focused. Pointing at it focuses it;
+// 0 is held over it, and glows while pressed; focused, it glows brighter
+// with a dark label, seen at a glance. Pointing at it focuses it;
 // Tab and Down step the parent's focus on, Up back.
+#include <cstdint>
+
 #include "gui/CButton.h"
 #include "gui/CSkinTextures.h"
 
@@ -37,7 +40,7 @@ private:
     void DrawBody(CSkinPainter& painter, int bPressed);
     // The label centred, sunk by fSink; one too wide for the button is drawn
     // smaller so that it stays clear of the rounded ends.
-    void DrawLabel(CSkinPainter& painter, float fSink);
+    void DrawLabel(CSkinPainter& painter, float fSink, uint32_t nColour);
 
     float m_fLabelScaleX = kLabelSize;
     float m_fLabelScaleY = kLabelSize;

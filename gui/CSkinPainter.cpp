@@ -103,10 +103,10 @@ void CSkinPainter::BoxField()
     AlphaFromTexture();
 }
 
-void CSkinPainter::Glow(CTexture2D* pGlow, float fHeight)
+void CSkinPainter::Glow(CTexture2D* pGlow, float fHeight, uint32_t nColour)
 {
     BlendAdditive();
-    Piece(pGlow, L() - 16.0f, T() - 16.0f, W() + 32.0f, fHeight, 0.0f, 0.0f, 1.0f, 1.0f, kGlowColour);
+    Piece(pGlow, L() - 16.0f, T() - 16.0f, W() + 32.0f, fHeight, 0.0f, 0.0f, 1.0f, 1.0f, nColour);
     m_pDevice->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
     m_pDevice->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
 }

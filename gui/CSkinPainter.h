@@ -28,8 +28,11 @@ public:
     static constexpr uint32_t kFieldColour = 0x80000000u;
     // Text colour of fields and buttons.
     static constexpr uint32_t kTextColour = 0xFFD1ECE2u;
-    // Colour of the additive focus glow.
+    // Colour of the additive glow of a pressed button, a focused chooser or slider.
     static constexpr uint32_t kGlowColour = 0xFF606060u;
+    // A focused push button glows stronger and warm: the button the keyboard
+    // answers must be seen at a glance across the dialog.
+    static constexpr uint32_t kFocusGlowColour = 0xFFC8B080u;
     static constexpr const char* kGlowFile = "data/textures/light_glow.tga";
     // The caret blinks: shown for the first kCaretOnTime of every period (seconds).
     static constexpr double kCaretBlinkPeriod = 0.5;
@@ -87,7 +90,7 @@ public:
     // The focus glow over the base rectangle grown by 16 on every side (at
     // most fHeight high), added to what lies beneath; afterwards source-alpha
     // blending again.
-    void Glow(CTexture2D* pGlow, float fHeight);
+    void Glow(CTexture2D* pGlow, float fHeight, uint32_t nColour = kGlowColour);
 
     // --- Render states ---------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -90,6 +91,62 @@ TEST(GameLab, ReadsBackAsTheMakersLabWithEveryExperimentInOrder)
         EXPECT_STREQ(pContent->GetChunk(static_cast<int>(i))->GetName(), name.c_str()) << files[i];
         EXPECT_EQ(items[i].text, std::to_string(i + 1) + ". " + name);
         EXPECT_FALSE(pContent->GetChunk(static_cast<int>(i))->IsPassed());
+    }
+}
+
+// The words of a name or a text (UTF-8 letters kept whole).
+std::set<std::string> WordsOf(const SExperiment& e)
+{
+    std::set<std::string> words;
+    std::string word;
+    const auto take = [&](const std::string& text) {
+        for (const char c : text + " ") {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (std::isalpha(u) || u >= 0x80) {
+                word += c;
+            } else if (!word.empty()) {
+                words.insert(word);
+                word.clear();
+            }
+        }
+    };
+    take(e.name);
+    for (const std::string& text : e.texts) take(text);
+    return words;
+}
+
+// A child looks for what the name and the text speak of: a part named there
+// (by its tooltip name or the short word for it) is a part of the experiment
+// or of its parts bar, never another kind ("Kiste" where a cardboard box
+// stands).
+TEST(GameLab, NameAndTextSpeakOnlyOfPartsTheExperimentHas)
+{
+    const struct {
+        const char* pszWord;
+        const char* pszTemplate; // this template or one of its variants
+    } words[] = {{"Kiste", "tmo_crate"},          {"Holzkiste", "tmo_crate"},
+                 {"Bauklotz", "tmo_block"},       {"Baustein", "tmo_block"},
+                 {"Karton", "tmo_cardboard_box"}, {"Pappkarton", "tmo_cardboard_box"},
+                 {"Pokal", "tmo_goal_cup"},       {"Eimer", "tmo_bucket"},
+                 {"K\xc3\xa4" "fig", "tmo_cage"}, {"Geschenk", "tmo_goal_gift"},
+                 {"Tischtennisball", "tmo_ball_pingpong"}, {"Wasserball", "tmo_ball_beach"},
+                 {"Luftballon", "tmo_balloon"},   {"Kerze", "tmo_candle"},
+                 {"Streichholz", "tmo_heat_match"}, {"Billardkugel", "tmo_ball_billard"},
+                 {"Billardball", "tmo_ball_billard"}};
+    for (const std::string& file : DescriptionFiles()) {
+        const SExperiment e = LoadDescription(file);
+        std::vector<std::string> templates;
+        for (const SElementSpec& element : e.elements) templates.push_back(element.templ);
+        for (const SBarSpec& entry : e.bar) templates.push_back(entry.templ);
+        const std::set<std::string> said = WordsOf(e);
+        for (const auto& w : words) {
+            if (!said.count(w.pszWord)) continue;
+            const std::string kind = w.pszTemplate;
+            const bool bHas = std::any_of(templates.begin(), templates.end(), [&](const std::string& templ) {
+                return templ == kind || templ.rfind(kind + "_", 0) == 0;
+            });
+            EXPECT_TRUE(bHas) << e.file << " speaks of \"" << w.pszWord << "\" without a " << kind;
+        }
     }
 }
 

@@ -546,6 +546,30 @@ public:
         return nNumber;
     }
     int IsRunning() { return Logic().GetLevel()->IsRunning(); }
+    // The input box on the screen, if one is.
+    CDlgInputBox* InputBox()
+    {
+        for (CWnd* pChild : m_run.Game().GetDesktop()->GetChildren()) {
+            CDlgInputBox* pBox = dynamic_cast<CDlgInputBox*>(pChild);
+            if (pBox && pBox->IsShown()) return pBox;
+        }
+        return nullptr;
+    }
+    // A board button clicked where the camera shows it.
+    void ClickBoardButton(const char* pszButton)
+    {
+        M3DOMNode* pButton = SceneNode(pszButton);
+        ASSERT_NE(nullptr, pButton) << pszButton;
+        Click(Project(kBoardEyeZ, pButton->m_vPos.x, pButton->m_vPos.y, pButton->m_vPos.z));
+    }
+    // What is in the field cleared, the name typed, and Return.
+    void TypeName(const char* pszName)
+    {
+        for (int i = 0; i < 30; ++i) Type(kScanBackspace, 0);
+        for (const char* p = pszName; *p; ++p) Type(LetterScanCode(*p), *p);
+        Type(kScanReturn, '\r');
+        Frames(10);
+    }
 
     CTIMGame& Logic() { return m_run.Logic(); }
     gametest::CHeadlessRun& Run() { return m_run; }
@@ -972,5 +996,69 @@ TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
     for (int i = 0; i < pLab->GetChunkCount(); ++i) names.push_back(pLab->GetChunk(i)->GetName());
     EXPECT_EQ((std::vector<std::string>{"Eins", "Zwei"}), names);
     EXPECT_STREQ("Zwei", player.Logic().GetLevel()->GetExperimentName());
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// The title names the experiment and, apart from it, its place in the lab.
+TEST(GameFlowPlay, TheTitleNamesTheExperimentAndItsPlaceApart)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CPlayer player("flow_play_title");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kNewGameNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    const int nCount = player.Logic().GetContent()->GetChunkCount();
+    EXPECT_EQ("Ball in den Eimer (1/" + std::to_string(nCount) + ")", player.Logic().GetTitleText());
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// The board's rename button asks for the experiment's new name; the box
+// takes the keyboard at once, also while the pointer rests on the board, and
+// the new name is the experiment's, in the lab and in the title.
+TEST(GameFlowPlay, TheRenameButtonAsksTheNewNameAndTheBoxTakesTheKeysAtOnce)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CPlayer player("flow_play_rename");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(Project(kMenuEyeZ, -0.48f, 1.17f, -0.1f)); // the editor note
+    ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
+    // A new experiment, not yet stored, is stored under the name it is given.
+    player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
+    CWorldContent* pLab = player.Logic().GetContent();
+    ASSERT_EQ(0, pLab->GetChunkCount());
+    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_rename"));
+    ASSERT_NE(nullptr, player.InputBox()) << player.Run().Log();
+    player.TypeName("Eins");
+    EXPECT_EQ(nullptr, player.InputBox());
+    ASSERT_EQ(1, pLab->GetChunkCount());
+    EXPECT_STREQ("Eins", pLab->GetChunk(0)->GetName());
+    EXPECT_EQ("Eins (1/1)", player.Logic().GetTitleText());
+
+    // The stored experiment is renamed in its place.
+    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_rename"));
+    ASSERT_NE(nullptr, player.InputBox()) << player.Run().Log();
+    // The pointer wanders over the board before the child types.
+    player.Run().Input().MoveCursorTo(200, 300);
+    player.Frames(10);
+    player.TypeName("Zwei");
+    EXPECT_EQ(nullptr, player.InputBox());
+    ASSERT_EQ(1, pLab->GetChunkCount());
+    EXPECT_STREQ("Zwei", pLab->GetChunk(0)->GetName());
+    EXPECT_STREQ("Zwei", player.Logic().GetLevel()->GetExperimentName());
+    EXPECT_EQ("Zwei (1/1)", player.Logic().GetTitleText());
+
+    // The list's rename button: its box has the keys as well.
+    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_load"));
+    CDlgChooseLevel* pChoice = dynamic_cast<CDlgChooseLevel*>(player.Dialog(CGame::kDialogChooseLevel));
+    ASSERT_NE(nullptr, pChoice);
+    ASSERT_TRUE(pChoice->IsShown()) << player.Run().Log();
+    player.ClickListRow(pChoice->GetList(), 0);
+    player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdRename));
+    ASSERT_NE(nullptr, player.InputBox()) << player.Run().Log();
+    player.TypeName("Drei");
+    EXPECT_EQ(nullptr, player.InputBox());
+    EXPECT_STREQ("Drei", pLab->GetChunk(0)->GetName());
     EXPECT_TRUE(player.Run().Stop());
 }

@@ -901,13 +901,17 @@ const SRowButton kGameRow[] = {
     {"mo_button_instructions", 0.21f, 0.24f},
     {"mo_button_options", -0.21f, -0.24f},
     {"mo_button_exit_game", 0.21f, -0.24f},
+    // Left of the lever: the run light and the gravity sign.
+    {"tmo_element_bars_signal", -1.8f, 0.0f},
+    {"tmo_element_bars_oscillator", -1.25f, 0.0f},
 };
 constexpr const char* kToolTipLine = "Game: the tooltip of \"";
 
 } // namespace
 
-// The pointer rests on each button of the bottom row, in the lab and in an
-// experiment: each shows its own text from the string table (not a text
+// The pointer rests on each button of the bottom row (and on the run light
+// and the gravity sign beside the lever), in the lab and in an experiment:
+// each shows its own text from the string table (not a text
 // that only happens to be found inside its name).
 TEST_F(GamePlay, EveryBottomRowButtonShowsItsOwnTooltip)
 {

@@ -114,10 +114,12 @@ TEST(HudDrawing, TitleNamesTheGameLabOnTheMenuAndTheExperimentsPlaceOnTheBoard)
     ASSERT_EQ(1, run.Logic().EnterLabMode());
     run.Logic().GetLevel()->SetExperimentName("Kugelbahn");
     // A lab without a current experiment: no place.
-    EXPECT_EQ("Kugelbahn(-/0)", run.Logic().GetTitleText());
+    EXPECT_EQ("Kugelbahn (-/0)", run.Logic().GetTitleText());
+    run.Logic().GetLevel()->SetExperimentName("");
+    EXPECT_EQ("(-/0)", run.Logic().GetTitleText());
     // A name of the longest kind is cut to the level's field, never past the buffer.
     run.Logic().GetLevel()->SetExperimentName(std::string(400, 'x').c_str());
-    EXPECT_EQ(std::string(127, 'x') + "(-/0)", run.Logic().GetTitleText());
+    EXPECT_EQ(std::string(127, 'x') + " (-/0)", run.Logic().GetTitleText());
 }
 
 TEST(HudDrawing, TheCursorStaysWhenThePickRayRunsAlongTheBoard)

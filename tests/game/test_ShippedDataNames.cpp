@@ -11,8 +11,9 @@
 // shows a wrong text instead of reporting the missing one.
 //
 // The tooltips are keyed by scene names: every element the player can point
-// at (a template whose root is an element, BKS 1) and every button, tab and
-// switch of the game's frame has its own text.
+// at (a template whose root is an element, BKS 1), every button, tab and
+// switch of the game's frame and its run light and gravity sign have their
+// own texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -245,7 +246,10 @@ TEST(ShippedDataNames, EveryNameTheCodeLooksUpIsShipped)
     ASSERT_FALSE(data.elementNames.empty());
     for (const std::string& element : data.elementNames) check.ToolTip(element);
     for (const std::string& node : data.blockNames) {
-        if (Matches(node, "mo_(button|tab|switch)_[a-z0-9_]+")) check.ToolTip(node);
+        // The board's buttons, tabs and switches, and its two instruments:
+        // the run light and the gravity sign.
+        if (Matches(node, "mo_(button|tab|switch)_[a-z0-9_]+|tmo_element_bars_(signal|oscillator)"))
+            check.ToolTip(node);
     }
 
     std::string report;

@@ -184,6 +184,19 @@ TEST_F(VectorFontTest, SpaceWithoutFixedCellIsHalfACellHighWide)
     EXPECT_EQ(CellOf(font, ' ').nWidth, 20);
 }
 
+TEST_F(VectorFontTest, SpaceWithAnAdvanceOutlineKeepsItsAdvance)
+{
+    // Two single-point contours mark an advance of 11 pixels, as the font
+    // converter writes it; the words must not stand half a cell apart.
+    CFontFile file = BasicFont(0);
+    CFontFileGlyph& space = file.aGlyphs.back();
+    space.aPoints = {{0.0f, -10.0f * kPx, 1}, {11.0f * kPx, 30.0f * kPx, 1}};
+    space.aContourEnds = {0, 1};
+    CVectorFont font;
+    ASSERT_EQ(Load(font, file), 1);
+    EXPECT_EQ(CellOf(font, ' ').nWidth, 11);
+}
+
 TEST_F(VectorFontTest, MissingCodesAnswerTheFirstGlyphAndCodesAreUnsignedBytes)
 {
     CFontFile file = BasicFont(0);

@@ -165,8 +165,11 @@ TEST_P(DejaVuFontTest, CarriesEveryPrintableCodePage1252Character)
         EXPECT_FALSE(m_font.HasGlyph(static_cast<unsigned char>(nCode))) << std::hex << nCode;
         EXPECT_EQ(m_font.GetGlyph(static_cast<unsigned char>(nCode), 0), pSpace) << std::hex << nCode;
     }
-    // Advances stay proportional.
+    // Advances stay proportional, the space too: it is as wide as the
+    // no-break space, not the half cell of a font without advances.
     EXPECT_LT(m_font.GetGlyph('i', 0)->nWidth, m_font.GetGlyph('m', 0)->nWidth);
+    EXPECT_EQ(pSpace->nWidth, m_font.GetGlyph(0xA0, 0)->nWidth);
+    EXPECT_LT(pSpace->nWidth, m_font.GetCellHeight() / 2);
     EXPECT_EQ(m_font.GetGlyph('0', 0)->nWidth, m_font.GetGlyph('8', 0)->nWidth);
 }
 

@@ -6,9 +6,9 @@
 // Needs a display (Xvfb); skipped without one.
 #include <gtest/gtest.h>
 
-#include <memory>
-
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -205,3 +205,38 @@ TEST_F(GuiPixels, AListRowTooWideForTheBoxIsCutInsideIt)
 }
 
 } // namespace
+
+// The focused button stands out at a glance: its brass is lit far brighter
+// than when another control has the focus, its label turns dark on it, and
+// the light stays on the button (the wood a little beside it keeps its look).
+TEST_F(GuiPixels, TheFocusedButtonIsClearlyLitAndTheLightSitsOnIt)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    BuildDialog();
+    const std::vector<uint32_t> unfocused = DrawFrame();
+    CWnd::SetFocusWindow(m_pDialog->GetChild(8));
+    const std::vector<uint32_t> focused = DrawFrame();
+    testsupport::SaveScreenshot("gui_button_focus.png", kWidth, kHeight, focused);
+    // The brightness of a rectangle's pixels, sorted.
+    const auto sorted = [&](const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1) {
+        std::vector<int> values;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) values.push_back(Brightness(At(pixels, x, y)));
+        std::sort(values.begin(), values.end());
+        return values;
+    };
+    // The "OK" button spans (346, 200) to (470, 232): its brass is most of it.
+    const std::vector<int> on = sorted(focused, 352, 204, 464, 228);
+    const std::vector<int> off = sorted(unfocused, 352, 204, 464, 228);
+    const size_t nMedian = on.size() / 2;
+    EXPECT_GT(on[nMedian], off[nMedian] + 40) << "the focused brass is hardly brighter";
+    // Its label: the darkest pixels are far darker than the lit brass.
+    EXPECT_LT(on[on.size() / 50], on[nMedian] - 80) << "no dark label on the lit button";
+    // Eight pixels beside it, left and right, the wood barely changes.
+    for (const int x0 : {330, 478}) {
+        const std::vector<int> besideOn = sorted(focused, x0, 204, x0 + 6, 228);
+        const std::vector<int> besideOff = sorted(unfocused, x0, 204, x0 + 6, 228);
+        EXPECT_LT(besideOn[besideOn.size() / 2], besideOff[besideOff.size() / 2] + 8)
+            << "the light spills beside the button at x " << x0;
+    }
+}
