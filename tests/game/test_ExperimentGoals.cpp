@@ -31,6 +31,9 @@ protected:
         TakeFromPartsBar("tmo_board");
         const CVector3 at(fX, fY, 0.0f);
         MoveTo(at);
+        // The board glides after the pointer from the bar; it is turned
+        // where the player sees it arrive.
+        Frames(50);
         Key(kScanRight);
         Key(kScanRight);
         Click(at);
