@@ -10,7 +10,7 @@ NINJA_LOAD = $(if $(LOAD),-- -l $(LOAD))
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: setup configure build build-asan run test test-asan fuzz clean
+.PHONY: setup configure configure-asan build build-asan run test test-asan fuzz clean
 
 setup:
 	@sh tools/setup/install-deps.sh
@@ -31,8 +31,10 @@ run: build
 test: build
 	@sh tools/setup/run-tests.sh $(BUILD_DIR) $(JOBS)
 
-build-asan: setup
+configure-asan: setup
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+
+build-asan: configure-asan
 	cmake --build $(ASAN_DIR) -j $(JOBS) $(NINJA_LOAD)
 
 test-asan: build-asan
