@@ -1293,16 +1293,12 @@ TEST_F(GamePlay, LaysTheFuseOfTheFuseExperimentByMouse)
     }
     START_GAME_AT_MENU(game, client);
 
-    // The list shows 16 rows of the 45 experiments; scrolled to its end the 36th is row 6.
+    // The list shows 16 rows of the 45 experiments; scrolled to its end the
+    // 36th is row 6. Its scroll-down button moves it by a page of 15, never
+    // past the last row: two clicks reach the end, a third is to spare.
     OpenTheStartLevelList();
     const SScreenPoint scrollDown = {232 + 300 + 80, 94 + 462 + 13};
-    MoveTo(scrollDown);
-    for (int i = 0; i < 32; ++i) {
-        Xdotool("mousedown 1");
-        playtest::Sleep(0.15);
-        Xdotool("mouseup 1");
-        playtest::Sleep(0.15);
-    }
+    for (int i = 0; i < 3; ++i) Click(scrollDown);
     Click(StartLevelRow(36 - 1 - (45 - 16)));
     client.Screenshot().WritePng(ShotPath("fuse_choose.png"));
     ASSERT_NO_FATAL_FAILURE(StartTheChosenExperiment(36));
