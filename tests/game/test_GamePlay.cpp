@@ -358,6 +358,23 @@ protected:
         Click(kStartLevelGo);
         CloseTaskTextOnStart(kExperimentLine + std::to_string(nNumber) + " ");
     }
+    // A crate taken from the element bar by a click on its entry, placed by a
+    // click on the board, the one still in the hand put back by the right
+    // button; the pointer leaves the board.
+    void PutACrateOnTheBoard()
+    {
+        Click(kCrateEntry);
+        Click(kFreePlace);
+        Click(kFreePlace, 3);
+        MoveTo({300, 600});
+    }
+    // The window manager's close button over unsaved work: the game asks to save first.
+    void CloseTheWindowToTheSaveQuestion(playtest::CXClient& client)
+    {
+        client.RequestClose(std::stoul(WindowId()));
+        constexpr const char* kAsksLine = "the close request waits for the save question";
+        ASSERT_TRUE(WaitForCount(kAsksLine, 1, kChangeSeconds)) << Log();
+    }
     // Experiment n, one of the list's first rows, chosen (a screenshot of the
     // choice kept where it is named) and started.
     void StartTheListedExperiment(playtest::CXClient& client, int nNumber, const char* pszChoiceShot = nullptr)
@@ -423,10 +440,7 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     // A crate from the element bar: taken by a click on its entry, placed by
     // a click on the board, the one still in the hand put back by the right
     // button. The board shows it where it was placed.
-    Click(kCrateEntry);
-    Click(kFreePlace);
-    Click(kFreePlace, 3);
-    MoveTo({300, 600});
+    PutACrateOnTheBoard();
     playtest::Sleep(0.5);
     const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "lab_placed.png");
 
@@ -688,17 +702,11 @@ TEST_F(GamePlay, ClosingTheWindowWithAnUnsavedPartAsksToSaveAndTheNextStartHasTh
         START_GAME_AT_MENU(game, client);
         OpenANewExperimentInTheLab();
         const playtest::SPicture board = client.Screenshot();
-        Click(kCrateEntry);
-        Click(kFreePlace);
-        Click(kFreePlace, 3);
-        MoveTo({300, 600});
+        PutACrateOnTheBoard();
         placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "close_placed.png");
 
         // The window manager's close button: the save question, and the game stays.
-        client.RequestClose(std::stoul(WindowId()));
-        ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
-                                          kChangeSeconds))
-            << Log();
+        ASSERT_NO_FATAL_FAILURE(CloseTheWindowToTheSaveQuestion(client));
         ShotOfChange(client, placed, kWindowMiddle, 150, 0.2, "close_save_question.png");
         playtest::Sleep(1.0);
         EXPECT_FALSE(game.HasExited()) << "the question holds the end up";
@@ -735,16 +743,10 @@ TEST_F(GamePlay, AnsweringNoToTheCloseQuestionEndsTheGameWithoutSaving)
     OpenANewExperimentInTheLab();
     const std::string lab = testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml"));
     ASSERT_FALSE(lab.empty()) << "the first visit makes the lab";
-    Click(kCrateEntry);
-    Click(kFreePlace);
-    Click(kFreePlace, 3);
-    MoveTo({300, 600});
+    PutACrateOnTheBoard();
     playtest::Sleep(0.5);
 
-    client.RequestClose(std::stoul(WindowId()));
-    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
-                                      kChangeSeconds))
-        << Log();
+    ASSERT_NO_FATAL_FAILURE(CloseTheWindowToTheSaveQuestion(client));
     playtest::Sleep(1.0);
     Click(kSaveQuestionNo);
     ExpectCleanEnd(game);
@@ -759,16 +761,10 @@ TEST_F(GamePlay, CancellingTheCloseQuestionOnceGivesTheBoardBack)
     START_GAME_AT_MENU(game, client);
     OpenANewExperimentInTheLab();
     const playtest::SPicture board = client.Screenshot();
-    Click(kCrateEntry);
-    Click(kFreePlace);
-    Click(kFreePlace, 3);
-    MoveTo({300, 600});
+    PutACrateOnTheBoard();
     const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "close_cancel_placed.png");
 
-    client.RequestClose(std::stoul(WindowId()));
-    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
-                                      kChangeSeconds))
-        << Log();
+    ASSERT_NO_FATAL_FAILURE(CloseTheWindowToTheSaveQuestion(client));
     ShotOfChange(client, placed, kWindowMiddle, 150, 0.2, "close_cancel_question.png");
     Click(kSaveQuestionCancel);
     MoveTo({300, 600});
