@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs every test of a build folder (or those the further ctest arguments
-# choose, e.g. -R '^GamePlay\.'); under a virtual display when none is set,
+# choose, e.g. -L play); under a virtual display when none is set,
 # so that the window and OpenGL tests run on machines without a screen.
 set -e
 BUILD_DIR=${1:-build}
