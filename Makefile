@@ -3,10 +3,14 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
+# When set, Ninja starts no further compiler while the machine's load is above
+# it, so that a build beside a running test suite leaves the tests their share.
+LOAD ?=
+NINJA_LOAD = $(if $(LOAD),-- -l $(LOAD))
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: setup configure build run test test-asan fuzz clean
+.PHONY: setup configure configure-asan build build-asan run test test-asan fuzz clean
 
 setup:
 	@sh tools/setup/install-deps.sh
@@ -15,7 +19,7 @@ configure: setup
 	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) $(NINJA_LOAD)
 
 run: build
 	@if [ -x $(BUILD_DIR)/game ]; then \
@@ -27,9 +31,13 @@ run: build
 test: build
 	@sh tools/setup/run-tests.sh $(BUILD_DIR) $(JOBS)
 
-test-asan: setup
+configure-asan: setup
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DENABLE_SANITIZERS=ON -DBUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+build-asan: configure-asan
+	cmake --build $(ASAN_DIR) -j $(JOBS) $(NINJA_LOAD)
+
+test-asan: build-asan
 	@sh tools/setup/run-tests.sh $(ASAN_DIR) $(JOBS)
 
 # Runs one libFuzzer target for FUZZ_SECONDS, e.g. `make fuzz FUZZ=fuzz_value_script`.

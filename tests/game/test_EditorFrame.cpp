@@ -82,6 +82,41 @@ float PartWidth(const M3DOMNode* pNode)
 const CVector3 kHere(-1.0f, 0.5f, 0.0f);
 const CVector3 kAway(-3.5f, -1.5f, 0.0f);
 
+// Two parts of a kind side by side, 2 apart at the height, and where the tag
+// of the name lies on each: what a connection is laid between.
+struct SPartPair {
+    M3DOMNode* pA = nullptr;
+    M3DOMNode* pB = nullptr;
+    CVector3 vA, vB;
+};
+void PutAPair(CEditorFrame& editor, const char* pszPart, float fY, const char* pszTag, SPartPair* pPair)
+{
+    pPair->pA = editor.Put(pszPart, -3.0f, fY);
+    pPair->pB = editor.Put(pszPart, -1.0f, fY);
+    ASSERT_TRUE(pPair->pA && pPair->pB);
+    ASSERT_NE(nullptr, pPair->pA->FindTag(pszTag));
+    pPair->vA = editor.TagOf(pPair->pA, pszTag);
+    pPair->vB = editor.TagOf(pPair->pB, pszTag);
+}
+
+// A board on the board, as a loaded level has it, and its size as drawn
+// there: seen by its edge, a thin rail.
+struct SLaidBoard {
+    M3DOMNode* pNode = nullptr;
+    float fLength = 0.0f;
+    float fRail = 0.0f;
+};
+void LayABoard(CEditorFrame& editor, SLaidBoard* pBoard)
+{
+    pBoard->pNode = editor.Put("tmo_board", kAway.x, kAway.y);
+    ASSERT_NE(nullptr, pBoard->pNode);
+    CVector3 vMin, vMax;
+    editor.Scene()->Refresh();
+    ASSERT_TRUE(CBarEntryLook::DrawnBounds(pBoard->pNode, &vMin, &vMax));
+    pBoard->fLength = vMax.x - vMin.x;
+    pBoard->fRail = vMax.y - vMin.y;
+}
+
 } // namespace
 
 TEST(EditorFrameRing, HoveringAPlacedBallOpensTheRingWithItsButtonsAndCounts)
@@ -258,11 +293,9 @@ TEST(EditorFrameConnections, ARopeIsLaidByMouseDrawnToThePointerAndItsRingDelete
     SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_rope");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
-    M3DOMNode* pNailA = editor.Put("tmo_rope_nail", -3.0f, 1.5f);
-    M3DOMNode* pNailB = editor.Put("tmo_rope_nail", -1.0f, 1.5f);
-    ASSERT_TRUE(pNailA && pNailB);
-    const CVector3 vA = editor.TagOf(pNailA, "Rope");
-    const CVector3 vB = editor.TagOf(pNailB, "Rope");
+    SPartPair nails;
+    ASSERT_NO_FATAL_FAILURE(PutAPair(editor, "tmo_rope_nail", 1.5f, "Rope", &nails));
+    auto& [pNailA, pNailB, vA, vB] = nails;
     // The bar's coil says what it is.
     const CVector3 vEntry = editor.BarEntry("tmo_rope_dummy");
     editor.Hover(vEntry);
@@ -314,11 +347,9 @@ TEST(EditorFrameConnections, ABeltIsLaidByPressDragAndRelease)
     SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_belt");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
-    M3DOMNode* pGearA = editor.Put("tmo_belt_gear", -3.0f, 1.0f);
-    M3DOMNode* pGearB = editor.Put("tmo_belt_gear", -1.0f, 1.0f);
-    ASSERT_TRUE(pGearA && pGearB);
-    const CVector3 vA = editor.TagOf(pGearA, "Wheel");
-    const CVector3 vB = editor.TagOf(pGearB, "Wheel");
+    SPartPair gears;
+    ASSERT_NO_FATAL_FAILURE(PutAPair(editor, "tmo_belt_gear", 1.0f, "Wheel", &gears));
+    auto& [pGearA, pGearB, vA, vB] = gears;
     editor.Click(editor.BarEntry("tmo_belt_dummy"));
     editor.Hover(vA, 0.1);
     editor.Drag(vA, vB);
@@ -348,12 +379,10 @@ TEST(EditorFrameConnections, EachLaidConnectionTellsItsKindInItsTooltip)
         SCOPED_TRACE(kind.pszKey);
         CEditorFrame editor((std::string("frame_tip_") + kind.pszKey).c_str());
         ASSERT_EQ(1, editor.Start()) << editor.Log();
-        M3DOMNode* pA = editor.Put(kind.pszEnd, -3.0f, 1.0f);
-        M3DOMNode* pB = editor.Put(kind.pszEnd, -1.0f, 1.0f);
-        ASSERT_TRUE(pA && pB);
-        ASSERT_NE(nullptr, pA->FindTag(kind.pszTag));
-        const CVector3 vA = editor.TagOf(pA, kind.pszTag);
-        const CVector3 vB = editor.TagOf(pB, kind.pszTag);
+        SPartPair ends;
+        ASSERT_NO_FATAL_FAILURE(PutAPair(editor, kind.pszEnd, 1.0f, kind.pszTag, &ends));
+        const CVector3& vA = ends.vA;
+        const CVector3& vB = ends.vB;
         editor.Click(editor.BarEntry(kind.pszEntry));
         if (kind.bDrag) {
             editor.Hover(vA, 0.1);
@@ -403,12 +432,11 @@ TEST(EditorFrameConnections, AClickOnAPluggedEndTakesItOffAndTheNextClickPlugsIt
     SKIP_WITHOUT_RUN_DATA();
     CEditorFrame editor("frame_rope_replug");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
-    M3DOMNode* pNailA = editor.Put("tmo_rope_nail", -3.0f, 1.5f);
-    M3DOMNode* pNailB = editor.Put("tmo_rope_nail", -1.0f, 1.5f);
+    SPartPair nails;
+    ASSERT_NO_FATAL_FAILURE(PutAPair(editor, "tmo_rope_nail", 1.5f, "Rope", &nails));
+    auto& [pNailA, pNailB, vA, vB] = nails;
     M3DOMNode* pNailC = editor.Put("tmo_rope_nail", -1.0f, -0.5f);
-    ASSERT_TRUE(pNailA && pNailB && pNailC);
-    const CVector3 vA = editor.TagOf(pNailA, "Rope");
-    const CVector3 vB = editor.TagOf(pNailB, "Rope");
+    ASSERT_NE(nullptr, pNailC);
     const CVector3 vC = editor.TagOf(pNailC, "Rope");
     editor.Click(editor.BarEntry("tmo_rope_dummy"));
     editor.Click(vA);
@@ -431,13 +459,10 @@ TEST(EditorFrameBar, ABoardInTheElementBarShowsItsFaceAndIsPutDownAsABoard)
     CEditorFrame editor("frame_element_bar_board");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     // A board as it lies on the board: seen by its edge, a thin rail.
-    M3DOMNode* pLaid = editor.Put("tmo_board", kAway.x, kAway.y);
-    ASSERT_NE(nullptr, pLaid);
+    SLaidBoard board;
+    ASSERT_NO_FATAL_FAILURE(LayABoard(editor, &board));
+    auto& [pLaid, fLength, fRail] = board;
     CVector3 vMin, vMax;
-    editor.Scene()->Refresh();
-    ASSERT_TRUE(CBarEntryLook::DrawnBounds(pLaid, &vMin, &vMax));
-    const float fLength = vMax.x - vMin.x;
-    const float fRail = vMax.y - vMin.y;
     // The first tab's board shows its broad face.
     M3DOMNode* pEntry = editor.Logic().GetElementBars()->GetChild(0)->FindByName("tmo_board");
     ASSERT_NE(nullptr, pEntry);
@@ -470,13 +495,10 @@ TEST(EditorFrameBar, ABoardInThePartsBarShowsItsFaceInItsSlotAndIsPutDownFullLen
     CEditorFrame editor("frame_bar_board");
     ASSERT_EQ(1, editor.Start()) << editor.Log();
     // The experiment offers one board in its parts bar, as a stored level has it.
-    M3DOMNode* pLaid = editor.Put("tmo_board", kAway.x, kAway.y);
-    ASSERT_NE(nullptr, pLaid);
+    SLaidBoard board;
+    ASSERT_NO_FATAL_FAILURE(LayABoard(editor, &board));
+    auto& [pLaid, fLength, fRail] = board;
     CVector3 vMin, vMax;
-    editor.Scene()->Refresh();
-    ASSERT_TRUE(CBarEntryLook::DrawnBounds(pLaid, &vMin, &vMax));
-    const float fLength = vMax.x - vMin.x;
-    const float fRail = vMax.y - vMin.y;
     CTIMLevel* pLevel = editor.Logic().GetLevel();
     ASSERT_EQ(1, pLevel->ReturnToBar(pLaid));
     pLevel->DeleteElement(pLaid);

@@ -484,6 +484,28 @@ public:
         const CVector3 v = pLever ? pLever->m_vPos : CVector3();
         return Project(kBoardEyeZ, v.x, v.y, v.z);
     }
+    // The new-game note: the game lab's first experiment starts.
+    void StartNewGame()
+    {
+        Click(kNewGameNote);
+        ASSERT_TRUE(Logic().IsLevelMode()) << m_run.Log();
+    }
+    // Row n of the start-level list, which its note opens, chosen.
+    void ChooseInTheStartLevelList(int nRow)
+    {
+        Click(kStartLevelNote);
+        CWnd* pList = Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdList);
+        ASSERT_NE(nullptr, pList);
+        ClickListRow(pList, nRow);
+    }
+    // The experiment of row n started by the list's start button.
+    void StartFromTheStartLevelList(int nRow)
+    {
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheStartLevelList(nRow));
+        ClickWindow(Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdStart));
+        ASSERT_TRUE(Logic().IsLevelMode()) << m_run.Log();
+        ASSERT_EQ(nRow, Logic().GetLevelIndex()) << m_run.Log();
+    }
     // Closes the task text that opens with an experiment; the board has the
     // keyboard again at once, before the mouse moves.
     void CloseTaskText() { ClickWindow(Control(CGame::kDialogMemoBox, CDlgMemoBox::kIdClose)); }
@@ -579,6 +601,12 @@ private:
     bool m_bHasLab = false;
 };
 
+// Starts the player's game on the built game lab and waits for its start
+// menu; without the lab the test skips.
+#define START_ON_THE_GAME_LAB(player)                                    \
+    if (!(player).HasLab()) GTEST_SKIP() << "the game lab is not built"; \
+    ASSERT_TRUE((player).Start()) << (player).Run().Log()
+
 // The solutions of the game lab's first three experiments and of its eleventh.
 const std::vector<SPlacement> kSolution1 = {{0, -2.0f, -1.1f, 1}};
 const std::vector<SPlacement> kSolution2 = {{0, -2.25f, -2.02f, 0}, {0, -2.0f, -2.02f, 0}};
@@ -595,10 +623,8 @@ TEST(GameFlowPlay, AfterLeavingTheNextExperimentStartsUnsolvedAndSAndTheLeverAgr
 {
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_leave");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
-    player.Click(kNewGameNote);
-    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    START_ON_THE_GAME_LAB(player);
+    ASSERT_NO_FATAL_FAILURE(player.StartNewGame());
     ASSERT_NO_FATAL_FAILURE(player.Solve(kSolution1));
     ASSERT_NO_FATAL_FAILURE(player.LeaveFromLevelDone());
     ASSERT_TRUE(player.Logic().IsStartMenu());
@@ -638,10 +664,8 @@ TEST(GameFlowPlay, AfterLeavingTheNextExperimentStartsUnsolvedAndSAndTheLeverAgr
 TEST(GameFlowPlay, TheLevelDoneDialogWaitsForTheDialogShownBeforeIt)
 {
     CPlayer player("flow_play_done_waits");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
-    player.Click(kNewGameNote);
-    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    START_ON_THE_GAME_LAB(player);
+    ASSERT_NO_FATAL_FAILURE(player.StartNewGame());
     player.CloseTaskText();
     for (const SPlacement& part : kSolution1) player.Place(part);
     player.Key(kScanS);
@@ -670,10 +694,8 @@ TEST(GameFlowPlay, TheScoreOfThreeExperimentsSurvivesLeavingAndBecomesTheHighSco
 {
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_score");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
-    player.Click(kNewGameNote);
-    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    START_ON_THE_GAME_LAB(player);
+    ASSERT_NO_FATAL_FAILURE(player.StartNewGame());
     int nLast = 0;
     for (const std::vector<SPlacement>* pSolution : {&kSolution1, &kSolution2, &kSolution3}) {
         SCOPED_TRACE(player.Logic().GetLevelIndex() + 1);
@@ -741,16 +763,9 @@ TEST(GameFlowPlay, ASecondSolveGivesNoSecondCertificate)
 {
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_certificate");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    START_ON_THE_GAME_LAB(player);
     const auto playEleventh = [&] {
-        player.Click(kStartLevelNote);
-        CWnd* pList = player.Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdList);
-        ASSERT_NE(nullptr, pList);
-        player.ClickListRow(pList, 10);
-        player.ClickWindow(player.Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdStart));
-        ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
-        ASSERT_EQ(10, player.Logic().GetLevelIndex());
+        ASSERT_NO_FATAL_FAILURE(player.StartFromTheStartLevelList(10));
         ASSERT_NO_FATAL_FAILURE(player.Solve(kSolution11));
         player.LevelDoneButton(CDlgLevelDone::kIdNext);
     };
@@ -780,8 +795,7 @@ TEST(GameFlowGoals, EveryHiddenGoalZoneHasAVisibleStarWhenTheExperimentStarts)
 {
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_goal_stars");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    START_ON_THE_GAME_LAB(player);
     CTIMGame& logic = player.Logic();
     const int nCount = logic.GetContent()->GetChunkCount();
     ASSERT_GT(nCount, 0);
@@ -819,14 +833,8 @@ TEST(GameFlowPlay, TheSolutionSwitchReadsWhatItOffersAndKeepsTheGoalZoneHidden)
 {
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_switch");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
-    player.Click(kStartLevelNote);
-    CWnd* pList = player.Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdList);
-    ASSERT_NE(nullptr, pList);
-    player.ClickListRow(pList, 2);
-    player.ClickWindow(player.Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdStart));
-    ASSERT_EQ(2, player.Logic().GetLevelIndex()) << player.Run().Log();
+    START_ON_THE_GAME_LAB(player);
+    ASSERT_NO_FATAL_FAILURE(player.StartFromTheStartLevelList(2));
     ASSERT_NO_FATAL_FAILURE(player.Solve(kSolution3));
     CWnd* pSwitch = player.Control(CGame::kDialogLevelDone, CDlgLevelDone::kIdSolution);
     ASSERT_NE(nullptr, pSwitch);
@@ -859,10 +867,8 @@ TEST(GameFlowPlay, TheTimeBonusWaitsUntilTheTaskTextIsClosed)
 {
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_time");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
-    player.Click(kNewGameNote);
-    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    START_ON_THE_GAME_LAB(player);
+    ASSERT_NO_FATAL_FAILURE(player.StartNewGame());
     const int nTime = static_cast<int>(player.Logic().GetLevel()->GetTimeValue());
     ASSERT_GT(nTime, 5);
     player.Frames(500); // ten seconds of reading
@@ -883,10 +889,8 @@ TEST(GameFlowPlay, ReturnAndEscapeCloseTheTaskText)
     for (const int nKey : {kScanReturn, kScanEscape}) {
         SCOPED_TRACE(nKey);
         CPlayer player(nKey == kScanReturn ? "flow_play_task_return" : "flow_play_task_escape");
-        if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-        ASSERT_TRUE(player.Start()) << player.Run().Log();
-        player.Click(kNewGameNote);
-        ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+        START_ON_THE_GAME_LAB(player);
+        ASSERT_NO_FATAL_FAILURE(player.StartNewGame());
         ASSERT_TRUE(player.Dialog(CGame::kDialogMemoBox)->IsShown());
         player.Key(nKey);
         EXPECT_FALSE(player.Dialog(CGame::kDialogMemoBox)->IsShown());
@@ -902,8 +906,7 @@ TEST(GameFlowPlay, ReturnAndEscapeCloseTheTaskText)
 TEST(GameFlowPlay, AfterRunAgainAndLeavingTheNextExperimentShowsItsTaskText)
 {
     CPlayer player("flow_play_run_again_leave");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    START_ON_THE_GAME_LAB(player);
     player.Click(kNewGameNote);
     ASSERT_NO_FATAL_FAILURE(player.Solve(kSolution1));
     player.LevelDoneButton(CDlgLevelDone::kIdRunAgain);
@@ -922,12 +925,8 @@ TEST(GameFlowPlay, AfterRunAgainAndLeavingTheNextExperimentShowsItsTaskText)
 TEST(GameFlowPlay, ReturnInTheChooserStartsTheChosenExperiment)
 {
     CPlayer player("flow_play_chooser_return");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
-    player.Click(kStartLevelNote);
-    CWnd* pList = player.Control(CGame::kDialogStartLevel, CDlgStartLevel::kIdList);
-    ASSERT_NE(nullptr, pList);
-    player.ClickListRow(pList, 2);
+    START_ON_THE_GAME_LAB(player);
+    ASSERT_NO_FATAL_FAILURE(player.ChooseInTheStartLevelList(2));
     player.Key(kScanReturn);
     EXPECT_FALSE(player.Dialog(CGame::kDialogStartLevel)->IsShown());
     ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
@@ -942,8 +941,7 @@ TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
 {
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_overwrite");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    START_ON_THE_GAME_LAB(player);
     player.Click(Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f)); // the editor note
     ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
     CWndDesktop* pDesktop = player.Run().Game().GetDesktop();

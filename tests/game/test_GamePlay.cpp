@@ -325,10 +325,80 @@ protected:
             << Config();
         EXPECT_EQ(Log().find("FAILED"), std::string::npos) << Log();
     }
+    // SIGTERM to the game still playing: it ends as cleanly as ever.
+    void EndOnSigterm(playtest::CGameProcess& game)
+    {
+        EXPECT_FALSE(game.HasExited());
+        game.Signal(SIGTERM);
+        ExpectCleanEnd(game);
+    }
+    // The editor note opens the lab with its experiment list; "new" closes it
+    // on a new experiment, and the pointer goes to the board.
+    void OpenANewExperimentInTheLab()
+    {
+        Click(kEditorNote);
+        playtest::Sleep(1.0);
+        Click(kNewExperimentButton);
+        MoveTo({300, 400});
+        playtest::Sleep(1.0);
+    }
+    // The start-level note opens the list of the game lab's experiments.
+    void OpenTheStartLevelList()
+    {
+        Click(kStartLevelNote);
+        playtest::Sleep(1.0);
+    }
+    // Once the log tells the experiment's start (the n-th such line), its
+    // task text opens with the board; its close button lets the board play.
+    void CloseTaskTextOnStart(const std::string& line, int n = 1)
+    {
+        ASSERT_TRUE(WaitForCount(line, n, kChangeSeconds)) << Log();
+        playtest::Sleep(2.0);
+        Click(kCloseDescription);
+    }
+    // The start-level list's start button on the row chosen: experiment n starts.
+    void StartTheChosenExperiment(int nNumber)
+    {
+        Click(kStartLevelGo);
+        CloseTaskTextOnStart(kExperimentLine + std::to_string(nNumber) + " ");
+    }
+    // A crate taken from the element bar by a click on its entry, placed by a
+    // click on the board, the one still in the hand put back by the right
+    // button; the pointer leaves the board.
+    void PutACrateOnTheBoard()
+    {
+        Click(kCrateEntry);
+        Click(kFreePlace);
+        Click(kFreePlace, 3);
+        MoveTo({300, 600});
+    }
+    // The window manager's close button over unsaved work: the game asks to save first.
+    void CloseTheWindowToTheSaveQuestion(playtest::CXClient& client)
+    {
+        client.RequestClose(std::stoul(WindowId()));
+        constexpr const char* kAsksLine = "the close request waits for the save question";
+        ASSERT_TRUE(WaitForCount(kAsksLine, 1, kChangeSeconds)) << Log();
+    }
+    // Experiment n, one of the list's first rows, chosen (a screenshot of the
+    // choice kept where it is named) and started.
+    void StartTheListedExperiment(playtest::CXClient& client, int nNumber, const char* pszChoiceShot = nullptr)
+    {
+        OpenTheStartLevelList();
+        Click(StartLevelRow(nNumber - 1));
+        if (pszChoiceShot) client.Screenshot().WritePng(ShotPath(pszChoiceShot));
+        StartTheChosenExperiment(nNumber);
+    }
 
     playtest::CXServer m_server;
     testsupport::CScratchDir m_dir{"game_play"};
 };
+
+// Starts the game in the test's folder as `game`, with `client` an X client
+// of its screen, and waits until the start menu shows.
+#define START_GAME_AT_MENU(game, client)                                                   \
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display()); \
+    playtest::CXClient client(m_server.Display());                                         \
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client))
 
 } // namespace
 
@@ -386,10 +456,7 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     // A crate from the element bar: taken by a click on its entry, placed by
     // a click on the board, the one still in the hand put back by the right
     // button. The board shows it where it was placed.
-    Click(kCrateEntry);
-    Click(kFreePlace);
-    Click(kFreePlace, 3);
-    MoveTo({300, 600});
+    PutACrateOnTheBoard();
     playtest::Sleep(0.5);
     const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "lab_placed.png");
 
@@ -411,18 +478,13 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
         kChangeSeconds);
     stopped.WritePng(ShotPath("lab_stopped.png"));
     EXPECT_LT(DifferenceAround(stopped, placed, kFreePlace, 30), 0.05) << Log();
-    EXPECT_FALSE(game.HasExited());
-
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
 {
     if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     const playtest::SPicture menu = client.Screenshot();
 
     // The new-game note starts the game lab's first experiment.
@@ -463,10 +525,7 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
     const playtest::SPicture running = ShotOfChange(client, laid, kBall, 8, 0.3, "level_01_running.png");
     ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), kLevelDoneLine, kSolveSeconds)) << Log();
     ShotOfChange(client, running, kWindowMiddle, 100, 0.3, "level_01_done.png");
-    EXPECT_FALSE(game.HasExited());
-
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
     // Ended over the level-done dialog: the solve is in the game lab on disk all the same.
     CWorldContent lab;
     lab.SetDirectory(m_dir.File("data/labs/").c_str());
@@ -484,9 +543,7 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
 TEST_F(GamePlay, SolvesTheFirstThreeExperimentsByMouse)
 {
     if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     Click(kNewGameNote);
 
     struct SPlacement {
@@ -506,10 +563,7 @@ TEST_F(GamePlay, SolvesTheFirstThreeExperimentsByMouse)
     int nSolved = 0;
     for (const SExperiment& experiment : aExperiments) {
         SCOPED_TRACE(experiment.pszShot);
-        ASSERT_TRUE(WaitForCount(kExperimentLine, nSolved + 1, kChangeSeconds)) << Log();
-        // The description opens with the board; its close button lets the board play.
-        playtest::Sleep(2.0);
-        Click(kCloseDescription);
+        ASSERT_NO_FATAL_FAILURE(CloseTaskTextOnStart(kExperimentLine, nSolved + 1));
         playtest::Sleep(1.0);
         for (const SPlacement& part : experiment.aParts) {
             Click(PartsBarEntry(part.nEntry));
@@ -531,10 +585,7 @@ TEST_F(GamePlay, SolvesTheFirstThreeExperimentsByMouse)
     EXPECT_EQ(Log().find(kCertificateLine), std::string::npos) << Log();
     playtest::Sleep(1.0);
     client.Screenshot().WritePng(ShotPath("playthrough_04.png"));
-    EXPECT_FALSE(game.HasExited());
-
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 // The first certificate of the game lab follows its eleventh experiment (the
@@ -544,18 +595,9 @@ TEST_F(GamePlay, SolvesTheFirstThreeExperimentsByMouse)
 TEST_F(GamePlay, TheEleventhExperimentSolvedGivesTheFirstCertificate)
 {
     if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
 
-    Click(kStartLevelNote);
-    playtest::Sleep(1.0);
-    Click(StartLevelRow(10));
-    client.Screenshot().WritePng(ShotPath("certificate_choose.png"));
-    Click(kStartLevelGo);
-    ASSERT_TRUE(WaitForCount("Game: experiment 11 ", 1, kChangeSeconds)) << Log();
-    playtest::Sleep(2.0);
-    Click(kCloseDescription);
+    ASSERT_NO_FATAL_FAILURE(StartTheListedExperiment(client, 11, "certificate_choose.png"));
     playtest::Sleep(1.0);
 
     // The slide from the parts bar, turned three steps to the left, put down
@@ -581,10 +623,7 @@ TEST_F(GamePlay, TheEleventhExperimentSolvedGivesTheFirstCertificate)
     // A click on the certificate goes on to the next experiment.
     Click(kWindowMiddle);
     EXPECT_TRUE(WaitForCount("Game: experiment 12 ", 1, kChangeSeconds)) << Log();
-    EXPECT_FALSE(game.HasExited());
-
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 // Where the task says "zum gelben Stern", the star stands on the board before
@@ -594,17 +633,9 @@ TEST_F(GamePlay, TheEleventhExperimentSolvedGivesTheFirstCertificate)
 TEST_F(GamePlay, TheStarOverAHiddenGoalZoneShowsBeforeTheRun)
 {
     if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
 
-    Click(kStartLevelNote);
-    playtest::Sleep(1.0);
-    Click(StartLevelRow(2));
-    Click(kStartLevelGo);
-    ASSERT_TRUE(WaitForCount("Game: experiment 3 ", 1, kChangeSeconds)) << Log();
-    playtest::Sleep(2.0);
-    Click(kCloseDescription);
+    ASSERT_NO_FATAL_FAILURE(StartTheListedExperiment(client, 3));
     MoveTo({300, 600});
     playtest::Sleep(1.0);
     const SScreenPoint star = ProjectBoardPoint(-1.3f, -1.0f);
@@ -630,10 +661,7 @@ TEST_F(GamePlay, TheStarOverAHiddenGoalZoneShowsBeforeTheRun)
         WaitForPicture(client, [&](const playtest::SPicture& p) { return yellowAround(p) < 5; }, kChangeSeconds);
     running.WritePng(ShotPath("zone_goal_star_running.png"));
     EXPECT_LT(yellowAround(running), 5) << Log();
-    EXPECT_FALSE(game.HasExited());
-
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 // The start menu's high score shows its digits on the counter's cards (six
@@ -641,9 +669,7 @@ TEST_F(GamePlay, TheStarOverAHiddenGoalZoneShowsBeforeTheRun)
 // dark strokes of the digits stand out from the white.
 TEST_F(GamePlay, TheStartMenusHighScoreShowsItsDigits)
 {
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     const playtest::SPicture menu = client.Screenshot();
     menu.WritePng(ShotPath("start_menu_high_score.png"));
     // The counter's six digits stand from x 0.9 to 1.525 at y -1.45, z -0.3.
@@ -659,8 +685,7 @@ TEST_F(GamePlay, TheStartMenusHighScoreShowsItsDigits)
     }
     // Each nought crosses the middle line twice.
     EXPECT_GE(nStrokes, 10) << "dark strokes across the high score's cards";
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 TEST_F(GamePlay, EndsCleanlyWhenTheWindowIsClosed)
@@ -677,9 +702,7 @@ TEST_F(GamePlay, EndsCleanlyWhenTheWindowIsClosed)
 
 TEST_F(GamePlay, EndsCleanlyWhenAnotherProgramDestroysTheWindow)
 {
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    WaitForStartMenu(game, client);
+    START_GAME_AT_MENU(game, client);
     const std::string window = WindowId();
     ASSERT_FALSE(window.empty());
     // The X window goes away under the game: no close request, no question.
@@ -692,26 +715,14 @@ TEST_F(GamePlay, ClosingTheWindowWithAnUnsavedPartAsksToSaveAndTheNextStartHasTh
 {
     playtest::SPicture placed;
     {
-        playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-        playtest::CXClient client(m_server.Display());
-        WaitForStartMenu(game, client);
-        Click(kEditorNote);
-        playtest::Sleep(1.0);
-        Click(kNewExperimentButton);
-        MoveTo({300, 400});
-        playtest::Sleep(1.0);
+        START_GAME_AT_MENU(game, client);
+        OpenANewExperimentInTheLab();
         const playtest::SPicture board = client.Screenshot();
-        Click(kCrateEntry);
-        Click(kFreePlace);
-        Click(kFreePlace, 3);
-        MoveTo({300, 600});
+        PutACrateOnTheBoard();
         placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "close_placed.png");
 
         // The window manager's close button: the save question, and the game stays.
-        client.RequestClose(std::stoul(WindowId()));
-        ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
-                                          kChangeSeconds))
-            << Log();
+        ASSERT_NO_FATAL_FAILURE(CloseTheWindowToTheSaveQuestion(client));
         ShotOfChange(client, placed, kWindowMiddle, 150, 0.2, "close_save_question.png");
         playtest::Sleep(1.0);
         EXPECT_FALSE(game.HasExited()) << "the question holds the end up";
@@ -726,9 +737,7 @@ TEST_F(GamePlay, ClosingTheWindowWithAnUnsavedPartAsksToSaveAndTheNextStartHasTh
 
     // The next start: the saved experiment opened from the list shows the crate.
     std::filesystem::remove(m_dir.File("Contraptions.log"));
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    WaitForStartMenu(game, client);
+    START_GAME_AT_MENU(game, client);
     Click(kEditorNote);
     playtest::Sleep(1.0);
     const playtest::SPicture list = client.Screenshot();
@@ -741,32 +750,19 @@ TEST_F(GamePlay, ClosingTheWindowWithAnUnsavedPartAsksToSaveAndTheNextStartHasTh
         kChangeSeconds);
     reopened.WritePng(ShotPath("close_restart_part.png"));
     EXPECT_LT(DifferenceAround(reopened, placed, kFreePlace, 30), 0.05) << Log();
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 TEST_F(GamePlay, AnsweringNoToTheCloseQuestionEndsTheGameWithoutSaving)
 {
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    WaitForStartMenu(game, client);
-    Click(kEditorNote);
-    playtest::Sleep(1.0);
-    Click(kNewExperimentButton);
-    MoveTo({300, 400});
-    playtest::Sleep(1.0);
+    START_GAME_AT_MENU(game, client);
+    OpenANewExperimentInTheLab();
     const std::string lab = testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml"));
     ASSERT_FALSE(lab.empty()) << "the first visit makes the lab";
-    Click(kCrateEntry);
-    Click(kFreePlace);
-    Click(kFreePlace, 3);
-    MoveTo({300, 600});
+    PutACrateOnTheBoard();
     playtest::Sleep(0.5);
 
-    client.RequestClose(std::stoul(WindowId()));
-    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
-                                      kChangeSeconds))
-        << Log();
+    ASSERT_NO_FATAL_FAILURE(CloseTheWindowToTheSaveQuestion(client));
     playtest::Sleep(1.0);
     Click(kSaveQuestionNo);
     ExpectCleanEnd(game);
@@ -778,25 +774,13 @@ TEST_F(GamePlay, AnsweringNoToTheCloseQuestionEndsTheGameWithoutSaving)
 // again.
 TEST_F(GamePlay, CancellingTheCloseQuestionOnceGivesTheBoardBack)
 {
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    WaitForStartMenu(game, client);
-    Click(kEditorNote);
-    playtest::Sleep(1.0);
-    Click(kNewExperimentButton);
-    MoveTo({300, 400});
-    playtest::Sleep(1.0);
+    START_GAME_AT_MENU(game, client);
+    OpenANewExperimentInTheLab();
     const playtest::SPicture board = client.Screenshot();
-    Click(kCrateEntry);
-    Click(kFreePlace);
-    Click(kFreePlace, 3);
-    MoveTo({300, 600});
+    PutACrateOnTheBoard();
     const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "close_cancel_placed.png");
 
-    client.RequestClose(std::stoul(WindowId()));
-    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
-                                      kChangeSeconds))
-        << Log();
+    ASSERT_NO_FATAL_FAILURE(CloseTheWindowToTheSaveQuestion(client));
     ShotOfChange(client, placed, kWindowMiddle, 150, 0.2, "close_cancel_question.png");
     Click(kSaveQuestionCancel);
     MoveTo({300, 600});
@@ -834,14 +818,8 @@ TEST_F(GamePlay, ClosingTheWindowDuringTheLoadingScreenQuitsCleanly)
 // Delete takes the selected crate off the board again.
 TEST_F(GamePlay, TheContextRingOpensOnAPlacedPartAndTurnsItAndDeleteRemovesIt)
 {
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
-    Click(kEditorNote);
-    playtest::Sleep(1.0);
-    Click(kNewExperimentButton);
-    MoveTo({300, 400});
-    playtest::Sleep(1.0);
+    START_GAME_AT_MENU(game, client);
+    OpenANewExperimentInTheLab();
     const playtest::SPicture board = client.Screenshot();
 
     Click(kCrateEntry);
@@ -871,9 +849,7 @@ TEST_F(GamePlay, TheContextRingOpensOnAPlacedPartAndTurnsItAndDeleteRemovesIt)
         kChangeSeconds);
     gone.WritePng(ShotPath("ring_crate_deleted.png"));
     EXPECT_LT(DifferenceAround(gone, board, kFreePlace, 30), 0.05) << Log();
-    EXPECT_FALSE(game.HasExited());
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 // --- The bottom row's tooltips and the keys of a question box ------------------------------
@@ -918,9 +894,7 @@ TEST_F(GamePlay, EveryBottomRowButtonShowsItsOwnTooltip)
     if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
     CStringTable strings;
     ASSERT_GT(strings.LoadStrings((m_dir.Path() / "scripts/strings/main.txt").string().c_str()), 0);
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
 
     auto restOn = [&](const SRowButton& button, const char* pszShot) {
         SCOPED_TRACE(button.pszNode);
@@ -939,9 +913,7 @@ TEST_F(GamePlay, EveryBottomRowButtonShowsItsOwnTooltip)
 
     // The first experiment: its description is closed first.
     Click(kNewGameNote);
-    ASSERT_TRUE(WaitForCount(kExperimentLine, 1, kChangeSeconds)) << Log();
-    playtest::Sleep(2.0);
-    Click(kCloseDescription);
+    ASSERT_NO_FATAL_FAILURE(CloseTaskTextOnStart(kExperimentLine));
     for (const SRowButton& button : kGameRow)
         restOn(button, std::string(button.pszNode) == "mo_button_reset" ? "tooltip_game_reset.png" : nullptr);
 
@@ -961,10 +933,7 @@ TEST_F(GamePlay, EveryBottomRowButtonShowsItsOwnTooltip)
     Click(kNewExperimentButton);
     for (const SRowButton& button : kEditorRow)
         restOn(button, std::string(button.pszNode) == "mo_button_save" ? "tooltip_lab_save.png" : nullptr);
-    EXPECT_FALSE(game.HasExited());
-
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 // On the game side the board is dragged out of the parts bar onto the floor
@@ -1091,17 +1060,14 @@ TEST_F(GamePlay, ExperimentsWithABeltACableAndARopeAreSolvedByConnectingByMouse)
         SCOPED_TRACE(experiment.pszName);
         // Each game writes its own log: the last one's lines must not count.
         fs::remove(m_dir.File("Contraptions.log"));
-        playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-        playtest::CXClient client(m_server.Display());
-        ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+        START_GAME_AT_MENU(game, client);
         // The list offers the experiments in blocks of 25 as they are passed:
         // the start menu's hidden keys mark them all passed.
         Xdotool("keydown Control_L Shift_L m");
         playtest::Sleep(0.3);
         Xdotool("keyup m Shift_L Control_L");
         playtest::Sleep(0.3);
-        Click(kStartLevelNote);
-        playtest::Sleep(1.0);
+        OpenTheStartLevelList();
         const int nIndex = experiment.nNumber - 1;
         int nTop = 0;
         while (nIndex - nTop >= kShownRows) {
@@ -1109,11 +1075,7 @@ TEST_F(GamePlay, ExperimentsWithABeltACableAndARopeAreSolvedByConnectingByMouse)
             Click(scrollDown);
         }
         Click(StartLevelRow(nIndex - nTop));
-        Click(kStartLevelGo);
-        ASSERT_TRUE(WaitForCount("Game: experiment " + std::to_string(experiment.nNumber) + " ", 1, kChangeSeconds))
-            << Log();
-        playtest::Sleep(2.0);
-        Click(kCloseDescription);
+        ASSERT_NO_FATAL_FAILURE(StartTheChosenExperiment(experiment.nNumber));
         playtest::Sleep(1.0);
 
         Click(PartsBarEntry(0));
@@ -1137,9 +1099,7 @@ TEST_F(GamePlay, ExperimentsWithABeltACableAndARopeAreSolvedByConnectingByMouse)
         PressKey("s");
         EXPECT_TRUE(WaitForCount(kLevelDoneLine, 1, kSolveSeconds)) << Log();
         client.Screenshot().WritePng(ShotPath((prefix + "_solved.png").c_str()));
-        EXPECT_FALSE(game.HasExited());
-        game.Signal(SIGTERM);
-        ExpectCleanEnd(game);
+        EndOnSigterm(game);
     }
 }
 
@@ -1150,13 +1110,9 @@ TEST_F(GamePlay, ExperimentsWithABeltACableAndARopeAreSolvedByConnectingByMouse)
 TEST_F(GamePlay, TabEnterAndEscapeAnswerTheExitQuestion)
 {
     if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     Click(kNewGameNote);
-    ASSERT_TRUE(WaitForCount(kExperimentLine, 1, kChangeSeconds)) << Log();
-    playtest::Sleep(2.0);
-    Click(kCloseDescription);
+    ASSERT_NO_FATAL_FAILURE(CloseTaskTextOnStart(kExperimentLine));
     MoveTo({300, 600});
     playtest::Sleep(1.0);
     const playtest::SPicture board = client.Screenshot();
@@ -1199,10 +1155,7 @@ TEST_F(GamePlay, TabEnterAndEscapeAnswerTheExitQuestion)
         client, [&](const playtest::SPicture& p) { return p.Difference(board) > 0.3; }, kChangeSeconds);
     menu.WritePng(ShotPath("exit_question_yes.png"));
     EXPECT_GT(menu.Difference(board), 0.3) << "Tab twice is back on Ja: the start menu comes";
-    EXPECT_FALSE(game.HasExited());
-
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 namespace {
@@ -1256,9 +1209,7 @@ TEST_F(GamePlay, ImportingAnOlderCopyOfAnExperimentAsksFirst)
                                       CWorldContent::kHeaderSize, kScriptKey),
                   0);
     }
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     const playtest::SPicture menu = client.Screenshot();
 
     // The editor note opens the lab with its experiment list; its import
@@ -1293,8 +1244,7 @@ TEST_F(GamePlay, ImportingAnOlderCopyOfAnExperimentAsksFirst)
     EXPECT_EQ("Kugelbahn (2)", experiments[1].first);
     EXPECT_EQ(older, experiments[1].second);
 
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 namespace {
@@ -1331,9 +1281,7 @@ TEST_F(GamePlay, ADamagedExperimentIsToldAndLeftAsItWas)
         ASSERT_GT(content.Write("Mein Labor", own.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
     }
     const std::string before = testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml"));
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     const playtest::SPicture menu = client.Screenshot();
     Click(kEditorNote);
     const playtest::SPicture list = WaitForPicture(
@@ -1349,8 +1297,7 @@ TEST_F(GamePlay, ADamagedExperimentIsToldAndLeftAsItWas)
     EXPECT_LT(DifferenceAround(told, list, kBackButton, 20), 0.05);
     EXPECT_EQ(std::string::npos, Log().find("Game: experiment 1 \"Kaputt\" starts"));
 
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
     EXPECT_EQ(before, testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml")));
 }
 
@@ -1376,9 +1323,7 @@ TEST_F(GamePlay, TheExperimentListOpensNothingUnchosenAndRenames)
         const gametest::SHeader header;
         ASSERT_GT(content.Write("Mein Labor", header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
     }
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     const playtest::SPicture menu = client.Screenshot();
     // A click lost on a busy machine is given again, as a player would.
     playtest::SPicture list = menu;
@@ -1421,8 +1366,7 @@ TEST_F(GamePlay, TheExperimentListOpensNothingUnchosenAndRenames)
     EXPECT_EQ("Wippe", experiments[0].first) << Log();
     EXPECT_EQ(record, experiments[0].second);
 
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 // The fuse experiment (the 36th of the game lab), chosen in the start-level
@@ -1447,27 +1391,17 @@ TEST_F(GamePlay, LaysTheFuseOfTheFuseExperimentByMouse)
         for (int i = 0; i < 35; ++i) content.GetChunk(i)->SetPassed(1);
         ASSERT_GT(content.Write("morv", aHeader, CWorldContent::kHeaderSize, kScriptKey), 0);
     }
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
 
-    // The list shows 16 rows of the 45 experiments; scrolled to its end the 36th is row 6.
-    Click(kStartLevelNote);
-    playtest::Sleep(1.0);
+    // The list shows 16 rows of the 45 experiments; scrolled to its end the
+    // 36th is row 6. Its scroll-down button moves it by a page of 15, never
+    // past the last row: two clicks reach the end, a third is to spare.
+    OpenTheStartLevelList();
     const SScreenPoint scrollDown = {232 + 300 + 80, 94 + 462 + 13};
-    MoveTo(scrollDown);
-    for (int i = 0; i < 32; ++i) {
-        Xdotool("mousedown 1");
-        playtest::Sleep(0.15);
-        Xdotool("mouseup 1");
-        playtest::Sleep(0.15);
-    }
+    for (int i = 0; i < 3; ++i) Click(scrollDown);
     Click(StartLevelRow(36 - 1 - (45 - 16)));
     client.Screenshot().WritePng(ShotPath("fuse_choose.png"));
-    Click(kStartLevelGo);
-    ASSERT_TRUE(WaitForCount("Game: experiment 36 ", 1, kChangeSeconds)) << Log();
-    playtest::Sleep(2.0);
-    Click(kCloseDescription);
+    ASSERT_NO_FATAL_FAILURE(StartTheChosenExperiment(36));
     playtest::Sleep(1.0);
     const playtest::SPicture board = client.Screenshot();
 
@@ -1489,10 +1423,7 @@ TEST_F(GamePlay, LaysTheFuseOfTheFuseExperimentByMouse)
     ASSERT_TRUE(WaitForCount(kLevelDoneLine, 1, kSolveSeconds)) << Log();
     playtest::Sleep(0.5);
     client.Screenshot().WritePng(ShotPath("fuse_done.png"));
-    EXPECT_FALSE(game.HasExited());
-
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 // A small contraption built in the lab editor by mouse: a billiard ball and
@@ -1502,14 +1433,8 @@ TEST_F(GamePlay, LaysTheFuseOfTheFuseExperimentByMouse)
 // typed into the input box.
 TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
 {
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
-    Click(kEditorNote);
-    playtest::Sleep(1.0);
-    Click(kNewExperimentButton);
-    MoveTo({300, 400});
-    playtest::Sleep(1.0);
+    START_GAME_AT_MENU(game, client);
+    OpenANewExperimentInTheLab();
     const std::string labFile = m_dir.File("data/labs/Mein Labor.cml");
     const std::string savedBefore = testsupport::ReadFileBytes(labFile);
 
@@ -1563,10 +1488,7 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     PressKey("Return");
     playtest::Sleep(1.0);
     EXPECT_NE(savedBefore, testsupport::ReadFileBytes(labFile)) << Log();
-    EXPECT_FALSE(game.HasExited());
-
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
     // The lab holds the experiment under the typed name.
     CWorldContent content;
     content.SetDirectory((m_dir.Path() / "data" / "labs").string().append("/").c_str());
@@ -1611,9 +1533,7 @@ bool IsTitleWhite(uint32_t c) { return std::min({Red(c), Green(c), Blue(c)}) > 2
 // on the burner puts its flame out.
 TEST_F(GamePlay, StartMenuBurnsBlowsSteamOnTheLeverAndShowsItsScore)
 {
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     MoveTo({900, 420});
     const playtest::SPicture menu = client.Screenshot();
     menu.WritePng(ShotPath("start_menu_flame.png"));
@@ -1671,9 +1591,7 @@ TEST_F(GamePlay, StartMenuBurnsBlowsSteamOnTheLeverAndShowsItsScore)
         client, [&](const playtest::SPicture& p) { return CountIn(p, BoxAround(kBurnerFlame, 40, 50), IsBluish) < nFlame / 4; },
         kChangeSeconds);
     EXPECT_LT(CountIn(out, BoxAround(kBurnerFlame, 40, 50), IsBluish), nFlame / 4) << "the flame burns on";
-    EXPECT_FALSE(game.HasExited());
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 namespace {
@@ -1723,9 +1641,7 @@ TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
     const std::string command = LabBuilder() + " \"" + m_dir.Path().string() + "\" \"" +
                                 (m_dir.Path() / "intro").string() + "\" \"" + description.string() + "\" >/dev/null";
     ASSERT_EQ(0, std::system(command.c_str()));
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     Click(kNewGameNote);
     ASSERT_TRUE(WaitForCount(kExperimentLine, 1, kChangeSeconds)) << Log();
 
@@ -1757,9 +1673,7 @@ TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
         client, [&](const playtest::SPicture& p) { return CountIn(p, kBulbHalo, IsGlow) > nDark + 300; }, kChangeSeconds);
     lit.WritePng(ShotPath("bulb_lit.png"));
     EXPECT_GT(CountIn(lit, kBulbHalo, IsGlow), nDark + 300) << "the powered bulb does not shine";
-    EXPECT_FALSE(game.HasExited());
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }
 
 namespace {
@@ -1776,13 +1690,8 @@ const SBox kCandleGlowInHand = BoxAround(ProjectBoardPoint(-1.5f, 1.3f), 22, 24)
 // element bar, and still when it is carried in the hand over the board.
 TEST_F(GamePlay, CandlesGlowAndFlickerInTheBarAndInTheHand)
 {
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
-    Click(kEditorNote);
-    playtest::Sleep(1.0);
-    Click(kNewExperimentButton);
-    MoveTo({300, 400});
+    START_GAME_AT_MENU(game, client);
+    OpenANewExperimentInTheLab();
     PressKey("8");
     playtest::Sleep(1.5);
 
@@ -1815,7 +1724,5 @@ TEST_F(GamePlay, CandlesGlowAndFlickerInTheBarAndInTheHand)
         }
         EXPECT_GT(nChanged, 30) << "the glow stands still";
     }
-    EXPECT_FALSE(game.HasExited());
-    game.Signal(SIGTERM);
-    ExpectCleanEnd(game);
+    EndOnSigterm(game);
 }

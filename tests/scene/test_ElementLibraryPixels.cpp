@@ -13,6 +13,7 @@
 
 #include "support/TestPaths.h"
 #include "ElementLibraryFixture.h"
+#include "ElementStage.h"
 #include "graphics/CCamera.h"
 #include "graphics/CModel.h"
 #include "graphics/CRenderDeviceGL.h"
@@ -22,7 +23,7 @@
 #include "support/StencilShadowStates.h"
 
 using elementlibrary::CElementScene;
-using elementlibrary::CRunFolder;
+using elementlibrary::CElementStage;
 using testsupport::CGLTestWindow;
 
 namespace {
@@ -75,24 +76,20 @@ protected:
     static void SetUpTestSuite()
     {
         if (!CGLTestWindow::HasDisplay()) return;
-        s_pFolder = new CRunFolder("element_library_pixels");
-        s_pWindow = new CGLTestWindow();
-        if (!s_pWindow->Open(kSize, kSize)) return;
-        s_pScene = new CElementScene(s_pWindow->Device());
-        if (!s_pScene->Loaded()) return;
-        M3DOM* pManager = s_pScene->Manager();
-        pManager->GetScene()->Clear();
-        pManager->GetScripter()->AddMOsFromText(nullptr, kBackdrop, static_cast<int>(sizeof(kBackdrop) - 1),
-                                                M3DOMScripter::kModeAdd);
+        s_pStage = new CElementStage("element_library_pixels", kSize);
+        s_pWindow = s_pStage->Window();
+        s_pScene = s_pStage->Scene();
+        if (!s_pStage->IsReady()) return;
+        M3DOMScripter* pScripter = s_pScene->Manager()->GetScripter();
+        pScripter->AddMOsFromText(nullptr, kBackdrop, static_cast<int>(sizeof(kBackdrop) - 1),
+                                  M3DOMScripter::kModeAdd);
     }
     static void TearDownTestSuite()
     {
-        delete s_pScene;
-        delete s_pWindow;
-        delete s_pFolder;
+        delete s_pStage;
+        s_pStage = nullptr;
         s_pScene = nullptr;
         s_pWindow = nullptr;
-        s_pFolder = nullptr;
     }
 
     void SetUp() override
@@ -115,18 +112,7 @@ protected:
         m_camera.SetPosition(
             CVector3(vCentre.x, vCentre.y, box.vMin.z - fHalf * 1.2f / std::tan(0.5f * kFieldOfView)));
         m_camera.SetTarget(CVector3(vCentre.x, vCentre.y, 0.0f));
-        CRenderLight light = {};
-        light.nType = LIGHT_DIRECTIONAL;
-        light.Diffuse = {1, 1, 1, 1};
-        light.Ambient = {0.4f, 0.4f, 0.4f, 1};
-        light.Direction = CVector3(0.4f, -0.5f, 1.0f);
-        light.Direction.Normalize();
-        ASSERT_TRUE(pDevice->BeginScene());
-        ASSERT_TRUE(pDevice->Clear(7, 0xFF404040u, 1.0f, 0));
-        ASSERT_TRUE(m_camera.Apply(pDevice));
-        pDevice->SetLight(0, &light);
-        pDevice->LightEnable(0, 1);
-        s_pScene->Manager()->GetScene()->Draw(0.0f);
+        ASSERT_NO_FATAL_FAILURE(s_pStage->BeginDrawing(m_camera));
         ASSERT_TRUE(pDevice->ReadPixels(0, 0, kSize, kSize, *pLit));
         testsupport::ApplyShadowDarkeningStates(pDevice, CMP_LESSEQUAL);
         pDevice->DrawRect(CVector3(0, 0, 0.5f), kSize, kSize, 0x80000000u, 0, 0, 1, 1);
@@ -159,13 +145,14 @@ protected:
         *pnY1 = std::min(kSize, static_cast<int>(std::ceil(y1)) + 1);
     }
 
-    static CRunFolder* s_pFolder;
+    static CElementStage* s_pStage;
+    // The stage's window and scene.
     static CGLTestWindow* s_pWindow;
     static CElementScene* s_pScene;
     CCamera m_camera;
 };
 
-CRunFolder* ElementLibraryPixels::s_pFolder = nullptr;
+CElementStage* ElementLibraryPixels::s_pStage = nullptr;
 CGLTestWindow* ElementLibraryPixels::s_pWindow = nullptr;
 CElementScene* ElementLibraryPixels::s_pScene = nullptr;
 

@@ -17,11 +17,12 @@
 #include "graphics/CCamera.h"
 #include "graphics/CRenderDeviceGL.h"
 #include "scene/ElementLibraryFixture.h"
+#include "scene/ElementStage.h"
 #include "simulation/CBarEntryLook.h"
 #include "support/GLTestWindow.h"
 
 using elementlibrary::CElementScene;
-using elementlibrary::CRunFolder;
+using elementlibrary::CElementStage;
 using testsupport::CGLTestWindow;
 
 namespace {
@@ -61,20 +62,16 @@ protected:
     static void SetUpTestSuite()
     {
         if (!CGLTestWindow::HasDisplay() || !std::filesystem::exists(testsupport::RunDir())) return;
-        s_pFolder = new CRunFolder("bar_entry_look_pixels");
-        s_pWindow = new CGLTestWindow();
-        if (!s_pWindow->Open(kSize, kSize)) return;
-        s_pScene = new CElementScene(s_pWindow->Device());
-        if (s_pScene->Loaded()) s_pScene->Manager()->GetScene()->Clear();
+        s_pStage = new CElementStage("bar_entry_look_pixels", kSize);
+        s_pWindow = s_pStage->Window();
+        s_pScene = s_pStage->Scene();
     }
     static void TearDownTestSuite()
     {
-        delete s_pScene;
-        delete s_pWindow;
-        delete s_pFolder;
+        delete s_pStage;
+        s_pStage = nullptr;
         s_pScene = nullptr;
         s_pWindow = nullptr;
-        s_pFolder = nullptr;
     }
 
     void SetUp() override
@@ -105,18 +102,7 @@ protected:
         CCamera camera(0, 0, 0, 0, 0, 0, 1, 0.1f, 100.0f, 0, fFieldOfView, 1.0f, 0);
         camera.SetPosition(CVector3(0.0f, 0.0f, -kEyeDistance));
         camera.SetTarget(CVector3(0.0f, 0.0f, 0.0f));
-        CRenderLight light = {};
-        light.nType = LIGHT_DIRECTIONAL;
-        light.Diffuse = {1, 1, 1, 1};
-        light.Ambient = {0.4f, 0.4f, 0.4f, 1};
-        light.Direction = CVector3(0.4f, -0.5f, 1.0f);
-        light.Direction.Normalize();
-        ASSERT_TRUE(pDevice->BeginScene());
-        ASSERT_TRUE(pDevice->Clear(7, 0xFF404040u, 1.0f, 0));
-        ASSERT_TRUE(camera.Apply(pDevice));
-        pDevice->SetLight(0, &light);
-        pDevice->LightEnable(0, 1);
-        s_pScene->Manager()->GetScene()->Draw(0.0f);
+        ASSERT_NO_FATAL_FAILURE(s_pStage->BeginDrawing(camera));
         ASSERT_TRUE(pDevice->ReadPixels(0, 0, kSize, kSize, *pPixels));
         pDevice->EndScene();
     }
@@ -137,12 +123,13 @@ protected:
     // The entry is taken out of the stage again, whatever the test found.
     void Remove(M3DOMNode* pEntry) { s_pScene->Manager()->GetScene()->GetRoot()->RemoveChild(pEntry, 1); }
 
-    static CRunFolder* s_pFolder;
+    static CElementStage* s_pStage;
+    // The stage's window and scene.
     static CGLTestWindow* s_pWindow;
     static CElementScene* s_pScene;
 };
 
-CRunFolder* BarEntryLookPixels::s_pFolder = nullptr;
+CElementStage* BarEntryLookPixels::s_pStage = nullptr;
 CGLTestWindow* BarEntryLookPixels::s_pWindow = nullptr;
 CElementScene* BarEntryLookPixels::s_pScene = nullptr;
 

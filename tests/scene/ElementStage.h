@@ -1,0 +1,64 @@
+#pragma once
+// The shipped element scene on the OpenGL device of a square window of its
+// own, for the pixel tests that draw elements alone: the run folder linked
+// into a scratch folder, the window, and the scene loaded with its own
+// objects cleared away, so that a test puts on the stage only what it draws.
+// A suite opens one stage for all its tests (a window and a loaded scene
+// cost seconds). Needs a display (Xvfb) and the built run folder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ElementLibraryFixture.h"
+#include "graphics/CCamera.h"
+#include "graphics/CRenderDeviceGL.h"
+#include "support/GLTestWindow.h"
+
+namespace elementlibrary {
+
+class CElementStage {
+public:
+    // The stage's grey behind the elements.
+    static constexpr uint32_t kGround = 0xFF404040u;
+
+    CElementStage(const std::string& folder, int nSize) : m_folder(folder)
+    {
+        if (!m_window.Open(nSize, nSize)) return;
+        m_pScene = std::make_unique<CElementScene>(m_window.Device());
+        if (m_pScene->Loaded()) m_pScene->Manager()->GetScene()->Clear();
+    }
+
+    // 1 when the window is open and the whole scene loaded.
+    int IsReady() const { return m_pScene && m_pScene->Loaded(); }
+    testsupport::CGLTestWindow* Window() { return &m_window; }
+    CElementScene* Scene() { return m_pScene.get(); }
+
+    // Begins a frame on the stage's grey and draws the scene through the
+    // camera, lit from the upper left as the game lights its board; the
+    // caller reads the pixels and ends the frame.
+    void BeginDrawing(CCamera& camera)
+    {
+        CRenderDeviceGL* pDevice = m_window.Device();
+        CRenderLight light = {};
+        light.nType = LIGHT_DIRECTIONAL;
+        light.Diffuse = {1, 1, 1, 1};
+        light.Ambient = {0.4f, 0.4f, 0.4f, 1};
+        light.Direction = CVector3(0.4f, -0.5f, 1.0f);
+        light.Direction.Normalize();
+        ASSERT_TRUE(pDevice->BeginScene());
+        ASSERT_TRUE(pDevice->Clear(7, kGround, 1.0f, 0));
+        ASSERT_TRUE(camera.Apply(pDevice));
+        pDevice->SetLight(0, &light);
+        pDevice->LightEnable(0, 1);
+        m_pScene->Manager()->GetScene()->Draw(0.0f);
+    }
+
+private:
+    // Declared in the order they are made: the scene goes first, the folder last.
+    CRunFolder m_folder;
+    testsupport::CGLTestWindow m_window;
+    std::unique_ptr<CElementScene> m_pScene;
+};
+
+} // namespace elementlibrary
