@@ -22,6 +22,10 @@ namespace {
 constexpr int kKeyLength = sizeof(kScriptKey) - 1;
 constexpr int kMaxBackups = 100;
 constexpr int kMessageSize = 512;
+// The lab's fields in front of its first record: count, name, score, header
+// and reserved value, each behind its copy of the key.
+constexpr int64_t kLabFieldsLength = 5 * kKeyLength + 4 + CWorldContent::kNameSize + 4 +
+                                     CWorldContent::kHeaderSize + 4;
 const uint8_t kWideMark[2] = {0xFE, 0xFF};
 
 int ReadField(const CScriptCipher& cipher, void* pData, int nLength, FILE* pFile)
@@ -214,8 +218,14 @@ void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged
         Notice(Text("lab_not_written"));
         return;
     }
-    if (!m_lastBackup.empty()) NoticeF("%s %s", Text("lab_kept_as_backup"), m_lastBackup.c_str());
-    if (m_nSalvaged > 0) Notice(Text("lab_partly_read"));
+    // What was saved from the old file, then where the old file is: the
+    // notice names the file only, so that it fits the window.
+    if (m_nSalvaged > 0)
+        NoticeF("%s %d", Text("lab_experiments_rescued"), m_nSalvaged);
+    else if (bFileExists)
+        Notice(Text("new_lab_created"));
+    if (!m_lastBackup.empty())
+        NoticeF("%s %s", Text("lab_kept_as_backup"), std::filesystem::path(m_lastBackup).filename().c_str());
 
     // Copies of the experiments that could be read, before the container is reset.
     std::vector<std::unique_ptr<CWorldChunk>> copies;
@@ -226,7 +236,6 @@ void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged
         if (pChunk->GetSize() > 0) pCopy->AppendData(pChunk->GetData(), pChunk->GetSize());
         copies.push_back(std::move(pCopy));
     }
-    if (bFileExists) Notice(Text("new_lab_created"));
     m_pContent->Reset();
     m_pContent->SetUnicode(bWide && !copies.empty());
     for (const auto& pCopy : copies) AddCopy(*pCopy);
@@ -339,21 +348,36 @@ int CLabFiles::ReloadLab()
 int CLabFiles::SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pChunks) const
 {
     const CScriptCipher& cipher = m_pContent->GetCipher();
+    const off_t start = ftello(pFile);
     uint8_t aCount[4], aScore[4], aReserved[4];
     char szName[CWorldContent::kNameSize];
     char aHeader[CWorldContent::kHeaderSize];
-    if (!ReadField(cipher, aCount, 4, pFile) || !ReadField(cipher, szName, sizeof(szName), pFile) ||
-        !ReadField(cipher, aScore, 4, pFile) || !ReadField(cipher, aHeader, sizeof(aHeader), pFile) ||
-        !ReadField(cipher, aReserved, 4, pFile))
-        return 0;
-    // A damaged header says nothing about the experiments behind it.
-    if (!CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader))) return 0;
-    const uint32_t nCount = GetU32LE(aCount);
-    for (uint32_t i = 0; i < nCount; ++i) {
+    const int bHeadRead = ReadField(cipher, aCount, 4, pFile) && ReadField(cipher, szName, sizeof(szName), pFile) &&
+                          ReadField(cipher, aScore, 4, pFile) && ReadField(cipher, aHeader, sizeof(aHeader), pFile) &&
+                          ReadField(cipher, aReserved, 4, pFile);
+    // A whole header of another format is no damaged lab of ours; a damaged
+    // header still has the experiments behind it.
+    if (bHeadRead && !CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader))) return 0;
+    std::clearerr(pFile);
+    if (fseeko(pFile, 0, SEEK_END) != 0) return 0;
+    const int64_t nEnd = ftello(pFile);
+    // The lab's own fields have fixed lengths, so the first record's place is
+    // known even when a count or a size in front of it is damaged.
+    int64_t nPos = start + kLabFieldsLength;
+    while (nPos < nEnd) {
+        std::clearerr(pFile);
+        if (fseeko(pFile, nPos, SEEK_SET) != 0) break;
         auto pChunk = std::make_unique<CWorldChunk>(&cipher, bWide);
-        if (pChunk->Read(pFile, kScriptKey, bWide) <= 0) break;
+        const int nRead = pChunk->Read(pFile, kScriptKey, bWide);
+        if (nRead <= 0 || pChunk->GetSize() == 0) {
+            // Every field carries the key, so a record's start is found again
+            // byte by byte behind damage.
+            ++nPos;
+            continue;
+        }
         pChunk->SetWideText(bWide);
         pChunks->push_back(pChunk.release());
+        nPos += nRead;
     }
     return static_cast<int>(pChunks->size());
 }
@@ -371,13 +395,12 @@ int CLabFiles::Salvage(const char* pszLabName)
     auto pFile = OpenForReading(MakeLabPath(pszLabName));
     if (!pFile) return 0;
     std::vector<CWorldChunk*> narrow, wide;
-    uint8_t aMark[2] = {0, 0};
-    const int bMarked = std::fread(aMark, 1, 2, pFile.get()) == 2 && aMark[0] == kWideMark[0] &&
-                        aMark[1] == kWideMark[1];
-    if (bMarked) SalvageBody(pFile.get(), 1, &wide);
+    // Both widths are tried: the FE FF mark may be the damaged bytes, and the
+    // first scrambled field may begin with FE FF by chance. Records of the
+    // other width never pass the key checks of their name field.
+    if (std::fseek(pFile.get(), sizeof(kWideMark), SEEK_SET) == 0) SalvageBody(pFile.get(), 1, &wide);
     std::clearerr(pFile.get());
     std::fseek(pFile.get(), 0, SEEK_SET);
-    // The first scrambled field may begin with FE FF by chance: try both.
     SalvageBody(pFile.get(), 0, &narrow);
     const int bUseWide = wide.size() > narrow.size();
     std::vector<CWorldChunk*>& use = bUseWide ? wide : narrow;
@@ -388,7 +411,7 @@ int CLabFiles::Salvage(const char* pszLabName)
     for (CWorldChunk* p : narrow) delete p;
     for (CWorldChunk* p : wide) delete p;
     m_pContent->SetCurrent(nullptr);
-    if (!use.empty()) Log("Lab '%s': %d experiments read before the damage\n", pszLabName, static_cast<int>(use.size()));
+    if (!use.empty()) Log("Lab '%s': %d experiments read around the damage\n", pszLabName, static_cast<int>(use.size()));
     return m_pContent->GetChunkCount();
 }
 
@@ -504,9 +527,10 @@ std::string CLabFiles::FreeName(const char* pszName) const
 {
     const std::string base(pszName ? pszName : "");
     for (int n = 2;; ++n) {
-        const std::string suffix = " (" + std::to_string(n) + ")";
-        // The whole name must fit the chunk's name field.
-        const size_t nRoom = static_cast<size_t>(CWorldChunk::kNameSize - 1) - suffix.size();
+        // A blank and digits: the child can type the name again in the name
+        // field, which takes kNameFieldLength characters.
+        const std::string suffix = " " + std::to_string(n);
+        const size_t nRoom = static_cast<size_t>(kNameFieldLength) - suffix.size();
         const std::string name = base.substr(0, std::min(base.size(), nRoom)) + suffix;
         if (!m_pContent->FindChunk(name.c_str(), nullptr)) return name;
     }

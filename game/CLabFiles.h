@@ -13,9 +13,11 @@
 //     not accepted, is never overwritten: it is renamed aside to a free
 //     ".bak" name and the player is told; only then is a new lab written.
 //     When the file cannot be renamed, nothing is written at all.
-//   - A lab that fails part way through reading keeps the experiments read
-//     before the failure (they can be played); the file is never written
-//     back (game lab), or kept as ".bak" (editor lab).
+//   - A lab that fails part way through reading keeps every experiment
+//     whose record can still be read, before and behind the damage (they
+//     can be played); the file is never written back (game lab), or kept
+//     untouched as ".bak" (editor lab), and the player is told how many
+//     experiments were rescued into the new editor lab.
 //   - An imported experiment's description width is taken from its record
 //     when the file's FE FF mark disagrees with it; an experiment whose
 //     description cannot be brought to the lab's width is refused.
@@ -115,11 +117,13 @@ public:
     enum EImportMode { kReplaceSameName = 0, kKeepBoth = 1 };
     std::unique_ptr<CWorldChunk> ReadImport(const char* pszName);
     // An experiment of the same name is replaced in place, or kept beside the
-    // new one, which then takes a free name ("Name (2)"). Writes the lab, the
+    // new one, which then takes a free name ("Name 2"). Writes the lab, the
     // current chunk becomes none; answers the new chunk (null when the
     // container does not hold the editor lab).
     CWorldChunk* AddImported(const CWorldChunk& read, EImportMode eMode);
-    // The name with the first free " (n)" from 2 on, cut to fit the name field.
+    // The name with the first free " n" from 2 on, cut so that the whole fits
+    // the name field the player types names into.
+    static constexpr int kNameFieldLength = 24;
     std::string FreeName(const char* pszName) const;
     // Deletes an experiment of the editor lab and writes the lab. 0 when the
     // container does not hold the editor lab or the chunk is not in it.
@@ -170,9 +174,9 @@ private:
     // folder, is copied into it when it is opened, in the editor or to play.
     // The old file is left as it is.
     void TakeOverOldLab(const char* pszLabName);
-    // After a failed read: reads the lab file's experiments up to the first
-    // damaged one into the container (its text mode from the file). Answers
-    // their number.
+    // After a failed read: reads every experiment of the lab file that can
+    // still be read, searching past damaged records, into the container (its
+    // text mode from the file). Answers their number.
     int Salvage(const char* pszLabName);
     int SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pChunks) const;
     // Appends a copy of the experiment (name, passed mark, text mode, data) to the container.

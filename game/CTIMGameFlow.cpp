@@ -7,6 +7,7 @@
 #include "core/MathUtil.h"
 #include "core/CRandom.h"
 #include "core/StrUtil.h"
+#include "game/CLabFiles.h"
 #include "game/CWorldContent.h"
 #include "game/ITIMApplication.h"
 #include "gui/CMessageList.h"
@@ -37,6 +38,9 @@ constexpr int kFewestPartsForComment = 3;
 // the sharp s (code page 1252), the hyphen and the blank.
 constexpr const char* kAllowedNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\xC4\xE4\xD6\xF6\xDC\xFC\xDF- ";
+
+// The lab's free names for imported experiments fit the name field.
+static_assert(CLabFiles::kNameFieldLength == CTIMGame::kExperimentNameLength, "one name field length");
 
 const char* const kCertificateKeys[CTIMGame::kCertificateCount] = {
     "certificate_status_trainee", "certificate_status_assistant", "certificate_status_doctor",

@@ -1178,15 +1178,15 @@ TEST_F(GamePlay, ImportingAnOlderCopyOfAnExperimentAsksFirst)
     EXPECT_EQ(newer, experiments[0].second);
 
     // "Nein": down the right button's column until the box takes the answer.
-    for (int y = kWindowMiddle.y; y < 700 && Log().find("Kugelbahn (2)") == std::string::npos; y += 8)
+    for (int y = kWindowMiddle.y; y < 700 && Log().find("Kugelbahn 2") == std::string::npos; y += 8)
         Click({kMessageBoxNoX, y});
-    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "'Kugelbahn (2)'", kChangeSeconds)) << Log();
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "'Kugelbahn 2'", kChangeSeconds)) << Log();
     client.Screenshot().WritePng(ShotPath("import_kept_both.png"));
     experiments = ReadLab(labs, "Mein Labor");
     ASSERT_EQ(2u, experiments.size());
     EXPECT_EQ("Kugelbahn", experiments[0].first);
     EXPECT_EQ(newer, experiments[0].second);
-    EXPECT_EQ("Kugelbahn (2)", experiments[1].first);
+    EXPECT_EQ("Kugelbahn 2", experiments[1].first);
     EXPECT_EQ(older, experiments[1].second);
 
     game.Signal(SIGTERM);

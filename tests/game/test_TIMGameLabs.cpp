@@ -18,6 +18,7 @@
 #include "game/CWorldContent.h"
 #include "game/ITIMDialogs.h"
 #include "gui/CMessageList.h"
+#include "simulation/CRecordSeal.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
 
@@ -230,7 +231,7 @@ TEST_F(LabFilesTest, UnreadableEditorLabIsKeptAsBackupBeforeANewOneIsWritten)
     EXPECT_EQ("not a lab at all", ReadFileBytes(LabPath("Mein Labor") + ".bak"));
     EXPECT_TRUE(HasMessage("'Mein Labor' could_not_be_load"));
     EXPECT_TRUE(HasMessage("new_lab_created"));
-    EXPECT_TRUE(HasMessage("lab_kept_as_backup " + LabPath("Mein Labor") + ".bak"));
+    EXPECT_TRUE(HasMessage("lab_kept_as_backup Mein Labor.cml.bak"));
     // The new lab is written and opens next time.
     EXPECT_STREQ("USER", m_pLabs->GetUserName());
     EXPECT_EQ(1, m_pLabs->LoadLab());
@@ -298,6 +299,101 @@ TEST_F(LabFilesTest, DamagedLabKeepsTheExperimentsBeforeTheDamage)
         ASSERT_EQ(1, m_pLabs->LoadLab());
         EXPECT_EQ((std::vector<std::string>{"e1", "e2"}), Names());
         EXPECT_EQ(gametest::MakeRecord("stream1", "Text", bWide), gametest::Payload(*m_content.GetChunk(0)));
+    }
+}
+
+// Bytes flipped in the lab's own structure (its count, name, score, header,
+// reserved value, an experiment's passed mark, size or name): every
+// experiment the damage does not hit is rescued on both sides of it, with its
+// record as saved; the one hit is left out or kept with its seal broken,
+// never played changed. The damaged file is kept aside byte for byte, and
+// the player is told how many experiments were rescued, not that the lab is new.
+TEST_F(LabFilesTest, DamageToTheLabsStructureLosesOnlyTheExperimentItHits)
+{
+    constexpr int K = sizeof(kScriptKey) - 1;
+    constexpr int kCount = 4;
+    for (int bWide : {0, 1}) {
+        SCOPED_TRACE(bWide ? "wide lab" : "narrow lab");
+        // Sealed records, as the level stores them.
+        std::vector<std::vector<uint8_t>> records;
+        {
+            CWorldContent content;
+            content.SetDirectory("data/labs/");
+            content.SetExtension(".cml");
+            content.SetUnicode(bWide);
+            for (int i = 1; i <= kCount; ++i) {
+                std::vector<uint8_t> record = gametest::MakeRecord(std::string(10 * i, 's'), "Text", bWide);
+                const std::vector<uint8_t> seal = CRecordSeal::Make(record.data(), static_cast<int64_t>(record.size()));
+                record.insert(record.end(), seal.begin(), seal.end());
+                CWorldChunk* pChunk = content.AddChunk(("e" + std::to_string(i)).c_str());
+                pChunk->AppendData(record.data(), static_cast<int>(record.size()));
+                pChunk->SetWideText(bWide);
+                records.push_back(record);
+            }
+            gametest::SHeader header;
+            ASSERT_GT(content.Write("Muster", header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+        }
+        const std::string saved = ReadFileBytes(LabPath("Muster"));
+        fs::remove(LabPath("Muster"));
+        // Where the fields begin: the lab's, then each record's passed mark, size and name.
+        const size_t nLab = bWide ? 2 : 0;
+        const size_t nNameField = K + (bWide ? 160 : 80);
+        std::vector<size_t> aRecord;
+        size_t nAt = nLab + 5 * K + 4 + 80 + 4 + 64 + 4;
+        for (const auto& r : records) {
+            aRecord.push_back(nAt);
+            nAt += (K + 1) + (K + 4) + nNameField + (K + r.size());
+        }
+        ASSERT_EQ(saved.size(), nAt);
+        const size_t nSize = K + 1, nName = K + 1 + K + 4;
+        const struct {
+            const char* pszField;
+            std::vector<size_t> flips;
+            int nHit; // the experiment hit (0-based), -1 for none
+        } aCases[] = {
+            {"count", {nLab, nLab + K + 1}, -1},
+            {"lab name and score", {nLab + K + 4 + 3, nLab + 2 * K + 84 + 2}, -1},
+            {"header and reserved value", {nLab + 3 * K + 88 + 5, nLab + 4 * K + 152 + 1}, -1},
+            {"passed mark of the first", {aRecord[0], aRecord[0] + K}, 0},
+            {"size of the second", {aRecord[1] + nSize, aRecord[1] + nSize + K + 2}, 1},
+            {"name of the third", {aRecord[2] + nName + 2, aRecord[2] + nName + K + 1}, 2},
+            {"size of the last", {aRecord[3] + nSize + 1, aRecord[3] + nSize + K + 3}, 3},
+        };
+        for (const auto& c : aCases) {
+            SCOPED_TRACE(c.pszField);
+            for (const auto& entry : fs::directory_iterator("data/labs")) fs::remove(entry.path());
+            m_messages.Clear();
+            std::string damaged = saved;
+            for (size_t n : c.flips) damaged[n] = static_cast<char>(damaged[n] ^ 0x5A);
+            testsupport::WriteFileBytes(LabPath("Mein Labor"), damaged);
+
+            if (m_pLabs->LoadLab() != 1) {
+                EXPECT_EQ(damaged, ReadFileBytes(LabPath("Mein Labor") + ".bak"));
+                EXPECT_TRUE(HasMessage("lab_kept_as_backup Mein Labor.cml.bak"));
+                EXPECT_TRUE(HasMessage("lab_experiments_rescued " + std::to_string(m_content.GetChunkCount())));
+                EXPECT_FALSE(HasMessage("new_lab_created"));
+                // The new lab holds what was rescued, and opens for editing.
+                ASSERT_EQ(1, m_pLabs->LoadLab());
+            }
+            size_t nNext = 0;
+            for (int i = 0; i < kCount; ++i) {
+                const CWorldChunk* pChunk = nNext < static_cast<size_t>(m_content.GetChunkCount())
+                                                ? m_content.GetChunk(static_cast<int>(nNext))
+                                                : nullptr;
+                const int bSame = pChunk && pChunk->GetName() == "e" + std::to_string(i + 1) &&
+                                  gametest::Payload(*pChunk) == records[static_cast<size_t>(i)];
+                if (i != c.nHit) {
+                    EXPECT_TRUE(bSame) << "experiment " << i + 1 << " lost";
+                    ++nNext;
+                    continue;
+                }
+                // The one hit: rescued unchanged, kept broken, or left out.
+                const int bBroken =
+                    pChunk && CRecordSeal::Check(pChunk->GetData(), pChunk->GetSize()) == CRecordSeal::kBroken;
+                if (bSame || bBroken) ++nNext;
+            }
+            EXPECT_EQ(nNext, static_cast<size_t>(m_content.GetChunkCount()));
+        }
     }
 }
 
@@ -651,7 +747,7 @@ TEST(TIMGameLabs, ImportingASameNamedExperimentAsksFirst)
         int bYes;
         std::vector<std::string> names;
         const char* pszImported;
-    } aCases[] = {{1, {"Kugelbahn", "Turm"}, "Kugelbahn"}, {0, {"Kugelbahn", "Turm", "Kugelbahn (2)"}, "Kugelbahn (2)"}};
+    } aCases[] = {{1, {"Kugelbahn", "Turm"}, "Kugelbahn"}, {0, {"Kugelbahn", "Turm", "Kugelbahn 2"}, "Kugelbahn 2"}};
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.bYes ? "yes" : "no");
         pContent->Clear();
