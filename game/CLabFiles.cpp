@@ -147,6 +147,27 @@ int CLabFiles::WriteLabFile()
     return m_pContent->Write(m_editorLab.c_str(), m_aOwnHeader, CWorldContent::kHeaderSize, kScriptKey) > 0;
 }
 
+int CLabFiles::WriteRecovery(const CWorldChunk& stored, const CWorldChunk* pReplaces)
+{
+    if (m_eHeld != kEditorLab) return 0;
+    CWorldContent copy;
+    copy.SetLog(m_pLog);
+    copy.SetDirectory(OwnFolder().c_str());
+    copy.SetExtension((std::string(m_pContent->GetExtension()) + kRecoveryExtension).c_str());
+    copy.SetUnicode(m_pContent->IsUnicode());
+    copy.SetName(m_pContent->GetName());
+    copy.SetScore(m_pContent->GetScore());
+    for (int i = 0; i < m_pContent->GetChunkCount(); ++i) {
+        const CWorldChunk* pChunk = m_pContent->GetChunk(i);
+        AddCopyTo(&copy, pChunk == pReplaces ? stored : *pChunk);
+    }
+    if (!pReplaces) AddCopyTo(&copy, stored);
+    const int bOk = copy.Write(m_editorLab.c_str(), m_aOwnHeader, CWorldContent::kHeaderSize, kScriptKey) > 0;
+    Log(bOk ? "The unsaved work is kept in '%s'\n" : "The unsaved work could not be kept in '%s'\n",
+        GetRecoveryPath().c_str());
+    return bOk;
+}
+
 int CLabFiles::RewriteLabFile()
 {
     if (m_eHeld != kGameLab) {
@@ -382,9 +403,9 @@ int CLabFiles::SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pC
     return static_cast<int>(pChunks->size());
 }
 
-void CLabFiles::AddCopy(const CWorldChunk& from)
+void CLabFiles::AddCopyTo(CWorldContent* pContent, const CWorldChunk& from)
 {
-    CWorldChunk* pChunk = m_pContent->AddChunk(from.GetName());
+    CWorldChunk* pChunk = pContent->AddChunk(from.GetName());
     pChunk->SetPassed(from.IsPassed());
     pChunk->SetWideText(from.IsWideText());
     if (from.GetSize() > 0) pChunk->AppendData(from.GetData(), from.GetSize());

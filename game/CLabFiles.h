@@ -54,6 +54,9 @@ public:
     static constexpr const char* kBackupExtension = ".bak";
     // What a save writes first, beside the lab, before it renames it over the lab.
     static constexpr const char* kTemporaryExtension = ".tmp";
+    // The copy of the editor lab with unsaved work, written beside the lab
+    // when the game is ended where no one can answer the save question.
+    static constexpr const char* kRecoveryExtension = ".recovery";
 
     // Which lab the container holds, for the write rules.
     enum ELab { kNoLab = 0, kGameLab = 1, kEditorLab = 2 };
@@ -102,6 +105,13 @@ public:
     int LoadLab();
     // Reads the game lab; 1 when it was read whole with an accepted tag.
     int ReloadLab();
+
+    // Writes the editor lab with the stored experiment in place of pReplaces
+    // (or behind the others when null) to the lab's path + kRecoveryExtension;
+    // the lab file itself is left as it is. 0 when the container does not
+    // hold the editor lab or the write failed.
+    int WriteRecovery(const CWorldChunk& stored, const CWorldChunk* pReplaces);
+    std::string GetRecoveryPath() const { return GetEditorLabPath() + kRecoveryExtension; }
 
     // --- Experiments ------------------------------------------------------------
     // Writes the chunk to "<name>.cme" with the own header; 0 without a chunk.
@@ -180,7 +190,8 @@ private:
     int Salvage(const char* pszLabName);
     int SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pChunks) const;
     // Appends a copy of the experiment (name, passed mark, text mode, data) to the container.
-    void AddCopy(const CWorldChunk& from);
+    void AddCopy(const CWorldChunk& from) { AddCopyTo(m_pContent, from); }
+    static void AddCopyTo(CWorldContent* pContent, const CWorldChunk& from);
     // The editor lab could not be used: keep the old file aside, start a new
     // lab (with the experiments that could be saved) and write it.
     void ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged, int bWide, int bFileExists);

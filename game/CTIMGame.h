@@ -239,6 +239,11 @@ public:
     // editor the save question opens (saved or not, the program then ends)
     // and 1 is answered; 0 when nothing needs asking and the program may end now.
     int AskBeforeQuit();
+    // The game ends where no one can answer the save question: unsaved
+    // changes of the editor go with the rest of the editor lab to a recovery
+    // copy beside it (the lab itself is not written). 1 when written or
+    // nothing needed writing.
+    int WriteRecoveryCopy();
     void AskRenameExperiment(CWorldChunk* pChunk);
     // A Yes/No question of a level command (the clear and exit buttons, deleting).
     void AskLevelCommand(int nCommand, const char* pszQuestionKey, const char* pszCaptionKey,

@@ -352,6 +352,20 @@ int CTIMGame::AskBeforeQuit()
     return 1;
 }
 
+int CTIMGame::WriteRecoveryCopy()
+{
+    if (!m_bInitialised || !m_bLabMode) return 1;
+    EndEditAction();
+    FixSelectionPositions();
+    m_pLevel->DropSelection();
+    if (!m_pLevel->IsChanged()) return 1;
+    CWorldChunk stored(&m_pContent->GetCipher(), m_pContent->IsUnicode());
+    const char* pszName = m_pLevel->GetExperimentName();
+    stored.SetName(pszName && pszName[0] ? pszName : LookupString("new_experiment"));
+    if (!m_pLevel->Store(&stored)) return 0;
+    return m_pLabs->WriteRecovery(stored, m_pContent->GetCurrent());
+}
+
 void CTIMGame::AskRenameExperiment(CWorldChunk* pChunk)
 {
     m_nPendingCommand = kCommandNone;

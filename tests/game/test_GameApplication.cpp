@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/TestPaths.h"
 #include "HeadlessGameFixture.h"
 #include "core/CValueScript.h"
+#include "core/GameKeys.h"
 #include "game/CGameSettings.h"
+#include "game/CLabFiles.h"
+#include "game/CWorldContent.h"
+#include "game/dialogs/CDlgChooseLevel.h"
+#include "game/dialogs/CDlgInputBox.h"
 #include "gui/CWnd.h"
 #include "gui/CWndDesktop.h"
 #include "platform/CSoundHandler.h"
@@ -154,6 +160,69 @@ TEST(GameApplication, AWindowCloseWithNothingUnsavedEndsTheMainLoopAtOnce)
         EXPECT_TRUE(run.Viewport().IsQuitRequested());
         EXPECT_EQ(nIdleBefore, run.Viewport().GetIdleCount()) << "no frame after the close";
         EXPECT_EQ(std::string::npos, run.Log().find("waits for the save question")) << run.Log();
+        EXPECT_EQ(1, run.Stop());
+        EXPECT_NE(std::string::npos, run.Read("config/config.vsc").find("[Config]"));
+    }
+}
+
+// A signal (as from "kill" or Ctrl-C) is the window's close button: with
+// unsaved editor work the save question opens and the lab stays as saved; a
+// second signal keeps the work in a recovery copy beside the lab (the saved
+// lab plus the unsaved experiment), leaves the lab file as it was and ends
+// cleanly with the settings written. Nothing unsaved: the first signal ends
+// the game at once and nothing is written beside the lab.
+TEST(GameApplication, ASignalAsksAsTheCloseButtonAndASecondKeepsTheWorkBesideTheLab)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    for (const int bUnsaved : {1, 0}) {
+        SCOPED_TRACE(bUnsaved ? "unsaved work" : "nothing unsaved");
+        CHeadlessRun run("game_app_signal");
+        ASSERT_EQ(1, run.Start()) << run.Log();
+        CTIMGame& logic = run.Logic();
+        logic.OnStartScreenNote("mo_startscreen_note_editor");
+        ASSERT_TRUE(logic.IsLabMode()) << run.Log();
+        run.Frame();
+        CWnd* pChoice = run.Game().GetDialog(CGame::kDialogChooseLevel);
+        ASSERT_NE(nullptr, pChoice);
+        if (bUnsaved) {
+            pChoice->OnNotify(CDlgChooseLevel::kIdNew, 0);
+            logic.GetLevel()->SetExperimentName("Turm");
+            ASSERT_TRUE(logic.GetLevel()->IsChanged());
+        }
+        run.Frame();
+        const std::string labPath = logic.GetLabFiles()->GetEditorLabPath();
+        const std::string recoveryPath = logic.GetLabFiles()->GetRecoveryPath();
+        const std::string lab = testsupport::ReadFileBytes(labPath);
+        ASSERT_FALSE(lab.empty());
+
+        CGame::RequestTermination();
+        run.Frame();
+        if (bUnsaved) {
+            EXPECT_FALSE(run.Viewport().IsQuitRequested());
+            EXPECT_NE(std::string::npos, run.Log().find("waits for the save question")) << run.Log();
+            // The "Speichern unter" box is shown, as for the close button.
+            int nShown = 0;
+            for (CWnd* pChild : run.Game().GetDesktop()->GetChildren()) {
+                const CDlgInputBox* pBox = dynamic_cast<CDlgInputBox*>(pChild);
+                nShown += pBox && pBox->IsShown();
+            }
+            EXPECT_EQ(1, nShown);
+            CGame::RequestTermination();
+            run.Frame();
+        }
+        EXPECT_TRUE(run.Viewport().IsQuitRequested());
+        EXPECT_EQ(lab, testsupport::ReadFileBytes(labPath));
+        EXPECT_EQ(bUnsaved != 0, std::filesystem::exists(recoveryPath));
+        if (bUnsaved) {
+            CWorldContent kept;
+            kept.SetDirectory((std::filesystem::path(recoveryPath).parent_path().string() + "/").c_str());
+            kept.SetExtension(".cml.recovery");
+            char aHeader[CWorldContent::kHeaderSize];
+            ASSERT_GT(kept.Read("Mein Labor", aHeader, sizeof(aHeader), kScriptKey), 0);
+            ASSERT_EQ(1, kept.GetChunkCount());
+            EXPECT_STREQ("Turm", kept.GetChunk(0)->GetName());
+            EXPECT_GT(kept.GetChunk(0)->GetSize(), 0);
+        }
         EXPECT_EQ(1, run.Stop());
         EXPECT_NE(std::string::npos, run.Read("config/config.vsc").find("[Config]"));
     }
