@@ -286,25 +286,115 @@ int CLabFiles::MoveToBackup(const std::string& from, const std::string& labPath)
     return 0;
 }
 
+int CLabFiles::IsWholeLab(const std::string& file) const
+{
+    // Read into a container of its own: the lab in use is not touched.
+    const std::filesystem::path path(file);
+    const std::string name = path.filename().string();
+    const size_t nDot = name.find('.');
+    if (nDot == std::string::npos) return 0;
+    CWorldContent probe;
+    probe.SetDirectory((path.parent_path().string() + "/").c_str());
+    probe.SetExtension(name.substr(nDot).c_str());
+    char aHeader[CWorldContent::kHeaderSize];
+    return probe.Read(name.substr(0, nDot).c_str(), aHeader, sizeof(aHeader), kScriptKey) > 0 &&
+           CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader));
+}
+
+void CLabFiles::NoticeKept(const char* pszKey)
+{
+    NoticeF("%s %s", Text(pszKey), std::filesystem::path(m_lastBackup).filename().c_str());
+}
+
 void CLabFiles::SettleStaleTemporary(const char* pszLabName)
 {
     const std::string labPath = MakeLabPath(pszLabName);
     const std::string temporary = labPath + kTemporaryExtension;
     std::error_code error;
     if (!std::filesystem::exists(temporary, error)) return;
-    // Read into a container of its own: the lab in use is not touched.
-    CWorldContent probe;
-    probe.SetDirectory(m_pContent->GetDirectory());
-    probe.SetExtension((std::string(m_pContent->GetExtension()) + kTemporaryExtension).c_str());
-    char aHeader[CWorldContent::kHeaderSize];
-    const int bWhole = probe.Read(pszLabName, aHeader, sizeof(aHeader), kScriptKey) > 0 &&
-                       CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader));
-    if (bWhole && MoveToBackup(temporary, labPath)) {
-        NoticeF("%s %s", Text("lab_unfinished_save_kept"), m_lastBackup.c_str());
+    if (IsWholeLab(temporary) && MoveToBackup(temporary, labPath)) {
+        NoticeKept("lab_unfinished_save_kept");
         return;
     }
     Log("Lab '%s': the unfinished save '%s' is removed\n", pszLabName, temporary.c_str());
     std::filesystem::remove(temporary, error);
+}
+
+int CLabFiles::SettleLeftOverSaves()
+{
+    m_offers.clear();
+    const std::string extension = m_pContent->GetExtension();
+    std::vector<std::pair<std::string, EOfferKind>> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(OwnFolder(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        for (const auto& kind : {std::make_pair(std::string(kTemporaryExtension), kUnfinishedSave),
+                                 std::make_pair(std::string(kRecoveryExtension), kRecoveredWork)}) {
+            const std::string ending = extension + kind.first;
+            if (file.size() > ending.size() && file.compare(file.size() - ending.size(), ending.size(), ending) == 0)
+                found.emplace_back(file.substr(0, file.size() - ending.size()), kind.second);
+        }
+    }
+    // The same order at every start.
+    std::sort(found.begin(), found.end());
+    for (const auto& each : found) {
+        const std::string file = OwnFolder() + each.first + extension +
+                                 (each.second == kRecoveredWork ? kRecoveryExtension : kTemporaryExtension);
+        SettleLeftOver(each.first, file, each.second);
+    }
+    return static_cast<int>(m_offers.size());
+}
+
+void CLabFiles::SettleLeftOver(const std::string& labName, const std::string& file, EOfferKind eKind)
+{
+    std::error_code error;
+    if (!IsWholeLab(file)) {
+        Log("Lab '%s': the left-over file '%s' is no whole lab and is removed\n", labName.c_str(), file.c_str());
+        std::filesystem::remove(file, error);
+        return;
+    }
+    const std::string labPath = OwnFolder() + labName + m_pContent->GetExtension();
+    const int bLabExists = std::filesystem::exists(labPath, error);
+    const int bNewer = !bLabExists || std::filesystem::last_write_time(file, error) >=
+                                          std::filesystem::last_write_time(labPath, error);
+    if (bNewer) {
+        m_offers.push_back({labName, file, eKind});
+        Log("Lab '%s': '%s' is offered back to the player\n", labName.c_str(), file.c_str());
+        return;
+    }
+    if (MoveToBackup(file, labPath)) NoticeKept("lab_unfinished_save_kept");
+}
+
+int CLabFiles::AnswerOffer(int bTake)
+{
+    if (m_offers.empty()) return 0;
+    const SOffer offer = m_offers.front();
+    m_offers.erase(m_offers.begin());
+    const std::string labPath = OwnFolder() + offer.lab + m_pContent->GetExtension();
+    m_lastBackup.clear();
+    if (!bTake) {
+        if (!MoveToBackup(offer.file, labPath)) return 0;
+        NoticeKept("lab_offer_kept");
+        return 1;
+    }
+    std::error_code error;
+    // The lab as it was stays beside it; nothing is written over it.
+    if (std::filesystem::exists(labPath, error) && !MoveAside(labPath)) return 0;
+    std::filesystem::rename(offer.file, labPath, error);
+    if (error) {
+        Log("Lab '%s' could not be taken back from '%s': %s\n", offer.lab.c_str(), offer.file.c_str(),
+            error.message().c_str());
+        Notice(Text("lab_not_written"));
+        return 0;
+    }
+    // The lab held now may be the one replaced: it is read again when opened.
+    if ((m_eHeld == kEditorLab && offer.lab == m_editorLab) || (m_eHeld == kGameLab && offer.lab == m_gameLab)) {
+        m_pContent->Clear();
+        m_eHeld = kNoLab;
+    }
+    NoticeF("'%s' %s", ShownLabName(m_pStrings, offer.lab.c_str()), Text("lab_offer_taken"));
+    return 1;
 }
 
 void CLabFiles::TakeOverOldLab(const char* pszLabName)

@@ -113,6 +113,27 @@ public:
     int WriteRecovery(const CWorldChunk& stored, const CWorldChunk* pReplaces);
     std::string GetRecoveryPath() const { return GetEditorLabPath() + kRecoveryExtension; }
 
+    // --- Saves left over -----------------------------------------------------------
+    // A save killed before its rename leaves a temporary file beside the lab,
+    // and a game ended without an answer leaves a recovery copy. At start
+    // every such file of the player's labs is settled: one that is no whole
+    // lab is removed; a whole one becomes an offer when it is newer than its
+    // lab (or the lab is gone), else it is kept as a backup with a notice.
+    // Answers the number of offers.
+    enum EOfferKind { kUnfinishedSave = 0, kRecoveredWork = 1 };
+    struct SOffer {
+        std::string lab;  // the lab's name
+        std::string file; // the file offered back
+        EOfferKind eKind = kUnfinishedSave;
+    };
+    int SettleLeftOverSaves();
+    // The first offer not yet answered; null when none.
+    const SOffer* GetOffer() const { return m_offers.empty() ? nullptr : &m_offers.front(); }
+    // Answers the first offer. Taken: the lab (when there is one) is kept as a
+    // backup and the offered file becomes the lab. Refused: the offered file
+    // is kept as a backup. The player is told either way. 1 when done.
+    int AnswerOffer(int bTake);
+
     // --- Experiments ------------------------------------------------------------
     // Writes the chunk to "<name>.cme" with the own header; 0 without a chunk.
     int ExportExperiment(const char* pszName, CWorldChunk* pChunk);
@@ -209,7 +230,15 @@ private:
     std::string m_ownFolder;
     char m_aOwnHeader[CWorldContent::kHeaderSize] = {};
     char m_aReadHeader[CWorldContent::kHeaderSize] = {};
+    // Settles one left-over file of a lab (see SettleLeftOverSaves).
+    void SettleLeftOver(const std::string& labName, const std::string& file, EOfferKind eKind);
+    // 1 when the file holds a whole lab with an accepted tag.
+    int IsWholeLab(const std::string& file) const;
+    // Tells the player where a file was kept: its name only, so that the notice fits the window.
+    void NoticeKept(const char* pszKey);
+
     ELab m_eHeld = kNoLab;
+    std::vector<SOffer> m_offers;
     std::string m_lastBackup;
     int m_nSalvaged = 0;
 };

@@ -190,7 +190,9 @@ public:
         // The window's close request while the experiment has unsaved changes.
         kCommandQuitGame = 12,
         // Import an experiment whose name the lab already has: yes replaces it, no keeps both.
-        kCommandImportSameName = 13
+        kCommandImportSameName = 13,
+        // A newer lab left over by a killed save or an unanswered end: yes takes it back.
+        kCommandTakeBackSave = 14
     };
     // Input-box kinds.
     enum { kInputSaveAs = 0, kInputRename = 2 };
@@ -244,6 +246,10 @@ public:
     // copy beside it (the lab itself is not written). 1 when written or
     // nothing needed writing.
     int WriteRecoveryCopy();
+    // At start: the left-over saves of the player's labs are settled and
+    // each newer one is offered back in a yes/no question, one after the
+    // other (without dialogs each is kept as a backup).
+    void OfferLeftOverSaves();
     void AskRenameExperiment(CWorldChunk* pChunk);
     // A Yes/No question of a level command (the clear and exit buttons, deleting).
     void AskLevelCommand(int nCommand, const char* pszQuestionKey, const char* pszCaptionKey,
@@ -740,6 +746,8 @@ private:
     // Adds the experiment read for import to the lab (replacing the one of
     // its name, or beside it under a free name) and shows the new list.
     int FinishImport(CLabFiles::EImportMode eMode);
+    // Asks about the first left-over save still offered; nothing when none.
+    void AskNextOffer();
 
     // Saves the lab (with bFromLevelStart the level first goes back to its
     // start, fixed parts locked); when it cannot be written the level comes

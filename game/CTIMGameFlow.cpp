@@ -460,6 +460,10 @@ void CTIMGame::ContinueWithYes(int nCommand, CWorldChunk* pChunk)
     case kCommandImportSameName:
         FinishImport(CLabFiles::kReplaceSameName);
         break;
+    case kCommandTakeBackSave:
+        m_pLabs->AnswerOffer(1);
+        AskNextOffer();
+        break;
     default:
         break;
     }
@@ -487,6 +491,10 @@ void CTIMGame::ContinueWithNo(int nCommand)
         break;
     case kCommandImportSameName:
         FinishImport(CLabFiles::kKeepBoth);
+        break;
+    case kCommandTakeBackSave:
+        m_pLabs->AnswerOffer(0);
+        AskNextOffer();
         break;
     default:
         break;

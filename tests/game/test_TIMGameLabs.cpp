@@ -3,6 +3,7 @@
 // damaged part way, and imported experiments whose mark and record disagree.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -547,7 +548,7 @@ TEST_F(LabFilesTest, AnUnfinishedSaveIsKeptWhenWholeAndRemovedWhenCut)
         EXPECT_FALSE(fs::exists(LabPath("Mein Labor") + ".tmp"));
         EXPECT_EQ(c.bKept, fs::exists(LabPath("Mein Labor") + ".bak") ? 1 : 0);
         if (c.bKept) {
-            EXPECT_TRUE(HasMessage("lab_unfinished_save_kept " + LabPath("Mein Labor") + ".bak"));
+            EXPECT_TRUE(HasMessage("lab_unfinished_save_kept Mein Labor.cml.bak"));
             EXPECT_EQ(newer, ReadFileBytes(LabPath("Mein Labor") + ".bak"));
         }
     }
@@ -556,6 +557,62 @@ TEST_F(LabFilesTest, AnUnfinishedSaveIsKeptWhenWholeAndRemovedWhenCut)
     WriteLab("morv", 1);
     m_pLabs->ReloadLab();
     EXPECT_FALSE(fs::exists(LabPath("morv") + ".tmp"));
+}
+
+// At start every lab's left-over save is settled: a cut one is removed; a
+// whole one newer than its lab (a killed save's temporary file, or the
+// recovery copy of an unanswered end) is offered back, an older one kept as a
+// backup. Taking an offer keeps the lab as it was beside it and makes the
+// offered file the lab; refusing keeps the offered file as a backup. Every
+// notice names files without their folder, so that it fits the window.
+TEST_F(LabFilesTest, LeftOverSavesOfEveryLabAreSettledAtStartAndNewerOnesOffered)
+{
+    for (const char* pszName : {"Alpha", "Beta", "Gamma", "Delta"}) WriteLab(pszName, 1);
+    WriteLab("Neu", 3);
+    const std::string newer = ReadFileBytes(LabPath("Neu"));
+    fs::remove(LabPath("Neu"));
+    const std::string alpha = ReadFileBytes(LabPath("Alpha"));
+    testsupport::WriteFileBytes(LabPath("Alpha") + ".tmp", newer);
+    testsupport::WriteFileBytes(LabPath("Beta") + ".tmp", newer.substr(0, newer.size() - 5));
+    testsupport::WriteFileBytes(LabPath("Gamma") + ".recovery", newer);
+    testsupport::WriteFileBytes(LabPath("Delta") + ".tmp", newer);
+    fs::last_write_time(LabPath("Delta") + ".tmp", fs::last_write_time(LabPath("Delta")) - std::chrono::hours(1));
+    // A lab that is gone: its whole left-over save is offered too.
+    testsupport::WriteFileBytes(LabPath("Epsilon") + ".tmp", newer);
+
+    ASSERT_EQ(3, m_pLabs->SettleLeftOverSaves());
+    EXPECT_FALSE(fs::exists(LabPath("Beta") + ".tmp"));
+    EXPECT_FALSE(fs::exists(LabPath("Beta") + ".bak"));
+    EXPECT_EQ(newer, ReadFileBytes(LabPath("Delta") + ".bak"));
+    EXPECT_TRUE(HasMessage("lab_unfinished_save_kept Delta.cml.bak"));
+
+    const struct {
+        const char* pszLab;
+        CLabFiles::EOfferKind eKind;
+        int bTake;
+        const char* pszNotice;
+    } aAnswers[] = {
+        {"Alpha", CLabFiles::kUnfinishedSave, 1, "'Alpha' lab_offer_taken"},
+        {"Epsilon", CLabFiles::kUnfinishedSave, 1, "'Epsilon' lab_offer_taken"},
+        {"Gamma", CLabFiles::kRecoveredWork, 0, "lab_offer_kept Gamma.cml.bak"},
+    };
+    for (const auto& a : aAnswers) {
+        SCOPED_TRACE(a.pszLab);
+        const CLabFiles::SOffer* pOffer = m_pLabs->GetOffer();
+        ASSERT_NE(nullptr, pOffer);
+        EXPECT_EQ(a.pszLab, pOffer->lab);
+        EXPECT_EQ(a.eKind, pOffer->eKind);
+        ASSERT_EQ(1, m_pLabs->AnswerOffer(a.bTake));
+        EXPECT_TRUE(HasMessage(a.pszNotice));
+    }
+    EXPECT_EQ(nullptr, m_pLabs->GetOffer());
+    EXPECT_EQ(newer, ReadFileBytes(LabPath("Alpha")));
+    EXPECT_EQ(alpha, ReadFileBytes(LabPath("Alpha") + ".bak"));
+    EXPECT_EQ(newer, ReadFileBytes(LabPath("Epsilon")));
+    EXPECT_EQ(newer, ReadFileBytes(LabPath("Gamma") + ".bak"));
+    EXPECT_FALSE(fs::exists(LabPath("Gamma") + ".recovery"));
+    // Nothing is left over for the next start.
+    EXPECT_EQ(0, m_pLabs->SettleLeftOverSaves());
 }
 
 // Through the game logic: deleting the experiment in the level clears the
