@@ -258,6 +258,7 @@ public:
     void ContinuePendingCommand(int bYes) override;
     void OpenExperimentChooser();
     int GetPendingCommand() const { return m_nPendingCommand; }
+    int IsQuestionOutsideLab() const override { return m_nPendingCommand == kCommandTakeBackSave; }
     CWorldChunk* GetPendingChunk() const { return m_pPendingChunk; }
     void SetPendingCommand(int nCommand, CWorldChunk* pChunk = nullptr)
     {

@@ -17,6 +17,7 @@
 #include "game/CWorldContent.h"
 #include "game/dialogs/CDlgChooseLevel.h"
 #include "game/dialogs/CDlgInputBox.h"
+#include "game/dialogs/CDlgMessageBox.h"
 #include "gui/CWnd.h"
 #include "gui/CWndDesktop.h"
 #include "platform/CSoundHandler.h"
@@ -226,6 +227,58 @@ TEST(GameApplication, ASignalAsksAsTheCloseButtonAndASecondKeepsTheWorkBesideThe
         EXPECT_EQ(1, run.Stop());
         EXPECT_NE(std::string::npos, run.Read("config/config.vsc").find("[Config]"));
     }
+}
+
+// The work kept on a second signal is offered back at the next start, in a
+// Ja/Nein question over the start menu: "Ja" makes it the lab (the lab as it
+// was stays beside it) and the editor opens with the experiment that had not
+// been saved.
+TEST(GameApplication, TheWorkKeptOnASignalIsOfferedBackAtTheNextStart)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    std::string lab, recovery;
+    {
+        CHeadlessRun run("game_app_signal_keep");
+        ASSERT_EQ(1, run.Start()) << run.Log();
+        run.Logic().OnStartScreenNote("mo_startscreen_note_editor");
+        ASSERT_TRUE(run.Logic().IsLabMode()) << run.Log();
+        run.Game().GetDialog(CGame::kDialogChooseLevel)->OnNotify(CDlgChooseLevel::kIdNew, 0);
+        run.Logic().GetLevel()->SetExperimentName("Turm");
+        run.Frame();
+        CGame::RequestTermination();
+        run.Frame();
+        CGame::RequestTermination();
+        run.Frame();
+        lab = testsupport::ReadFileBytes(run.Logic().GetLabFiles()->GetEditorLabPath());
+        recovery = testsupport::ReadFileBytes(run.Logic().GetLabFiles()->GetRecoveryPath());
+        EXPECT_EQ(1, run.Stop());
+    }
+    ASSERT_FALSE(recovery.empty());
+
+    CHeadlessRun run("game_app_signal_offer");
+    // The player's lab folder of this run (the settings point it at the run's own).
+    testsupport::WriteFileBytes(run.File("data/labs/Mein Labor.cml"), lab);
+    testsupport::WriteFileBytes(run.File("data/labs/Mein Labor.cml.recovery"), recovery);
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    ASSERT_EQ(run.File("data/labs/Mein Labor.cml"), run.Logic().GetLabFiles()->GetEditorLabPath());
+    run.Frame();
+    CWndDesktop* pDesktop = run.Game().GetDesktop();
+    const int nBox = pDesktop->GetOpenQuestionId();
+    ASSERT_NE(0, nBox) << run.Log();
+    const CDlgMessageBox* pBox = dynamic_cast<CDlgMessageBox*>(pDesktop->GetChild(nBox));
+    ASSERT_NE(nullptr, pBox);
+    EXPECT_NE(std::string::npos, std::string(pBox->GetText()).find("'Mein Labor'"));
+    pDesktop->GetChild(nBox)->OnNotify(CDlgMessageBox::kYes, 0);
+    run.Frame();
+    EXPECT_EQ(recovery, run.Read("data/labs/Mein Labor.cml"));
+    EXPECT_EQ(lab, run.Read("data/labs/Mein Labor.cml.bak"));
+
+    run.Logic().OnStartScreenNote("mo_startscreen_note_editor");
+    ASSERT_TRUE(run.Logic().IsLabMode()) << run.Log();
+    const CWorldContent* pContent = run.Logic().GetContent();
+    ASSERT_EQ(1, pContent->GetChunkCount());
+    EXPECT_STREQ("Turm", pContent->GetChunk(0)->GetName());
+    EXPECT_EQ(1, run.Stop());
 }
 
 TEST(GameApplication, ThePauseKeyActsOnlyOffTheStartMenuAndStopsTheGameTime)
