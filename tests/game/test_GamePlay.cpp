@@ -1114,11 +1114,12 @@ const SScreenPoint kFileOk = {232 + 80 + 90, 84 + 526 + 16};
 constexpr int kMessageBoxNoX = 512 + 10 + 60;
 
 // The experiments of a lab file: names and payloads.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> ReadLab(const std::string& folder, const char* pszLab)
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ReadLab(const std::string& folder, const char* pszLab,
+                                                                   const char* pszExtension = ".cml")
 {
     CWorldContent content;
     content.SetDirectory(folder.c_str());
-    content.SetExtension(".cml");
+    content.SetExtension(pszExtension);
     char header[CWorldContent::kHeaderSize];
     content.Read(pszLab, header, sizeof(header), kScriptKey);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> experiments;
@@ -1189,6 +1190,65 @@ TEST_F(GamePlay, ImportingAnOlderCopyOfAnExperimentAsksFirst)
     EXPECT_EQ("Kugelbahn 2", experiments[1].first);
     EXPECT_EQ(older, experiments[1].second);
 
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+// A signal to the game (as "kill" sends it) with a part placed and unsaved:
+// the save question appears as for the window's close button and the game
+// waits; a second signal ends it cleanly, the unsaved work in a recovery copy
+// beside the lab and the lab as it was. The next start offers the copy back.
+TEST_F(GamePlay, ASignalAsksTheSaveQuestionAndASecondKeepsTheWorkBesideTheLab)
+{
+    const std::string labPath = m_dir.File("data/labs/Mein Labor.cml");
+    {
+        playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+        playtest::CXClient client(m_server.Display());
+        ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+        Click(kEditorNote);
+        playtest::Sleep(1.0);
+        Click(kNewExperimentButton);
+        MoveTo({300, 400});
+        playtest::Sleep(1.0);
+        const std::string lab = testsupport::ReadFileBytes(labPath);
+        ASSERT_FALSE(lab.empty()) << "the first visit makes the lab";
+        const playtest::SPicture board = client.Screenshot();
+        Click(kCrateEntry);
+        Click(kFreePlace);
+        Click(kFreePlace, 3);
+        MoveTo({300, 600});
+        const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "signal_placed.png");
+
+        game.Signal(SIGTERM);
+        ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"),
+                                          "the close request waits for the save question", kChangeSeconds))
+            << Log();
+        ShotOfChange(client, placed, kWindowMiddle, 150, 0.2, "signal_question.png");
+        EXPECT_FALSE(game.HasExited());
+
+        game.Signal(SIGTERM);
+        ExpectCleanEnd(game);
+        EXPECT_EQ(lab, testsupport::ReadFileBytes(labPath)) << "the lab is as it was saved";
+        const auto kept = ReadLab(m_dir.File("data/labs/"), "Mein Labor", ".cml.recovery");
+        ASSERT_EQ(1u, kept.size()) << Log();
+        EXPECT_FALSE(kept[0].second.empty());
+    }
+    // The next start asks whether to take the work back; "Ja" makes it the
+    // lab and keeps the lab as it was beside it.
+    const std::string lab = testsupport::ReadFileBytes(labPath);
+    const std::string recovery = testsupport::ReadFileBytes(labPath + ".recovery");
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    ASSERT_NE(std::string::npos, Log().find("the player is asked whether to take back")) << Log();
+    client.Screenshot().WritePng(ShotPath("signal_take_back_question.png"));
+    // "Ja": down the left button's column until the box takes the answer.
+    constexpr int kMessageBoxYesX = 512 - 10 - 60;
+    for (int y = kWindowMiddle.y; y < 700 && Log().find("ist wieder da") == std::string::npos; y += 8)
+        Click({kMessageBoxYesX, y});
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "ist wieder da", kChangeSeconds)) << Log();
+    EXPECT_EQ(recovery, testsupport::ReadFileBytes(labPath));
+    EXPECT_EQ(lab, testsupport::ReadFileBytes(labPath + ".bak"));
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
 }
