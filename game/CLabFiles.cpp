@@ -475,10 +475,10 @@ int CLabFiles::SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pC
     // The lab's own fields have fixed lengths, so the first record's place is
     // known even when a count or a size in front of it is damaged.
     int64_t nPos = start + kLabFieldsLength;
+    auto pChunk = std::make_unique<CWorldChunk>(&cipher, bWide);
     while (nPos < nEnd) {
         std::clearerr(pFile);
         if (fseeko(pFile, nPos, SEEK_SET) != 0) break;
-        auto pChunk = std::make_unique<CWorldChunk>(&cipher, bWide);
         const int nRead = pChunk->Read(pFile, kScriptKey, bWide);
         if (nRead <= 0 || pChunk->GetSize() == 0) {
             // Every field carries the key, so a record's start is found again
@@ -488,6 +488,7 @@ int CLabFiles::SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pC
         }
         pChunk->SetWideText(bWide);
         pChunks->push_back(pChunk.release());
+        pChunk = std::make_unique<CWorldChunk>(&cipher, bWide);
         nPos += nRead;
     }
     return static_cast<int>(pChunks->size());

@@ -131,7 +131,9 @@ public:
     const SOffer* GetOffer() const { return m_offers.empty() ? nullptr : &m_offers.front(); }
     // Answers the first offer. Taken: the lab (when there is one) is kept as a
     // backup and the offered file becomes the lab. Refused: the offered file
-    // is kept as a backup. The player is told either way. 1 when done.
+    // is kept as a backup. The player is told either way. A lab the container
+    // holds that was replaced is let go (the container is empty, no lab is
+    // held) and must be read again. 1 when done.
     int AnswerOffer(int bTake);
 
     // --- Experiments ------------------------------------------------------------

@@ -460,10 +460,14 @@ void CTIMGame::ContinueWithYes(int nCommand, CWorldChunk* pChunk)
     case kCommandImportSameName:
         FinishImport(CLabFiles::kReplaceSameName);
         break;
-    case kCommandTakeBackSave:
+    case kCommandTakeBackSave: {
+        // The game lab behind the start menu may be the one taken back.
+        const int bGameLab = m_pLabs->GetHeldLab() == CLabFiles::kGameLab;
         m_pLabs->AnswerOffer(1);
+        if (bGameLab && m_pLabs->GetHeldLab() == CLabFiles::kNoLab) ReloadLab();
         AskNextOffer();
         break;
+    }
     default:
         break;
     }

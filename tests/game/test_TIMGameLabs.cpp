@@ -18,6 +18,9 @@
 #include "game/CLabFiles.h"
 #include "game/CWorldContent.h"
 #include "game/ITIMDialogs.h"
+#include "game/dialogs/CDlgInputBox.h"
+#include "gui/CEditInput.h"
+#include "platform/CInputEvent.h"
 #include "gui/CMessageList.h"
 #include "simulation/CRecordSeal.h"
 #include "simulation/CTIMLevel.h"
@@ -557,6 +560,37 @@ TEST_F(LabFilesTest, AnUnfinishedSaveIsKeptWhenWholeAndRemovedWhenCut)
     WriteLab("morv", 1);
     m_pLabs->ReloadLab();
     EXPECT_FALSE(fs::exists(LabPath("morv") + ".tmp"));
+}
+
+// The free name an imported experiment takes beside one of its name is a
+// name the child can type again: typed key by key into a field that takes
+// what the name box takes (its characters, its length), it comes back whole.
+TEST_F(LabFilesTest, AFreeNameForAnImportCanBeTypedIntoTheNameField)
+{
+    WriteLab("Mein Labor", 0);
+    ASSERT_EQ(1, m_pLabs->LoadLab());
+    const std::string kLong = "Abcdefghijklmnopqrstuvwx"; // as long as the field
+    for (const std::string& name : {std::string("Kugelbahn"), std::string("Kugelbahn 2"), kLong,
+                                    std::string("\xD6ltank")})
+        m_content.AddChunk(name.c_str());
+    const struct {
+        std::string clash, free;
+    } aCases[] = {{"Kugelbahn", "Kugelbahn 3"}, {kLong, kLong.substr(0, 22) + " 2"}, {"\xD6ltank", "\xD6ltank 2"}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.clash);
+        const std::string name = m_pLabs->FreeName(c.clash.c_str());
+        EXPECT_EQ(c.free, name);
+        CEditInput field(nullptr);
+        field.SetAllowedChars(CDlgInputBox::kNameCharacters);
+        field.SetMaxLength(CTIMGame::kExperimentNameLength);
+        CInputEvent typed;
+        typed.m_nType = kInputChar;
+        for (char ch : name) {
+            typed.m_nParam = static_cast<unsigned char>(ch);
+            field.OnKey(typed);
+        }
+        EXPECT_EQ(name, field.GetText());
+    }
 }
 
 // At start every lab's left-over save is settled: a cut one is removed; a
