@@ -576,12 +576,9 @@ void CGame::GetPointer(int* pX, int* pY)
 
 int CGame::OnCloseRequest()
 {
-    // A lost window cannot show a question: the game ends at once, the
-    // unsaved work kept beside the lab.
-    if (GetViewport() && GetViewport()->IsWindowLost()) {
-        if (m_pGameLogic) m_pGameLogic->WriteRecoveryCopy();
-        return 0;
-    }
+    // A lost window cannot show a question: the game ends at once (Exit
+    // keeps the unsaved work beside the lab).
+    if (GetViewport() && GetViewport()->IsWindowLost()) return 0;
     // The window manager's close button brings two requests, and a child
     // may press it again while the question waits: one question is enough,
     // or its "Abbrechen" would only bring the next one forward.
@@ -629,6 +626,8 @@ int CGame::Exit()
 {
     if (!m_bGameStarted) return 1;
     m_bGameStarted = 0;
+    // A window lost from outside asked nothing: the unsaved work is kept beside the lab.
+    if (GetViewport() && GetViewport()->IsWindowLost() && m_pGameLogic) m_pGameLogic->WriteRecoveryCopy();
     ReleaseCD();
     DeleteGameObjects();
     return SaveSettings();

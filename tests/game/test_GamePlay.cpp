@@ -672,6 +672,36 @@ TEST_F(GamePlay, EndsCleanlyWhenAnotherProgramDestroysTheWindow)
     EXPECT_NE(Log().find("the window was destroyed from outside"), std::string::npos) << Log();
 }
 
+// The window destroyed from outside while a placed part is unsaved: nobody
+// can be asked, so the game ends cleanly with the work in a recovery copy
+// beside the lab, and the lab as it was saved.
+TEST_F(GamePlay, AWindowDestroyedFromOutsideKeepsTheUnsavedWorkBesideTheLab)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    Click(kNewExperimentButton);
+    MoveTo({300, 400});
+    playtest::Sleep(1.0);
+    const std::string labPath = m_dir.File("data/labs/Mein Labor.cml");
+    const std::string lab = testsupport::ReadFileBytes(labPath);
+    ASSERT_FALSE(lab.empty()) << "the first visit makes the lab";
+    const playtest::SPicture board = client.Screenshot();
+    Click(kCrateEntry);
+    Click(kFreePlace);
+    Click(kFreePlace, 3);
+    MoveTo({300, 600});
+    ShotOfChange(client, board, kFreePlace, 30, 0.1, "window_lost_placed.png");
+
+    Xdotool("windowclose " + WindowId());
+    ExpectCleanEnd(game);
+    EXPECT_EQ(lab, testsupport::ReadFileBytes(labPath)) << "the lab is as it was saved";
+    EXPECT_NE(Log().find("The unsaved work is kept in"), std::string::npos) << Log();
+    EXPECT_GT(testsupport::ReadFileBytes(labPath + ".recovery").size(), lab.size());
+}
+
 TEST_F(GamePlay, ClosingTheWindowWithAnUnsavedPartAsksToSaveAndTheNextStartHasThePart)
 {
     playtest::SPicture placed;
@@ -1190,6 +1220,52 @@ TEST_F(GamePlay, ImportingAnOlderCopyOfAnExperimentAsksFirst)
     EXPECT_EQ("Kugelbahn 2", experiments[1].first);
     EXPECT_EQ(older, experiments[1].second);
 
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
+
+// The player's lab damaged in an experiment's size field: the editor note
+// opens the lab's list with the experiments on both sides of the damage, the
+// notices (shown whole in the window) say how many were rescued and where the
+// old file is, and that file lies untouched beside the new lab.
+TEST_F(GamePlay, TheEditorNoteOpensADamagedLabWithWhatWasRescued)
+{
+    const std::string labs = m_dir.File("data/labs/");
+    std::string damaged;
+    {
+        CWorldContent content;
+        content.SetDirectory(labs.c_str());
+        content.SetExtension(".cml");
+        for (const char* pszName : {"Kugelbahn", "Turm", "Wippe"}) {
+            const std::vector<uint8_t> record = gametest::MakeRecord(pszName, "Text", 0);
+            content.AddChunk(pszName)->AppendData(record.data(), static_cast<int>(record.size()));
+        }
+        const gametest::SHeader header;
+        ASSERT_GT(content.Write("Mein Labor", header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+        damaged = testsupport::ReadFileBytes(labs + "Mein Labor.cml");
+        // The second record's size field, behind the lab's fields, the first
+        // record and the second's passed mark.
+        constexpr size_t K = sizeof(kScriptKey) - 1;
+        const size_t nSecond = 5 * K + 156 + 4 * K + 5 + 80 + gametest::MakeRecord("Kugelbahn", "Text", 0).size();
+        for (size_t n : {nSecond + K + 1 + 1, nSecond + K + 1 + K + 2}) damaged[n] = static_cast<char>(damaged[n] ^ 0x5A);
+        testsupport::WriteFileBytes(labs + "Mein Labor.cml", damaged);
+    }
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    const playtest::SPicture menu = client.Screenshot();
+    Click(kEditorNote);
+    const playtest::SPicture list = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return p.Difference(menu) > 0.3; }, kChangeSeconds);
+    list.WritePng(ShotPath("damaged_lab_rescued.png"));
+    EXPECT_GT(list.Difference(menu), 0.3) << "the editor's list opened";
+    EXPECT_NE(std::string::npos, Log().find("Gerettete Experimente: 2")) << Log();
+    EXPECT_NE(std::string::npos, Log().find("aufbewahrt unter: Mein Labor.cml.bak")) << Log();
+    EXPECT_EQ(damaged, testsupport::ReadFileBytes(labs + "Mein Labor.cml.bak"));
+    const auto rescued = ReadLab(labs, "Mein Labor");
+    ASSERT_EQ(2u, rescued.size());
+    EXPECT_EQ("Kugelbahn", rescued[0].first);
+    EXPECT_EQ("Wippe", rescued[1].first);
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
 }
