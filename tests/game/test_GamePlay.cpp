@@ -313,6 +313,29 @@ protected:
         } while (std::chrono::steady_clock::now() < end);
         return false;
     }
+    // Ends the game as "kill" does. The first signal is the close button:
+    // a game holding unsaved editor work asks the save question then, and
+    // the second signal ends it without one.
+    void EndBySignal(playtest::CGameProcess& game)
+    {
+        const std::string kAsked = "the close request waits for the save question";
+        const auto Count = [&] {
+            const std::string log = Log();
+            int n = 0;
+            for (size_t at = log.find(kAsked); at != std::string::npos; at = log.find(kAsked, at + 1)) ++n;
+            return n;
+        };
+        const int nBefore = Count();
+        game.Signal(SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kEndSeconds);
+        while (!game.HasExited() && std::chrono::steady_clock::now() < end) {
+            if (Count() > nBefore) {
+                game.Signal(SIGTERM);
+                return;
+            }
+            playtest::Sleep(0.1);
+        }
+    }
     void ExpectCleanEnd(playtest::CGameProcess& game)
     {
         EXPECT_EQ(game.Wait(kEndSeconds), 0) << Log() << testsupport::ReadFileBytes(m_dir.File("output.txt"));
@@ -397,6 +420,12 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     EXPECT_LT(DifferenceAround(stopped, placed, kFreePlace, 30), 0.05) << Log();
     EXPECT_FALSE(game.HasExited());
 
+    // SIGTERM with the crate unsaved asks as the close button does; a
+    // second one ends the game cleanly.
+    game.Signal(SIGTERM);
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
+                                      kChangeSeconds))
+        << Log();
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
 }
@@ -449,7 +478,7 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
     ShotOfChange(client, running, kWindowMiddle, 100, 0.3, "level_01_done.png");
     EXPECT_FALSE(game.HasExited());
 
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
     // Ended over the level-done dialog: the solve is in the game lab on disk all the same.
     CWorldContent lab;
@@ -517,7 +546,7 @@ TEST_F(GamePlay, SolvesTheFirstThreeExperimentsByMouse)
     client.Screenshot().WritePng(ShotPath("playthrough_04.png"));
     EXPECT_FALSE(game.HasExited());
 
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -567,7 +596,7 @@ TEST_F(GamePlay, TheEleventhExperimentSolvedGivesTheFirstCertificate)
     EXPECT_TRUE(WaitForCount("Game: experiment 12 ", 1, kChangeSeconds)) << Log();
     EXPECT_FALSE(game.HasExited());
 
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -616,7 +645,7 @@ TEST_F(GamePlay, TheStarOverAHiddenGoalZoneShowsBeforeTheRun)
     EXPECT_LT(yellowAround(running), 5) << Log();
     EXPECT_FALSE(game.HasExited());
 
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -643,7 +672,7 @@ TEST_F(GamePlay, TheStartMenusHighScoreShowsItsDigits)
     }
     // Each nought crosses the middle line twice.
     EXPECT_GE(nStrokes, 10) << "dark strokes across the high score's cards";
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -755,7 +784,7 @@ TEST_F(GamePlay, ClosingTheWindowWithAnUnsavedPartAsksToSaveAndTheNextStartHasTh
         kChangeSeconds);
     reopened.WritePng(ShotPath("close_restart_part.png"));
     EXPECT_LT(DifferenceAround(reopened, placed, kFreePlace, 30), 0.05) << Log();
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -886,7 +915,7 @@ TEST_F(GamePlay, TheContextRingOpensOnAPlacedPartAndTurnsItAndDeleteRemovesIt)
     gone.WritePng(ShotPath("ring_crate_deleted.png"));
     EXPECT_LT(DifferenceAround(gone, board, kFreePlace, 30), 0.05) << Log();
     EXPECT_FALSE(game.HasExited());
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -973,7 +1002,7 @@ TEST_F(GamePlay, EveryBottomRowButtonShowsItsOwnTooltip)
         restOn(button, std::string(button.pszNode) == "mo_button_save" ? "tooltip_lab_save.png" : nullptr);
     EXPECT_FALSE(game.HasExited());
 
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -1064,7 +1093,7 @@ TEST_F(GamePlay, ExperimentsWithABeltACableAndARopeAreSolvedByConnectingByMouse)
         EXPECT_TRUE(WaitForCount(kLevelDoneLine, 1, kSolveSeconds)) << Log();
         client.Screenshot().WritePng(ShotPath((prefix + "_solved.png").c_str()));
         EXPECT_FALSE(game.HasExited());
-        game.Signal(SIGTERM);
+        EndBySignal(game);
         ExpectCleanEnd(game);
     }
 }
@@ -1127,7 +1156,7 @@ TEST_F(GamePlay, TabEnterAndEscapeAnswerTheExitQuestion)
     EXPECT_GT(menu.Difference(board), 0.3) << "Tab twice is back on Ja: the start menu comes";
     EXPECT_FALSE(game.HasExited());
 
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -1220,7 +1249,7 @@ TEST_F(GamePlay, ImportingAnOlderCopyOfAnExperimentAsksFirst)
     EXPECT_EQ("Kugelbahn 2", experiments[1].first);
     EXPECT_EQ(older, experiments[1].second);
 
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -1266,7 +1295,7 @@ TEST_F(GamePlay, TheEditorNoteOpensADamagedLabWithWhatWasRescued)
     ASSERT_EQ(2u, rescued.size());
     EXPECT_EQ("Kugelbahn", rescued[0].first);
     EXPECT_EQ("Wippe", rescued[1].first);
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -1325,7 +1354,7 @@ TEST_F(GamePlay, ASignalAsksTheSaveQuestionAndASecondKeepsTheWorkBesideTheLab)
     ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "ist wieder da", kChangeSeconds)) << Log();
     EXPECT_EQ(recovery, testsupport::ReadFileBytes(labPath));
     EXPECT_EQ(lab, testsupport::ReadFileBytes(labPath + ".bak"));
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -1381,7 +1410,7 @@ TEST_F(GamePlay, ADamagedExperimentIsToldAndLeftAsItWas)
     EXPECT_LT(DifferenceAround(told, list, kBackButton, 20), 0.05);
     EXPECT_EQ(std::string::npos, Log().find("Game: experiment 1 \"Kaputt\" starts"));
 
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
     EXPECT_EQ(before, testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml")));
 }
@@ -1453,7 +1482,7 @@ TEST_F(GamePlay, TheExperimentListOpensNothingUnchosenAndRenames)
     EXPECT_EQ("Wippe", experiments[0].first) << Log();
     EXPECT_EQ(record, experiments[0].second);
 
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -1523,7 +1552,7 @@ TEST_F(GamePlay, LaysTheFuseOfTheFuseExperimentByMouse)
     client.Screenshot().WritePng(ShotPath("fuse_done.png"));
     EXPECT_FALSE(game.HasExited());
 
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -1597,7 +1626,7 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     EXPECT_NE(savedBefore, testsupport::ReadFileBytes(labFile)) << Log();
     EXPECT_FALSE(game.HasExited());
 
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
     // The lab holds the experiment under the typed name.
     CWorldContent content;
@@ -1670,7 +1699,7 @@ TEST_F(GamePlay, StartMenuBurnsBlowsSteamOnTheLeverAndShowsItsScore)
         kChangeSeconds);
     EXPECT_LT(CountIn(out, BoxAround(kBurnerFlame, 40, 50), IsBluish), nFlame / 4) << "the flame burns on";
     EXPECT_FALSE(game.HasExited());
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -1747,7 +1776,7 @@ TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
     lit.WritePng(ShotPath("bulb_lit.png"));
     EXPECT_GT(CountIn(lit, kBulbHalo, IsGlow), nDark + 300) << "the powered bulb does not shine";
     EXPECT_FALSE(game.HasExited());
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
 
@@ -1805,6 +1834,6 @@ TEST_F(GamePlay, CandlesGlowAndFlickerInTheBarAndInTheHand)
         EXPECT_GT(nChanged, 30) << "the glow stands still";
     }
     EXPECT_FALSE(game.HasExited());
-    game.Signal(SIGTERM);
+    EndBySignal(game);
     ExpectCleanEnd(game);
 }
