@@ -46,7 +46,9 @@ CGame* CGame::s_pGame = nullptr;
 
 namespace {
 
-volatile std::sig_atomic_t s_bTerminate = 0;
+volatile std::sig_atomic_t s_nTerminate = 0;
+// A second request ends the game; more change nothing.
+constexpr int kCountedTerminations = 2;
 
 constexpr const char* kGuiGfxScript = "scripts/gfx/gui.vsc";
 constexpr const char* kGameGfxScript = "scripts/gfx/gfx.vsc";
@@ -87,11 +89,34 @@ CGame::~CGame()
     m_pModelManager.reset();
     m_pCamera.reset();
     if (s_pGame == this) s_pGame = nullptr;
+    // The requests were this game's: a later one starts without them.
+    s_nTerminate = 0;
 }
 
-void CGame::RequestTermination() { s_bTerminate = 1; }
+void CGame::RequestTermination()
+{
+    if (s_nTerminate < kCountedTerminations) s_nTerminate = s_nTerminate + 1;
+}
 
-int CGame::IsTerminationRequested() { return s_bTerminate != 0; }
+int CGame::IsTerminationRequested() { return static_cast<int>(s_nTerminate); }
+
+void CGame::FollowTermination()
+{
+    const int nRequests = IsTerminationRequested();
+    if (nRequests <= m_nTerminationsTaken) return;
+    m_nTerminationsTaken = nRequests;
+    CViewport* pViewport = GetViewport();
+    const int bWindow = pViewport && !pViewport->IsWindowLost();
+    if (nRequests == 1 && bWindow) {
+        LogLine("Game: a signal asks the game to end, as the window's close button does\n");
+        if (!OnCloseRequest()) Quit(0);
+        return;
+    }
+    // No one answers a question now: the work is kept beside the lab.
+    LogLine("Game: ending on a signal without a question\n");
+    if (m_pGameLogic) m_pGameLogic->WriteRecoveryCopy();
+    Quit(0);
+}
 
 void CGame::LogLine(const char* pszText)
 {
@@ -400,7 +425,7 @@ int CGame::PumpMessages()
     if (!pViewport) return 1;
     while (!pViewport->IsQuitRequested() && pViewport->ProcessMessage()) {
     }
-    if (IsTerminationRequested()) Quit(0);
+    FollowTermination();
     return pViewport->IsQuitRequested() ? 1 : 0;
 }
 
@@ -551,7 +576,8 @@ void CGame::GetPointer(int* pX, int* pY)
 
 int CGame::OnCloseRequest()
 {
-    // A lost window cannot show a question: the game ends at once.
+    // A lost window cannot show a question: the game ends at once (Exit
+    // keeps the unsaved work beside the lab).
     if (GetViewport() && GetViewport()->IsWindowLost()) return 0;
     // The window manager's close button brings two requests, and a child
     // may press it again while the question waits: one question is enough,
@@ -600,6 +626,8 @@ int CGame::Exit()
 {
     if (!m_bGameStarted) return 1;
     m_bGameStarted = 0;
+    // A window lost from outside asked nothing: the unsaved work is kept beside the lab.
+    if (GetViewport() && GetViewport()->IsWindowLost() && m_pGameLogic) m_pGameLogic->WriteRecoveryCopy();
     ReleaseCD();
     DeleteGameObjects();
     return SaveSettings();

@@ -89,9 +89,13 @@ public:
 
     // The one game while it exists, else null.
     static CGame* GetGame() { return s_pGame; }
-    // Asks the running game to end at its next frame (safe in a signal
-    // handler: it only sets a flag).
+    // Asks the running game to end (safe in a signal handler: it only counts
+    // the requests). The first is taken as the window's close button: with
+    // unsaved editor work the save question opens. A second one, or the first
+    // without a window, writes the unsaved work to a recovery copy beside the
+    // lab (never over it) and ends the game cleanly.
     static void RequestTermination();
+    // The requests made so far (at most 2 are counted).
     static int IsTerminationRequested();
 
     // --- Slots of the engine frame ---------------------------------------------------
@@ -170,6 +174,8 @@ public:
     int OnCloseRequest() override;
     // 1 while the close request's save question is shown or waits to open.
     int IsCloseQuestionOpen();
+    // Takes the termination requests made since the last frame (see RequestTermination).
+    void FollowTermination();
     // A running experiment is watched at the full frame rate.
     int IsIdleScreen() override;
     const double* GetClock() override { return &m_dMainTime; }
@@ -305,6 +311,8 @@ private:
     // Set when the close request asked; IsCloseQuestionOpen clears it once
     // the question is gone.
     int m_bCloseQuestionAsked = 0;
+    // The termination requests already taken.
+    int m_nTerminationsTaken = 0;
     int m_bPaused = 0;
     int m_bWindowActive = 1;
     int m_bDeviceReady = 1;

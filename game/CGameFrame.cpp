@@ -44,7 +44,7 @@ int CGame::IsPlaying() const { return !m_bPaused && m_bWindowActive; }
 int CGame::Update(float fTimeStep)
 {
     MeasureFrameTime();
-    if (IsTerminationRequested()) Quit(0);
+    FollowTermination();
     ResumeMusic();
     if (!DispatchInput(fTimeStep)) return 0;
     ReturnFocusToBoard();

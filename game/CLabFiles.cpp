@@ -22,6 +22,10 @@ namespace {
 constexpr int kKeyLength = sizeof(kScriptKey) - 1;
 constexpr int kMaxBackups = 100;
 constexpr int kMessageSize = 512;
+// The lab's fields in front of its first record: count, name, score, header
+// and reserved value, each behind its copy of the key.
+constexpr int64_t kLabFieldsLength = 5 * kKeyLength + 4 + CWorldContent::kNameSize + 4 +
+                                     CWorldContent::kHeaderSize + 4;
 const uint8_t kWideMark[2] = {0xFE, 0xFF};
 
 int ReadField(const CScriptCipher& cipher, void* pData, int nLength, FILE* pFile)
@@ -143,6 +147,27 @@ int CLabFiles::WriteLabFile()
     return m_pContent->Write(m_editorLab.c_str(), m_aOwnHeader, CWorldContent::kHeaderSize, kScriptKey) > 0;
 }
 
+int CLabFiles::WriteRecovery(const CWorldChunk& stored, const CWorldChunk* pReplaces)
+{
+    if (m_eHeld != kEditorLab) return 0;
+    CWorldContent copy;
+    copy.SetLog(m_pLog);
+    copy.SetDirectory(OwnFolder().c_str());
+    copy.SetExtension((std::string(m_pContent->GetExtension()) + kRecoveryExtension).c_str());
+    copy.SetUnicode(m_pContent->IsUnicode());
+    copy.SetName(m_pContent->GetName());
+    copy.SetScore(m_pContent->GetScore());
+    for (int i = 0; i < m_pContent->GetChunkCount(); ++i) {
+        const CWorldChunk* pChunk = m_pContent->GetChunk(i);
+        AddCopyTo(&copy, pChunk == pReplaces ? stored : *pChunk);
+    }
+    if (!pReplaces) AddCopyTo(&copy, stored);
+    const int bOk = copy.Write(m_editorLab.c_str(), m_aOwnHeader, CWorldContent::kHeaderSize, kScriptKey) > 0;
+    Log(bOk ? "The unsaved work is kept in '%s'\n" : "The unsaved work could not be kept in '%s'\n",
+        GetRecoveryPath().c_str());
+    return bOk;
+}
+
 int CLabFiles::RewriteLabFile()
 {
     if (m_eHeld != kGameLab) {
@@ -214,8 +239,14 @@ void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged
         Notice(Text("lab_not_written"));
         return;
     }
-    if (!m_lastBackup.empty()) NoticeF("%s %s", Text("lab_kept_as_backup"), m_lastBackup.c_str());
-    if (m_nSalvaged > 0) Notice(Text("lab_partly_read"));
+    // What was saved from the old file, then where the old file is: the
+    // notice names the file only, so that it fits the window.
+    if (m_nSalvaged > 0)
+        NoticeF("%s %d", Text("lab_experiments_rescued"), m_nSalvaged);
+    else if (bFileExists)
+        Notice(Text("new_lab_created"));
+    if (!m_lastBackup.empty())
+        NoticeF("%s %s", Text("lab_kept_as_backup"), std::filesystem::path(m_lastBackup).filename().c_str());
 
     // Copies of the experiments that could be read, before the container is reset.
     std::vector<std::unique_ptr<CWorldChunk>> copies;
@@ -226,7 +257,6 @@ void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged
         if (pChunk->GetSize() > 0) pCopy->AppendData(pChunk->GetData(), pChunk->GetSize());
         copies.push_back(std::move(pCopy));
     }
-    if (bFileExists) Notice(Text("new_lab_created"));
     m_pContent->Reset();
     m_pContent->SetUnicode(bWide && !copies.empty());
     for (const auto& pCopy : copies) AddCopy(*pCopy);
@@ -256,25 +286,115 @@ int CLabFiles::MoveToBackup(const std::string& from, const std::string& labPath)
     return 0;
 }
 
+int CLabFiles::IsWholeLab(const std::string& file) const
+{
+    // Read into a container of its own: the lab in use is not touched.
+    const std::filesystem::path path(file);
+    const std::string name = path.filename().string();
+    const size_t nDot = name.find('.');
+    if (nDot == std::string::npos) return 0;
+    CWorldContent probe;
+    probe.SetDirectory((path.parent_path().string() + "/").c_str());
+    probe.SetExtension(name.substr(nDot).c_str());
+    char aHeader[CWorldContent::kHeaderSize];
+    return probe.Read(name.substr(0, nDot).c_str(), aHeader, sizeof(aHeader), kScriptKey) > 0 &&
+           CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader));
+}
+
+void CLabFiles::NoticeKept(const char* pszKey)
+{
+    NoticeF("%s %s", Text(pszKey), std::filesystem::path(m_lastBackup).filename().c_str());
+}
+
 void CLabFiles::SettleStaleTemporary(const char* pszLabName)
 {
     const std::string labPath = MakeLabPath(pszLabName);
     const std::string temporary = labPath + kTemporaryExtension;
     std::error_code error;
     if (!std::filesystem::exists(temporary, error)) return;
-    // Read into a container of its own: the lab in use is not touched.
-    CWorldContent probe;
-    probe.SetDirectory(m_pContent->GetDirectory());
-    probe.SetExtension((std::string(m_pContent->GetExtension()) + kTemporaryExtension).c_str());
-    char aHeader[CWorldContent::kHeaderSize];
-    const int bWhole = probe.Read(pszLabName, aHeader, sizeof(aHeader), kScriptKey) > 0 &&
-                       CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader));
-    if (bWhole && MoveToBackup(temporary, labPath)) {
-        NoticeF("%s %s", Text("lab_unfinished_save_kept"), m_lastBackup.c_str());
+    if (IsWholeLab(temporary) && MoveToBackup(temporary, labPath)) {
+        NoticeKept("lab_unfinished_save_kept");
         return;
     }
     Log("Lab '%s': the unfinished save '%s' is removed\n", pszLabName, temporary.c_str());
     std::filesystem::remove(temporary, error);
+}
+
+int CLabFiles::SettleLeftOverSaves()
+{
+    m_offers.clear();
+    const std::string extension = m_pContent->GetExtension();
+    std::vector<std::pair<std::string, EOfferKind>> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(OwnFolder(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        for (const auto& kind : {std::make_pair(std::string(kTemporaryExtension), kUnfinishedSave),
+                                 std::make_pair(std::string(kRecoveryExtension), kRecoveredWork)}) {
+            const std::string ending = extension + kind.first;
+            if (file.size() > ending.size() && file.compare(file.size() - ending.size(), ending.size(), ending) == 0)
+                found.emplace_back(file.substr(0, file.size() - ending.size()), kind.second);
+        }
+    }
+    // The same order at every start.
+    std::sort(found.begin(), found.end());
+    for (const auto& each : found) {
+        const std::string file = OwnFolder() + each.first + extension +
+                                 (each.second == kRecoveredWork ? kRecoveryExtension : kTemporaryExtension);
+        SettleLeftOver(each.first, file, each.second);
+    }
+    return static_cast<int>(m_offers.size());
+}
+
+void CLabFiles::SettleLeftOver(const std::string& labName, const std::string& file, EOfferKind eKind)
+{
+    std::error_code error;
+    if (!IsWholeLab(file)) {
+        Log("Lab '%s': the left-over file '%s' is no whole lab and is removed\n", labName.c_str(), file.c_str());
+        std::filesystem::remove(file, error);
+        return;
+    }
+    const std::string labPath = OwnFolder() + labName + m_pContent->GetExtension();
+    const int bLabExists = std::filesystem::exists(labPath, error);
+    const int bNewer = !bLabExists || std::filesystem::last_write_time(file, error) >=
+                                          std::filesystem::last_write_time(labPath, error);
+    if (bNewer) {
+        m_offers.push_back({labName, file, eKind});
+        Log("Lab '%s': '%s' is offered back to the player\n", labName.c_str(), file.c_str());
+        return;
+    }
+    if (MoveToBackup(file, labPath)) NoticeKept("lab_unfinished_save_kept");
+}
+
+int CLabFiles::AnswerOffer(int bTake)
+{
+    if (m_offers.empty()) return 0;
+    const SOffer offer = m_offers.front();
+    m_offers.erase(m_offers.begin());
+    const std::string labPath = OwnFolder() + offer.lab + m_pContent->GetExtension();
+    m_lastBackup.clear();
+    if (!bTake) {
+        if (!MoveToBackup(offer.file, labPath)) return 0;
+        NoticeKept("lab_offer_kept");
+        return 1;
+    }
+    std::error_code error;
+    // The lab as it was stays beside it; nothing is written over it.
+    if (std::filesystem::exists(labPath, error) && !MoveAside(labPath)) return 0;
+    std::filesystem::rename(offer.file, labPath, error);
+    if (error) {
+        Log("Lab '%s' could not be taken back from '%s': %s\n", offer.lab.c_str(), offer.file.c_str(),
+            error.message().c_str());
+        Notice(Text("lab_not_written"));
+        return 0;
+    }
+    // The lab held now may be the one replaced: it is read again when opened.
+    if ((m_eHeld == kEditorLab && offer.lab == m_editorLab) || (m_eHeld == kGameLab && offer.lab == m_gameLab)) {
+        m_pContent->Clear();
+        m_eHeld = kNoLab;
+    }
+    NoticeF("'%s' %s", ShownLabName(m_pStrings, offer.lab.c_str()), Text("lab_offer_taken"));
+    return 1;
 }
 
 void CLabFiles::TakeOverOldLab(const char* pszLabName)
@@ -339,28 +459,44 @@ int CLabFiles::ReloadLab()
 int CLabFiles::SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pChunks) const
 {
     const CScriptCipher& cipher = m_pContent->GetCipher();
+    const off_t start = ftello(pFile);
     uint8_t aCount[4], aScore[4], aReserved[4];
     char szName[CWorldContent::kNameSize];
     char aHeader[CWorldContent::kHeaderSize];
-    if (!ReadField(cipher, aCount, 4, pFile) || !ReadField(cipher, szName, sizeof(szName), pFile) ||
-        !ReadField(cipher, aScore, 4, pFile) || !ReadField(cipher, aHeader, sizeof(aHeader), pFile) ||
-        !ReadField(cipher, aReserved, 4, pFile))
-        return 0;
-    // A damaged header says nothing about the experiments behind it.
-    if (!CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader))) return 0;
-    const uint32_t nCount = GetU32LE(aCount);
-    for (uint32_t i = 0; i < nCount; ++i) {
-        auto pChunk = std::make_unique<CWorldChunk>(&cipher, bWide);
-        if (pChunk->Read(pFile, kScriptKey, bWide) <= 0) break;
+    const int bHeadRead = ReadField(cipher, aCount, 4, pFile) && ReadField(cipher, szName, sizeof(szName), pFile) &&
+                          ReadField(cipher, aScore, 4, pFile) && ReadField(cipher, aHeader, sizeof(aHeader), pFile) &&
+                          ReadField(cipher, aReserved, 4, pFile);
+    // A whole header of another format is no damaged lab of ours; a damaged
+    // header still has the experiments behind it.
+    if (bHeadRead && !CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader))) return 0;
+    std::clearerr(pFile);
+    if (fseeko(pFile, 0, SEEK_END) != 0) return 0;
+    const int64_t nEnd = ftello(pFile);
+    // The lab's own fields have fixed lengths, so the first record's place is
+    // known even when a count or a size in front of it is damaged.
+    int64_t nPos = start + kLabFieldsLength;
+    auto pChunk = std::make_unique<CWorldChunk>(&cipher, bWide);
+    while (nPos < nEnd) {
+        std::clearerr(pFile);
+        if (fseeko(pFile, nPos, SEEK_SET) != 0) break;
+        const int nRead = pChunk->Read(pFile, kScriptKey, bWide);
+        if (nRead <= 0 || pChunk->GetSize() == 0) {
+            // Every field carries the key, so a record's start is found again
+            // byte by byte behind damage.
+            ++nPos;
+            continue;
+        }
         pChunk->SetWideText(bWide);
         pChunks->push_back(pChunk.release());
+        pChunk = std::make_unique<CWorldChunk>(&cipher, bWide);
+        nPos += nRead;
     }
     return static_cast<int>(pChunks->size());
 }
 
-void CLabFiles::AddCopy(const CWorldChunk& from)
+void CLabFiles::AddCopyTo(CWorldContent* pContent, const CWorldChunk& from)
 {
-    CWorldChunk* pChunk = m_pContent->AddChunk(from.GetName());
+    CWorldChunk* pChunk = pContent->AddChunk(from.GetName());
     pChunk->SetPassed(from.IsPassed());
     pChunk->SetWideText(from.IsWideText());
     if (from.GetSize() > 0) pChunk->AppendData(from.GetData(), from.GetSize());
@@ -371,13 +507,12 @@ int CLabFiles::Salvage(const char* pszLabName)
     auto pFile = OpenForReading(MakeLabPath(pszLabName));
     if (!pFile) return 0;
     std::vector<CWorldChunk*> narrow, wide;
-    uint8_t aMark[2] = {0, 0};
-    const int bMarked = std::fread(aMark, 1, 2, pFile.get()) == 2 && aMark[0] == kWideMark[0] &&
-                        aMark[1] == kWideMark[1];
-    if (bMarked) SalvageBody(pFile.get(), 1, &wide);
+    // Both widths are tried: the FE FF mark may be the damaged bytes, and the
+    // first scrambled field may begin with FE FF by chance. Records of the
+    // other width never pass the key checks of their name field.
+    if (std::fseek(pFile.get(), sizeof(kWideMark), SEEK_SET) == 0) SalvageBody(pFile.get(), 1, &wide);
     std::clearerr(pFile.get());
     std::fseek(pFile.get(), 0, SEEK_SET);
-    // The first scrambled field may begin with FE FF by chance: try both.
     SalvageBody(pFile.get(), 0, &narrow);
     const int bUseWide = wide.size() > narrow.size();
     std::vector<CWorldChunk*>& use = bUseWide ? wide : narrow;
@@ -388,7 +523,7 @@ int CLabFiles::Salvage(const char* pszLabName)
     for (CWorldChunk* p : narrow) delete p;
     for (CWorldChunk* p : wide) delete p;
     m_pContent->SetCurrent(nullptr);
-    if (!use.empty()) Log("Lab '%s': %d experiments read before the damage\n", pszLabName, static_cast<int>(use.size()));
+    if (!use.empty()) Log("Lab '%s': %d experiments read around the damage\n", pszLabName, static_cast<int>(use.size()));
     return m_pContent->GetChunkCount();
 }
 
@@ -504,9 +639,10 @@ std::string CLabFiles::FreeName(const char* pszName) const
 {
     const std::string base(pszName ? pszName : "");
     for (int n = 2;; ++n) {
-        const std::string suffix = " (" + std::to_string(n) + ")";
-        // The whole name must fit the chunk's name field.
-        const size_t nRoom = static_cast<size_t>(CWorldChunk::kNameSize - 1) - suffix.size();
+        // A blank and digits: the child can type the name again in the name
+        // field, which takes kNameFieldLength characters.
+        const std::string suffix = " " + std::to_string(n);
+        const size_t nRoom = static_cast<size_t>(kNameFieldLength) - suffix.size();
         const std::string name = base.substr(0, std::min(base.size(), nRoom)) + suffix;
         if (!m_pContent->FindChunk(name.c_str(), nullptr)) return name;
     }

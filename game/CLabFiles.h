@@ -13,9 +13,11 @@
 //     not accepted, is never overwritten: it is renamed aside to a free
 //     ".bak" name and the player is told; only then is a new lab written.
 //     When the file cannot be renamed, nothing is written at all.
-//   - A lab that fails part way through reading keeps the experiments read
-//     before the failure (they can be played); the file is never written
-//     back (game lab), or kept as ".bak" (editor lab).
+//   - A lab that fails part way through reading keeps every experiment
+//     whose record can still be read, before and behind the damage (they
+//     can be played); the file is never written back (game lab), or kept
+//     untouched as ".bak" (editor lab), and the player is told how many
+//     experiments were rescued into the new editor lab.
 //   - An imported experiment's description width is taken from its record
 //     when the file's FE FF mark disagrees with it; an experiment whose
 //     description cannot be brought to the lab's width is refused.
@@ -52,6 +54,9 @@ public:
     static constexpr const char* kBackupExtension = ".bak";
     // What a save writes first, beside the lab, before it renames it over the lab.
     static constexpr const char* kTemporaryExtension = ".tmp";
+    // The copy of the editor lab with unsaved work, written beside the lab
+    // when the game is ended where no one can answer the save question.
+    static constexpr const char* kRecoveryExtension = ".recovery";
 
     // Which lab the container holds, for the write rules.
     enum ELab { kNoLab = 0, kGameLab = 1, kEditorLab = 2 };
@@ -101,6 +106,36 @@ public:
     // Reads the game lab; 1 when it was read whole with an accepted tag.
     int ReloadLab();
 
+    // Writes the editor lab with the stored experiment in place of pReplaces
+    // (or behind the others when null) to the lab's path + kRecoveryExtension;
+    // the lab file itself is left as it is. 0 when the container does not
+    // hold the editor lab or the write failed.
+    int WriteRecovery(const CWorldChunk& stored, const CWorldChunk* pReplaces);
+    std::string GetRecoveryPath() const { return GetEditorLabPath() + kRecoveryExtension; }
+
+    // --- Saves left over -----------------------------------------------------------
+    // A save killed before its rename leaves a temporary file beside the lab,
+    // and a game ended without an answer leaves a recovery copy. At start
+    // every such file of the player's labs is settled: one that is no whole
+    // lab is removed; a whole one becomes an offer when it is newer than its
+    // lab (or the lab is gone), else it is kept as a backup with a notice.
+    // Answers the number of offers.
+    enum EOfferKind { kUnfinishedSave = 0, kRecoveredWork = 1 };
+    struct SOffer {
+        std::string lab;  // the lab's name
+        std::string file; // the file offered back
+        EOfferKind eKind = kUnfinishedSave;
+    };
+    int SettleLeftOverSaves();
+    // The first offer not yet answered; null when none.
+    const SOffer* GetOffer() const { return m_offers.empty() ? nullptr : &m_offers.front(); }
+    // Answers the first offer. Taken: the lab (when there is one) is kept as a
+    // backup and the offered file becomes the lab. Refused: the offered file
+    // is kept as a backup. The player is told either way. A lab the container
+    // holds that was replaced is let go (the container is empty, no lab is
+    // held) and must be read again. 1 when done.
+    int AnswerOffer(int bTake);
+
     // --- Experiments ------------------------------------------------------------
     // Writes the chunk to "<name>.cme" with the own header; 0 without a chunk.
     int ExportExperiment(const char* pszName, CWorldChunk* pChunk);
@@ -115,11 +150,13 @@ public:
     enum EImportMode { kReplaceSameName = 0, kKeepBoth = 1 };
     std::unique_ptr<CWorldChunk> ReadImport(const char* pszName);
     // An experiment of the same name is replaced in place, or kept beside the
-    // new one, which then takes a free name ("Name (2)"). Writes the lab, the
+    // new one, which then takes a free name ("Name 2"). Writes the lab, the
     // current chunk becomes none; answers the new chunk (null when the
     // container does not hold the editor lab).
     CWorldChunk* AddImported(const CWorldChunk& read, EImportMode eMode);
-    // The name with the first free " (n)" from 2 on, cut to fit the name field.
+    // The name with the first free " n" from 2 on, cut so that the whole fits
+    // the name field the player types names into.
+    static constexpr int kNameFieldLength = 24;
     std::string FreeName(const char* pszName) const;
     // Deletes an experiment of the editor lab and writes the lab. 0 when the
     // container does not hold the editor lab or the chunk is not in it.
@@ -170,13 +207,14 @@ private:
     // folder, is copied into it when it is opened, in the editor or to play.
     // The old file is left as it is.
     void TakeOverOldLab(const char* pszLabName);
-    // After a failed read: reads the lab file's experiments up to the first
-    // damaged one into the container (its text mode from the file). Answers
-    // their number.
+    // After a failed read: reads every experiment of the lab file that can
+    // still be read, searching past damaged records, into the container (its
+    // text mode from the file). Answers their number.
     int Salvage(const char* pszLabName);
     int SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pChunks) const;
     // Appends a copy of the experiment (name, passed mark, text mode, data) to the container.
-    void AddCopy(const CWorldChunk& from);
+    void AddCopy(const CWorldChunk& from) { AddCopyTo(m_pContent, from); }
+    static void AddCopyTo(CWorldContent* pContent, const CWorldChunk& from);
     // The editor lab could not be used: keep the old file aside, start a new
     // lab (with the experiments that could be saved) and write it.
     void ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged, int bWide, int bFileExists);
@@ -194,7 +232,15 @@ private:
     std::string m_ownFolder;
     char m_aOwnHeader[CWorldContent::kHeaderSize] = {};
     char m_aReadHeader[CWorldContent::kHeaderSize] = {};
+    // Settles one left-over file of a lab (see SettleLeftOverSaves).
+    void SettleLeftOver(const std::string& labName, const std::string& file, EOfferKind eKind);
+    // 1 when the file holds a whole lab with an accepted tag.
+    int IsWholeLab(const std::string& file) const;
+    // Tells the player where a file was kept: its name only, so that the notice fits the window.
+    void NoticeKept(const char* pszKey);
+
     ELab m_eHeld = kNoLab;
+    std::vector<SOffer> m_offers;
     std::string m_lastBackup;
     int m_nSalvaged = 0;
 };

@@ -356,6 +356,7 @@ int CTIMGame::Init()
     m_pLabs->SetUserName(m_pApp->GetUserName());
     m_bInitialised = 1;
     ShowStartMenu();
+    OfferLeftOverSaves();
     m_dLoadTime = Now();
     return 1;
 }
@@ -901,6 +902,30 @@ int CTIMGame::ImportExperiment(const char* pszName)
     m_pDialogs->OpenMessageBox(text.c_str(), LookupString("name_already_exsists"),
                                ITIMDialogs::kYes | ITIMDialogs::kNo);
     return 1;
+}
+
+void CTIMGame::OfferLeftOverSaves()
+{
+    m_pLabs->SettleLeftOverSaves();
+    AskNextOffer();
+}
+
+void CTIMGame::AskNextOffer()
+{
+    const CLabFiles::SOffer* pOffer = m_pLabs->GetOffer();
+    if (!pOffer) return;
+    if (!m_pDialogs) {
+        // Nobody to ask: every offer is kept as a backup, as before.
+        while (m_pLabs->GetOffer()) m_pLabs->AnswerOffer(0);
+        return;
+    }
+    const int bRecovered = pOffer->eKind == CLabFiles::kRecoveredWork;
+    const std::string text = std::string(LookupString(bRecovered ? "lab_offer_recovered" : "lab_offer_unfinished")) +
+                             " '" + CLabFiles::ShownLabName(&m_strings, pOffer->lab.c_str()) + "'. " +
+                             LookupString(bRecovered ? "lab_offer_recovered_q" : "lab_offer_unfinished_q");
+    Log("Game: the player is asked whether to take back '%s'\n", pOffer->file.c_str());
+    SetPendingCommand(kCommandTakeBackSave);
+    m_pDialogs->OpenMessageBox(text.c_str(), LookupString("lab_offer_caption"), ITIMDialogs::kYes | ITIMDialogs::kNo);
 }
 
 int CTIMGame::FinishImport(CLabFiles::EImportMode eMode)

@@ -191,7 +191,9 @@ public:
         // The window's close request while the experiment has unsaved changes.
         kCommandQuitGame = 12,
         // Import an experiment whose name the lab already has: yes replaces it, no keeps both.
-        kCommandImportSameName = 13
+        kCommandImportSameName = 13,
+        // A newer lab left over by a killed save or an unanswered end: yes takes it back.
+        kCommandTakeBackSave = 14
     };
     // Input-box kinds.
     enum { kInputSaveAs = 0, kInputRename = 2 };
@@ -240,6 +242,15 @@ public:
     // editor the save question opens (saved or not, the program then ends)
     // and 1 is answered; 0 when nothing needs asking and the program may end now.
     int AskBeforeQuit();
+    // The game ends where no one can answer the save question: unsaved
+    // changes of the editor go with the rest of the editor lab to a recovery
+    // copy beside it (the lab itself is not written). 1 when written or
+    // nothing needed writing.
+    int WriteRecoveryCopy();
+    // At start: the left-over saves of the player's labs are settled and
+    // each newer one is offered back in a yes/no question, one after the
+    // other (without dialogs each is kept as a backup).
+    void OfferLeftOverSaves();
     void AskRenameExperiment(CWorldChunk* pChunk);
     // A Yes/No question of a level command (the clear and exit buttons, deleting).
     void AskLevelCommand(int nCommand, const char* pszQuestionKey, const char* pszCaptionKey,
@@ -248,6 +259,7 @@ public:
     void ContinuePendingCommand(int bYes) override;
     void OpenExperimentChooser();
     int GetPendingCommand() const { return m_nPendingCommand; }
+    int IsQuestionOutsideLab() const override { return m_nPendingCommand == kCommandTakeBackSave; }
     CWorldChunk* GetPendingChunk() const { return m_pPendingChunk; }
     void SetPendingCommand(int nCommand, CWorldChunk* pChunk = nullptr)
     {
@@ -769,6 +781,8 @@ private:
     // Adds the experiment read for import to the lab (replacing the one of
     // its name, or beside it under a free name) and shows the new list.
     int FinishImport(CLabFiles::EImportMode eMode);
+    // Asks about the first left-over save still offered; nothing when none.
+    void AskNextOffer();
 
     // Saves the lab (with bFromLevelStart the level first goes back to its
     // start, fixed parts locked); when it cannot be written the level comes

@@ -6,6 +6,7 @@
 #include "game/CTIMGame.h"
 
 #include "core/MathUtil.h"
+#include "game/CLabFiles.h"
 #include "game/CWorldContent.h"
 #include "game/ITIMApplication.h"
 #include "platform/CInputDevice.h"
@@ -15,7 +16,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -36,13 +36,11 @@ int StartsWith(const char* pszText, const char* pszPrefix)
 
 int CTIMGame::EnterEditor()
 {
-    // The first start has no editor lab yet: LoadLab makes a new one, which
-    // the second reading then opens.
-    const std::string path = m_pLabs->GetEditorLabPath();
-    std::error_code error;
-    const int bExisted = std::filesystem::exists(path, error) ? 1 : 0;
-    int bLoaded = LoadLab();
-    if (!bLoaded && !bExisted && std::filesystem::exists(path, error)) bLoaded = LoadLab();
+    // The first start has no editor lab yet, and a damaged one is replaced
+    // by a new lab with the experiments rescued from it: either way LoadLab
+    // answers 0 but the container then holds the new editor lab, which opens
+    // at once (its notices are shown in the editor).
+    const int bLoaded = LoadLab() || m_pLabs->GetHeldLab() == CLabFiles::kEditorLab;
     return bLoaded && EnterLabMode();
 }
 

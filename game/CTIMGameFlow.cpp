@@ -7,6 +7,7 @@
 #include "core/MathUtil.h"
 #include "core/CRandom.h"
 #include "core/StrUtil.h"
+#include "game/CLabFiles.h"
 #include "game/CWorldContent.h"
 #include "game/ITIMApplication.h"
 #include "gui/CMessageList.h"
@@ -37,6 +38,9 @@ constexpr int kFewestPartsForComment = 3;
 // the sharp s (code page 1252), the hyphen and the blank.
 constexpr const char* kAllowedNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\xC4\xE4\xD6\xF6\xDC\xFC\xDF- ";
+
+// The lab's free names for imported experiments fit the name field.
+static_assert(CLabFiles::kNameFieldLength == CTIMGame::kExperimentNameLength, "one name field length");
 
 const char* const kCertificateKeys[CTIMGame::kCertificateCount] = {
     "certificate_status_trainee", "certificate_status_assistant", "certificate_status_doctor",
@@ -348,6 +352,20 @@ int CTIMGame::AskBeforeQuit()
     return 1;
 }
 
+int CTIMGame::WriteRecoveryCopy()
+{
+    if (!m_bInitialised || !m_bLabMode) return 1;
+    EndEditAction();
+    FixSelectionPositions();
+    m_pLevel->DropSelection();
+    if (!m_pLevel->IsChanged()) return 1;
+    CWorldChunk stored(&m_pContent->GetCipher(), m_pContent->IsUnicode());
+    const char* pszName = m_pLevel->GetExperimentName();
+    stored.SetName(pszName && pszName[0] ? pszName : LookupString("new_experiment"));
+    if (!m_pLevel->Store(&stored)) return 0;
+    return m_pLabs->WriteRecovery(stored, m_pContent->GetCurrent());
+}
+
 void CTIMGame::AskRenameExperiment(CWorldChunk* pChunk)
 {
     m_nPendingCommand = kCommandNone;
@@ -464,6 +482,14 @@ void CTIMGame::ContinueWithYes(int nCommand, CWorldChunk* pChunk)
     case kCommandImportSameName:
         FinishImport(CLabFiles::kReplaceSameName);
         break;
+    case kCommandTakeBackSave: {
+        // The game lab behind the start menu may be the one taken back.
+        const int bGameLab = m_pLabs->GetHeldLab() == CLabFiles::kGameLab;
+        m_pLabs->AnswerOffer(1);
+        if (bGameLab && m_pLabs->GetHeldLab() == CLabFiles::kNoLab) ReloadLab();
+        AskNextOffer();
+        break;
+    }
     default:
         break;
     }
@@ -491,6 +517,10 @@ void CTIMGame::ContinueWithNo(int nCommand)
         break;
     case kCommandImportSameName:
         FinishImport(CLabFiles::kKeepBoth);
+        break;
+    case kCommandTakeBackSave:
+        m_pLabs->AnswerOffer(0);
+        AskNextOffer();
         break;
     default:
         break;

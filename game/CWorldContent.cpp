@@ -460,6 +460,12 @@ int CWorldContent::ReadBody(FILE* pFile, int bWide, void* pHeader, int nHeaderSi
         if (nRead <= 0) return 0;
         nTotal += nRead;
     }
+    // The game writes nothing behind the last record: bytes there mean the
+    // count in front was damaged and records would be lost unseen.
+    if (std::fgetc(pFile) != EOF) {
+        Log("Lab has bytes behind its last experiment: its count is damaged\n");
+        return 0;
+    }
     if (nTotal > INT32_MAX) return 0;
     SetName(szName);
     m_nScore = static_cast<int>(GetU32LE(aScore));

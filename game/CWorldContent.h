@@ -12,7 +12,8 @@
 // Experiment file: [FE FF, plain: the description inside the payload is
 // 16-bit], header, one chunk record with an 80-byte name.
 //
-// Files are never trusted: a read that fails at any field leaves the container
+// Files are never trusted: a lab must end with its last record (bytes behind
+// it mean a damaged count). A read that fails at any field leaves the container
 // empty, with no current experiment, and refuses every lab write until a read
 // succeeds (or Reset starts a new lab), so that a half-read lab never replaces
 // the whole one on disk. Files are written through a temporary file beside the

@@ -7,9 +7,11 @@
 
 namespace {
 
-// SIGTERM and SIGINT end the game cleanly at its next frame (configuration
-// written, devices shut down). Installed before the window exists, so that
-// the window system leaves them to us.
+// SIGTERM, SIGINT and SIGHUP are taken at the next frame as the window's
+// close button (the save question when the editor has unsaved work); a
+// second one keeps the work in a recovery copy and ends cleanly
+// (configuration written, devices shut down). Installed before the window
+// exists, so that the window system leaves them to us.
 void OnTerminate(int) { CGame::RequestTermination(); }
 
 void InstallSignalHandlers()
@@ -19,6 +21,7 @@ void InstallSignalHandlers()
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ void CWndDesktop::OnFileChosen()
 
 void CWndDesktop::OnAnswerYes()
 {
-    if (!m_pHost->IsLabMode()) {
+    if (!m_pHost->IsLabMode() && !m_pHost->IsQuestionOutsideLab()) {
         m_pHost->ShowStartMenu();
         return;
     }
@@ -80,7 +80,7 @@ void CWndDesktop::OnAnswerYes()
 void CWndDesktop::OnAnswerNo()
 {
     m_pHost->SetWaitingState(IDesktopHost::kWaitNone);
-    if (!m_pHost->IsLabMode()) return;
+    if (!m_pHost->IsLabMode() && !m_pHost->IsQuestionOutsideLab()) return;
     if (m_pHost->GetRenameState() == IDesktopHost::kRenameAwaitsOverwrite)
         m_pHost->SetRenameState(IDesktopHost::kRenameNone);
     else

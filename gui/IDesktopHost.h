@@ -42,6 +42,10 @@ public:
     virtual void FillExperimentList() = 0;
     // The level command waiting for a question continues with yes or no.
     virtual void ContinuePendingCommand(int bYes) = 0;
+    // 1 while a question outside the lab waits for its answer through
+    // ContinuePendingCommand (as one asked over the start menu); outside the
+    // lab a yes otherwise goes back to the start menu.
+    virtual int IsQuestionOutsideLab() const { return 0; }
 
 protected:
     ~IDesktopHost() = default;

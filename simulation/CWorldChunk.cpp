@@ -92,6 +92,25 @@ void AppendConverted(std::vector<uint8_t>& out, const uint8_t* pText, int64_t nU
     }
 }
 
+// The name a reader makes of the stored name field: the low byte of each
+// 16-bit unit up to the first zero unit, or the 8-bit field; everything
+// behind the first zero cleared, so that names compare (and seal) alike.
+void NameOfField(const uint8_t* pField, int bWideName, char* pName)
+{
+    const int nSize = CWorldChunk::kNameSize;
+    std::memset(pName, 0, static_cast<size_t>(nSize));
+    if (bWideName) {
+        for (int i = 0; i < nSize - 1; ++i) {
+            pName[i] = static_cast<char>(pField[2 * i]);
+            if (pField[2 * i] == 0 && pField[2 * i + 1] == 0) break;
+        }
+    } else {
+        std::memcpy(pName, pField, static_cast<size_t>(nSize - 1));
+    }
+    const size_t nLength = strnlen(pName, static_cast<size_t>(nSize - 1));
+    std::memset(pName + nLength, 0, static_cast<size_t>(nSize) - nLength);
+}
+
 } // namespace
 
 int CWorldChunk::ConvertWideText(int bWide)
@@ -161,13 +180,17 @@ int CWorldChunk::Write(FILE* pFile, const char* pszKey, int bWideName)
         aName[kNameSize - 1] = 0;
     }
     m_bWideName = bWideName;
+    // The seal stored with the record covers the name as a reader will see it.
+    char szSealedName[kNameSize];
+    NameOfField(aName, bWideName, szSealedName);
+    const std::vector<uint8_t> payload = CRecordSeal::ToFile(m_data, nPassed, szSealedName);
 
     const uint8_t* pKey = reinterpret_cast<const uint8_t*>(pszKey);
     int nTotal = 0;
     const struct {
         const uint8_t* pData;
         int nLength;
-    } aFields[] = {{&nPassed, 1}, {aSize, 4}, {aName, nNameBytes}, {m_data.data(), GetSize()}};
+    } aFields[] = {{&nPassed, 1}, {aSize, 4}, {aName, nNameBytes}, {payload.data(), GetSize()}};
     for (const auto& field : aFields) {
         int nWritten = m_pCipher->WriteEnciphered(field.pData, field.nLength, pKey, nKeyLength, pFile);
         if (nWritten != field.nLength + nKeyLength) return 0;
@@ -212,18 +235,11 @@ int CWorldChunk::Read(FILE* pFile, const char* pszKey, int bWideName)
     std::vector<uint8_t> payload;
     if (m_pCipher->ReadDeciphered(&payload, nSize, pKey, nKeyLength, pFile) != nSize) return 0;
 
-    std::memset(m_szName, 0, sizeof(m_szName));
-    if (bWideName) {
-        for (int i = 0; i < kNameSize - 1; ++i) {
-            m_szName[i] = static_cast<char>(aName[2 * i]);
-            if (aName[2 * i] == 0 && aName[2 * i + 1] == 0) break;
-        }
-    } else {
-        std::memcpy(m_szName, aName, kNameSize - 1);
-    }
-    // Everything behind the first zero is cleared so that names compare alike.
-    const size_t nNameLength = strnlen(m_szName, kNameSize - 1);
-    std::memset(m_szName + nNameLength, 0, kNameSize - nNameLength);
+    NameOfField(aName, bWideName, m_szName);
+    // A record whose stored seal does not cover this name and passed mark is
+    // kept as read: its seal stays broken and no level restores it.
+    if (!CRecordSeal::FromFile(&payload, nPassed, m_szName) && m_pLog)
+        m_pLog->Printf("Experiment '%s': its check does not match its name, passed mark and record\n", m_szName);
 
     m_nPassed = nPassed;
     m_bWideName = bWideName;

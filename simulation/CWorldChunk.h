@@ -19,7 +19,10 @@
 // Chunk record in a file (every field scrambled on its own with the script
 // key, K bytes of key plus the field's bytes; integers 32-bit little-endian):
 //   passed flag (1 byte), payload size (4), name (80 bytes, or 160 bytes of
-//   16-bit units in the wide name mode), payload (size bytes).
+//   16-bit units in the wide name mode), payload (size bytes). A sealed level
+//   record is stored with a seal that covers the name and the passed flag too
+//   (CRecordSeal); Read turns it back into the record's own seal, or leaves it
+//   broken when name, flag or record were damaged.
 #include <cstdint>
 #include <cstdio>
 #include <vector>

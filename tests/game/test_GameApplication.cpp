@@ -4,13 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/TestPaths.h"
 #include "HeadlessGameFixture.h"
 #include "core/CValueScript.h"
+#include "core/GameKeys.h"
 #include "game/CGameSettings.h"
+#include "game/CLabFiles.h"
+#include "game/CWorldContent.h"
+#include "game/dialogs/CDlgChooseLevel.h"
+#include "game/dialogs/CDlgInputBox.h"
+#include "game/dialogs/CDlgMessageBox.h"
 #include "gui/CWnd.h"
 #include "gui/CWndDesktop.h"
 #include "platform/CSoundHandler.h"
@@ -157,6 +164,121 @@ TEST(GameApplication, AWindowCloseWithNothingUnsavedEndsTheMainLoopAtOnce)
         EXPECT_EQ(1, run.Stop());
         EXPECT_NE(std::string::npos, run.Read("config/config.vsc").find("[Config]"));
     }
+}
+
+// A signal (as from "kill" or Ctrl-C) is the window's close button: with
+// unsaved editor work the save question opens and the lab stays as saved; a
+// second signal keeps the work in a recovery copy beside the lab (the saved
+// lab plus the unsaved experiment), leaves the lab file as it was and ends
+// cleanly with the settings written. Nothing unsaved: the first signal ends
+// the game at once and nothing is written beside the lab.
+TEST(GameApplication, ASignalAsksAsTheCloseButtonAndASecondKeepsTheWorkBesideTheLab)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    for (const int bUnsaved : {1, 0}) {
+        SCOPED_TRACE(bUnsaved ? "unsaved work" : "nothing unsaved");
+        CHeadlessRun run("game_app_signal");
+        ASSERT_EQ(1, run.Start()) << run.Log();
+        CTIMGame& logic = run.Logic();
+        logic.OnStartScreenNote("mo_startscreen_note_editor");
+        ASSERT_TRUE(logic.IsLabMode()) << run.Log();
+        run.Frame();
+        CWnd* pChoice = run.Game().GetDialog(CGame::kDialogChooseLevel);
+        ASSERT_NE(nullptr, pChoice);
+        if (bUnsaved) {
+            pChoice->OnNotify(CDlgChooseLevel::kIdNew, 0);
+            logic.GetLevel()->SetExperimentName("Turm");
+            ASSERT_TRUE(logic.GetLevel()->IsChanged());
+        }
+        run.Frame();
+        const std::string labPath = logic.GetLabFiles()->GetEditorLabPath();
+        const std::string recoveryPath = logic.GetLabFiles()->GetRecoveryPath();
+        const std::string lab = testsupport::ReadFileBytes(labPath);
+        ASSERT_FALSE(lab.empty());
+
+        CGame::RequestTermination();
+        run.Frame();
+        if (bUnsaved) {
+            EXPECT_FALSE(run.Viewport().IsQuitRequested());
+            EXPECT_NE(std::string::npos, run.Log().find("waits for the save question")) << run.Log();
+            // The "Speichern unter" box is shown, as for the close button.
+            int nShown = 0;
+            for (CWnd* pChild : run.Game().GetDesktop()->GetChildren()) {
+                const CDlgInputBox* pBox = dynamic_cast<CDlgInputBox*>(pChild);
+                nShown += pBox && pBox->IsShown();
+            }
+            EXPECT_EQ(1, nShown);
+            CGame::RequestTermination();
+            run.Frame();
+        }
+        EXPECT_TRUE(run.Viewport().IsQuitRequested());
+        EXPECT_EQ(lab, testsupport::ReadFileBytes(labPath));
+        EXPECT_EQ(bUnsaved != 0, std::filesystem::exists(recoveryPath));
+        if (bUnsaved) {
+            CWorldContent kept;
+            kept.SetDirectory((std::filesystem::path(recoveryPath).parent_path().string() + "/").c_str());
+            kept.SetExtension(".cml.recovery");
+            char aHeader[CWorldContent::kHeaderSize];
+            ASSERT_GT(kept.Read("Mein Labor", aHeader, sizeof(aHeader), kScriptKey), 0);
+            ASSERT_EQ(1, kept.GetChunkCount());
+            EXPECT_STREQ("Turm", kept.GetChunk(0)->GetName());
+            EXPECT_GT(kept.GetChunk(0)->GetSize(), 0);
+        }
+        EXPECT_EQ(1, run.Stop());
+        EXPECT_NE(std::string::npos, run.Read("config/config.vsc").find("[Config]"));
+    }
+}
+
+// The work kept on a second signal is offered back at the next start, in a
+// Ja/Nein question over the start menu: "Ja" makes it the lab (the lab as it
+// was stays beside it) and the editor opens with the experiment that had not
+// been saved.
+TEST(GameApplication, TheWorkKeptOnASignalIsOfferedBackAtTheNextStart)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    std::string lab, recovery;
+    {
+        CHeadlessRun run("game_app_signal_keep");
+        ASSERT_EQ(1, run.Start()) << run.Log();
+        run.Logic().OnStartScreenNote("mo_startscreen_note_editor");
+        ASSERT_TRUE(run.Logic().IsLabMode()) << run.Log();
+        run.Game().GetDialog(CGame::kDialogChooseLevel)->OnNotify(CDlgChooseLevel::kIdNew, 0);
+        run.Logic().GetLevel()->SetExperimentName("Turm");
+        run.Frame();
+        CGame::RequestTermination();
+        run.Frame();
+        CGame::RequestTermination();
+        run.Frame();
+        lab = testsupport::ReadFileBytes(run.Logic().GetLabFiles()->GetEditorLabPath());
+        recovery = testsupport::ReadFileBytes(run.Logic().GetLabFiles()->GetRecoveryPath());
+        EXPECT_EQ(1, run.Stop());
+    }
+    ASSERT_FALSE(recovery.empty());
+
+    CHeadlessRun run("game_app_signal_offer");
+    // The player's lab folder of this run (the settings point it at the run's own).
+    testsupport::WriteFileBytes(run.File("data/labs/Mein Labor.cml"), lab);
+    testsupport::WriteFileBytes(run.File("data/labs/Mein Labor.cml.recovery"), recovery);
+    ASSERT_EQ(1, run.Start()) << run.Log();
+    ASSERT_EQ(run.File("data/labs/Mein Labor.cml"), run.Logic().GetLabFiles()->GetEditorLabPath());
+    run.Frame();
+    CWndDesktop* pDesktop = run.Game().GetDesktop();
+    const int nBox = pDesktop->GetOpenQuestionId();
+    ASSERT_NE(0, nBox) << run.Log();
+    const CDlgMessageBox* pBox = dynamic_cast<CDlgMessageBox*>(pDesktop->GetChild(nBox));
+    ASSERT_NE(nullptr, pBox);
+    EXPECT_NE(std::string::npos, std::string(pBox->GetText()).find("'Mein Labor'"));
+    pDesktop->GetChild(nBox)->OnNotify(CDlgMessageBox::kYes, 0);
+    run.Frame();
+    EXPECT_EQ(recovery, run.Read("data/labs/Mein Labor.cml"));
+    EXPECT_EQ(lab, run.Read("data/labs/Mein Labor.cml.bak"));
+
+    run.Logic().OnStartScreenNote("mo_startscreen_note_editor");
+    ASSERT_TRUE(run.Logic().IsLabMode()) << run.Log();
+    const CWorldContent* pContent = run.Logic().GetContent();
+    ASSERT_EQ(1, pContent->GetChunkCount());
+    EXPECT_STREQ("Turm", pContent->GetChunk(0)->GetName());
+    EXPECT_EQ(1, run.Stop());
 }
 
 TEST(GameApplication, ThePauseKeyActsOnlyOffTheStartMenuAndStopsTheGameTime)

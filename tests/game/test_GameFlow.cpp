@@ -20,6 +20,7 @@
 #include "HeadlessGameFixture.h"
 #include "core/GameKeys.h"
 #include "game/CFlipCounter.h"
+#include "game/CLabFiles.h"
 #include "game/CWorldContent.h"
 #include "game/dialogs/CDlgChooseLevel.h"
 #include "game/dialogs/CDlgInputBox.h"
@@ -1002,8 +1003,7 @@ TEST(GameFlowPlay, TheTitleNamesTheExperimentAndItsPlaceApart)
 {
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_title");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    START_ON_THE_GAME_LAB(player);
     player.Click(kNewGameNote);
     ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
     const int nCount = player.Logic().GetContent()->GetChunkCount();
@@ -1018,9 +1018,8 @@ TEST(GameFlowPlay, TheRenameButtonAsksTheNewNameAndTheBoxTakesTheKeysAtOnce)
 {
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_rename");
-    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
-    ASSERT_TRUE(player.Start()) << player.Run().Log();
-    player.Click(Project(kMenuEyeZ, -0.48f, 1.17f, -0.1f)); // the editor note
+    START_ON_THE_GAME_LAB(player);
+    player.Click(Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f)); // the editor note
     ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
     // A new experiment, not yet stored, is stored under the name it is given.
     player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
@@ -1059,4 +1058,69 @@ TEST(GameFlowPlay, TheRenameButtonAsksTheNewNameAndTheBoxTakesTheKeysAtOnce)
     EXPECT_EQ(nullptr, player.InputBox());
     EXPECT_STREQ("Drei", pLab->GetChunk(0)->GetName());
     EXPECT_TRUE(player.Run().Stop());
+}
+
+// The player's own lab damaged in an experiment's size field: the click on
+// the editor note opens the editor at once, its list shows every experiment
+// that could be read (on both sides of the damaged one), the notices say what
+// happened, and the damaged file lies untouched beside the new lab.
+TEST(GameFlowPlay, TheEditorNoteOpensADamagedLabWithTheRescuedExperiments)
+{
+    CPlayer player("flow_damaged_lab");
+    START_ON_THE_GAME_LAB(player);
+    const std::string path = player.Logic().GetLabFiles()->GetEditorLabPath();
+    std::string bytes;
+    {
+        // Three of the game lab's experiments under names of the player's.
+        CWorldContent game;
+        game.SetDirectory(player.Run().File("data/labs/").c_str());
+        game.SetExtension(".cml");
+        char aHeader[CWorldContent::kHeaderSize];
+        ASSERT_GT(game.Read("morv", aHeader, sizeof(aHeader), kScriptKey), 0);
+        CWorldContent own;
+        own.SetDirectory((std::filesystem::path(path).parent_path().string() + "/").c_str());
+        own.SetExtension(".cml");
+        own.SetUnicode(game.IsUnicode());
+        for (int i = 0; i < 3; ++i) {
+            const CWorldChunk* pFrom = game.GetChunk(i);
+            CWorldChunk* pChunk = own.AddChunk(("Versuch " + std::to_string(i + 1)).c_str());
+            pChunk->SetWideText(pFrom->IsWideText());
+            pChunk->AppendData(pFrom->GetData(), pFrom->GetSize());
+        }
+        CWorldContent::MakeHeader(aHeader, "USER", "V1.16dv", "0.02dravinel");
+        ASSERT_GT(own.Write("Mein Labor", aHeader, sizeof(aHeader), kScriptKey), 0);
+        bytes = testsupport::ReadFileBytes(path);
+        // The second experiment's size field: behind the lab's fields and
+        // the first record, behind its passed mark.
+        constexpr size_t K = sizeof(kScriptKey) - 1;
+        const size_t nName = own.IsUnicode() ? 160 : 80;
+        const size_t nSecond = (own.IsUnicode() ? 2 : 0) + 5 * K + 156 + 4 * K + 5 + nName +
+                               static_cast<size_t>(game.GetChunk(0)->GetSize());
+        for (size_t n : {nSecond + K + 1 + 1, nSecond + K + 1 + K + 2})
+            bytes[n] = static_cast<char>(bytes[n] ^ 0x5A);
+        testsupport::WriteFileBytes(path, bytes);
+    }
+
+    player.Click(Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f)); // the editor note
+    ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
+    CListBox* pList = dynamic_cast<CListBox*>(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdList));
+    ASSERT_NE(nullptr, pList);
+    EXPECT_TRUE(player.Dialog(CGame::kDialogChooseLevel)->IsShown());
+    std::vector<std::string> rows;
+    for (auto pos = pList->GetItems().GetPosAt(0); pos.IsValid(); pos.Next()) rows.push_back(pList->GetItemText(pos));
+    EXPECT_EQ((std::vector<std::string>{"1. Versuch 1", "2. Versuch 3"}), rows);
+
+    const std::string backup = player.Logic().GetLabFiles()->GetLastBackup();
+    ASSERT_FALSE(backup.empty());
+    EXPECT_EQ(bytes, testsupport::ReadFileBytes(backup));
+    std::vector<std::string> notices;
+    const CMessageList* pMessages = player.Logic().GetMessages();
+    for (int i = 0; i < pMessages->GetCount(); ++i) notices.push_back(pMessages->GetMessage(i)->m_text.GetText());
+    const auto Shown = [&](const std::string& text) {
+        return std::find(notices.begin(), notices.end(), text) != notices.end();
+    };
+    EXPECT_TRUE(Shown(std::string(player.Logic().LookupString("lab_experiments_rescued")) + " 2"));
+    EXPECT_TRUE(Shown(std::string(player.Logic().LookupString("lab_kept_as_backup")) + " " +
+                      std::filesystem::path(backup).filename().string()));
+    EXPECT_FALSE(Shown(player.Logic().LookupString("new_lab_created")));
 }

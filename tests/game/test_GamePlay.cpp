@@ -317,6 +317,29 @@ protected:
         } while (std::chrono::steady_clock::now() < end);
         return false;
     }
+    // Ends the game as "kill" does. The first signal is the close button:
+    // a game holding unsaved editor work asks the save question then, and
+    // the second signal ends it without one.
+    void EndBySignal(playtest::CGameProcess& game)
+    {
+        const std::string kAsked = "the close request waits for the save question";
+        const auto Count = [&] {
+            const std::string log = Log();
+            int n = 0;
+            for (size_t at = log.find(kAsked); at != std::string::npos; at = log.find(kAsked, at + 1)) ++n;
+            return n;
+        };
+        const int nBefore = Count();
+        game.Signal(SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kEndSeconds);
+        while (!game.HasExited() && std::chrono::steady_clock::now() < end) {
+            if (Count() > nBefore) {
+                game.Signal(SIGTERM);
+                return;
+            }
+            playtest::Sleep(0.1);
+        }
+    }
     void ExpectCleanEnd(playtest::CGameProcess& game)
     {
         EXPECT_EQ(game.Wait(kEndSeconds), 0) << Log() << testsupport::ReadFileBytes(m_dir.File("output.txt"));
@@ -326,10 +349,12 @@ protected:
         EXPECT_EQ(Log().find("FAILED"), std::string::npos) << Log();
     }
     // SIGTERM to the game still playing: it ends as cleanly as ever.
+    // SIGTERM ends the game; where it asks the save question first (unsaved
+    // lab work), a second one ends it without saving.
     void EndOnSigterm(playtest::CGameProcess& game)
     {
         EXPECT_FALSE(game.HasExited());
-        game.Signal(SIGTERM);
+        EndBySignal(game);
         ExpectCleanEnd(game);
     }
     // The editor note opens the lab with its experiment list; "new" closes it
@@ -478,7 +503,16 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
         kChangeSeconds);
     stopped.WritePng(ShotPath("lab_stopped.png"));
     EXPECT_LT(DifferenceAround(stopped, placed, kFreePlace, 30), 0.05) << Log();
-    EndOnSigterm(game);
+    EXPECT_FALSE(game.HasExited());
+
+    // SIGTERM with the crate unsaved asks as the close button does; a
+    // second one ends the game cleanly.
+    game.Signal(SIGTERM);
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "the close request waits for the save question",
+                                      kChangeSeconds))
+        << Log();
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
 }
 
 TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
@@ -709,6 +743,36 @@ TEST_F(GamePlay, EndsCleanlyWhenAnotherProgramDestroysTheWindow)
     Xdotool("windowclose " + window);
     ExpectCleanEnd(game);
     EXPECT_NE(Log().find("the window was destroyed from outside"), std::string::npos) << Log();
+}
+
+// The window destroyed from outside while a placed part is unsaved: nobody
+// can be asked, so the game ends cleanly with the work in a recovery copy
+// beside the lab, and the lab as it was saved.
+TEST_F(GamePlay, AWindowDestroyedFromOutsideKeepsTheUnsavedWorkBesideTheLab)
+{
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kEditorNote);
+    playtest::Sleep(1.0);
+    Click(kNewExperimentButton);
+    MoveTo({300, 400});
+    playtest::Sleep(1.0);
+    const std::string labPath = m_dir.File("data/labs/Mein Labor.cml");
+    const std::string lab = testsupport::ReadFileBytes(labPath);
+    ASSERT_FALSE(lab.empty()) << "the first visit makes the lab";
+    const playtest::SPicture board = client.Screenshot();
+    Click(kCrateEntry);
+    Click(kFreePlace);
+    Click(kFreePlace, 3);
+    MoveTo({300, 600});
+    ShotOfChange(client, board, kFreePlace, 30, 0.1, "window_lost_placed.png");
+
+    Xdotool("windowclose " + WindowId());
+    ExpectCleanEnd(game);
+    EXPECT_EQ(lab, testsupport::ReadFileBytes(labPath)) << "the lab is as it was saved";
+    EXPECT_NE(Log().find("The unsaved work is kept in"), std::string::npos) << Log();
+    EXPECT_GT(testsupport::ReadFileBytes(labPath + ".recovery").size(), lab.size());
 }
 
 TEST_F(GamePlay, ClosingTheWindowWithAnUnsavedPartAsksToSaveAndTheNextStartHasThePart)
@@ -1171,11 +1235,12 @@ const SScreenPoint kFileOk = {232 + 80 + 90, 84 + 526 + 16};
 constexpr int kMessageBoxNoX = 512 + 10 + 60;
 
 // The experiments of a lab file: names and payloads.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> ReadLab(const std::string& folder, const char* pszLab)
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ReadLab(const std::string& folder, const char* pszLab,
+                                                                   const char* pszExtension = ".cml")
 {
     CWorldContent content;
     content.SetDirectory(folder.c_str());
-    content.SetExtension(".cml");
+    content.SetExtension(pszExtension);
     char header[CWorldContent::kHeaderSize];
     content.Read(pszLab, header, sizeof(header), kScriptKey);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> experiments;
@@ -1233,15 +1298,15 @@ TEST_F(GamePlay, ImportingAnOlderCopyOfAnExperimentAsksFirst)
     EXPECT_EQ(newer, experiments[0].second);
 
     // "Nein": down the right button's column until the box takes the answer.
-    for (int y = kWindowMiddle.y; y < 700 && Log().find("Kugelbahn (2)") == std::string::npos; y += 8)
+    for (int y = kWindowMiddle.y; y < 700 && Log().find("Kugelbahn 2") == std::string::npos; y += 8)
         Click({kMessageBoxNoX, y});
-    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "'Kugelbahn (2)'", kChangeSeconds)) << Log();
+    ASSERT_TRUE(playtest::WaitForText(m_dir.File("Contraptions.log"), "'Kugelbahn 2'", kChangeSeconds)) << Log();
     client.Screenshot().WritePng(ShotPath("import_kept_both.png"));
     experiments = ReadLab(labs, "Mein Labor");
     ASSERT_EQ(2u, experiments.size());
     EXPECT_EQ("Kugelbahn", experiments[0].first);
     EXPECT_EQ(newer, experiments[0].second);
-    EXPECT_EQ("Kugelbahn (2)", experiments[1].first);
+    EXPECT_EQ("Kugelbahn 2", experiments[1].first);
     EXPECT_EQ(older, experiments[1].second);
 
     EndOnSigterm(game);

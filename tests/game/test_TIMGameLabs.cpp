@@ -3,6 +3,7 @@
 // damaged part way, and imported experiments whose mark and record disagree.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,7 +18,11 @@
 #include "game/CLabFiles.h"
 #include "game/CWorldContent.h"
 #include "game/ITIMDialogs.h"
+#include "game/dialogs/CDlgInputBox.h"
+#include "gui/CEditInput.h"
+#include "platform/CInputEvent.h"
 #include "gui/CMessageList.h"
+#include "simulation/CRecordSeal.h"
 #include "simulation/CTIMLevel.h"
 #include "simulation/CWorldChunk.h"
 
@@ -230,7 +235,7 @@ TEST_F(LabFilesTest, UnreadableEditorLabIsKeptAsBackupBeforeANewOneIsWritten)
     EXPECT_EQ("not a lab at all", ReadFileBytes(LabPath("Mein Labor") + ".bak"));
     EXPECT_TRUE(HasMessage("'Mein Labor' could_not_be_load"));
     EXPECT_TRUE(HasMessage("new_lab_created"));
-    EXPECT_TRUE(HasMessage("lab_kept_as_backup " + LabPath("Mein Labor") + ".bak"));
+    EXPECT_TRUE(HasMessage("lab_kept_as_backup Mein Labor.cml.bak"));
     // The new lab is written and opens next time.
     EXPECT_STREQ("USER", m_pLabs->GetUserName());
     EXPECT_EQ(1, m_pLabs->LoadLab());
@@ -298,6 +303,101 @@ TEST_F(LabFilesTest, DamagedLabKeepsTheExperimentsBeforeTheDamage)
         ASSERT_EQ(1, m_pLabs->LoadLab());
         EXPECT_EQ((std::vector<std::string>{"e1", "e2"}), Names());
         EXPECT_EQ(gametest::MakeRecord("stream1", "Text", bWide), gametest::Payload(*m_content.GetChunk(0)));
+    }
+}
+
+// Bytes flipped in the lab's own structure (its count, name, score, header,
+// reserved value, an experiment's passed mark, size or name): every
+// experiment the damage does not hit is rescued on both sides of it, with its
+// record as saved; the one hit is left out or kept with its seal broken,
+// never played changed. The damaged file is kept aside byte for byte, and
+// the player is told how many experiments were rescued, not that the lab is new.
+TEST_F(LabFilesTest, DamageToTheLabsStructureLosesOnlyTheExperimentItHits)
+{
+    constexpr int K = sizeof(kScriptKey) - 1;
+    constexpr int kCount = 4;
+    for (int bWide : {0, 1}) {
+        SCOPED_TRACE(bWide ? "wide lab" : "narrow lab");
+        // Sealed records, as the level stores them.
+        std::vector<std::vector<uint8_t>> records;
+        {
+            CWorldContent content;
+            content.SetDirectory("data/labs/");
+            content.SetExtension(".cml");
+            content.SetUnicode(bWide);
+            for (int i = 1; i <= kCount; ++i) {
+                std::vector<uint8_t> record = gametest::MakeRecord(std::string(10 * i, 's'), "Text", bWide);
+                const std::vector<uint8_t> seal = CRecordSeal::Make(record.data(), static_cast<int64_t>(record.size()));
+                record.insert(record.end(), seal.begin(), seal.end());
+                CWorldChunk* pChunk = content.AddChunk(("e" + std::to_string(i)).c_str());
+                pChunk->AppendData(record.data(), static_cast<int>(record.size()));
+                pChunk->SetWideText(bWide);
+                records.push_back(record);
+            }
+            gametest::SHeader header;
+            ASSERT_GT(content.Write("Muster", header.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+        }
+        const std::string saved = ReadFileBytes(LabPath("Muster"));
+        fs::remove(LabPath("Muster"));
+        // Where the fields begin: the lab's, then each record's passed mark, size and name.
+        const size_t nLab = bWide ? 2 : 0;
+        const size_t nNameField = K + (bWide ? 160 : 80);
+        std::vector<size_t> aRecord;
+        size_t nAt = nLab + 5 * K + 4 + 80 + 4 + 64 + 4;
+        for (const auto& r : records) {
+            aRecord.push_back(nAt);
+            nAt += (K + 1) + (K + 4) + nNameField + (K + r.size());
+        }
+        ASSERT_EQ(saved.size(), nAt);
+        const size_t nSize = K + 1, nName = K + 1 + K + 4;
+        const struct {
+            const char* pszField;
+            std::vector<size_t> flips;
+            int nHit; // the experiment hit (0-based), -1 for none
+        } aCases[] = {
+            {"count", {nLab, nLab + K + 1}, -1},
+            {"lab name and score", {nLab + K + 4 + 3, nLab + 2 * K + 84 + 2}, -1},
+            {"header and reserved value", {nLab + 3 * K + 88 + 5, nLab + 4 * K + 152 + 1}, -1},
+            {"passed mark of the first", {aRecord[0], aRecord[0] + K}, 0},
+            {"size of the second", {aRecord[1] + nSize, aRecord[1] + nSize + K + 2}, 1},
+            {"name of the third", {aRecord[2] + nName + 2, aRecord[2] + nName + K + 1}, 2},
+            {"size of the last", {aRecord[3] + nSize + 1, aRecord[3] + nSize + K + 3}, 3},
+        };
+        for (const auto& c : aCases) {
+            SCOPED_TRACE(c.pszField);
+            for (const auto& entry : fs::directory_iterator("data/labs")) fs::remove(entry.path());
+            m_messages.Clear();
+            std::string damaged = saved;
+            for (size_t n : c.flips) damaged[n] = static_cast<char>(damaged[n] ^ 0x5A);
+            testsupport::WriteFileBytes(LabPath("Mein Labor"), damaged);
+
+            if (m_pLabs->LoadLab() != 1) {
+                EXPECT_EQ(damaged, ReadFileBytes(LabPath("Mein Labor") + ".bak"));
+                EXPECT_TRUE(HasMessage("lab_kept_as_backup Mein Labor.cml.bak"));
+                EXPECT_TRUE(HasMessage("lab_experiments_rescued " + std::to_string(m_content.GetChunkCount())));
+                EXPECT_FALSE(HasMessage("new_lab_created"));
+                // The new lab holds what was rescued, and opens for editing.
+                ASSERT_EQ(1, m_pLabs->LoadLab());
+            }
+            size_t nNext = 0;
+            for (int i = 0; i < kCount; ++i) {
+                const CWorldChunk* pChunk = nNext < static_cast<size_t>(m_content.GetChunkCount())
+                                                ? m_content.GetChunk(static_cast<int>(nNext))
+                                                : nullptr;
+                const int bSame = pChunk && pChunk->GetName() == "e" + std::to_string(i + 1) &&
+                                  gametest::Payload(*pChunk) == records[static_cast<size_t>(i)];
+                if (i != c.nHit) {
+                    EXPECT_TRUE(bSame) << "experiment " << i + 1 << " lost";
+                    ++nNext;
+                    continue;
+                }
+                // The one hit: rescued unchanged, kept broken, or left out.
+                const int bBroken =
+                    pChunk && CRecordSeal::Check(pChunk->GetData(), pChunk->GetSize()) == CRecordSeal::kBroken;
+                if (bSame || bBroken) ++nNext;
+            }
+            EXPECT_EQ(nNext, static_cast<size_t>(m_content.GetChunkCount()));
+        }
     }
 }
 
@@ -451,7 +551,7 @@ TEST_F(LabFilesTest, AnUnfinishedSaveIsKeptWhenWholeAndRemovedWhenCut)
         EXPECT_FALSE(fs::exists(LabPath("Mein Labor") + ".tmp"));
         EXPECT_EQ(c.bKept, fs::exists(LabPath("Mein Labor") + ".bak") ? 1 : 0);
         if (c.bKept) {
-            EXPECT_TRUE(HasMessage("lab_unfinished_save_kept " + LabPath("Mein Labor") + ".bak"));
+            EXPECT_TRUE(HasMessage("lab_unfinished_save_kept Mein Labor.cml.bak"));
             EXPECT_EQ(newer, ReadFileBytes(LabPath("Mein Labor") + ".bak"));
         }
     }
@@ -460,6 +560,93 @@ TEST_F(LabFilesTest, AnUnfinishedSaveIsKeptWhenWholeAndRemovedWhenCut)
     WriteLab("morv", 1);
     m_pLabs->ReloadLab();
     EXPECT_FALSE(fs::exists(LabPath("morv") + ".tmp"));
+}
+
+// The free name an imported experiment takes beside one of its name is a
+// name the child can type again: typed key by key into a field that takes
+// what the name box takes (its characters, its length), it comes back whole.
+TEST_F(LabFilesTest, AFreeNameForAnImportCanBeTypedIntoTheNameField)
+{
+    WriteLab("Mein Labor", 0);
+    ASSERT_EQ(1, m_pLabs->LoadLab());
+    const std::string kLong = "Abcdefghijklmnopqrstuvwx"; // as long as the field
+    for (const std::string& name : {std::string("Kugelbahn"), std::string("Kugelbahn 2"), kLong,
+                                    std::string("\xD6ltank")})
+        m_content.AddChunk(name.c_str());
+    const struct {
+        std::string clash, free;
+    } aCases[] = {{"Kugelbahn", "Kugelbahn 3"}, {kLong, kLong.substr(0, 22) + " 2"}, {"\xD6ltank", "\xD6ltank 2"}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.clash);
+        const std::string name = m_pLabs->FreeName(c.clash.c_str());
+        EXPECT_EQ(c.free, name);
+        CEditInput field(nullptr);
+        field.SetAllowedChars(CDlgInputBox::kNameCharacters);
+        field.SetMaxLength(CTIMGame::kExperimentNameLength);
+        CInputEvent typed;
+        typed.m_nType = kInputChar;
+        for (char ch : name) {
+            typed.m_nParam = static_cast<unsigned char>(ch);
+            field.OnKey(typed);
+        }
+        EXPECT_EQ(name, field.GetText());
+    }
+}
+
+// At start every lab's left-over save is settled: a cut one is removed; a
+// whole one newer than its lab (a killed save's temporary file, or the
+// recovery copy of an unanswered end) is offered back, an older one kept as a
+// backup. Taking an offer keeps the lab as it was beside it and makes the
+// offered file the lab; refusing keeps the offered file as a backup. Every
+// notice names files without their folder, so that it fits the window.
+TEST_F(LabFilesTest, LeftOverSavesOfEveryLabAreSettledAtStartAndNewerOnesOffered)
+{
+    for (const char* pszName : {"Alpha", "Beta", "Gamma", "Delta"}) WriteLab(pszName, 1);
+    WriteLab("Neu", 3);
+    const std::string newer = ReadFileBytes(LabPath("Neu"));
+    fs::remove(LabPath("Neu"));
+    const std::string alpha = ReadFileBytes(LabPath("Alpha"));
+    testsupport::WriteFileBytes(LabPath("Alpha") + ".tmp", newer);
+    testsupport::WriteFileBytes(LabPath("Beta") + ".tmp", newer.substr(0, newer.size() - 5));
+    testsupport::WriteFileBytes(LabPath("Gamma") + ".recovery", newer);
+    testsupport::WriteFileBytes(LabPath("Delta") + ".tmp", newer);
+    fs::last_write_time(LabPath("Delta") + ".tmp", fs::last_write_time(LabPath("Delta")) - std::chrono::hours(1));
+    // A lab that is gone: its whole left-over save is offered too.
+    testsupport::WriteFileBytes(LabPath("Epsilon") + ".tmp", newer);
+
+    ASSERT_EQ(3, m_pLabs->SettleLeftOverSaves());
+    EXPECT_FALSE(fs::exists(LabPath("Beta") + ".tmp"));
+    EXPECT_FALSE(fs::exists(LabPath("Beta") + ".bak"));
+    EXPECT_EQ(newer, ReadFileBytes(LabPath("Delta") + ".bak"));
+    EXPECT_TRUE(HasMessage("lab_unfinished_save_kept Delta.cml.bak"));
+
+    const struct {
+        const char* pszLab;
+        CLabFiles::EOfferKind eKind;
+        int bTake;
+        const char* pszNotice;
+    } aAnswers[] = {
+        {"Alpha", CLabFiles::kUnfinishedSave, 1, "'Alpha' lab_offer_taken"},
+        {"Epsilon", CLabFiles::kUnfinishedSave, 1, "'Epsilon' lab_offer_taken"},
+        {"Gamma", CLabFiles::kRecoveredWork, 0, "lab_offer_kept Gamma.cml.bak"},
+    };
+    for (const auto& a : aAnswers) {
+        SCOPED_TRACE(a.pszLab);
+        const CLabFiles::SOffer* pOffer = m_pLabs->GetOffer();
+        ASSERT_NE(nullptr, pOffer);
+        EXPECT_EQ(a.pszLab, pOffer->lab);
+        EXPECT_EQ(a.eKind, pOffer->eKind);
+        ASSERT_EQ(1, m_pLabs->AnswerOffer(a.bTake));
+        EXPECT_TRUE(HasMessage(a.pszNotice));
+    }
+    EXPECT_EQ(nullptr, m_pLabs->GetOffer());
+    EXPECT_EQ(newer, ReadFileBytes(LabPath("Alpha")));
+    EXPECT_EQ(alpha, ReadFileBytes(LabPath("Alpha") + ".bak"));
+    EXPECT_EQ(newer, ReadFileBytes(LabPath("Epsilon")));
+    EXPECT_EQ(newer, ReadFileBytes(LabPath("Gamma") + ".bak"));
+    EXPECT_FALSE(fs::exists(LabPath("Gamma") + ".recovery"));
+    // Nothing is left over for the next start.
+    EXPECT_EQ(0, m_pLabs->SettleLeftOverSaves());
 }
 
 // Through the game logic: deleting the experiment in the level clears the
@@ -651,7 +838,7 @@ TEST(TIMGameLabs, ImportingASameNamedExperimentAsksFirst)
         int bYes;
         std::vector<std::string> names;
         const char* pszImported;
-    } aCases[] = {{1, {"Kugelbahn", "Turm"}, "Kugelbahn"}, {0, {"Kugelbahn", "Turm", "Kugelbahn (2)"}, "Kugelbahn (2)"}};
+    } aCases[] = {{1, {"Kugelbahn", "Turm"}, "Kugelbahn"}, {0, {"Kugelbahn", "Turm", "Kugelbahn 2"}, "Kugelbahn 2"}};
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.bYes ? "yes" : "no");
         pContent->Clear();

@@ -6,6 +6,7 @@
 #include "core/CLogFile.h"
 #include "core/CScriptCipher.h"
 #include "core/GameKeys.h"
+#include "simulation/CRecordSeal.h"
 #include "simulation/CWorldChunk.h"
 #include "game/CWorldContent.h"
 #include "platform/CSoundDeviceNull.h"
@@ -264,6 +265,124 @@ TEST(WorldFiles, FileCutAnywhereFailsLeavesTheContainerEmptyAndBlocksWrites)
             read.AddChunk("new")->AppendData("x", 1);
             ASSERT_EQ(read.Write("lab", header.bytes, sizeof(header.bytes), kScriptKey), 0);
             ASSERT_EQ(ReadFileBytes(fixture.LabPath()), part) << "nothing written at cut " << cut;
+        }
+    }
+}
+
+namespace {
+
+std::vector<uint8_t> SealedRecord(int bWide)
+{
+    std::vector<uint8_t> record = MakeRecord("level", "Kugel", bWide);
+    const std::vector<uint8_t> seal = CRecordSeal::Make(record.data(), static_cast<int64_t>(record.size()));
+    record.insert(record.end(), seal.begin(), seal.end());
+    return record;
+}
+
+// A lab file of one experiment, as the game writes it, or (bOldSeal) as the
+// game wrote it before the seal covered the name: every field by hand, the
+// record with its own seal as it is.
+std::string OneExperimentLab(const CScratchDir& dir, const char* pszName, int bPassed, int bWide, int bOldSeal)
+{
+    const std::vector<uint8_t> record = SealedRecord(bWide);
+    if (!bOldSeal) {
+        CWorldContent lab;
+        lab.SetDirectory((dir.Path().string() + "/").c_str());
+        lab.SetExtension(".cml");
+        lab.SetUnicode(bWide);
+        AddExperiment(lab, pszName, record, bPassed);
+        SHeader header;
+        EXPECT_GT(lab.Write("one", header.bytes, sizeof(header.bytes), kScriptKey), 0);
+        return ReadFileBytes(dir.File("one.cml"));
+    }
+    CScriptCipher cipher;
+    const std::string path = dir.File("old.cml");
+    FILE* pFile = std::fopen(path.c_str(), "wb");
+    const uint8_t* pKey = reinterpret_cast<const uint8_t*>(kScriptKey);
+    auto Field = [&](const void* pData, int nLength) {
+        cipher.WriteEnciphered(static_cast<const uint8_t*>(pData), nLength, pKey, K, pFile);
+    };
+    if (bWide) std::fwrite("\xFE\xFF", 1, 2, pFile);
+    uint8_t aCount[4], aZero[4] = {}, aSize[4];
+    PutU32LE(aCount, 1);
+    PutU32LE(aSize, static_cast<uint32_t>(record.size()));
+    char aLabName[80] = "old";
+    SHeader header;
+    uint8_t aName[160] = {};
+    for (int i = 0; pszName[i]; ++i) aName[bWide ? 2 * i : i] = static_cast<uint8_t>(pszName[i]);
+    const uint8_t nPassed = static_cast<uint8_t>(bPassed);
+    Field(aCount, 4);
+    Field(aLabName, 80);
+    Field(aZero, 4);
+    Field(header.bytes, CWorldContent::kHeaderSize);
+    Field(aZero, 4);
+    Field(&nPassed, 1);
+    Field(aSize, 4);
+    Field(aName, bWide ? 160 : 80);
+    Field(record.data(), static_cast<int>(record.size()));
+    std::fclose(pFile);
+    return ReadFileBytes(path);
+}
+
+} // namespace
+
+// The seal of an experiment covers its name and its passed mark as stored:
+// a name or mark from another file (each field passes its own key check, as
+// one that was damaged may) leaves the record broken, so it is never played
+// under a name or mark it was not saved with. Sound records come back with
+// their own seal, so the level restores them; labs written before the seal
+// covered the name read sound as before.
+TEST(WorldFiles, TheSealCoversTheNameAndThePassedMark)
+{
+    for (int bWide : {0, 1}) {
+        SCOPED_TRACE(bWide ? "wide" : "narrow");
+        CScratchDir dir("seal_fields");
+        const std::string good = OneExperimentLab(dir, "Kugelbahn", 0, bWide, 0);
+        const std::string renamed = OneExperimentLab(dir, "Kugelbahx", 0, bWide, 0);
+        const std::string passed = OneExperimentLab(dir, "Kugelbahn", 1, bWide, 0);
+        const size_t nPassedAt = (bWide ? 2 : 0) + 5 * K + 4 + 80 + 4 + 64 + 4;
+        const size_t nNameAt = nPassedAt + (K + 1) + (K + 4);
+        const size_t nNameLength = K + (bWide ? 160 : 80);
+        std::string otherName = good, otherMark = good;
+        otherName.replace(nNameAt, nNameLength, renamed.substr(nNameAt, nNameLength));
+        otherMark.replace(nPassedAt, K + 1, passed.substr(nPassedAt, K + 1));
+        const struct {
+            const char* pszCase;
+            std::string bytes;
+            CRecordSeal::EState eState;
+            const char* pszName;
+            int bPassed;
+        } aCases[] = {
+            {"as written", good, CRecordSeal::kSound, "Kugelbahn", 0},
+            {"passed and written", passed, CRecordSeal::kSound, "Kugelbahn", 1},
+            {"written before the name was sealed", OneExperimentLab(dir, "Kugelbahn", 1, bWide, 1),
+             CRecordSeal::kSound, "Kugelbahn", 1},
+            {"name of another file", otherName, CRecordSeal::kBroken, "Kugelbahx", 0},
+            {"passed mark of another file", otherMark, CRecordSeal::kBroken, "Kugelbahn", 1},
+        };
+        for (const auto& c : aCases) {
+            SCOPED_TRACE(c.pszCase);
+            WriteFileBytes(dir.File("case.cml"), c.bytes);
+            CWorldContent lab;
+            lab.SetDirectory((dir.Path().string() + "/").c_str());
+            lab.SetExtension(".cml");
+            SHeader header;
+            ASSERT_GT(lab.Read("case", header.bytes, sizeof(header.bytes), kScriptKey), 0);
+            ASSERT_EQ(1, lab.GetChunkCount());
+            const CWorldChunk* pChunk = lab.GetChunk(0);
+            EXPECT_STREQ(c.pszName, pChunk->GetName());
+            EXPECT_EQ(c.bPassed, pChunk->IsPassed());
+            EXPECT_EQ(c.eState, CRecordSeal::Check(pChunk->GetData(), pChunk->GetSize()));
+            if (c.eState == CRecordSeal::kSound) {
+                EXPECT_EQ(SealedRecord(bWide), Payload(*pChunk));
+            }
+            // Saved again, the record is as it was: a broken one is never sealed anew.
+            ASSERT_GT(lab.Write("again", header.bytes, sizeof(header.bytes), kScriptKey), 0);
+            CWorldContent again;
+            again.SetDirectory(lab.GetDirectory());
+            again.SetExtension(".cml");
+            ASSERT_GT(again.Read("again", header.bytes, sizeof(header.bytes), kScriptKey), 0);
+            EXPECT_EQ(c.eState, CRecordSeal::Check(again.GetChunk(0)->GetData(), again.GetChunk(0)->GetSize()));
         }
     }
 }
