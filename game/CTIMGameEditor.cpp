@@ -131,14 +131,25 @@ void LayEndsAlongAxis(M3DOMNode* pElement)
 
 // Offsets do not turn with their element as it is drawn: what only the turn
 // moves is carried to its place on the turned model, as the run will find it.
-// The ends of boards and straight pipes are laid along them apart, and the
-// moving parts of catapult, trap door and mounted bar follow their own rule.
+// The ends of boards and straight pipes are laid along them apart; catapult,
+// trap door and mounted bar turn their moving part as the run starts; the
+// steam engine's rod and piston, the hammer's nail, the wind flag's lift and
+// the lens's focus are moved or measured by their rules in the element's
+// unturned frame, so their offsets stay in it.
+int CarriesTurnedParts(const M3DOMNode* pElement)
+{
+    static const char* const s_apszOwnRule[] = {"tmo_pipe",         "tmo_board",       "tmo_catapult",
+                                                "tmo_trap_door",    "tmo_mounted_bar", "tmo_steam_machine",
+                                                "tmo_hammer",       "tmo_wind_flag",   "tmo_light_lens"};
+    for (const char* pszOwnRule : s_apszOwnRule) {
+        if (IsNamed(pElement, pszOwnRule)) return 0;
+    }
+    return 1;
+}
+
 void CarryTurnedParts(M3DOMNode* pElement, float fOldTurn)
 {
-    for (const char* pszOwnRule : {"tmo_pipe", "tmo_board", "tmo_catapult", "tmo_trap_door", "tmo_mounted_bar"}) {
-        if (IsNamed(pElement, pszOwnRule)) return;
-    }
-    pElement->CarryPartOffsets(fOldTurn, pElement->m_vScal, 1);
+    if (CarriesTurnedParts(pElement)) pElement->CarryPartOffsets(fOldTurn, pElement->m_vScal, 1);
 }
 
 // The places and turns below the carried element (end parts, barrels,
@@ -1478,7 +1489,7 @@ void CTIMGame::FlipElement(M3DOMNode* pElement)
     // way it shines: its set-up takes the sign from the new scale.
     if (nKind == kKindPocketLamp) m_pLevel->SetupElement(pElement);
     // A turned element mirrors about its own axis: its glows and beams too.
-    pElement->CarryPartOffsets(fOldTurn, vOldScale, 0);
+    if (CarriesTurnedParts(pElement)) pElement->CarryPartOffsets(fOldTurn, vOldScale, 0);
 }
 
 void CTIMGame::ToggleGoal(M3DOMNode* pElement)
