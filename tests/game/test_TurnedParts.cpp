@@ -142,7 +142,34 @@ const SLampCase kLampTurns[] = {
     {"down_then_flipped", kScanRight, 0, 1, 1.0f},
 };
 
-class TurnedLamp : public TurnedParts, public ::testing::WithParamInterface<SLampCase> {};
+class TurnedLamp : public TurnedParts, public ::testing::WithParamInterface<SLampCase> {
+protected:
+    void ExpectBeamAlongTheLamp(float fPointsY)
+    {
+        M3DOMNode* pLamp = Placed("tmo_light_pocketlamp");
+        ASSERT_NE(nullptr, pLamp);
+        const C3DObjectTag* pLight = pLamp->GetTagOfKind(CTIMLevel::kTagLight, 0);
+        ASSERT_NE(nullptr, pLight);
+        CVector3 vShines = Flat(pLight->vWorldDirection);
+        vShines.Normalize();
+        ASSERT_GT(vShines.y * fPointsY, kSameWay) << "the lamp itself was not turned that way";
+
+        // The billboard lies out from the lamp the way it shines, and its
+        // length (the sign of its width says which end is the lamp's) runs
+        // that way too.
+        const C3DObject* pBeam = pLamp->GetObjectAt(kBeamObject);
+        ASSERT_NE(nullptr, pBeam);
+        ASSERT_TRUE(pBeam->m_bBillboard);
+        CVector3 vOut = Flat(pBeam->m_vPosition - pLamp->m_vPos);
+        vOut.Normalize();
+        EXPECT_GT(Dot(vOut, vShines), kSameWay) << "the beam lies at (" << vOut.x << ", " << vOut.y << ") from the lamp";
+        const float fRoll = pBeam->m_vRotation.z;
+        const float fLength = pBeam->m_fBillboardWidth < 0.0f ? -1.0f : 1.0f;
+        const CVector3 vLength(fLength * std::cos(fRoll), fLength * std::sin(fRoll), 0.0f);
+        EXPECT_GT(Dot(vLength, vShines), kSameWay)
+            << "the beam is drawn along (" << vLength.x << ", " << vLength.y << ")";
+    }
+};
 
 } // namespace
 
@@ -167,26 +194,11 @@ TEST_P(TurnedLamp, TheBeamShinesTheWayTheLampPoints)
     if (test.bFlip) Key(kScanUp);
     Click(kEmptySpot);
     Frames(10);
-    pLamp = Placed("tmo_light_pocketlamp");
-    ASSERT_NE(nullptr, pLamp);
-    const C3DObjectTag* pLight = pLamp->GetTagOfKind(CTIMLevel::kTagLight, 0);
-    ASSERT_NE(nullptr, pLight);
-    CVector3 vShines = Flat(pLight->vWorldDirection);
-    vShines.Normalize();
-    ASSERT_GT(vShines.y * test.fPointsY, kSameWay) << "the lamp itself was not turned that way";
-
-    // The billboard lies out from the lamp the way it shines, and its length
-    // (the sign of its width says which end is the lamp's) runs that way too.
-    const C3DObject* pBeam = pLamp->GetObjectAt(kBeamObject);
-    ASSERT_NE(nullptr, pBeam);
-    ASSERT_TRUE(pBeam->m_bBillboard);
-    CVector3 vOut = Flat(pBeam->m_vPosition - pLamp->m_vPos);
-    vOut.Normalize();
-    EXPECT_GT(Dot(vOut, vShines), kSameWay) << "the beam lies at (" << vOut.x << ", " << vOut.y << ") from the lamp";
-    const float fRoll = pBeam->m_vRotation.z;
-    const float fLength = pBeam->m_fBillboardWidth < 0.0f ? -1.0f : 1.0f;
-    const CVector3 vLength(fLength * std::cos(fRoll), fLength * std::sin(fRoll), 0.0f);
-    EXPECT_GT(Dot(vLength, vShines), kSameWay) << "the beam is drawn along (" << vLength.x << ", " << vLength.y << ")";
+    ASSERT_NO_FATAL_FAILURE(ExpectBeamAlongTheLamp(test.fPointsY));
+    // The run starts from the level stored and made again: the beam stays.
+    ASSERT_NO_FATAL_FAILURE(StartRun());
+    SCOPED_TRACE("in the run");
+    ExpectBeamAlongTheLamp(test.fPointsY);
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, TurnedLamp, ::testing::ValuesIn(kLampTurns),
