@@ -134,6 +134,29 @@ void LayEndsAlongAxis(M3DOMNode* pElement)
     }
 }
 
+// Offsets do not turn with their element as it is drawn: what only the turn
+// moves is carried to its place on the turned model, as the run will find it.
+// The ends of boards and straight pipes are laid along them apart; catapult,
+// trap door and mounted bar turn their moving part as the run starts; the
+// steam engine's rod and piston, the hammer's nail, the wind flag's lift and
+// the lens's focus are moved or measured by their rules in the element's
+// unturned frame, so their offsets stay in it.
+int CarriesTurnedParts(const M3DOMNode* pElement)
+{
+    static const char* const s_apszOwnRule[] = {"tmo_pipe",         "tmo_board",       "tmo_catapult",
+                                                "tmo_trap_door",    "tmo_mounted_bar", "tmo_steam_machine",
+                                                "tmo_hammer",       "tmo_wind_flag",   "tmo_light_lens"};
+    for (const char* pszOwnRule : s_apszOwnRule) {
+        if (IsNamed(pElement, pszOwnRule)) return 0;
+    }
+    return 1;
+}
+
+void CarryTurnedParts(M3DOMNode* pElement, float fOldTurn)
+{
+    if (CarriesTurnedParts(pElement)) pElement->CarryPartOffsets(fOldTurn, pElement->m_vScal, 1);
+}
+
 // The places and turns below the carried element (end parts, barrels,
 // second parts: what turning and flipping it in the hand changed) go with the
 // placed clone; both trees come from one template.
@@ -517,6 +540,7 @@ void CTIMGame::PlaceNewElement()
     pNew->m_vRot = pCarried->m_vRot;
     pNew->m_vScal = pCarried->m_vScal;
     CopyPartPlacement(pCarried, pNew);
+    pNew->CopyObjectOffsets(pCarried);
     pNew->SetTargetToPosition();
     pNew->m_nCount = 1;
     pNew->SetVisible(1);
@@ -1431,6 +1455,7 @@ void CTIMGame::TurnElement(M3DOMNode* pElement, int nDirection)
     M3DOMNode* pFirst = pElement->GetChild(0);
     const int nKind = pElement->m_nID;
     float& fAngle = pElement->m_vRot.z;
+    const float fOldTurn = fAngle;
     if (IsNamed(pElement, "tmo_pipe_whistle")) {
         pElement->m_vScal.x = -pElement->m_vScal.x;
     } else if (bPipe) {
@@ -1472,8 +1497,9 @@ void CTIMGame::TurnElement(M3DOMNode* pElement, int nDirection)
         }
     } else {
         fAngle = WrapTurn(fAngle + fSign * kTurnStep, kTwoPi);
-        TurnSecondPart(pElement);
     }
+    if (fAngle != fOldTurn) CarryTurnedParts(pElement, fOldTurn);
+    TurnSecondPart(pElement);
     pElement->SetTargetToPosition();
 }
 
@@ -1512,6 +1538,8 @@ void CTIMGame::FlipElement(M3DOMNode* pElement)
     if (!pElement || !HasBit(pElement, kBitFlip)) return;
     const int nKind = pElement->m_nID;
     M3DOMNode* pFirst = pElement->GetChild(0);
+    const float fOldTurn = pElement->m_vRot.z;
+    const CVector3 vOldScale = pElement->m_vScal;
     if (nKind != kKindPowerSwitch && nKind != kKindAcid) pElement->m_vScal.x = -pElement->m_vScal.x;
     if ((nKind == 45 || nKind == 59) && pFirst) pFirst->m_vAngularVelocity.z = -pFirst->m_vAngularVelocity.z;
     if (nKind == kKindDirectionDrive) pElement->m_vMotionDirection.x = -pElement->m_vMotionDirection.x;
@@ -1536,6 +1564,8 @@ void CTIMGame::FlipElement(M3DOMNode* pElement)
     // The pocket lamp's beam is a billboard whose width's sign says which
     // way it shines: its set-up takes the sign from the new scale.
     if (nKind == kKindPocketLamp) m_pLevel->SetupElement(pElement);
+    // A turned element mirrors about its own axis: its glows and beams too.
+    if (CarriesTurnedParts(pElement)) pElement->CarryPartOffsets(fOldTurn, vOldScale, 0);
 }
 
 void CTIMGame::ToggleGoal(M3DOMNode* pElement)

@@ -644,14 +644,17 @@ void CRenderDevice::SetBillboardWorld(const CVector3& vPosition, const CQuaterni
 }
 
 int CRenderDevice::DrawBillboard(const CVector3& vPosition, float fHalfWidth, float fHalfHeight,
-                                 uint32_t nColor, const CQuaternion& qCameraOrientation)
+                                 uint32_t nColor, const CQuaternion& qCameraOrientation, float fRoll)
 {
     if (GetPCT2Count() < 4) return 0;
     const float w = fHalfWidth, h = fHalfHeight;
-    const SVertexPCT2 aVertices[4] = {MakePCT2(CVector3(-w, h, 0.0f), nColor, 0.0f, 0.0f),
-                                      MakePCT2(CVector3(w, h, 0.0f), nColor, 1.0f, 0.0f),
-                                      MakePCT2(CVector3(-w, -h, 0.0f), nColor, 0.0f, 1.0f),
-                                      MakePCT2(CVector3(w, -h, 0.0f), nColor, 1.0f, 1.0f)};
+    const float c = std::isfinite(fRoll) ? std::cos(fRoll) : 1.0f;
+    const float s = std::isfinite(fRoll) ? std::sin(fRoll) : 0.0f;
+    auto corner = [c, s](float x, float y) { return CVector3(c * x - s * y, s * x + c * y, 0.0f); };
+    const SVertexPCT2 aVertices[4] = {MakePCT2(corner(-w, h), nColor, 0.0f, 0.0f),
+                                      MakePCT2(corner(w, h), nColor, 1.0f, 0.0f),
+                                      MakePCT2(corner(-w, -h), nColor, 0.0f, 1.0f),
+                                      MakePCT2(corner(w, -h), nColor, 1.0f, 1.0f)};
     CMatrix previous;
     GetTransform(TRANSFORM_WORLD, &previous);
     SetBillboardWorld(vPosition, qCameraOrientation);

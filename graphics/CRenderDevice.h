@@ -578,9 +578,11 @@ public:
     // primitive, or a lock fails.
 
     // A quad of half extents w, h at the position facing the camera, given by
-    // the camera's orientation; the world transform is restored afterwards.
+    // the camera's orientation, turned by fRoll radians in its own plane (a
+    // beam keeps pointing where its turned holder points); the world
+    // transform is restored afterwards.
     virtual int DrawBillboard(const CVector3& vPosition, float fHalfWidth, float fHalfHeight, uint32_t nColor,
-                              const CQuaternion& qCameraOrientation);
+                              const CQuaternion& qCameraOrientation, float fRoll = 0.0f);
     // Text on a billboard at the position (the world transform becomes the
     // billboard matrix and is left so). Line feeds are not treated specially.
     virtual int DrawText3D(const CVector3& vPosition, const CQuaternion& qCameraOrientation,

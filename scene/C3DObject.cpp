@@ -389,7 +389,8 @@ int C3DObject::DrawBillboard(float fTime)
     const CQuaternion qCamera = m_pDevice->GetCamera() ? m_pDevice->GetCamera()->GetOrientation() : CQuaternion();
     for (int nPass = 0; nPass < m_pShader->GetPassCount(); ++nPass) {
         m_pShader->BeginPass(nPass, fTime);
-        m_pDevice->DrawBillboard(m_vPosition, m_fBillboardWidth, m_fBillboardHeight, 0xffffffffu, qCamera);
+        m_pDevice->DrawBillboard(m_vPosition, m_fBillboardWidth, m_fBillboardHeight, 0xffffffffu, qCamera,
+                                 m_vRotation.z);
         m_pShader->EndPass(nPass);
     }
     if (bFlipped) m_pDevice->SetRenderState(RS_CULLMODE, CULL_CCW);

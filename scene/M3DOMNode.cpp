@@ -411,6 +411,70 @@ CVector3 M3DOMNode::GetBoundsCenter() const
 
 // --- Transform -------------------------------------------------------------------
 
+namespace {
+
+CVector3 TurnedInPlane(const CVector3& v, float fTurn)
+{
+    const float c = std::cos(fTurn), s = std::sin(fTurn);
+    return CVector3(c * v.x - s * v.y, s * v.x + c * v.y, v.z);
+}
+
+// Divides where the scale has a size; a zero scale leaves the component.
+CVector3 Unscaled(const CVector3& v, const CVector3& vScale)
+{
+    CVector3 r = v;
+    for (int i = 0; i < 2; ++i) {
+        if (vScale.At(i) != 0.0f) r.At(i) /= vScale.At(i);
+    }
+    return r;
+}
+
+// An offset drawn at vDrawn with the node's old pose, drawn with its new
+// one: back onto the unturned, unscaled model, then out again.
+CVector3 CarriedOffset(const CVector3& vDrawn, float fOldTurn, const CVector3& vOldScale, float fNewTurn,
+                       const CVector3& vNewScale)
+{
+    const CVector3 vModel = Unscaled(TurnedInPlane(vDrawn, -fOldTurn), vOldScale);
+    return TurnedInPlane(CVector3(vModel.x * vNewScale.x, vModel.y * vNewScale.y, vModel.z), fNewTurn);
+}
+
+} // namespace
+
+void M3DOMNode::CarryPartOffsets(float fOldTurn, const CVector3& vOldScale, int bChildNodes)
+{
+    const float fTurn = m_vRot.z;
+    for (C3DObject* pObject : m_objects) {
+        CVector3& vOffset = pObject->m_vPosRel;
+        const CVector3 vDrawn = MulComponents(vOffset, vOldScale);
+        const CVector3 vNew = Unscaled(CarriedOffset(vDrawn, fOldTurn, vOldScale, fTurn, m_vScal), m_vScal);
+        vOffset = CVector3(vNew.x, vNew.y, vOffset.z);
+    }
+    if (!bChildNodes) return;
+    for (M3DOMNode* pChild : *this) {
+        if (!pChild->m_bRelativePosition) continue;
+        const CVector3 vOwn = pChild->m_bUnscaledOffsets ? CVector3(1.0f, 1.0f, 1.0f) : pChild->m_vScal;
+        CVector3* aOffsets[] = {&pChild->m_vPosRel, &pChild->m_vTargetPosRel};
+        for (CVector3* pOffset : aOffsets) {
+            const CVector3 vDrawn = MulComponents(*pOffset, vOwn);
+            const CVector3 vNew = Unscaled(CarriedOffset(vDrawn, fOldTurn, vOldScale, fTurn, m_vScal), vOwn);
+            *pOffset = CVector3(vNew.x, vNew.y, pOffset->z);
+        }
+    }
+}
+
+void M3DOMNode::CopyObjectOffsets(const M3DOMNode* pFrom)
+{
+    if (!pFrom) return;
+    for (C3DObject* pObject : m_objects) {
+        for (C3DObject* pOther : pFrom->m_objects) {
+            if (std::strcmp(pObject->GetName(), pOther->GetName()) == 0) {
+                pObject->m_vPosRel = pOther->m_vPosRel;
+                break;
+            }
+        }
+    }
+}
+
 void M3DOMNode::UpdateTransform(M3DOMNode* pParent)
 {
     if (m_bFrozen) return;

@@ -90,6 +90,14 @@ public:
     // Every field to its default; the shared numbers from the scene's root.
     void Reset();
     void SetTargetToPosition();
+    // Offsets are never turned with the node as the transform runs, so a
+    // node's turn or scale changed in place (from the given ones to its
+    // present ones) moves its own objects' offsets, and with bChildNodes its
+    // relative children's, to where they sit on the node's model now. Only
+    // the board plane (x, y) is carried.
+    void CarryPartOffsets(float fOldTurn, const CVector3& vOldScale, int bChildNodes);
+    // The offsets of the objects that the other node has by the same name.
+    void CopyObjectOffsets(const M3DOMNode* pFrom);
 
     const char* GetName() const { return m_name.c_str(); }
     void SetName(const char* pszName);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "scene/C3DObject.h"
 #include "scene/C3DObjectList.h"
@@ -454,4 +455,59 @@ TEST_F(SceneTreeTest, ANodeDeletedDuringTheCollisionPassLeavesNoOwnerBehind)
     EXPECT_EQ(1, physics.GetRetiredCount());
     EXPECT_EQ(nullptr, pBallBody->GetOwner());
     EXPECT_EQ(pFloor, physics.GetBody(0)->GetOwner());
+}
+
+// A node turned or mirrored in place carries its parts' offsets to where they
+// sit on its model: each drawn offset (an object's, and a relative child's
+// scaled by that child's own scale) is the unturned one turned by the node's
+// turn after the node's mirror, whatever turns and flips led there; an offset
+// out of the board plane stays.
+TEST_F(SceneTreeTest, CarriedPartOffsetsFollowTheNodesTurnAndItsOwnMirror)
+{
+    constexpr float kQuarter = 1.5707964f;
+    struct SStep {
+        float fTurn;   // the node's turn after the step
+        int bMirrored; // the node's scale x negative after the step
+        int bChildren; // a turn carries children too, a flip only objects
+    };
+    struct SCase {
+        const char* pszName;
+        std::vector<SStep> aSteps;
+        CVector3 vObject, vChild; // the drawn offsets at the end
+    };
+    const SCase aCases[] = {
+        {"quarter turn", {{kQuarter, 0, 1}}, CVector3(0, 0.45f, -0.02f), CVector3(-0.38f, 0, -0.02f)},
+        {"turned back", {{kQuarter, 0, 1}, {0.0f, 0, 1}}, CVector3(0.45f, 0, -0.02f), CVector3(0, 0.38f, -0.02f)},
+        // Pointing down, mirrored about its own length: the object points up.
+        {"turned, then flipped", {{-kQuarter, 0, 1}, {-kQuarter, 1, 0}}, CVector3(0, 0.45f, -0.02f),
+         CVector3(0.38f, 0, -0.02f)},
+        {"flipped, then turned", {{0.0f, 1, 0}, {-kQuarter, 1, 1}}, CVector3(0, 0.45f, -0.02f),
+         CVector3(0.38f, 0, -0.02f)},
+    };
+    for (const SCase& test : aCases) {
+        SCOPED_TRACE(test.pszName);
+        M3DOMNode* pNode = Add(nullptr, "turned");
+        pNode->m_vPos = CVector3(1, 2, 0);
+        C3DObject* pObject = pNode->AddObject("MDL_BALL", "ball", CVector3(0.45f, 0, -0.02f));
+        ASSERT_NE(nullptr, pObject);
+        M3DOMNode* pChild = Add(pNode, "part");
+        pChild->m_bRelativePosition = 1;
+        pChild->m_vPosRel = CVector3(0, 0.19f, -0.01f);
+        pChild->m_vScal = CVector3(2, 2, 2);
+        for (const SStep& step : test.aSteps) {
+            const float fOldTurn = pNode->m_vRot.z;
+            const CVector3 vOldScale = pNode->m_vScal;
+            pNode->m_vRot.z = step.fTurn;
+            pNode->m_vScal.x = step.bMirrored ? -1.0f : 1.0f;
+            pNode->CarryPartOffsets(fOldTurn, vOldScale, step.bChildren);
+        }
+        m_world.Scene()->Update();
+        const CVector3 vObject = pObject->m_vPosition - pNode->m_vPos;
+        const CVector3 vChild = pChild->m_vPos - pNode->m_vPos;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(test.vObject.At(i), vObject.At(i), 1e-5f) << "object, axis " << i;
+            EXPECT_NEAR(test.vChild.At(i), vChild.At(i), 1e-5f) << "child, axis " << i;
+        }
+        m_world.Scene()->GetRoot()->RemoveChild(pNode, 1);
+    }
 }
