@@ -223,10 +223,6 @@ CTIMGame::~CTIMGame()
         pDevice->ReleaseSound(m_pMusic.get());
         pDevice->ReleaseSound(m_pSpeech.get());
     }
-    // A solve that no dialog has written yet (the game ended over the
-    // level-done dialog) is kept: the game lab goes back to its file first.
-    if (m_pLevel && m_pLevel->IsSolved() && m_pLabs && m_pLabs->GetHeldLab() == CLabFiles::kGameLab)
-        m_pLabs->RewriteLabFile();
     // The level lets go of the scene before the counters and the world go;
     // its connections and the fuse host go with it. The connections first let
     // go of their end tags, which the level frees with the elements.
