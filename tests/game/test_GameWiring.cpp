@@ -2,8 +2,11 @@
 // twins: the game flow opens the desktop's dialogs and their answers come
 // back through the desktop's host; the per-frame logic hands Escape to the
 // editor; the game logic owns its connection list and installs the fuse host
-// over its effects for as long as it lives.
+// over its effects for as long as it lives; a wind flag carried in the editor
+// takes its cloth along.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "support/TestPaths.h"
 #include "HeadlessGameFixture.h"
@@ -14,6 +17,8 @@
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
+#include "simulation/CCloth.h"
+#include "simulation/CEffectList.h"
 #include "simulation/CConnectionList.h"
 #include "simulation/CFuse.h"
 #include "simulation/CFuseEffectsHost.h"
@@ -94,6 +99,38 @@ TEST(GameWiring, EscapeInTheFramePutsDownTheCloneCarriedFromTheBar)
     run.Frame();
     EXPECT_EQ(0, pSelection->GetChildCount());
     EXPECT_EQ(nullptr, logic.GetSource());
+    EXPECT_TRUE(run.Stop());
+}
+
+// The flag's cloth hangs from its tag "Flag" wherever the player carries the
+// flag: taken from the bar and moved with the mouse, its pole goes with it.
+TEST(GameWiring, AWindFlagCarriedInTheEditorTakesItsClothAlong)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CHeadlessRun run("wiring_carried_flag");
+    ASSERT_TRUE(run.Start()) << run.Log();
+    CTIMGame& logic = run.Logic();
+    ASSERT_TRUE(logic.EnterLabMode());
+    run.Frame();
+    M3DOMNode* pTemplate = run.Game().GetModelManager()->GetTemplateScene()->FindByName("tmo_wind_flag");
+    ASSERT_NE(nullptr, pTemplate);
+    ASSERT_NE(nullptr, logic.CopyElement(pTemplate, logic.GetElementBars()));
+    run.Frame();
+    M3DOMNode* pSelection = logic.GetSelection();
+    ASSERT_EQ(1, pSelection->GetChildCount());
+    C3DObjectTag* pTag = pSelection->GetChild(0)->FindTag("Flag");
+    ASSERT_TRUE(pTag && pTag->pSlotA) << "the carried flag has its cloth";
+    const CCloth* pCloth = static_cast<CEffectListEntry*>(pTag->pSlotA)->pCloth.get();
+    ASSERT_NE(nullptr, pCloth);
+    const CVector3 vStart = pCloth->GetOrigin();
+    for (int i = 0; i < 40; ++i) {
+        if (i < 10) run.Input().MoveMouse(20, 10);
+        run.Frame();
+    }
+    const CVector3 vEnd = pCloth->GetOrigin();
+    EXPECT_GT(std::hypot(vEnd.x - vStart.x, vEnd.y - vStart.y), 0.3f) << "the carried flag moved with the mouse";
+    EXPECT_NEAR(pTag->vWorldPosition.x, vEnd.x, 1e-3f);
+    EXPECT_NEAR(pTag->vWorldPosition.y, vEnd.y, 1e-3f);
     EXPECT_TRUE(run.Stop());
 }
 

@@ -3,7 +3,8 @@
 // lamp's light, a fan's wind) and reads what is drawn: the spring's flap and
 // the bellows' bag blending their frames, the light flower opening, the
 // heated kettle's colour fading, the wind flag's cloth blown aside, the
-// bell's clapper and the gauge's needle swinging, the marker pulsing.
+// bell's clapper and the gauge's needle swinging, the marker pulsing; and
+// the wind flag's pennants, cranked up or down, judging the wind for its goal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -224,3 +225,66 @@ TEST(ElementAnimation, TheCannonBallFliesFromWhereItIsDrawnAtTheMuzzle)
     EXPECT_LT(std::hypot(vReleased.x - vDrawn.x, vReleased.y - vDrawn.y), 0.15f);
     EXPECT_GT(std::hypot(vReleased.x - vInBarrel.x, vReleased.y - vInBarrel.y), 0.5f);
 }
+
+namespace {
+
+// The wind flag judges the wind with its pennants: cranked up in a strong
+// wind, or left down in a calm when its state asks for the calm, it reaches
+// its goal; up in a calm, or down when its state asks for wind, it does not.
+// The pennants judge only once the crank has run them to their end (up when
+// it turns forwards, down when it turns backwards). A fan blows at the flag, a
+// motor turns its crank by a belt; both are fed the given power each tick.
+struct SFlagGoal {
+    const char* pszName;
+    float fState;
+    float fFanPower;
+    float fMotorPower; // fed negative, the motor turns the crank forwards
+    int bGoal;
+};
+
+constexpr SFlagGoal kFlagGoals[] = {
+    {"StrongWindPennantsUp", 0.0f, 10.0f, -5.0f, 1},
+    {"CalmPennantsUp", 0.0f, 0.0f, -5.0f, 0},
+    {"CalmPennantsDown", 1.0f, 0.0f, 5.0f, 1},
+    {"CalmPennantsDownAskedForWind", 0.0f, 0.0f, 5.0f, 0},
+};
+
+constexpr int kFlagTicks = 800;
+
+class WindFlagGoalTest : public ::testing::TestWithParam<SFlagGoal> {
+public:
+    WindFlagGoalTest() : m_world("wind_flag_goal") {}
+    void SetUp() override
+    {
+        if (!m_world.Loaded()) GTEST_SKIP() << "the element library is not built";
+    }
+    CBehaviourWorld m_world;
+};
+
+} // namespace
+
+TEST_P(WindFlagGoalTest, ReachesItsGoalWhenThePennantsMatchTheWind)
+{
+    const SFlagGoal& c = GetParam();
+    ASSERT_TRUE(m_world.Level()->SetGravityMode(2));
+    M3DOMNode* pMotor = m_world.Place("tmo_power_motor", -1.0f, -0.38f);
+    m_world.Place("tmo_wind_fan", -0.5f, 0.22f);
+    M3DOMNode* pFlag = m_world.Place("tmo_wind_flag", 0.0f, 0.0f);
+    m_world.Connect(pMotor->GetTagOfKind(CTIMLevel::kTagWheel, 0), pFlag->GetTagOfKind(CTIMLevel::kTagWheel, 0));
+    pFlag->m_fValF = c.fState;
+    pFlag->m_nGoal = 1;
+    ASSERT_TRUE(m_world.Start());
+    pFlag = m_world.Placed("tmo_wind_flag");
+    M3DOMNode* pUpper = pFlag->FindByName("tmo_wind_flag_lift_2");
+    ASSERT_NE(nullptr, pUpper);
+    const float fRest = pUpper->m_vPos.y;
+    for (int i = 0; i < kFlagTicks && !pFlag->m_bGoalReached; ++i) {
+        Feed(m_world, "tmo_wind_fan", c.fFanPower);
+        Feed(m_world, "tmo_power_motor", c.fMotorPower);
+        m_world.Tick();
+    }
+    EXPECT_EQ(c.bGoal, pFlag->m_bGoalReached) << "the upper pennant moved by " << pUpper->m_vPos.y - fRest;
+}
+
+INSTANTIATE_TEST_SUITE_P(Winds, WindFlagGoalTest, ::testing::ValuesIn(kFlagGoals),
+                         [](const ::testing::TestParamInfo<SFlagGoal>& info) { return std::string(info.param.pszName); });
