@@ -1362,8 +1362,8 @@ const SScreenPoint kRenameButton = {182 + 440 + 90, 94 + 154 + 16};
 
 // The experiment list of the lab: a row whose highlight was clicked off
 // leaves nothing to open, so "Ãffnen" keeps the list and starts nothing;
-// "Umbenennen" on a chosen row asks for the new name, and the lab on disk
-// holds it.
+// "Umbenennen" on a chosen row asks for the new name (the old one selected,
+// typing replaces it), and the lab on disk holds it.
 TEST_F(GamePlay, TheExperimentListOpensNothingUnchosenAndRenames)
 {
     const std::string labs = m_dir.File("data/labs/");
@@ -1402,11 +1402,11 @@ TEST_F(GamePlay, TheExperimentListOpensNothingUnchosenAndRenames)
     EXPECT_LT(DifferenceAround(after, off, ExperimentRow(0), 20), 0.05) << "and shows its row as it was";
     EXPECT_EQ(std::string::npos, Log().find("Game: experiment 1 ")) << Log();
 
-    // Renamed: Backspace over the old name, the new one typed, Return.
+    // Renamed: the box opens with the old name selected, so the new one is
+    // typed straight over it, then Return.
     Click(ExperimentRow(0));
     Click(kRenameButton);
     ShotOfChange(client, after, kWindowMiddle, 100, 0.05, "list_rename_box.png");
-    for (size_t i = 0; i < std::string("Kugelbahn").size(); ++i) PressKey("BackSpace");
     Xdotool("type --delay 120 'Wippe'");
     playtest::Sleep(0.5);
     PressKey("Return");
