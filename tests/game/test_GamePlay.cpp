@@ -1554,7 +1554,8 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     PressKey("s");
     playtest::Sleep(1.0);
 
-    // The board's save button (the editor side of the button board) asks for a name.
+    // The board's save button (the editor side of the button board) asks for a
+    // name; the one it proposes is selected, so the typed name replaces it.
     Click(ProjectPoint(kBoardEyeZ, 1.85f - 0.63f, -2.8f + 0.24f, -0.17f));
     playtest::Sleep(1.0);
     client.Screenshot().WritePng(ShotPath("lab_contraption_save.png"));
@@ -1567,7 +1568,7 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
 
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
-    // The lab holds the experiment under the typed name.
+    // The lab holds the experiment under the typed name, nothing before it.
     CWorldContent content;
     content.SetDirectory((m_dir.Path() / "data" / "labs").string().append("/").c_str());
     content.SetExtension(".cml");
@@ -1575,7 +1576,7 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     ASSERT_GT(content.Read("Mein Labor", aHeader, CWorldContent::kHeaderSize, kScriptKey), 0);
     int bFound = 0;
     for (int i = 0; i < content.GetChunkCount(); ++i)
-        bFound = bFound || std::string(content.GetChunk(i)->GetName()).find("Zuendschnur") != std::string::npos;
+        bFound = bFound || std::string(content.GetChunk(i)->GetName()) == "Zuendschnur";
     EXPECT_TRUE(bFound);
 }
 
