@@ -1820,3 +1820,36 @@ TEST_F(GamePlay, CandlesGlowAndFlickerInTheBarAndInTheHand)
     game.Signal(SIGTERM);
     ExpectCleanEnd(game);
 }
+
+// The run light beside the lever turns while the experiment runs; stopped,
+// it comes to rest facing the front as it stood before the run, not half
+// turned with its white back to the child.
+TEST_F(GamePlay, TheRunLightRestsFacingTheFrontAfterARun)
+{
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kNewGameNote);
+    ASSERT_TRUE(WaitForCount(kExperimentLine, 1, kChangeSeconds)) << Log();
+    playtest::Sleep(2.0);
+    Click(kCloseDescription);
+    MoveTo({300, 600});
+    playtest::Sleep(1.0);
+    const SScreenPoint light = RowButton(kGameRow[4]);
+    const playtest::SPicture before = client.Screenshot();
+    before.WritePng(ShotPath("run_light_before.png"));
+
+    PressKey("s");
+    ShotOfChange(client, before, light, 20, 0.1, "run_light_turning.png");
+    playtest::Sleep(0.7);
+    PressKey("s");
+    playtest::Sleep(10.0);
+    const playtest::SPicture after = client.Screenshot();
+    after.WritePng(ShotPath("run_light_after.png"));
+    EXPECT_LT(DifferenceAround(after, before, light, 20), 0.05) << "the light rests as it stood";
+    EXPECT_FALSE(game.HasExited());
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
+}
