@@ -202,6 +202,9 @@ public:
     static constexpr const char* kMakerName = "MORV";
     static constexpr int kExperimentNameLength = 24;
     static constexpr int kSaveAsMode = 22;
+    // The save button's box: a name and Speichern or Abbrechen; a No would
+    // only do what Abbrechen does when nothing waits behind the save.
+    static constexpr int kSaveMode = ITIMDialogs::kYes | ITIMDialogs::kCancel | ITIMDialogs::kYesSaves;
     static constexpr int kRenameMode = 18;
     static constexpr int kRatingCount = 5;
 
@@ -939,6 +942,9 @@ private:
     void SwingNotes(double fDt);
     void FlyZeppelin(double fDt);
     void TickBoard(double fDt);
+    // The run light: spins up while a run is on; stopped, comes to rest
+    // facing the front.
+    void TurnSignal(double fDt);
     void TickCamera();
     // The level's elements for one tick (before the physics steps).
     void StepLevelElements();

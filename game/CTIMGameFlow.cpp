@@ -334,10 +334,14 @@ void CTIMGame::AskSaveExperimentAs(int nCommand)
     m_nInputBoxKind = kInputSaveAs;
     // The input box stores under the name and continues the pending command.
     m_nRenameState = kRenameNone;
-    if (m_pDialogs)
-        m_pDialogs->OpenInputBox(LookupString("save_experiment_as"), LookupString("want_to_save_experiment_as_q"),
-                                 m_pLevel->GetExperimentName(), kExperimentNameLength, kSaveAsMode,
-                                 kAllowedNameCharacters);
+    if (!m_pDialogs) return;
+    // Saved on purpose, the experiment is not "changed" behind the player's
+    // back: the box only asks for the name to save under.
+    const int bDeliberate = nCommand == kCommandNone;
+    m_pDialogs->OpenInputBox(LookupString("save_experiment_as"),
+                             LookupString(bDeliberate ? "save_experiment_name_q" : "want_to_save_experiment_as_q"),
+                             m_pLevel->GetExperimentName(), kExperimentNameLength,
+                             bDeliberate ? kSaveMode : kSaveAsMode, kAllowedNameCharacters);
 }
 
 int CTIMGame::AskBeforeQuit()

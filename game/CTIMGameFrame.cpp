@@ -80,8 +80,14 @@ constexpr float kZeppelinSpin = 15.0f;
 constexpr int kZeppelinScatter = 3000;
 constexpr float kZeppelinTargetX = -4.0f;
 
-// Signal lamp and counters.
+// Signal lamp and counters. Stopped, the lamp slows from its spin to a creep
+// and then eases into its front (angle 0 of the turn), so it never rests
+// showing its white back.
 constexpr float kSignalSpin = 5.0f;
+constexpr float kSignalCreep = 1.5f;
+constexpr float kSignalSettle = 3.0f; // per second, of the angle left to the front
+constexpr float kSignalRestAngle = 0.002f;
+constexpr float kFullTurn = 6.2831855f;
 constexpr int kFreeElements = 50;
 
 // Physics: two half steps per tick while running, one whole on the menu.
@@ -877,11 +883,7 @@ void CTIMGame::FlyZeppelin(double fDt)
 void CTIMGame::TickBoard(double fDt)
 {
     StepLevelElements();
-    const int bRunning = m_pLevel->IsRunning();
-    float& fVelocity = m_frame.fSignalVelocity;
-    fVelocity += ((bRunning ? kSignalSpin : 0.0f) - fVelocity) * static_cast<float>(fDt);
-    m_pSignal->m_vAngularVelocity.y = fVelocity;
-    m_frame.fSignalGlow = std::pow(std::fabs(std::sin(m_pSignal->m_vRot.y)), 12.0f) * fVelocity / kSignalSpin * 0.5f;
+    TurnSignal(fDt);
     const float fStep = static_cast<float>(fDt);
     m_apCounters[kLevelScore]->Update(fStep, static_cast<int>(m_pLevel->GetTimeCounter()));
     if (IsEditView())
@@ -890,6 +892,30 @@ void CTIMGame::TickBoard(double fDt)
         m_apCounters[kLevelBonus]->Update(fStep, m_pLevel->GetPartsBonus());
         m_apCounters[kScore]->Update(fStep, m_nScoreTotal);
     }
+}
+
+void CTIMGame::TurnSignal(double fDt)
+{
+    float& fVelocity = m_frame.fSignalVelocity;
+    const float fStep = static_cast<float>(fDt);
+    if (m_pLevel->IsRunning()) {
+        fVelocity += (kSignalSpin - fVelocity) * fStep;
+    } else if (fVelocity > 0.0f) {
+        fVelocity -= fVelocity * fStep;
+        // The angle still to turn to the front: the lamp only ever turns on.
+        float& fAngle = m_pSignal->m_vRot.y;
+        const float fLeft = std::fmod(kFullTurn - std::fmod(fAngle, kFullTurn), kFullTurn);
+        if (fVelocity <= kSignalCreep) {
+            // Slower the nearer the front, so that no step passes it.
+            fVelocity = std::min(kSignalCreep, kSignalSettle * fLeft);
+            if (fLeft < kSignalRestAngle) {
+                fAngle = 0.0f;
+                fVelocity = 0.0f;
+            }
+        }
+    }
+    m_pSignal->m_vAngularVelocity.y = fVelocity;
+    m_frame.fSignalGlow = std::pow(std::fabs(std::sin(m_pSignal->m_vRot.y)), 12.0f) * fVelocity / kSignalSpin * 0.5f;
 }
 
 void CTIMGame::StepLevelElements()

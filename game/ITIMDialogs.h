@@ -26,6 +26,9 @@ public:
     };
     // Button flags of a message box (answers carry them with bit 0x80000000).
     enum { kYes = 2, kNo = 4, kOk = 8, kCancel = 16 };
+    // With an input box's flags: its Yes button reads "Speichern", for a
+    // question that asks where to save rather than whether.
+    enum { kYesSaves = 0x100 };
 
     // One line of a list: its text and the experiment it stands for.
     struct SListItem {

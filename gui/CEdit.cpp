@@ -31,9 +31,43 @@ void CEdit::SetText(const char* pszText)
     const char* pszSafe = pszText ? pszText : "";
     const int nLength = static_cast<int>(std::strlen(pszSafe));
     m_text.Set(pszSafe, nLength < m_nMaxLength ? nLength : m_nMaxLength); // a length of 0 clears
+    m_bSelected = 0;
     m_bComposing = 0;
     m_nCompositionLength = 0;
     m_pCandidates = nullptr;
+}
+
+void CEdit::OnMouse(const CInputEvent& event)
+{
+    if (m_bSelected && skinkeys::IsPress(event) && skinkeys::IsCursorInside(this)) m_bSelected = 0;
+}
+
+void CEdit::ReplaceSelection()
+{
+    if (!m_bSelected) return;
+    m_bSelected = 0;
+    m_text.Clear();
+}
+
+int CEdit::OnSelectionKey(int nKey)
+{
+    if (!m_bSelected) return 0;
+    switch (nKey) {
+    case skinkeys::kBackspace:
+    case skinkeys::kDelete:
+        ReplaceSelection();
+        return 1;
+    case skinkeys::kLeft:
+    case skinkeys::kRight:
+    case skinkeys::kUp:
+    case skinkeys::kDown:
+    case skinkeys::kHome:
+    case skinkeys::kEnd:
+        m_bSelected = 0;
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 void CEdit::OnKey(const CInputEvent& event)
@@ -50,7 +84,9 @@ void CEdit::OnKey(const CInputEvent& event)
         OnCharacter(event);
         return;
     case kInputKeyDown:
-        OnEditKey(event.m_nParam);
+        // Only a real key acts on the selection: a typed character whose code
+        // equals an arrow's or Delete's scan code is a character.
+        if (!OnSelectionKey(event.m_nParam)) OnEditKey(event.m_nParam);
         return;
     case kInputImeComposition:
     case kInputImeResult:
@@ -67,12 +103,14 @@ void CEdit::OnKey(const CInputEvent& event)
 void CEdit::OnCharacter(const CInputEvent& event)
 {
     if (!m_bComposing) {
+        const char c = static_cast<char>(event.m_nParam & 0xFF);
+        const int bTyped = c != 0 && IsAllowed(c);
+        if (bTyped) ReplaceSelection();
         if (m_text.GetLength() >= m_nMaxLength) {
             NotifyParent(kNotifyFull);
             return;
         }
-        const char c = static_cast<char>(event.m_nParam & 0xFF);
-        if (c != 0 && IsAllowed(c)) m_text += c;
+        if (bTyped) m_text += c;
     }
     OnEditKey(event.m_nParam);
 }
@@ -94,6 +132,7 @@ int CEdit::IsAllowed(char c) const { return std::strchr(m_allowed.GetText(), c) 
 
 void CEdit::OnImeEvent(const CInputEvent& event)
 {
+    ReplaceSelection();
     if (m_text.GetLength() >= m_nMaxLength) {
         m_bComposing = 0;
         return;

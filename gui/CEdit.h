@@ -10,6 +10,11 @@
 // next composition or the result; a result is cut to the room left below the
 // maximum length.
 //
+// A text may be selected as a whole (SelectAll, e.g. a preset name as its
+// box opens): the next typed character, Backspace, Delete or input method
+// text replaces it, so the player types a new name at once; the arrow keys,
+// Home, End or a click into the field deselect it and keep the text.
+//
 // Notifications to the parent: kNotifyReturn (Return while no composition is
 // open), kNotifyFull (a character arrived at the maximum length; the text is
 // kept), kNotifyEmptyBackspace (Backspace on an empty text).
@@ -35,11 +40,17 @@ public:
 
     int WantsTextInput() override { return 1; }
     void OnKey(const CInputEvent& event) override;
+    // A press of button 0 inside the field deselects (the text stays).
+    void OnMouse(const CInputEvent& event) override;
 
     const char* GetText() const { return m_text.GetText(); }
     int GetTextLength() const { return m_text.GetLength(); }
-    // Replaces the text (cut to the maximum length) and closes a composition.
+    // Replaces the text (cut to the maximum length), closes a composition and
+    // deselects.
     void SetText(const char* pszText);
+    // Selects the whole text (nothing to select in an empty one).
+    void SelectAll() { m_bSelected = m_text.GetLength() > 0; }
+    int IsSelected() const { return m_bSelected; }
     const char* GetAllowedChars() const { return m_allowed.GetText(); }
     void SetAllowedChars(const char* pszAllowed) { m_allowed = pszAllowed ? pszAllowed : ""; }
     int GetMaxLength() const { return m_nMaxLength; }
@@ -56,6 +67,11 @@ public:
 private:
     void OnCharacter(const CInputEvent& event);
     void OnEditKey(int nKey);
+    // Backspace and Delete remove a selected text, keys that move deselect;
+    // answers 1 when the key is used up.
+    int OnSelectionKey(int nKey);
+    // A selected text gives way to what is typed next.
+    void ReplaceSelection();
     void OnImeEvent(const CInputEvent& event);
     void RemoveComposition();
     void AppendComposition(const CInputEvent& event);
@@ -65,6 +81,7 @@ private:
     CStr m_text;
     CStr m_allowed;
     int m_nMaxLength = kDefaultMaxLength;
+    int m_bSelected = 0;
     int m_bComposing = 0;
     int m_nCompositionStart = 0;
     int m_nCompositionLength = 0;

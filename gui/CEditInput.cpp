@@ -18,5 +18,6 @@ void CEditInput::OnKey(const CInputEvent& event)
 
 void CEditInput::OnMouse(const CInputEvent& event)
 {
+    CEdit::OnMouse(event);
     if (skinkeys::IsMove(event) && !HasFocus() && skinkeys::IsCursorInside(this)) SetFocusWindow(this);
 }

@@ -21,6 +21,7 @@ int CEditSkinWood::Draw(IWndApplication* pApplication)
     if (!p.IsValid()) return 0;
     m_textures.Resolve(pApplication);
     p.Field();
+    if (IsSelected() && HasFocus()) DrawSelection(p);
     p.Text(GetText(), p.L() + 4, p.T() + 1, kTextSize, kTextSize, CSkinPainter::kTextColour);
     p.Rim(m_textures.Get(kTexBorderMiddle), m_textures.Get(kTexBorder));
     p.BlendOff();
@@ -28,6 +29,13 @@ int CEditSkinWood::Draw(IWndApplication* pApplication)
     if (HasFocus() && p.IsCaretOn())
         p.Fill(p.L() + 4 + p.TextWidth(GetText(), kTextSize), p.T() + 5, 2, 15, CSkinPainter::kTextColour);
     return 1;
+}
+
+void CEditSkinWood::DrawSelection(CSkinPainter& p)
+{
+    p.AlphaFromDiffuse();
+    p.Fill(p.L() + 3, p.T() + 4, p.TextWidth(GetText(), kTextSize) + 2, 18, kSelectionColour);
+    p.AlphaFromTexture();
 }
 
 void CEditSkinWood::OnKey(const CInputEvent& event)

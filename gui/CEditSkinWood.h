@@ -3,7 +3,9 @@
 // menu font and a caret behind the last character that blinks (on for a
 // quarter second of every half) while the field has the focus. Tab moves the
 // focus on to the parent's next tab stop. Up to 16 characters of the CEdit
-// default set.
+// default set. A selected text stands on a blue band while the field has the
+// focus, as selected text does elsewhere, so the player sees that typing
+// replaces it.
 #include <cstdint>
 
 #include "gui/CEdit.h"
@@ -15,6 +17,7 @@ public:
     static const char* const kTextureNames[2];
     enum { kTexBorder, kTexBorderMiddle };
     static constexpr float kTextSize = 0.5f;
+    static constexpr uint32_t kSelectionColour = 0xC0305AA0u;
     static constexpr int kMaxLength = 16;
 
     CEditSkinWood();
@@ -29,4 +32,7 @@ public:
 
 protected:
     CSkinTextures m_textures;
+
+private:
+    void DrawSelection(class CSkinPainter& p);
 };

@@ -130,8 +130,8 @@ int CMemo::Draw(IWndApplication* pApplication)
     DrawLines(painter);
     painter.BlendOff();
     painter.Unbind();
-    if (HasFocus() && painter.IsCaretOn() && m_nCaretRow >= 0 &&
-        m_nCaretRow < m_nVisibleLines)
+    // A text that is only read takes no typing, so a caret would promise what it cannot do.
+    if (m_bEditable && HasFocus() && painter.IsCaretOn() && m_nCaretRow >= 0 && m_nCaretRow < m_nVisibleLines)
         pDevice->DrawRect(CVector3(screen.left + m_fCaretX,
                                    screen.top + static_cast<float>(m_nCaretRow * m_nLineHeight) + 2.0f,
                                    CSkinPainter::kDepth),

@@ -1,7 +1,8 @@
 #pragma once
 // The memo as the game shows it: a dark box in a wooden frame (which reaches
 // 20 base units above and below the memo's own rectangle), the visible lines
-// in the memo's font, a blinking caret while focused, and keyboard editing
+// in the memo's font, a blinking caret while focused and editable (a memo
+// that is only read shows none), and keyboard editing
 // while editable (characters, Return, Backspace, Delete); the arrow keys move
 // the caret and scroll also when the memo is not editable. A memo that is
 // only read passes Return on to its box (kNotifyReturn), as a focused button

@@ -113,6 +113,7 @@ void CDlgFileOpen::Open(const char* pszCaption, const char* pszLabel, const char
         // Whole names of files and experiments fit (the field scrolls).
         pName->SetMaxLength(kMaxNameLength);
         pName->SetText(pszDefaultName ? pszDefaultName : "");
+        pName->SelectAll(); // a name typed anew replaces the proposal
     }
     Show();
     FocusFirst();

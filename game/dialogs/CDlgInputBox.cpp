@@ -46,10 +46,15 @@ int CDlgInputBox::Open(IWndApplication* pApp, CWnd* pParent, const char* pszText
         delete pBox;
         return 0;
     }
+    CWnd* pYes = pBox->GetChild(kYes);
+    if (pYes && (nFlags & kYesSaves)) pYes->SetName(kSaveLabelKey);
     CEditInput* pEdit = pBox->GetEdit();
     pEdit->SetAllowedChars(pszAllowed ? pszAllowed : kNameCharacters);
     pEdit->SetMaxLength(nMaxLength);
     pEdit->SetText(pszPreset ? pszPreset : "");
+    // Most often the player types a new name: the preset gives way to the
+    // first typed character, and a key that moves keeps it for changing.
+    pEdit->SelectAll();
     pBox->m_entered = pEdit->GetText();
     pBox->Show();
     CWnd::SetFocusWindow(pEdit);

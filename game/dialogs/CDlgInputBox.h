@@ -30,6 +30,9 @@ public:
     static constexpr const char* kNameCharacters =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\xC4\xE4\xD6\xF6\xDC\xFC\xDF- ";
     static constexpr int kNameLength = 24;
+    // A flag beside the buttons': the Yes button says "Speichern" (its key).
+    enum { kYesSaves = 0x100 };
+    static constexpr const char* kSaveLabelKey = "save_button";
 
     CDlgInputBox();
     ~CDlgInputBox() override;
@@ -38,7 +41,8 @@ public:
     int Build(const char* pszText, const char* pszCaption, CWnd* pParent, int nFlags, IWndApplication* pApp);
     // Builds and shows an input box whose field holds the preset, takes at
     // most nMaxLength characters of pszAllowed (null: the name characters)
-    // and has the focus; answers its id, 0 when it could not be built.
+    // and has the focus, its preset selected so that typing replaces it;
+    // answers its id, 0 when it could not be built.
     static int Open(IWndApplication* pApp, CWnd* pParent, const char* pszText, const char* pszCaption,
                     int nFlags, const char* pszPreset, int nMaxLength, const char* pszAllowed);
 

@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 
+static_assert(static_cast<int>(ITIMDialogs::kYesSaves) == static_cast<int>(CDlgInputBox::kYesSaves),
+              "the game flow's save flag is the input box's");
+
 CTIMDialogs::CTIMDialogs(IWndApplication* pApp, CWndDesktop* pDesktop, ITIMApplication* pOpener)
     : m_pApp(pApp), m_pDesktop(pDesktop), m_pOpener(pOpener)
 {

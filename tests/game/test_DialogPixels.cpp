@@ -36,7 +36,10 @@
 #include "simulation/CWorldChunk.h"
 #include "game/dialogs/CGameDialogs.h"
 #include "game/dialogs/CListBoxLevelChoose.h"
+#include "gui/CEditInput.h"
 #include "gui/CSkinPainter.h"
+#include "gui/CStaticText.h"
+#include "platform/CInputEvent.h"
 #include "game/dialogs/IDialogApplication.h"
 #include "graphics/CCamera.h"
 #include "graphics/CGfxHandler.h"
@@ -392,6 +395,62 @@ TEST_F(DialogPixels, EachDialogOverTheGameBoard)
         ExpectDialogOverBoard(pixels, shot.pDialog, shot.pszName);
         if (shot.pDialog == pStart) ExpectSolvedMarks(pixels, pStart);
     }
+}
+
+// The name box opens with its preset name on a blue band, so the child sees
+// that typing replaces it; the first letter typed clears the band with the
+// name.
+TEST_F(DialogPixels, TheNameBoxShowsItsPresetNameSelectedUntilTheFirstLetter)
+{
+    const int nInput = CDlgInputBox::Open(&m_app, m_pDesktop, m_pGame->LookupString("new_experiment_name_q"),
+                                          "rename", 18, "Meine Murmelbahn", 24, nullptr);
+    CDlgInputBox* pBox = dynamic_cast<CDlgInputBox*>(m_pDesktop->GetChild(nInput));
+    ASSERT_NE(nullptr, pBox);
+    const CWndRect& field = pBox->GetEdit()->GetScreenRect();
+    // Blue pixels in the field's left half, where the name stands.
+    const auto blueInField = [&](const std::vector<uint32_t>& pixels) {
+        int nBlue = 0;
+        for (int y = static_cast<int>(field.top) + 4; y < static_cast<int>(field.bottom) - 3; ++y)
+            for (int x = static_cast<int>(field.left) + 4; x < static_cast<int>((field.left + field.right) / 2); ++x) {
+                const uint32_t c = At(pixels, x, y);
+                const int red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+                nBlue += blue > red + 40 && blue > green + 15;
+            }
+        return nBlue;
+    };
+    EXPECT_GT(blueInField(Shoot("namebox_selected")), 400);
+    pBox->GetEdit()->OnKey(CInputEvent(kInputChar, 'W'));
+    EXPECT_STREQ("W", pBox->GetEdit()->GetText());
+    EXPECT_EQ(0, blueInField(Shoot("namebox_typed")));
+}
+
+// Every label of the options stands clear of the control beside it, and the
+// comments slider's label says whose talk it sets and that it sets how often.
+TEST_F(DialogPixels, OptionLabelsFitBesideTheirControlsAndTheCommentsSliderNamesTheProfessor)
+{
+    CDlgOptionMenu* pOptions = Dialog<CDlgOptionMenu>();
+    pOptions->Open();
+    Shoot("options_labels");
+    const CWnd* pSlider = pOptions->GetChild(CDlgOptionMenu::kIdCommentFrequency);
+    ASSERT_NE(nullptr, pSlider);
+    const CWnd* pCommentLabel = nullptr;
+    for (const CWnd* pLabel : pOptions->GetChildren()) {
+        if (!dynamic_cast<const CStaticText*>(pLabel)) continue;
+        const CWndRect& r = pLabel->GetBaseRect();
+        CSkinPainter painter(pLabel, &m_app);
+        const float fRight = r.left + painter.TextWidth(pLabel->GetLabel(), CStaticText::kTextSize);
+        for (const CWnd* pControl : pOptions->GetChildren()) {
+            const CWndRect& c = pControl->GetBaseRect();
+            const bool bSameRow = c.top < r.bottom && c.bottom > r.top;
+            if (pControl == pLabel || !bSameRow || c.left <= r.left) continue;
+            EXPECT_LT(fRight, c.left) << pLabel->GetLabel() << " runs into control " << pControl->GetId();
+            if (pControl == pSlider) pCommentLabel = pLabel;
+        }
+    }
+    ASSERT_NE(nullptr, pCommentLabel);
+    const std::string text = pCommentLabel->GetLabel();
+    EXPECT_NE(std::string::npos, text.find("Professor")) << text;
+    EXPECT_NE(std::string::npos, text.find("oft")) << text;
 }
 
 // The experiment list's chosen row lies on a steel-blue bar; the rows above

@@ -6,7 +6,9 @@
 // agree, the score survives leaving and becomes the high score, a second
 // solve gives no second certificate, the level-done switch reads what it
 // offers, the time bonus waits for the task text, and every hidden goal zone
-// has a star a child can see.
+// has a star a child can see. Boxes answer as a child expects: a name box
+// opens with its name selected, the save button asks only for the name, the
+// task text shows no caret, and the run light rests facing the front.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +35,8 @@
 #include "game/dialogs/CListBoxLevelChoose.h"
 #include "gui/CEditInput.h"
 #include "gui/CMessageList.h"
+#include "gui/CSkinPainter.h"
+#include "gui/SkinTestDraws.h"
 #include "gui/CWndDesktop.h"
 #include "platform/CSoundDeviceNull.h"
 #include "platform/CSoundOggWriter.h"
@@ -1123,4 +1127,207 @@ TEST(GameFlowPlay, TheEditorNoteOpensADamagedLabWithTheRescuedExperiments)
     EXPECT_TRUE(Shown(std::string(player.Logic().LookupString("lab_kept_as_backup")) + " " +
                       std::filesystem::path(backup).filename().string()));
     EXPECT_FALSE(Shown(player.Logic().LookupString("new_lab_created")));
+}
+
+// --- Boxes and lights that answer as a child expects ------------------------------------------
+
+namespace {
+
+constexpr int kScanHome = 199;
+constexpr int kScanEnd = 207;
+
+// The first recorded rectangle of that colour inside the window's screen
+// rectangle, as drawn since the record was cleared; -1 when none.
+float RectOfColourIn(const CRenderDeviceRecording& device, uint32_t nColour, const CWnd* pWnd, float fMaxWidth)
+{
+    const CWndRect& r = pWnd->GetScreenRect();
+    for (const skintest::SRect& rect : skintest::Rects(device)) {
+        if (rect.nColour != nColour || rect.w > fMaxWidth) continue;
+        if (rect.x >= r.left - 4 && rect.x <= r.right && rect.y >= r.top - 4 && rect.y <= r.bottom) return rect.x;
+    }
+    return -1.0f;
+}
+
+// Editor of a fresh player with one stored experiment of that name.
+void EnterEditorWithExperiment(CPlayer& player, const char* pszName)
+{
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f)); // the editor note
+    ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
+    player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
+    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_rename"));
+    ASSERT_NE(nullptr, player.InputBox()) << player.Run().Log();
+    player.TypeName(pszName);
+    ASSERT_EQ(1, player.Logic().GetContent()->GetChunkCount());
+    ASSERT_STREQ(pszName, player.Logic().GetContent()->GetChunk(0)->GetName());
+}
+
+} // namespace
+
+// The rename box opens with the name shown selected, as name boxes do: the
+// first letter typed replaces the whole name, Backspace clears it, and End,
+// an arrow or a click into the field keep it to be added to.
+TEST(GameFlowPlay, TheRenameBoxOpensWithTheNameSelectedAndTheFirstLetterReplacesIt)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CPlayer player("flow_play_name_selected");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_NO_FATAL_FAILURE(EnterEditorWithExperiment(player, "Kugel"));
+    CWorldContent* pLab = player.Logic().GetContent();
+    struct SCase {
+        const char* pszFirst; // what the child does before typing
+        int nScanCode;        // that key, 0 for none
+        bool bClickField;
+        const char* pszTyped;
+        const char* pszName;
+    };
+    const SCase cases[] = {
+        {"nothing", 0, false, "Wippe", "Wippe"},
+        {"Backspace", kScanBackspace, false, "Rad", "Rad"},
+        {"End", kScanEnd, false, "lager", "Radlager"},
+        {"Right", kScanRight, false, "s", "Radlagers"},
+        {"Home", kScanHome, false, "", "Radlagers"},
+        {"a click into the field", 0, true, "t", "Radlagerst"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszFirst);
+        const std::string before = pLab->GetChunk(0)->GetName();
+        ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_rename"));
+        CDlgInputBox* pBox = player.InputBox();
+        ASSERT_NE(nullptr, pBox) << player.Run().Log();
+        CEditInput* pEdit = pBox->GetEdit();
+        EXPECT_EQ(before, pEdit->GetText());
+        // The name stands on the selection's band.
+        player.Run().Device().ClearRecord();
+        player.Frames(1);
+        EXPECT_GE(RectOfColourIn(player.Run().Device(), CEditSkinWood::kSelectionColour, pEdit, 1e6f), 0.0f);
+        if (c.nScanCode) player.Type(c.nScanCode, 0);
+        if (c.bClickField) player.ClickWindow(pEdit);
+        for (const char* p = c.pszTyped; *p; ++p) player.Type(LetterScanCode(*p), *p);
+        // Once typed into or moved in, the band is gone.
+        player.Run().Device().ClearRecord();
+        player.Frames(1);
+        EXPECT_LT(RectOfColourIn(player.Run().Device(), CEditSkinWood::kSelectionColour, pEdit, 1e6f), 0.0f);
+        player.Type(kScanReturn, '\r');
+        player.Frames(10);
+        EXPECT_EQ(nullptr, player.InputBox());
+        EXPECT_STREQ(c.pszName, pLab->GetChunk(0)->GetName());
+    }
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// The save button saves on purpose: its box asks only under which name, and
+// answers with "Speichern" or "Abbrechen" (a "Nein" would do what "Abbrechen"
+// does). When a command waits behind a changed experiment, the box asks
+// whether to save first, with Ja, Nein and Abbrechen.
+TEST(GameFlowPlay, TheSaveButtonAsksUnderWhichNameWithSpeichernAndAbbrechen)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CPlayer player("flow_play_save_button");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_NO_FATAL_FAILURE(EnterEditorWithExperiment(player, "Kugel"));
+    CTIMGame& game = player.Logic();
+    CWorldContent* pLab = game.GetContent();
+    const auto buttonIds = [](const CWnd* pBox) {
+        std::vector<int> ids;
+        for (int nId : {CDlgMessageBox::kYes, CDlgMessageBox::kNo, CDlgMessageBox::kOk, CDlgMessageBox::kCancel})
+            if (pBox->GetChild(nId)) ids.push_back(nId);
+        return ids;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_save"));
+    CDlgInputBox* pBox = player.InputBox();
+    ASSERT_NE(nullptr, pBox) << player.Run().Log();
+    EXPECT_STREQ(game.LookupString("save_experiment_name_q"), pBox->GetText());
+    EXPECT_EQ(std::string::npos, std::string(pBox->GetText()).find("ge\xE4ndert"));
+    EXPECT_EQ((std::vector<int>{CDlgMessageBox::kYes, CDlgMessageBox::kCancel}), buttonIds(pBox));
+    EXPECT_STREQ("Speichern", game.LookupString(pBox->GetChild(CDlgMessageBox::kYes)->GetName()));
+    EXPECT_STREQ("Kugel", pBox->GetEdit()->GetText());
+    player.ClickWindow(pBox->GetChild(CDlgMessageBox::kCancel));
+    EXPECT_EQ(nullptr, player.InputBox());
+    EXPECT_EQ(1, pLab->GetChunkCount());
+
+    // Typed over the selected name and saved: a second experiment, and the notice.
+    const int nMessages = game.GetMessages()->GetCount();
+    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_save"));
+    pBox = player.InputBox();
+    ASSERT_NE(nullptr, pBox) << player.Run().Log();
+    for (const char* p = "Rampe"; *p; ++p) player.Type(LetterScanCode(*p), *p);
+    player.ClickWindow(pBox->GetChild(CDlgMessageBox::kYes));
+    EXPECT_EQ(nullptr, player.InputBox());
+    ASSERT_EQ(2, pLab->GetChunkCount());
+    EXPECT_STREQ("Rampe", pLab->GetChunk(1)->GetName());
+    std::vector<std::string> told;
+    for (int i = nMessages; i < game.GetMessages()->GetCount(); ++i)
+        told.push_back(game.GetMessages()->GetMessage(i)->m_text.GetText());
+    EXPECT_NE(told.end(), std::find(told.begin(), told.end(), std::string("'Rampe' ") + game.LookupString("saved")))
+        << ::testing::PrintToString(told);
+
+    // A part laid, then the load button: the box asks whether to save first.
+    player.Place({0, 0.0f, 0.0f, 0});
+    ASSERT_TRUE(game.GetLevel()->IsChanged()) << player.Run().Log();
+    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_load"));
+    pBox = player.InputBox();
+    ASSERT_NE(nullptr, pBox) << player.Run().Log();
+    EXPECT_STREQ(game.LookupString("want_to_save_experiment_as_q"), pBox->GetText());
+    EXPECT_EQ((std::vector<int>{CDlgMessageBox::kYes, CDlgMessageBox::kNo, CDlgMessageBox::kCancel}),
+              buttonIds(pBox));
+    EXPECT_STREQ("Yes", pBox->GetChild(CDlgMessageBox::kYes)->GetName());
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// The task text that opens with an experiment is only read: it has the
+// keyboard (Return closes it) but shows no caret at any time of the blink.
+TEST(GameFlowPlay, TheTaskTextShowsNoCaret)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CPlayer player("flow_play_task_caret");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kNewGameNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    const CWnd* pMemo = player.Control(CGame::kDialogMemoBox, CDlgMemoBox::kIdMemo);
+    ASSERT_NE(nullptr, pMemo);
+    ASSERT_TRUE(pMemo->IsShown());
+    ASSERT_EQ(pMemo, CWnd::GetFocusWindow());
+    // Frames of 0.03 s over two blinks (on for 0.25 s of every 0.5 s).
+    for (int i = 0; i < 34; ++i) {
+        player.Run().Device().ClearRecord();
+        player.Run().Frame(0.03);
+        EXPECT_LT(RectOfColourIn(player.Run().Device(), CSkinPainter::kWhite, pMemo, 4.0f), 0.0f)
+            << "a caret at " << player.Run().Now();
+    }
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// The run light spins while the experiment runs; stopped at any point of its
+// turn, it comes to rest facing the front, never half turned or showing its
+// white back.
+TEST(GameFlowPlay, TheRunLightComesToRestFacingTheFront)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CPlayer player("flow_play_run_light");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_TRUE(player.Start()) << player.Run().Log();
+    player.Click(kNewGameNote);
+    ASSERT_TRUE(player.Logic().IsLevelMode()) << player.Run().Log();
+    player.CloseTaskText();
+    M3DOMNode* pLight = player.SceneNode("tmo_element_bars_signal");
+    ASSERT_NE(nullptr, pLight);
+    const float kTurn = 6.2831855f;
+    // Runs of different lengths stop the light at different angles.
+    for (int nRunFrames : {40, 77, 123, 181}) {
+        SCOPED_TRACE(nRunFrames);
+        player.Key(kScanS);
+        ASSERT_TRUE(player.IsRunning());
+        player.Frames(nRunFrames);
+        EXPECT_GT(pLight->m_vAngularVelocity.y, 1.0f) << "it spins while running";
+        player.Key(kScanS);
+        ASSERT_FALSE(player.IsRunning());
+        player.Frames(600); // 12 s
+        const float fAngle = std::fmod(std::fmod(pLight->m_vRot.y, kTurn) + kTurn, kTurn);
+        EXPECT_LT(std::min(fAngle, kTurn - fAngle), 0.01f) << "at rest at " << fAngle;
+        EXPECT_EQ(0.0f, pLight->m_vAngularVelocity.y);
+    }
+    EXPECT_TRUE(player.Run().Stop());
 }

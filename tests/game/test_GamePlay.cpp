@@ -1373,9 +1373,9 @@ const SScreenPoint kRenameButton = {182 + 440 + 90, 94 + 154 + 16};
 } // namespace
 
 // The experiment list of the lab: a row whose highlight was clicked off
-// leaves nothing to open, so "Ãffnen" keeps the list and starts nothing;
-// "Umbenennen" on a chosen row asks for the new name, and the lab on disk
-// holds it.
+// leaves nothing to open, so "Öffnen" keeps the list and starts nothing;
+// "Umbenennen" on a chosen row asks for the new name (the old one selected,
+// typing replaces it), and the lab on disk holds it.
 TEST_F(GamePlay, TheExperimentListOpensNothingUnchosenAndRenames)
 {
     const std::string labs = m_dir.File("data/labs/");
@@ -1412,11 +1412,11 @@ TEST_F(GamePlay, TheExperimentListOpensNothingUnchosenAndRenames)
     EXPECT_LT(DifferenceAround(after, off, ExperimentRow(0), 20), 0.05) << "and shows its row as it was";
     EXPECT_EQ(std::string::npos, Log().find("Game: experiment 1 ")) << Log();
 
-    // Renamed: Backspace over the old name, the new one typed, Return.
+    // Renamed: the box opens with the old name selected, so the new one is
+    // typed straight over it, then Return.
     Click(ExperimentRow(0));
     Click(kRenameButton);
     ShotOfChange(client, after, kWindowMiddle, 100, 0.05, "list_rename_box.png");
-    for (size_t i = 0; i < std::string("Kugelbahn").size(); ++i) PressKey("BackSpace");
     Xdotool("type --delay 120 'Wippe'");
     playtest::Sleep(0.5);
     PressKey("Return");
@@ -1544,7 +1544,8 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     PressKey("s");
     playtest::Sleep(1.0);
 
-    // The board's save button (the editor side of the button board) asks for a name.
+    // The board's save button (the editor side of the button board) asks for a
+    // name; the one it proposes is selected, so the typed name replaces it.
     Click(ProjectPoint(kBoardEyeZ, 1.85f - 0.63f, -2.8f + 0.24f, -0.17f));
     playtest::Sleep(1.0);
     client.Screenshot().WritePng(ShotPath("lab_contraption_save.png"));
@@ -1554,7 +1555,7 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     playtest::Sleep(1.0);
     EXPECT_NE(savedBefore, testsupport::ReadFileBytes(labFile)) << Log();
     EndOnSigterm(game);
-    // The lab holds the experiment under the typed name.
+    // The lab holds the experiment under the typed name, nothing before it.
     CWorldContent content;
     content.SetDirectory((m_dir.Path() / "data" / "labs").string().append("/").c_str());
     content.SetExtension(".cml");
@@ -1562,7 +1563,7 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     ASSERT_GT(content.Read("Mein Labor", aHeader, CWorldContent::kHeaderSize, kScriptKey), 0);
     int bFound = 0;
     for (int i = 0; i < content.GetChunkCount(); ++i)
-        bFound = bFound || std::string(content.GetChunk(i)->GetName()).find("Zuendschnur") != std::string::npos;
+        bFound = bFound || std::string(content.GetChunk(i)->GetName()) == "Zuendschnur";
     EXPECT_TRUE(bFound);
 }
 
@@ -1790,4 +1791,37 @@ TEST_F(GamePlay, CandlesGlowAndFlickerInTheBarAndInTheHand)
         EXPECT_GT(nChanged, 30) << "the glow stands still";
     }
     EndOnSigterm(game);
+}
+
+// The run light beside the lever turns while the experiment runs; stopped,
+// it comes to rest facing the front as it stood before the run, not half
+// turned with its white back to the child.
+TEST_F(GamePlay, TheRunLightRestsFacingTheFrontAfterARun)
+{
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
+    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
+    playtest::CXClient client(m_server.Display());
+    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    Click(kNewGameNote);
+    ASSERT_TRUE(WaitForCount(kExperimentLine, 1, kChangeSeconds)) << Log();
+    playtest::Sleep(2.0);
+    Click(kCloseDescription);
+    MoveTo({300, 600});
+    playtest::Sleep(1.0);
+    const SScreenPoint light = RowButton(kGameRow[4]);
+    const playtest::SPicture before = client.Screenshot();
+    before.WritePng(ShotPath("run_light_before.png"));
+
+    PressKey("s");
+    ShotOfChange(client, before, light, 20, 0.1, "run_light_turning.png");
+    playtest::Sleep(0.7);
+    PressKey("s");
+    playtest::Sleep(10.0);
+    const playtest::SPicture after = client.Screenshot();
+    after.WritePng(ShotPath("run_light_after.png"));
+    EXPECT_LT(DifferenceAround(after, before, light, 20), 0.05) << "the light rests as it stood";
+    EXPECT_FALSE(game.HasExited());
+
+    game.Signal(SIGTERM);
+    ExpectCleanEnd(game);
 }

@@ -240,8 +240,9 @@ TEST_F(MemoTest, ReadOnlyMemoIgnoresEditsButMovesAndScrolls)
     EXPECT_EQ(0, m_memo.GetFirstVisible());
 }
 
-TEST_F(MemoTest, CaretBlinksOnlyWhileFocused)
+TEST_F(MemoTest, CaretBlinksOnlyWhileFocusedAndEditable)
 {
+    m_memo.SetEditable(1);
     m_memo.SetText("ab");
     m_memo.Show();
     auto CaretDrawn = [&](double fTime) {
@@ -261,6 +262,10 @@ TEST_F(MemoTest, CaretBlinksOnlyWhileFocused)
     EXPECT_TRUE(CaretDrawn(0.1));
     EXPECT_FALSE(CaretDrawn(0.3));
     EXPECT_TRUE(CaretDrawn(10.6));
+    // A task text that is only read: focused (so that Return answers its box),
+    // it still shows no caret at any time of the blink.
+    m_memo.SetEditable(0);
+    for (double fTime : {0.1, 0.3, 10.6}) EXPECT_FALSE(CaretDrawn(fTime)) << fTime;
     CWnd::SetFocusWindow(nullptr);
 }
 

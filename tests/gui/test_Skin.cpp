@@ -91,6 +91,66 @@ TEST(SkinEdits, TabStepsTheFocusOn)
     CWnd::SetFocusWindow(nullptr);
 }
 
+// A selected text gives way to the first thing typed (even at the maximum
+// length), to Backspace, Delete and input method text; keys that move keep
+// it, and characters the field refuses leave it selected.
+TEST(SkinEdits, ASelectedTextGivesWayToWhatIsTypedAndMovingKeysKeepIt)
+{
+    const int kDown = kInputKeyDown, kChar = kInputChar, kIme = kInputImeResult;
+    struct SCase {
+        const char* pszWhat;
+        std::vector<std::pair<int, int>> events; // type, key or character; IME text is "Rad"
+        const char* pszText;
+        int bSelected;
+    };
+    const std::string full(32, 'k');
+    const SCase cases[] = {
+        {"a letter", {{kDown, 17}, {kChar, 'W'}}, "W", 0},
+        {"an umlaut", {{kChar, 0xDC}}, "\xDC", 0},
+        {"Backspace", {{kDown, 14}}, "", 0},
+        {"Delete", {{kDown, 211}}, "", 0},
+        {"input method text", {{kIme, 0}}, "Rad", 0},
+        {"a refused character", {{kChar, '/'}}, "Kugelbahn", 1},
+        {"Left, then a letter", {{kDown, 203}, {kChar, 's'}}, "Kugelbahns", 0},
+        {"End, then Backspace", {{kDown, 207}, {kDown, 14}}, "Kugelbah", 0},
+        {"Home", {{kDown, 199}}, "Kugelbahn", 0},
+        {"Return", {{kDown, 28}}, "Kugelbahn", 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CNotifyRecorder parent;
+        CEditString* pEdit = new CEditString();
+        parent.AddChild(pEdit, 1);
+        pEdit->SetText("Kugelbahn");
+        pEdit->SelectAll();
+        ASSERT_TRUE(pEdit->IsSelected());
+        for (const auto& e : c.events) {
+            CInputEvent event(e.first, e.second);
+            if (e.first == kIme) event.m_text = "Rad";
+            pEdit->OnKey(event);
+        }
+        EXPECT_STREQ(c.pszText, pEdit->GetText());
+        EXPECT_EQ(c.bSelected, pEdit->IsSelected());
+    }
+    // A name as long as the field takes is replaced, not refused as full.
+    CNotifyRecorder parent;
+    CEditString* pEdit = new CEditString();
+    parent.AddChild(pEdit, 1);
+    pEdit->SetText(full.c_str());
+    pEdit->SelectAll();
+    pEdit->OnKey(CInputEvent(kInputChar, 'a'));
+    EXPECT_STREQ("a", pEdit->GetText());
+    EXPECT_TRUE(parent.m_seen.empty());
+    // Nothing to select in an empty field; a new text is not selected.
+    pEdit->SetText("");
+    pEdit->SelectAll();
+    EXPECT_FALSE(pEdit->IsSelected());
+    pEdit->SetText("Rad");
+    pEdit->SelectAll();
+    pEdit->SetText("Wippe");
+    EXPECT_FALSE(pEdit->IsSelected());
+}
+
 TEST(SkinEdits, InputBoxCopyLagsOneKeyBehind)
 {
     CStr name;
