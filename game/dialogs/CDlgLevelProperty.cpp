@@ -66,11 +66,15 @@ void CDlgLevelProperty::OnNotify(int nId, int nCode)
     CMemoField* pMemo = GetMemo();
     const CBtnChoice* pChoice = nullptr;
     switch (nId) {
-    case kIdOk:
+    case kIdOk: {
+        const uint32_t nTime = static_cast<uint32_t>(GetTime());
+        // A new task text or time is a change like a moved part: leaving the lab must offer to save it.
+        if (pLevel->GetDescription() != GetMemoText() || pLevel->GetTimeValue() != nTime) pLevel->SetChanged(1);
         pLevel->SetDescription(GetMemoText());
-        pLevel->SetTimeValue(static_cast<uint32_t>(GetTime()));
+        pLevel->SetTimeValue(nTime);
         Hide();
         break;
+    }
     case kIdScrollUp:
         if (pMemo) pMemo->ScrollUp();
         break;
@@ -78,12 +82,16 @@ void CDlgLevelProperty::OnNotify(int nId, int nCode)
         if (pMemo) pMemo->ScrollDown();
         break;
     case kIdBackground:
-        if ((pChoice = GetBackgroundChooser() ? GetBackgroundChooser()->GetCurrent() : nullptr))
+        if ((pChoice = GetBackgroundChooser() ? GetBackgroundChooser()->GetCurrent() : nullptr)) {
+            if (pGame->GetLevelBackground() != pChoice->m_nData) pLevel->SetChanged(1);
             pGame->SetLevelBackground(pChoice->m_nData);
+        }
         break;
     case kIdGravity:
-        if ((pChoice = GetGravityChooser() ? GetGravityChooser()->GetCurrent() : nullptr))
+        if ((pChoice = GetGravityChooser() ? GetGravityChooser()->GetCurrent() : nullptr)) {
+            if (pLevel->GetGravityMode() != static_cast<uint32_t>(pChoice->m_nData)) pLevel->SetChanged(1);
             pLevel->SetGravityMode(static_cast<uint32_t>(pChoice->m_nData));
+        }
         break;
     default:
         break;

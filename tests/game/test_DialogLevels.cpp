@@ -400,6 +400,48 @@ TEST(LevelPropertyDialog, TimeDescriptionBackgroundAndGravity)
     EXPECT_EQ("Baue eine Murmelbahn.", Description(pGame));
 }
 
+// A task text, time, background or gravity changed in the sheet is unsaved work:
+// the lab must ask before leaving, as it does for a moved part. Confirming the
+// sheet unchanged must not make it ask.
+TEST(LevelPropertyDialog, ChangesMarkTheExperimentUnsaved)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CDialogWorld world("dialog_levelproperty_changed");
+    ASSERT_TRUE(world.IsReady());
+    CTIMGame* pGame = world.m_pGame;
+    CTIMLevel* pLevel = pGame->GetLevel();
+    CDlgLevelProperty* pSheet = world.Dialog<CDlgLevelProperty>();
+    pLevel->SetDescription("Baue eine Murmelbahn.");
+    pLevel->SetTimeValue(100);
+    pGame->SetLevelBackground(0);
+    pLevel->SetGravityMode(0);
+
+    enum EStep { kNothing, kText, kTime, kBackground, kGravity };
+    struct SCase {
+        EStep eStep;
+        int bChanged;
+    };
+    for (SCase c : {SCase{kNothing, 0}, SCase{kText, 1}, SCase{kTime, 1}, SCase{kBackground, 1},
+                    SCase{kGravity, 1}}) {
+        pLevel->SetChanged(0);
+        pSheet->Open(pGame->GetLevelBackground(), static_cast<int>(pLevel->GetGravityMode()));
+        pSheet->SetMemoText(pLevel->GetDescription().GetText());
+        pSheet->SetTime(static_cast<int>(pLevel->GetTimeValue()));
+        if (c.eStep == kText) pSheet->SetMemoText("Baue einen Turm.");
+        if (c.eStep == kTime) pSheet->SetTime(static_cast<int>(pLevel->GetTimeValue()) + 20);
+        if (c.eStep == kBackground) {
+            pSheet->GetBackgroundChooser()->Next();
+            pSheet->OnNotify(CDlgLevelProperty::kIdBackground, CBtnChoose::kNotifyStepped);
+        }
+        if (c.eStep == kGravity) {
+            pSheet->GetGravityChooser()->Next();
+            pSheet->OnNotify(CDlgLevelProperty::kIdGravity, CBtnChoose::kNotifyStepped);
+        }
+        pSheet->OnNotify(CDlgLevelProperty::kIdOk, kReleased);
+        EXPECT_EQ(c.bChanged, pLevel->IsChanged()) << "step " << c.eStep;
+    }
+}
+
 // Escape leaves a dialog by its way out (close, back, cancel), whichever of
 // its controls has the focus, as a click on that button would.
 TEST(DialogKeys, EscapeClosesADialogByItsWayOut)
