@@ -348,7 +348,9 @@ int CPartsBar::SetBackground(int nIndex)
         return 0;
     }
     pNode->DeleteChildren();
-    const std::string text = std::string(pszName) + " {      } ";
+    // Without POSREL a node stands at the scene's origin, in front of the
+    // board's frame, instead of at its holder behind the board.
+    const std::string text = std::string(pszName) + " { POSREL 0, 0, 0 } ";
     Manager()->GetScripter()->AddMOsFromText(pNode, text.c_str(), static_cast<int>(text.size()),
                                              M3DOMScripter::kModeAdd);
     Scene()->Refresh();

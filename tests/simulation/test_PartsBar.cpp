@@ -232,6 +232,21 @@ TEST_F(BackgroundTest, TheNextBackgroundFollowsTheCycle)
         EXPECT_EQ(std::string("tmo_background_") + apOrder[k], CPartsBar::kBackgrounds[CPartsBar::kBackgroundCycle[k]]);
 }
 
+// A new background stands where its holder stands (behind the board's frame
+// and parts), not at the scene's origin in front of the frame.
+TEST_F(BackgroundTest, EachNewBackgroundStandsBehindTheBoard)
+{
+    // Of the cycle only concrete and paper have templates here.
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(1, k == 0 ? Level()->NextBackground() : Level()->SetBackground(2)) << k;
+        m_world.Scene()->Update();
+        const C3DObject* pShown = Background()->GetChild(0)->GetObjectAt(0);
+        ASSERT_NE(nullptr, pShown) << k;
+        EXPECT_FLOAT_EQ(0.55f, pShown->m_vPosition.z) << Current();
+        EXPECT_FLOAT_EQ(Background()->m_vPos.z, pShown->m_vPosition.z) << Current();
+    }
+}
+
 TEST_F(BackgroundTest, ABackgroundWithoutItsTemplateChangesNothing)
 {
     Level()->SetChanged(0);
