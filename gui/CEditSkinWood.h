@@ -3,11 +3,14 @@
 // menu font and a caret behind the last character that blinks (on for a
 // quarter second of every half) while the field has the focus. Tab moves the
 // focus on to the parent's next tab stop. Up to 16 characters of the CEdit
-// default set.
+// default set; a text longer than the field shows its end, where the caret is.
 #include <cstdint>
+#include <string>
 
 #include "gui/CEdit.h"
 #include "gui/CSkinTextures.h"
+
+class CSkinPainter;
 
 class CEditSkinWood : public CEdit {
     DECLARE_CLASS()
@@ -28,5 +31,12 @@ public:
     int HandlesTabKey() const override { return 1; }
 
 protected:
+    static constexpr float kTextMargin = 4.0f;
+    static constexpr float kCaretWidth = 2.0f;
+
     CSkinTextures m_textures;
+
+private:
+    // The longest end of the text that fits fWidth (base units) in the field's font.
+    static std::string TailThatFits(const CSkinPainter& p, const char* pszText, float fWidth);
 };
