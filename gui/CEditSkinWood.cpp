@@ -1,5 +1,7 @@
 #include "gui/CEditSkinWood.h"
 
+#include <string>
+
 #include "gui/CSkinPainter.h"
 #include "gui/SkinKeys.h"
 
@@ -21,21 +23,33 @@ int CEditSkinWood::Draw(IWndApplication* pApplication)
     if (!p.IsValid()) return 0;
     m_textures.Resolve(pApplication);
     p.Field();
-    if (IsSelected() && HasFocus()) DrawSelection(p);
-    p.Text(GetText(), p.L() + 4, p.T() + 1, kTextSize, kTextSize, CSkinPainter::kTextColour);
+    const std::string shown = TailThatFits(p, GetText(), p.W() - 2 * kTextMargin - kCaretWidth);
+    if (IsSelected() && HasFocus()) DrawSelection(p, shown.c_str());
+    p.Text(shown.c_str(), p.L() + kTextMargin, p.T() + 1, kTextSize, kTextSize, CSkinPainter::kTextColour);
     p.Rim(m_textures.Get(kTexBorderMiddle), m_textures.Get(kTexBorder));
     p.BlendOff();
     p.Unbind();
     if (HasFocus() && p.IsCaretOn())
-        p.Fill(p.L() + 4 + p.TextWidth(GetText(), kTextSize), p.T() + 5, 2, 15, CSkinPainter::kTextColour);
+        p.Fill(p.L() + kTextMargin + p.TextWidth(shown.c_str(), kTextSize), p.T() + 5, kCaretWidth, 15,
+               CSkinPainter::kTextColour);
     return 1;
 }
 
-void CEditSkinWood::DrawSelection(CSkinPainter& p)
+void CEditSkinWood::DrawSelection(CSkinPainter& p, const char* pszShown)
 {
     p.AlphaFromDiffuse();
-    p.Fill(p.L() + 3, p.T() + 4, p.TextWidth(GetText(), kTextSize) + 2, 18, kSelectionColour);
+    p.Fill(p.L() + kTextMargin - 1, p.T() + 4, p.TextWidth(pszShown, kTextSize) + 2, 18, kSelectionColour);
     p.AlphaFromTexture();
+}
+
+std::string CEditSkinWood::TailThatFits(const CSkinPainter& p, const char* pszText, float fWidth)
+{
+    // The caret sits behind the last letter, so a long name keeps its end in
+    // view; letters differ in width, so the cut is measured, not counted.
+    std::string text = pszText ? pszText : "";
+    size_t nFirst = 0;
+    while (nFirst < text.size() && p.TextWidth(text.c_str() + nFirst, kTextSize) > fWidth) ++nFirst;
+    return text.substr(nFirst);
 }
 
 void CEditSkinWood::OnKey(const CInputEvent& event)

@@ -5,11 +5,14 @@
 // focus on to the parent's next tab stop. Up to 16 characters of the CEdit
 // default set. A selected text stands on a blue band while the field has the
 // focus, as selected text does elsewhere, so the player sees that typing
-// replaces it.
+// replaces it; a text longer than the field shows its end, where the caret is.
 #include <cstdint>
+#include <string>
 
 #include "gui/CEdit.h"
 #include "gui/CSkinTextures.h"
+
+class CSkinPainter;
 
 class CEditSkinWood : public CEdit {
     DECLARE_CLASS()
@@ -31,8 +34,13 @@ public:
     int HandlesTabKey() const override { return 1; }
 
 protected:
+    static constexpr float kTextMargin = 4.0f;
+    static constexpr float kCaretWidth = 2.0f;
+
     CSkinTextures m_textures;
 
 private:
-    void DrawSelection(class CSkinPainter& p);
+    void DrawSelection(class CSkinPainter& p, const char* pszShown);
+    // The longest end of the text that fits fWidth (base units) in the field's font.
+    static std::string TailThatFits(const CSkinPainter& p, const char* pszText, float fWidth);
 };

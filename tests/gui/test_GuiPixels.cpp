@@ -204,6 +204,26 @@ TEST_F(GuiPixels, AListRowTooWideForTheBoxIsCutInsideIt)
     EXPECT_EQ(0, nDiffering) << "nothing of the text lies beside the list";
 }
 
+// A name longer than the edit field (the file dialog's names may be long)
+// stays inside it: the field shows the name's end with the caret, and the
+// wood and the chooser beside the field look as with a short name.
+TEST_F(GuiPixels, ANameTooLongForTheEditFieldShowsItsEndInsideTheField)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    BuildDialog();
+    const std::vector<uint32_t> shortName = DrawFrame();
+    m_pEdit->SetMaxLength(80);
+    m_pEdit->SetText((std::string(50, 'W') + "Ende").c_str());
+    const std::vector<uint32_t> longName = DrawFrame();
+    testsupport::SaveScreenshot("gui_edit_long_name.png", kWidth, kHeight, longName);
+    EXPECT_LT(Brightest(shortName, 290, 66, 326, 84), 150) << "a short name leaves the field's end dark";
+    EXPECT_GT(Brightest(longName, 290, 66, 326, 84), 180) << "the long name's end and its caret show";
+    int nDiffering = 0;
+    for (int y = 62; y < 88; ++y)
+        for (int x = 331; x < kWidth; ++x) nDiffering += At(shortName, x, y) != At(longName, x, y);
+    EXPECT_EQ(0, nDiffering) << "nothing of the name lies beside the field";
+}
+
 } // namespace
 
 // The focused button stands out at a glance: its brass is lit far brighter
