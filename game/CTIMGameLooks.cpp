@@ -341,7 +341,9 @@ void CTIMGame::GlowBulb(M3DOMNode* pBulb)
     M3DOMNode* pLight = pBulb->GetChild(0);
     C3DObjectTag* pPower = pBulb->GetTagOfKind(CTIMLevel::kTagPower, 0);
     if (!pLight || !pPower) return;
-    const float v = std::clamp(pPower->fValue / kBulbFullPower, 0.0f, 1.0f);
+    // Between runs a cable the level laid holds its lock in the power
+    // value, not power: only the run's own power lights the bulb.
+    const float v = m_pLevel->IsRunning() ? std::clamp(pPower->fValue / kBulbFullPower, 0.0f, 1.0f) : 0.0f;
     for (int i = 0; i < kBulbParts && i < pLight->GetObjectCount(); ++i) {
         C3DObject* pPart = pLight->GetObjectAt(i);
         CShader* pShared = FindShader(kBulbShaders[i]);
