@@ -5,6 +5,7 @@
 // headless devices, a clock the test moves, and the scripted input and the
 // recording render device at hand.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,9 @@ namespace gametest {
 
 class CHeadlessRun {
 public:
-    explicit CHeadlessRun(const std::string& name) : m_dir(name)
+    explicit CHeadlessRun(const std::string& name) : CHeadlessRun(name, [] { return std::make_unique<CGame>(); }) {}
+    // With a game of the test's own making (one that swaps a device for a stand-in).
+    CHeadlessRun(const std::string& name, const std::function<std::unique_ptr<CGame>()>& makeGame) : m_dir(name)
     {
         namespace fs = std::filesystem;
         const fs::path run(testsupport::RunDir());
@@ -32,7 +35,7 @@ public:
                 fs::create_directory_symlink(run / "data" / pszFolder, m_dir.Path() / "data" / pszFolder);
         }
         m_pCwd = std::make_unique<testsupport::CWorkingDir>(m_dir.Path());
-        m_pGame = std::make_unique<CGame>();
+        m_pGame = makeGame();
         m_pGame->SetHeadless(1);
         m_pGame->SetLoadingMinimum(0.0f);
         m_pGame->SetClockSource([this] {

@@ -146,6 +146,8 @@ struct SBox {
 // The element bar's flag beside the bottom of the bar, and its red stripes.
 const SBox kBarFlag = {862, 530, 960, 680};
 constexpr int kWholeFlag = 1000;
+// Pixels of the flag's region a gust moves at the least (a still flag: none).
+constexpr int kFlagWave = 100;
 bool IsFlagRed(uint32_t c) { return Red(c) > 170 && Green(c) < 90 && Blue(c) < 90; }
 template <typename F> int CountIn(const playtest::SPicture& p, SBox box, F&& is)
 {
@@ -477,6 +479,11 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
         nFlag = std::max(nFlag, CountIn(client.Screenshot(), kBarFlag, IsFlagRed));
     }
     EXPECT_GT(nFlag, kWholeFlag) << "the bar's flag is cut";
+    // It waves: the gusts move its cloth, so a later frame differs in its region
+    // (a still pennant gives the same pixels every frame).
+    const playtest::SPicture waved = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return ChangedIn(p, board, kBarFlag) > kFlagWave; }, kChangeSeconds);
+    EXPECT_GT(ChangedIn(waved, board, kBarFlag), kFlagWave) << "the bar's flag hangs still";
 
     // A crate from the element bar: taken by a click on its entry, placed by
     // a click on the board, the one still in the hand put back by the right
@@ -497,6 +504,10 @@ TEST_F(GamePlay, StartsIntoTheStartMenuEntersTheLabAndEndsOnSigterm)
     wires.WritePng(ShotPath("lab_physics_view.png"));
     EXPECT_GT(CountIn(wires, screen, IsBluish), nBlue + 300) << "F12 shows no bodies";
     PressKey("F12");
+    const playtest::SPicture hidden = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return CountIn(p, screen, IsBluish) < nBlue + 300; }, kChangeSeconds);
+    hidden.WritePng(ShotPath("lab_physics_view_hidden.png"));
+    EXPECT_LT(CountIn(hidden, screen, IsBluish), nBlue + 300) << "F12 again leaves the bodies shown";
     PressKey("s");
     const playtest::SPicture stopped = WaitForPicture(
         client, [&](const playtest::SPicture& p) { return DifferenceAround(p, placed, kFreePlace, 30) < 0.05; },
