@@ -102,8 +102,10 @@ void CBtnMessageBox::OnMouse(const CInputEvent& event)
 
 void CBtnMessageBox::OnKey(const CInputEvent& event)
 {
-    const int bNext = skinkeys::IsKeyDown(event, skinkeys::kTab) || skinkeys::IsKeyDown(event, skinkeys::kDown);
-    const int bPrevious = skinkeys::IsKeyDown(event, skinkeys::kUp);
+    const int bTab = skinkeys::IsKeyDown(event, skinkeys::kTab);
+    const int bShift = bTab && skinkeys::IsShiftHeld(this);
+    const int bNext = (bTab && !bShift) || skinkeys::IsKeyDown(event, skinkeys::kDown);
+    const int bPrevious = bShift || skinkeys::IsKeyDown(event, skinkeys::kUp);
     if (!bNext && !bPrevious) {
         CButton::OnKey(event);
         return;

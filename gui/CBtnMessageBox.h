@@ -5,7 +5,7 @@
 // It looks pressed (label sunk by 2 units) while it has the focus and button
 // 0 is held over it, and glows while pressed; focused, it glows brighter
 // with a dark label, seen at a glance. Pointing at it focuses it;
-// Tab and Down step the parent's focus on, Up back.
+// Tab and Down step the parent's focus on, Up and Shift+Tab back.
 #include <cstdint>
 
 #include "gui/CButton.h"

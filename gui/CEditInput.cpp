@@ -13,7 +13,8 @@ CEditInput::~CEditInput() = default;
 void CEditInput::OnKey(const CInputEvent& event)
 {
     if (event.m_nType == kInputKeyDown && m_pTarget) *m_pTarget = GetText();
-    CEdit::OnKey(event);
+    // The wood field's handling: Tab and Shift+Tab step the box's focus.
+    CEditSkinWood::OnKey(event);
 }
 
 void CEditInput::OnMouse(const CInputEvent& event)

@@ -3,7 +3,8 @@
 // On every key-down it copies its text, as it stands before the key, into
 // the caller's string, so the caller's copy lags one key behind the field
 // (the Return that ends an entry brings the last key over). Pointing at the
-// field gives it the focus. Tab is left to the common key step.
+// field gives it the focus. Tab leaves the field for the box's next control,
+// Shift+Tab for the one before, as in the wood field.
 #include "core/CStr.h"
 #include "gui/CEditSkinWood.h"
 

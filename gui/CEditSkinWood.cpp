@@ -55,5 +55,9 @@ std::string CEditSkinWood::TailThatFits(const CSkinPainter& p, const char* pszTe
 void CEditSkinWood::OnKey(const CInputEvent& event)
 {
     CEdit::OnKey(event);
-    if (skinkeys::IsKeyDown(event, skinkeys::kTab) && GetParent()) GetParent()->FocusNext();
+    if (!skinkeys::IsKeyDown(event, skinkeys::kTab) || !GetParent()) return;
+    if (skinkeys::IsShiftHeld(this))
+        GetParent()->FocusPrev();
+    else
+        GetParent()->FocusNext();
 }

@@ -2,10 +2,11 @@
 // The game's edit field: a dark inset field in a wooden rim, the text in the
 // menu font and a caret behind the last character that blinks (on for a
 // quarter second of every half) while the field has the focus. Tab moves the
-// focus on to the parent's next tab stop. Up to 16 characters of the CEdit
-// default set. A selected text stands on a blue band while the field has the
-// focus, as selected text does elsewhere, so the player sees that typing
-// replaces it; a text longer than the field shows its end, where the caret is.
+// focus on to the parent's next tab stop, Shift+Tab back to the one before.
+// Up to 16 characters of the CEdit default set. A selected text stands on a
+// blue band while the field has the focus, as selected text does elsewhere,
+// so the player sees that typing replaces it; a text longer than the field
+// shows its end, where the caret is.
 #include <cstdint>
 #include <string>
 

@@ -42,4 +42,10 @@ int IsLeftButtonHeld(const CWnd* pWindow)
     return pInput && pInput->GetMouseButton(kMouseLeft) != 0;
 }
 
+int IsShiftHeld(const CWnd* pWindow)
+{
+    CInputDevice* pInput = pWindow->GetOwner() ? pWindow->GetOwner()->GetInputDevice() : nullptr;
+    return pInput && (pInput->GetKeyState(kLeftShift) != 0 || pInput->GetKeyState(kRightShift) != 0);
+}
+
 } // namespace skinkeys

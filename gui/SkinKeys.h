@@ -10,6 +10,8 @@ constexpr int kEscape = 1;
 constexpr int kBackspace = 14;
 constexpr int kTab = 15;
 constexpr int kReturn = 28;
+constexpr int kLeftShift = 42;
+constexpr int kRightShift = 54;
 constexpr int kHome = 199;
 constexpr int kUp = 200;
 constexpr int kPageUp = 201;
@@ -31,5 +33,7 @@ int IsRelease(const CInputEvent& event);
 int IsCursorInside(CWnd* pWindow);
 // 1 while the owner's input device reports mouse button 0 held.
 int IsLeftButtonHeld(const CWnd* pWindow);
+// 1 while either Shift key is held: Tab then steps the focus backwards.
+int IsShiftHeld(const CWnd* pWindow);
 
 } // namespace skinkeys

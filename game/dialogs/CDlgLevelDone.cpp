@@ -27,6 +27,7 @@ void CDlgLevelDone::Open(int bStoredShown, int nPraise)
                       (nPraise % kPraiseCount + kPraiseCount) % kPraiseCount);
         pPraise->SetName(szKey);
     }
+    m_bVeiled = 0;
     Show();
     FocusFirst();
 }
@@ -64,9 +65,33 @@ void CDlgLevelDone::OnNotify(int nId, int nCode)
         if (pDesktop->GetOpenQuestionId() == nId) pDesktop->SetOpenQuestionId(0);
     if ((nAnswer == CDlgMessageBox::kOk || nAnswer == CDlgMessageBox::kYes) &&
         pGame->GetPendingCommand() == kCommandLeave) {
+        m_bVeiled = 0;
         Hide();
         pGame->ShowStartMenu();
+        return;
     }
+    Unveil();
+}
+
+int CDlgLevelDone::Draw(IWndApplication* pApplication)
+{
+    if (m_bVeiled) return CDlg::Draw(pApplication);
+    return CDlgSkinWood::Draw(pApplication);
+}
+
+void CDlgLevelDone::Veil()
+{
+    m_bVeiled = 1;
+    for (CWnd* pChild : GetChildren()) pChild->Hide();
+}
+
+void CDlgLevelDone::Unveil()
+{
+    if (!m_bVeiled) return;
+    m_bVeiled = 0;
+    if (!IsShown()) return;
+    for (CWnd* pChild : GetChildren()) pChild->Show();
+    FocusFirst();
 }
 
 void CDlgLevelDone::RunAgain()
@@ -90,10 +115,13 @@ void CDlgLevelDone::AskLeave()
     CTIMGame* pGame = pHost->GetGameLogic();
     pGame->RewriteLabFile();
     pGame->SetPendingCommand(kCommandLeave);
+    // Before the question opens: hiding a control takes the focus away.
+    Veil();
     const int nId = CDlgMessageBox::Open(GetOwner(), this, pGame->LookupString("want_to_exit_q"), "exit_q",
                                          CDlgMessageBox::kYes | CDlgMessageBox::kNo);
     if (CWndDesktop* pDesktop = pHost->GetDesktop()) pDesktop->SetOpenQuestionId(nId);
     s_nQuestionId = nId;
+    if (!nId) Unveil();
 }
 
 void CDlgLevelDone::SwitchSolution()

@@ -8,6 +8,10 @@
 // Controls by id: 1 next, 2 run again, 3 leave, 4 the praise (a label named
 // "level_done_0" to "level_done_2"), 5 the solution switch (named "Spoiler"
 // while the own solution is shown, "Own_solution" while the stored one is).
+//
+// One box at a time: while the question after "Aufhören" is open the dialog
+// draws neither its frame nor its controls (it stays open below, so nothing
+// else opens meanwhile); "Nein" brings it back, "Ja" closes it.
 #include "gui/CDlgSkinWood.h"
 
 class CDlgLevelDone : public CDlgSkinWood {
@@ -31,6 +35,8 @@ public:
     // control.
     void Open(int bStoredShown, int nPraise);
     void OnNotify(int nId, int nCode) override;
+    // Only the question while the dialog waits for its answer.
+    int Draw(IWndApplication* pApplication) override;
 
     // The id of the exit question opened last (shared by every instance).
     static int GetQuestionId() { return s_nQuestionId; }
@@ -39,6 +45,11 @@ private:
     void RunAgain();
     void AskLeave();
     void SwitchSolution();
+    // Hides the dialog's own controls and frame behind its question, or
+    // brings them back with the focus on the first control.
+    void Veil();
+    void Unveil();
 
     static int s_nQuestionId;
+    int m_bVeiled = 0;
 };

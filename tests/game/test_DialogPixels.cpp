@@ -424,6 +424,40 @@ TEST_F(DialogPixels, TheNameBoxShowsItsPresetNameSelectedUntilTheFirstLetter)
     EXPECT_EQ(0, blueInField(Shoot("namebox_typed")));
 }
 
+// Tab in the name box lights "Ja" on its brass and takes the caret out of the
+// field; the level-done dialog's leave question shows alone.
+TEST_F(DialogPixels, TabLightsTheFirstButtonAndTheLeaveQuestionStandsAlone)
+{
+    const int nInput = CDlgInputBox::Open(&m_app, m_pDesktop, m_pGame->LookupString("new_experiment_name_q"),
+                                          "rename", 18, "Murmelbahn", 24, nullptr);
+    CDlgInputBox* pBox = dynamic_cast<CDlgInputBox*>(m_pDesktop->GetChild(nInput));
+    ASSERT_NE(nullptr, pBox);
+    m_pDesktop->DispatchEvent(CInputEvent(kInputKeyDown, 15));
+    const std::vector<uint32_t> tabbed = Shoot("namebox_tab");
+    // The lit button's brass shines: far fewer dark pixels than on a dull one.
+    const auto darkPixels = [&](const std::vector<uint32_t>& pixels, const CWnd* pButton) {
+        const CWndRect& r = pButton->GetScreenRect();
+        int nDark = 0;
+        for (int y = static_cast<int>(r.top) + 6; y < static_cast<int>(r.bottom) - 6; ++y)
+            for (int x = static_cast<int>(r.left) + 8; x < static_cast<int>(r.right) - 8; ++x) {
+                const uint32_t c = At(pixels, x, y);
+                nDark += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 240;
+            }
+        return nDark;
+    };
+    const int nYesDark = darkPixels(tabbed, pBox->GetChild(CDlgMessageBox::kYes));
+    const int nCancelDark = darkPixels(tabbed, pBox->GetChild(CDlgMessageBox::kCancel));
+    EXPECT_LT(nYesDark * 3, nCancelDark) << nYesDark << " " << nCancelDark;
+
+    CDlgLevelDone* pDone = Dialog<CDlgLevelDone>();
+    m_pDesktop->DispatchEvent(CInputEvent(kInputKeyDown, 1)); // Escape: the box goes
+    pDone->Open(0, 1);
+    pDone->OnNotify(CDlgLevelDone::kIdLeave, CButton::kNotifyReleased);
+    Shoot("leveldone_leave_question");
+    for (int nId : {CDlgLevelDone::kIdNext, CDlgLevelDone::kIdRunAgain, CDlgLevelDone::kIdLeave})
+        EXPECT_FALSE(pDone->GetChild(nId)->IsShown());
+}
+
 // Every label of the options stands clear of the control beside it, and the
 // comments slider's label says whose talk it sets and that it sets how often.
 TEST_F(DialogPixels, OptionLabelsFitBesideTheirControlsAndTheCommentsSliderNamesTheProfessor)

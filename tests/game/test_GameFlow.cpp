@@ -662,6 +662,57 @@ TEST(GameFlowPlay, AfterLeavingTheNextExperimentStartsUnsolvedAndSAndTheLeverAgr
     EXPECT_TRUE(player.Run().Stop());
 }
 
+// "Aufhören" in the level-done dialog asks its question alone: while the
+// question shows, nothing of the dialog is drawn outside it and none of its
+// buttons shows; "Nein" brings the dialog back with the keys on one of its
+// buttons, "Ja" closes it and leaves to the start menu.
+TEST(GameFlowPlay, TheLeaveQuestionShowsAloneAndNeinBringsTheLevelDoneDialogBack)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CPlayer player("flow_play_leave_alone");
+    START_ON_THE_GAME_LAB(player);
+    ASSERT_NO_FATAL_FAILURE(player.StartNewGame());
+    ASSERT_NO_FATAL_FAILURE(player.Solve(kSolution1));
+    CWnd* pDone = player.Dialog(CGame::kDialogLevelDone);
+    ASSERT_NE(nullptr, pDone);
+    const int aButtons[] = {CDlgLevelDone::kIdNext, CDlgLevelDone::kIdRunAgain, CDlgLevelDone::kIdLeave,
+                            CDlgLevelDone::kIdSolution};
+    // Rectangles of one frame that start inside the dialog but outside the box.
+    const auto drawnBesideTheBox = [&](const CWnd* pBox) {
+        player.Run().Device().ClearRecord();
+        player.Frames(1);
+        const CWndRect& d = pDone->GetScreenRect();
+        const CWndRect& b = pBox->GetScreenRect();
+        int nCount = 0;
+        for (const skintest::SRect& rect : skintest::Rects(player.Run().Device())) {
+            const bool bInDialog = rect.x >= d.left && rect.x < d.right && rect.y >= d.top && rect.y < d.bottom;
+            const bool bInBox = rect.x >= b.left - 20 && rect.x < b.right && rect.y >= b.top - 20 && rect.y < b.bottom;
+            if (bInDialog && !bInBox) ++nCount;
+        }
+        return nCount;
+    };
+    for (const bool bYes : {false, true}) {
+        SCOPED_TRACE(bYes ? "Ja" : "Nein");
+        player.LevelDoneButton(CDlgLevelDone::kIdLeave);
+        CWnd* pBox = pDone->GetChild(CDlgLevelDone::GetQuestionId());
+        ASSERT_NE(nullptr, pBox);
+        ASSERT_TRUE(pBox->IsShown());
+        EXPECT_EQ(0, drawnBesideTheBox(pBox));
+        for (int nId : aButtons) EXPECT_FALSE(pDone->GetChild(nId)->IsShown()) << "button " << nId;
+        player.ClickWindow(pBox->GetChild(bYes ? CDlgMessageBox::kYes : CDlgMessageBox::kNo));
+        player.Frames(kSettleFrames);
+        if (bYes) break;
+        ASSERT_TRUE(player.Run().Game().IsLevelDoneShown());
+        for (int nId : aButtons) EXPECT_TRUE(pDone->GetChild(nId)->IsShown()) << "button " << nId;
+        const CWnd* pFocus = CWnd::GetFocusWindow();
+        EXPECT_TRUE(pFocus && pFocus != pDone && pDone->Contains(pFocus)) << "the keys are on a button";
+        EXPECT_TRUE(player.Logic().IsLevelMode());
+    }
+    EXPECT_FALSE(player.Run().Game().IsLevelDoneShown());
+    EXPECT_TRUE(player.Logic().IsStartMenu());
+    EXPECT_TRUE(player.Run().Stop());
+}
+
 // A dialog shown when the run reaches its goal (no board button opens one
 // during a run, so the game's own opener shows the options here) keeps the
 // screen: the level-done dialog waits behind it and comes once the child
@@ -1213,6 +1264,127 @@ TEST(GameFlowPlay, TheRenameBoxOpensWithTheNameSelectedAndTheFirstLetterReplaces
         EXPECT_EQ(nullptr, player.InputBox());
         EXPECT_STREQ(c.pszName, pLab->GetChunk(0)->GetName());
     }
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// The ids of the box's buttons that show the focus look: the glow lit
+// around a button stands centred on it.
+namespace {
+std::vector<int> LitButtons(const CRenderDeviceRecording& device, const CWnd* pBox)
+{
+    std::vector<int> lit;
+    for (int nId : {CDlgMessageBox::kYes, CDlgMessageBox::kNo, CDlgMessageBox::kOk, CDlgMessageBox::kCancel}) {
+        const CWnd* pButton = pBox->GetChild(nId);
+        if (!pButton) continue;
+        const CWndRect& r = pButton->GetScreenRect();
+        for (const skintest::SRect& rect : skintest::Rects(device)) {
+            const float fMiddleX = rect.x + rect.w / 2, fMiddleY = rect.y + rect.h / 2;
+            if (rect.nColour == CSkinPainter::kFocusGlowColour && fMiddleX > r.left && fMiddleX < r.right &&
+                fMiddleY > r.top - rect.h && fMiddleY < r.bottom + rect.h) {
+                lit.push_back(nId);
+                break;
+            }
+        }
+    }
+    return lit;
+}
+} // namespace
+
+// In a name box Tab takes the focus out of the field: over a whole blink no
+// caret shows in it and the next button has the focus look; Shift+Tab brings
+// the focus (and the caret) back, and Enter answers the button that is lit.
+TEST(GameFlowPlay, TabLeavesTheNameFieldForTheButtonsAndEnterAnswersTheLitOne)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CPlayer player("flow_play_name_tab");
+    if (!player.HasLab()) GTEST_SKIP() << "the game lab is not built";
+    ASSERT_NO_FATAL_FAILURE(EnterEditorWithExperiment(player, "Kugel"));
+    CWorldContent* pLab = player.Logic().GetContent();
+    CRenderDeviceRecording& device = player.Run().Device();
+    constexpr int kScanTab = 15, kScanShift = 42;
+    struct SLook {
+        bool bCaret = false;
+        std::vector<int> lit;
+    };
+    // Frames of 0.03 s over a whole blink (on for 0.25 s of every 0.5 s).
+    const auto look = [&](CDlgInputBox* pBox) {
+        SLook seen;
+        for (int i = 0; i < 18; ++i) {
+            device.ClearRecord();
+            player.Run().Frame(0.03);
+            seen.bCaret = seen.bCaret || RectOfColourIn(device, CSkinPainter::kTextColour, pBox->GetEdit(), 4.0f) >= 0;
+            for (int nId : LitButtons(device, pBox))
+                if (std::find(seen.lit.begin(), seen.lit.end(), nId) == seen.lit.end()) seen.lit.push_back(nId);
+        }
+        return seen;
+    };
+    const auto shiftTab = [&] {
+        player.Run().Input().PressKey(kScanShift);
+        player.Frames(2);
+        player.Key(kScanTab);
+        player.Run().Input().ReleaseKey(kScanShift);
+        player.Frames(2);
+    };
+    const std::vector<int> kNone;
+    const std::vector<int> kYesLit = {CDlgMessageBox::kYes};
+
+    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_rename"));
+    CDlgInputBox* pBox = player.InputBox();
+    ASSERT_NE(nullptr, pBox) << player.Run().Log();
+    SLook seen = look(pBox);
+    EXPECT_TRUE(seen.bCaret) << "the field has the keys as the box opens";
+    EXPECT_EQ(kNone, seen.lit);
+    const int nSecond = pBox->GetChild(CDlgMessageBox::kNo) ? CDlgMessageBox::kNo : CDlgMessageBox::kCancel;
+    ASSERT_NE(nullptr, pBox->GetChild(nSecond));
+
+    player.Key(kScanTab);
+    seen = look(pBox);
+    EXPECT_FALSE(seen.bCaret) << "Tab took the focus out of the field";
+    EXPECT_EQ(kYesLit, seen.lit);
+    shiftTab();
+    seen = look(pBox);
+    EXPECT_TRUE(seen.bCaret) << "Shift+Tab brought the focus back";
+    EXPECT_EQ(kNone, seen.lit);
+    player.Key(kScanTab);
+    player.Key(kScanTab);
+    seen = look(pBox);
+    EXPECT_FALSE(seen.bCaret);
+    EXPECT_EQ(std::vector<int>{nSecond}, seen.lit);
+    // Enter answers the lit button: the box goes and the name stays.
+    player.Key(kScanReturn);
+    player.Frames(10);
+    EXPECT_EQ(nullptr, player.InputBox());
+    EXPECT_STREQ("Kugel", pLab->GetChunk(0)->GetName());
+
+    // A new name typed, Tab to the lit "Ja" and Enter: renamed.
+    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_rename"));
+    pBox = player.InputBox();
+    ASSERT_NE(nullptr, pBox) << player.Run().Log();
+    for (const char* p = "Ball"; *p; ++p) player.Type(LetterScanCode(*p), *p);
+    player.Key(kScanTab);
+    EXPECT_EQ(kYesLit, look(pBox).lit);
+    player.Key(kScanReturn);
+    player.Frames(10);
+    EXPECT_EQ(nullptr, player.InputBox());
+    EXPECT_STREQ("Ball", pLab->GetChunk(0)->GetName());
+    EXPECT_TRUE(player.Run().Stop());
+}
+
+// A new experiment of the editor bears the word every other text uses: its
+// rename box offers "Neues Experiment".
+TEST(GameFlowPlay, ANewExperimentIsCalledNeuesExperiment)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CPlayer player("flow_play_new_name");
+    START_ON_THE_GAME_LAB(player);
+    player.Click(Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f)); // the editor note
+    ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
+    player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
+    ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_rename"));
+    ASSERT_NE(nullptr, player.InputBox()) << player.Run().Log();
+    EXPECT_STREQ("Neues Experiment", player.InputBox()->GetEdit()->GetText());
+    player.Key(kScanEscape);
+    EXPECT_EQ(nullptr, player.InputBox());
     EXPECT_TRUE(player.Run().Stop());
 }
 

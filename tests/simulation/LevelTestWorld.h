@@ -129,7 +129,7 @@ public:
         m_sounds.Init(&m_soundDevice);
         m_strings["saved"] = "Gespeichert.";
         m_strings["lab_saved"] = "Das Labor ist gespeichert.";
-        m_strings["new_experiment"] = "Neuer Versuch";
+        m_strings["new_experiment"] = "Neues Experiment";
     }
 
     int IsGameMode() const override { return m_bGameMode; }

@@ -140,7 +140,7 @@ TEST_F(LevelLabTest, ANewExperimentStartsFromTheDefaults)
     Level()->SetChanged(1);
     Level()->NewExperiment();
     EXPECT_EQ(0, m_world.Bar()->GetChildCount());
-    EXPECT_STREQ("Neuer Versuch", Level()->GetExperimentName());
+    EXPECT_STREQ("Neues Experiment", Level()->GetExperimentName());
     EXPECT_EQ(nullptr, Host().GetCurrentChunk());
     EXPECT_EQ(100u, Level()->GetTimeValue());
     EXPECT_EQ(0u, Level()->GetGravityMode());
