@@ -825,7 +825,7 @@ int CTIMGame::CanAttachCarriedConnector()
     if (!pPart) return 0;
     if (IsCarryingCableEnd()) return FindPlugTarget(pPart) != nullptr;
     C3DObjectTag* pTag = FindNearTag(pPart, nKind, 0.0f, -1.0f);
-    return pTag && !pTag->nLock && !pTag->pConnection;
+    return pTag && !IsTagLocked(pTag) && !pTag->pConnection;
 }
 
 int CTIMGame::IsCarryingConnectorDummy() const

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,7 @@
 #include "core/GameKeys.h"
 #include "game/CWorldContent.h"
 #include "simulation/CWorldChunk.h"
+#include "simulation/LevelRecordParts.h"
 #include "support/TestPaths.h"
 
 #include "GamePlaySupport.h"
@@ -1502,11 +1505,57 @@ TEST_F(GamePlay, LaysTheFuseOfTheFuseExperimentByMouse)
     EndOnSigterm(game);
 }
 
+namespace {
+
+// The lines of the first block of that name in a level text, up to its first
+// nested block (its own values, not its children's).
+std::string OwnLinesOfBlock(const std::string& text, const std::string& name)
+{
+    size_t nAt = 0;
+    while ((nAt = text.find(name, nAt)) != std::string::npos) {
+        const size_t nEnd = nAt + name.size();
+        const bool bWhole = (nAt == 0 || std::isspace(static_cast<unsigned char>(text[nAt - 1]))) &&
+                            nEnd < text.size() && std::isspace(static_cast<unsigned char>(text[nEnd]));
+        if (bWhole) break;
+        nAt = nEnd;
+    }
+    if (nAt == std::string::npos) return "";
+    const size_t nOpen = text.find('{', nAt);
+    if (nOpen == std::string::npos) return "";
+    const size_t nNested = text.find('{', nOpen + 1);
+    const size_t nClose = text.find('}', nOpen + 1);
+    return text.substr(nOpen + 1, std::min(nNested, nClose) - nOpen - 1);
+}
+
+// The three numbers after a key ("ROT xyz", "SCAL") in a block's lines; false
+// when the key is not there (the template's value is kept).
+bool VectorOfKey(const std::string& lines, const std::string& key, float afValue[3])
+{
+    const size_t nAt = lines.find(key + " ");
+    if (nAt == std::string::npos) return false;
+    std::string rest = lines.substr(nAt + key.size(), lines.find('\n', nAt) - nAt - key.size());
+    std::replace(rest.begin(), rest.end(), ',', ' ');
+    return std::sscanf(rest.c_str(), "%f %f %f", &afValue[0], &afValue[1], &afValue[2]) == 3;
+}
+
+int CountOf(const std::string& text, const std::string& word)
+{
+    int n = 0;
+    for (size_t nAt = text.find(word); nAt != std::string::npos; nAt = text.find(word, nAt + word.size())) ++n;
+    return n;
+}
+
+} // namespace
+
 // A small contraption built in the lab editor by mouse: a billiard ball and
-// a board from the element bar, a bomb, and a fuse of three points laid to
-// the bomb (a screenshot shows the cord while it is laid); S runs it and
-// stops it, and the board's save button stores the experiment under a name
-// typed into the input box.
+// a board from the element bar, a bomb and a blowtorch, and a fuse of three
+// points laid to the bomb (a screenshot shows the cord while it is laid); two
+// nails and a rope from the bar laid nail to nail (drawn on to the pointer
+// while its end is carried); the pointer rests on the blowtorch until its
+// ring opens, whose buttons turn it and flip it. S runs it and stops it, and the
+// board's save button stores the experiment under a name typed into the
+// input box: the stored experiment holds the rope and the turned, flipped
+// blowtorch.
 TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
 {
     START_GAME_AT_MENU(game, client);
@@ -1521,8 +1570,7 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
         float fEntryY;   // the entry's height in its tab
         float fX, fY;    // where it is put down
     };
-    const SPart aParts[] = {{"3", -0.15f, -2.6f, 1.4f}, {"1", 1.98f, -2.2f, 0.6f}, {"9", 0.52f, 1.0f, -2.05f}};
-    for (const SPart& part : aParts) {
+    auto putDown = [&](const SPart& part) {
         SCOPED_TRACE(part.pszTabKey);
         PressKey(part.pszTabKey);
         playtest::Sleep(1.0);
@@ -1530,7 +1578,16 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
         Click(ProjectBoardPoint(part.fX, part.fY));
         Click(ProjectBoardPoint(part.fX, part.fY), 3);
         MoveTo({300, 300});
-    }
+    };
+    // The blowtorch (the last of the heat tab, key 8), turned and flipped
+    // below, sits clear of the others so that its ring's buttons lie on the
+    // bare board; the fire tab comes last, for the fuse's coil.
+    constexpr float kTorchX = 0.2f, kTorchY = 0.6f;
+    const SPart aParts[] = {{"3", -0.15f, -2.6f, 1.4f},
+                            {"1", 1.98f, -2.2f, 0.6f},
+                            {"8", -1.50f, kTorchX, kTorchY},
+                            {"9", 0.52f, 1.0f, -2.05f}};
+    for (const SPart& part : aParts) putDown(part);
     const playtest::SPicture built = client.Screenshot();
     built.WritePng(ShotPath("lab_contraption_parts.png"));
 
@@ -1545,7 +1602,63 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     Click(ProjectBoardPoint(-3.0f, 2.5f), 3);
     MoveTo({300, 300});
     playtest::Sleep(0.5);
-    const playtest::SPicture laid = client.Screenshot();
+    const playtest::SPicture fused = client.Screenshot();
+    fused.WritePng(ShotPath("lab_contraption_fuse.png"));
+
+    // Two nails from the connector tab (key "-", the nail at 0.52 in it), and
+    // the rope's coil (its first entry): a click on the first nail takes the
+    // rope's end, which runs on to the pointer, a click on the second lays it.
+    constexpr float kNailY = 1.9f, kNailAX = 1.2f, kNailBX = 2.7f;
+    for (float fX : {kNailAX, kNailBX}) putDown({"minus", 0.52f, fX, kNailY});
+    const playtest::SPicture nails = client.Screenshot();
+    nails.WritePng(ShotPath("lab_contraption_nails.png"));
+    Click(ProjectBoardPoint(3.86f, 2.55f - 0.4f));
+    MoveTo(ProjectBoardPoint(kNailAX, kNailY));
+    playtest::Sleep(0.5);
+    Click(ProjectBoardPoint(kNailAX, kNailY));
+    MoveTo(ProjectBoardPoint(2.0f, 0.9f));
+    playtest::Sleep(0.5);
+    ShotOfChange(client, nails, ProjectBoardPoint(1.6f, 1.4f), 20, 0.02, "lab_contraption_rope_carried.png");
+    MoveTo(ProjectBoardPoint(kNailBX, kNailY));
+    playtest::Sleep(0.5);
+    Click(ProjectBoardPoint(kNailBX, kNailY));
+    // Rested on the bare board, clear of every part, the pointer opens no ring.
+    const SScreenPoint bare = ProjectBoardPoint(-0.8f, 2.3f);
+    MoveTo(bare);
+    const SScreenPoint ropeMiddle = ProjectBoardPoint(0.5f * (kNailAX + kNailBX), kNailY - 0.1f);
+    const playtest::SPicture roped = ShotOfChange(client, nails, ropeMiddle, 30, 0.02, "lab_contraption_rope.png");
+    // Nothing is left in the hand: the pointer over the bare board draws no coil.
+    MoveTo(ProjectBoardPoint(2.0f, 0.9f));
+    playtest::Sleep(0.5);
+    EXPECT_LT(DifferenceAround(client.Screenshot(), roped, ProjectBoardPoint(1.6f, 1.4f), 20), 0.02)
+        << "a rope still hangs from the pointer" << Log();
+    MoveTo(bare);
+    playtest::Sleep(0.5);
+
+    // The pointer rests on the blowtorch until its ring opens round it; the
+    // second button (45 degrees clockwise off the top) turns it, the third
+    // (right of it) flips it. Each is seen on the board.
+    const SScreenPoint torch = ProjectBoardPoint(kTorchX, kTorchY);
+    const SScreenPoint ringTop = ProjectBoardPoint(kTorchX, kTorchY + 0.75f);
+    auto pressOnRing = [&](SScreenPoint button, const playtest::SPicture& before, const char* pszRing,
+                           const char* pszAfter) {
+        MoveTo(torch);
+        ShotOfChange(client, before, ringTop, 12, 0.2, pszRing);
+        Click(button);
+        MoveTo(bare);
+        playtest::Sleep(1.0);
+        const playtest::SPicture after = client.Screenshot();
+        after.WritePng(ShotPath(pszAfter));
+        EXPECT_LT(DifferenceAround(after, before, ringTop, 12), 0.1) << pszAfter << ": the ring stays open";
+        return after;
+    };
+    const playtest::SPicture turned = pressOnRing(ProjectBoardPoint(kTorchX + 0.53f, kTorchY + 0.53f), roped,
+                                                  "lab_contraption_ring.png", "lab_contraption_turned.png");
+    EXPECT_GT(DifferenceAround(turned, roped, torch, 30), 0.05) << "the blowtorch did not turn" << Log();
+    const playtest::SPicture flipped = pressOnRing(ProjectBoardPoint(kTorchX + 0.75f, kTorchY), turned,
+                                                   "lab_contraption_ring_again.png", "lab_contraption_flipped.png");
+    EXPECT_GT(DifferenceAround(flipped, turned, torch, 30), 0.05) << "the blowtorch did not flip" << Log();
+    const playtest::SPicture laid = flipped;
     laid.WritePng(ShotPath("lab_contraption.png"));
 
     // S runs it (the ball falls from where it was put), S stops it.
@@ -1572,10 +1685,29 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     content.SetExtension(".cml");
     uint8_t aHeader[CWorldContent::kHeaderSize] = {};
     ASSERT_GT(content.Read("Mein Labor", aHeader, CWorldContent::kHeaderSize, kScriptKey), 0);
-    int bFound = 0;
+    const CWorldChunk* pSaved = nullptr;
     for (int i = 0; i < content.GetChunkCount(); ++i)
-        bFound = bFound || std::string(content.GetChunk(i)->GetName()) == "Zuendschnur";
-    EXPECT_TRUE(bFound);
+        if (std::string(content.GetChunk(i)->GetName()) == "Zuendschnur") pSaved = content.GetChunk(i);
+    ASSERT_NE(nullptr, pSaved);
+    // Its record: the two nails joined by the rope (the nails are the only
+    // parts with a linked tag, numbered 0 and 1; each end stores its link),
+    // and the blowtorch stored turned and flipped (mirrored in x).
+    leveltest::SRecordParts record;
+    ASSERT_TRUE(leveltest::SplitRecord(gametest::Payload(*pSaved), pSaved->IsWideText(), &record));
+    const std::string text = leveltest::ExpandStream(record.stream);
+    EXPECT_EQ(2, CountOf(text, "tmo_rope_nail\r\n")) << text;
+    ASSERT_FALSE(record.links.empty()) << "no rope stored";
+    EXPECT_LE(record.links.size(), 2u);
+    for (const leveltest::SLink& link : record.links) {
+        EXPECT_EQ(0, std::min(link.nObject, link.nOtherObject));
+        EXPECT_EQ(1, std::max(link.nObject, link.nOtherObject));
+    }
+    const std::string torchLines = OwnLinesOfBlock(text, "tmo_heat_blowtorch");
+    float afTurn[3] = {}, afScale[3] = {};
+    ASSERT_TRUE(VectorOfKey(torchLines, "ROT xyz", afTurn)) << text;
+    EXPECT_GT(std::fabs(afTurn[2]), 0.1f) << torchLines;
+    ASSERT_TRUE(VectorOfKey(torchLines, "SCAL", afScale)) << text;
+    EXPECT_LT(afScale[0], 0.0f) << torchLines;
 }
 
 // --- What the player sees move ----------------------------------------------------------------
