@@ -916,6 +916,43 @@ TEST_F(GamePlay, TheContextRingOpensOnAPlacedPartAndTurnsItAndDeleteRemovesIt)
     EndOnSigterm(game);
 }
 
+// The rubber band dragged over a placed crate in the lab is a see-through red
+// veil: each place under it keeps about half of its own colour, tinted red,
+// so the crate and the board stay apart (an opaque band paints both the same
+// pure red).
+TEST_F(GamePlay, TheRubberBandTintsThePartsUnderItRedWithoutHidingThem)
+{
+    START_GAME_AT_MENU(game, client);
+    OpenANewExperimentInTheLab();
+    const playtest::SPicture board = client.Screenshot();
+    Click(kCrateEntry);
+    MoveTo(kFreePlace);
+    playtest::Sleep(0.5);
+    Click(kFreePlace);
+    MoveTo({300, 600});
+    const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "band_crate_placed.png");
+
+    const SScreenPoint from = ProjectBoardPoint(-2.6f, 2.1f);
+    const SScreenPoint to = ProjectBoardPoint(-0.4f, -0.1f);
+    MoveTo(from);
+    Xdotool("mousedown 1");
+    playtest::Sleep(0.3);
+    for (int i = 1; i <= 4; ++i)
+        MoveTo({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    const SScreenPoint onBoard = ProjectBoardPoint(-2.4f, 1.9f);
+    const playtest::SPicture band = ShotOfChange(client, placed, onBoard, 6, 0.5, "rubber_band.png");
+    Xdotool("mouseup 1");
+
+    for (SScreenPoint at : {kFreePlace, onBoard}) {
+        SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+        const uint32_t before = placed.At(at.x, at.y), under = band.At(at.x, at.y);
+        EXPECT_GE(Red(under), Red(before) / 2 + 0x70) << std::hex << before << " -> " << under;
+        EXPECT_NEAR(Green(under), Green(before) / 2, 12) << std::hex << before << " -> " << under;
+        EXPECT_NEAR(Blue(under), Blue(before) / 2, 12) << std::hex << before << " -> " << under;
+    }
+    EndOnSigterm(game);
+}
+
 // --- The bottom row's tooltips and the keys of a question box ------------------------------
 
 namespace {
