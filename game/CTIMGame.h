@@ -53,6 +53,7 @@ class CMessageList;
 class CMessageListView;
 class CPhysWorld;
 class CShader;
+class CShaderPass;
 class CCloth;
 class CParticleSystemEntry;
 class CRenderDevice;
@@ -684,6 +685,8 @@ private:
         M3DOMNode* pPressed = nullptr;
         void* pHoveredConnection = nullptr;
         void* pContextConnection = nullptr;
+        // The ring's button drawn lit up under the pointer.
+        M3DOMNode* pHoveredRingButton = nullptr;
         int nContextCount = 0;
         int nContextStock = 0;
         // Until then the selection shows as invalid: an action was refused.
@@ -887,7 +890,10 @@ private:
     int IsContextButtonEnabled(const M3DOMNode* pButton, const M3DOMNode* pElement) const;
     // The button's flag and its colours, bright or grey.
     // Gives the button a fresh copy of its own look, greyed when disabled.
-    void ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled);
+    void ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled, int bHovered = 0);
+    static void ShowRingPassUsable(CShaderPass* pPass, int bLitPass, int bHovered);
+    static void ShowRingPassGreyed(CShaderPass* pPass, int nPass);
+    void UpdateContextButtonHover();
     CVector3 ContextRingPlace(const CVector3& vAt) const;
     // The ring's button the node belongs to, or null.
     M3DOMNode* ContextButtonOf(M3DOMNode* pNode) const;

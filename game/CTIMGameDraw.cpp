@@ -572,9 +572,14 @@ void CTIMGame::DrawSelectionFrame()
     NormalizeRect(&rect, m_frame.rubberBand);
     SetBlend(pDevice, BLEND_SRCALPHA, BLEND_INVSRCALPHA);
     pDevice->SetTexture(0, nullptr);
+    // Without a texture the stage reads white, opaque alpha included: the
+    // band's see-through alpha comes from its own colour.
+    pDevice->SetTextureState(0, TS_ALPHAARG1, TA_DIFFUSE);
+    pDevice->SetTextureState(0, TS_ALPHAOP, TOP_SELECTARG1);
     pDevice->DrawRect(CVector3(static_cast<float>(rect.nLeft), static_cast<float>(rect.nTop), kFrameDepth),
                       static_cast<float>(rect.nRight - rect.nLeft), static_cast<float>(rect.nBottom - rect.nTop),
                       kFrameColour, 0.0f, 0.0f, 1.0f, 1.0f);
+    pDevice->SetTextureState(0, TS_ALPHAARG1, TA_TEXTURE);
     pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
 }
 

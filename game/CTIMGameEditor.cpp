@@ -54,7 +54,9 @@ constexpr float kContextMinX = -4.0f, kContextMaxY = 2.9f, kContextZ = -0.05f;
 constexpr float kContextEdgeRoom = 0.3f;
 constexpr const char* kPlugSound = "SOUND_FX_CABLE_PLUG";
 // A context button that would do nothing is grey.
-constexpr float kDisabledDiffuse = 0.6f, kDisabledAmbient = 0.3f;
+constexpr float kDisabledDiffuse = 0.4f, kDisabledAmbient = 0.2f;
+// A usable button under the pointer lights up by this much.
+constexpr float kHoveredRingLift = 1.35f;
 // How long a refused turn or flip shows the selection as invalid (seconds).
 constexpr double kRefusedFlash = 0.4;
 // A new cable settles before it is first drawn.
@@ -1258,6 +1260,7 @@ void CTIMGame::PlaceContextButtonsAt(const CVector3& v, M3DOMNode* pElement)
     m_pContextMenu->m_vPos = ContextRingPlace(v);
     m_pContextMenu->SetTargetToPosition();
     for (M3DOMNode* pButton : *m_pContextMenu) ShowContextButtonEnabled(pButton, IsContextButtonEnabled(pButton, pElement));
+    m_frame.pHoveredRingButton = nullptr;
     SetNodeVisible(m_pContextMenu, 1);
     m_refs.pContextTarget = pElement;
 }
@@ -1273,13 +1276,10 @@ CVector3 CTIMGame::ContextRingPlace(const CVector3& v) const
     return CVector3(x, y, kContextZ);
 }
 
-void CTIMGame::ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled)
+void CTIMGame::ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled, int bHovered)
 {
     // Greyed when it would do nothing: the child sees which buttons work.
     pButton->m_nValN = bEnabled;
-    const float afDiffuse[3] = {bEnabled ? 1.0f : kDisabledDiffuse, bEnabled ? 0.8f : kDisabledDiffuse,
-                                bEnabled ? 0.0f : kDisabledDiffuse};
-    const float fAmbient = bEnabled ? 1.0f : kDisabledAmbient;
     for (C3DObject* pObject : pButton->GetObjects()) {
         for (const auto& look : m_ringLooks) {
             if (look.first == pObject && look.second) pObject->SetShader(look.second);
@@ -1288,22 +1288,61 @@ void CTIMGame::ShowContextButtonEnabled(M3DOMNode* pButton, int bEnabled)
         CShader* pShader = pObject->MakeOwnShader();
         for (int nPass = 0; pShader && nPass < pShader->GetPassCount(); ++nPass) {
             CShaderPass* pPass = pShader->GetPass(nPass);
-            for (int c = 0; c < 3; ++c) {
-                pPass->m_aDiffuse[c].SetConstant(afDiffuse[c]);
-                pPass->m_aAmbient[c].SetConstant(fAmbient);
-            }
-            if (bEnabled) continue;
-            // The plastic's colour is its texture: a disabled button's lit pass
-            // shows its grey alone, so that it looks grey and not a darker
-            // colour; a metal's shine laid on top is left off.
-            for (int nStage = 0; nPass == 0 && nStage < pPass->GetStageCount(); ++nStage)
-                pPass->GetStage(nStage)->m_nColorOp = TOP_SELECTARG2;
-            if (nPass > 0 && pPass->m_bBlend) {
-                pPass->m_nSrcBlend = BLEND_ZERO;
-                pPass->m_nDestBlend = BLEND_ONE;
-            }
+            if (bEnabled)
+                ShowRingPassUsable(pPass, nPass == 0, bHovered);
+            else
+                ShowRingPassGreyed(pPass, nPass);
         }
     }
+}
+
+void CTIMGame::ShowRingPassUsable(CShaderPass* pPass, int bLitPass, int bHovered)
+{
+    if (!bLitPass && pPass->m_bBlend) {
+        // A metal's shine added on the small button burns it to white: laid
+        // over it as a tint it shades the steel instead.
+        pPass->m_nSrcBlend = BLEND_DESTCOLOR;
+        pPass->m_nDestBlend = BLEND_ZERO;
+    }
+    if (!bLitPass || !bHovered) return;
+    // The lit colour is already full: the texture itself is lifted, through a
+    // doubled modulation of a dimmed light.
+    for (int c = 0; c < 3; ++c) {
+        pPass->m_aDiffuse[c].SetConstant(pPass->m_aDiffuse[c].Evaluate(0.0f) * kHoveredRingLift / 2.0f);
+        pPass->m_aAmbient[c].SetConstant(pPass->m_aAmbient[c].Evaluate(0.0f) * kHoveredRingLift / 2.0f);
+    }
+    for (int nStage = 0; nStage < pPass->GetStageCount(); ++nStage) {
+        CShaderStage* pStage = pPass->GetStage(nStage);
+        if (pStage->m_nColorOp == TOP_MODULATE) pStage->m_nColorOp = TOP_MODULATE2X;
+    }
+}
+
+void CTIMGame::ShowRingPassGreyed(CShaderPass* pPass, int nPass)
+{
+    for (int c = 0; c < 3; ++c) {
+        pPass->m_aDiffuse[c].SetConstant(kDisabledDiffuse);
+        pPass->m_aAmbient[c].SetConstant(kDisabledAmbient);
+        pPass->m_aSpecular[c].SetConstant(0.0f);
+    }
+    // The plastic's colour is its texture: a disabled button's lit pass
+    // shows its grey alone, so that it looks grey and not a darker colour;
+    // a metal's shine laid on top is left off.
+    for (int nStage = 0; nPass == 0 && nStage < pPass->GetStageCount(); ++nStage)
+        pPass->GetStage(nStage)->m_nColorOp = TOP_SELECTARG2;
+    if (nPass > 0 && pPass->m_bBlend) {
+        pPass->m_nSrcBlend = BLEND_ZERO;
+        pPass->m_nDestBlend = BLEND_ONE;
+    }
+}
+
+void CTIMGame::UpdateContextButtonHover()
+{
+    M3DOMNode* pButton = m_pContextMenu->m_bVisible ? ContextButtonOf(m_frame.pPicked) : nullptr;
+    if (pButton == m_frame.pHoveredRingButton) return;
+    if (M3DOMNode* pLeft = m_frame.pHoveredRingButton) ShowContextButtonEnabled(pLeft, pLeft->m_nValN, 0);
+    // A greyed button stays as it is under the pointer: it does nothing.
+    if (pButton && pButton->m_nValN) ShowContextButtonEnabled(pButton, 1, 1);
+    m_frame.pHoveredRingButton = pButton;
 }
 
 int CTIMGame::IsContextButtonEnabled(const M3DOMNode* pButton, const M3DOMNode* pElement) const

@@ -157,6 +157,7 @@ void CTIMGame::Update(double fDt)
     if (bFocused) RunShortcuts();
     Pick();
     UpdateContextTarget();
+    UpdateContextButtonHover();
     if (bFocused) OnGuiButton();
     int nMouseX = 0, nMouseY = 0;
     m_pApp->GetPointer(&nMouseX, &nMouseY);

@@ -152,7 +152,7 @@ TEST(EditorFrameRing, HoveringAPlacedBallOpensTheRingWithItsButtonsAndCounts)
         M3DOMNode* pButton = editor.Ring()->FindByName(c.pszButton);
         ASSERT_NE(nullptr, pButton);
         EXPECT_EQ(c.bEnabled, pButton->m_nValN);
-        EXPECT_FLOAT_EQ(c.bEnabled ? 1.0f : 0.6f, DiffuseRed(pButton));
+        EXPECT_FLOAT_EQ(c.bEnabled ? 1.0f : 0.4f, DiffuseRed(pButton)) << "greyed buttons are darkened";
     }
     // The pointer leaving the ring hides it.
     editor.Hover(kAway, 0.1);

@@ -930,6 +930,107 @@ TEST_F(GamePlay, TheContextRingOpensOnAPlacedPartAndTurnsItAndDeleteRemovesIt)
     EndOnSigterm(game);
 }
 
+// The lab's ring round a crate as a child sees it: the usable buttons in
+// their own colours and shaded (the steel lock grey metal, not a white disc),
+// the one under the pointer brighter, the greyed switch plainly darker than
+// them. Each button is measured on its left half, clear of the pointer's
+// arrow, by its brightest channel (a full red is as bright as a full white).
+TEST_F(GamePlay, TheLabRingShowsUsableButtonsShadedHoveredBrighterAndGreyedDark)
+{
+    START_GAME_AT_MENU(game, client);
+    OpenANewExperimentInTheLab();
+    const playtest::SPicture board = client.Screenshot();
+    Click(kCrateEntry);
+    MoveTo(kFreePlace);
+    playtest::Sleep(0.5);
+    Click(kFreePlace);
+    MoveTo({300, 600});
+    const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "looks_crate_placed.png");
+    MoveTo(kFreePlace);
+    // Clockwise from the top, 0.75 round the crate: delete, turn, flip,
+    // switch, target, goal, lock, turn.
+    const auto Button = [](int k) {
+        const float fAngle = 6.2831853f * static_cast<float>(k) / 8.0f;
+        return ProjectBoardPoint(-1.5f + 0.75f * std::sin(fAngle), 1.0f + 0.75f * std::cos(fAngle));
+    };
+    const playtest::SPicture ring = ShotOfChange(client, placed, Button(4), 12, 0.2, "ring_looks.png");
+    struct SLook {
+        int nMean, nLow, nHigh;
+    };
+    const auto Look = [](const playtest::SPicture& p, SScreenPoint at) {
+        SLook look = {0, 255, 0};
+        int nSum = 0, nCount = 0;
+        for (int y = at.y - 10; y <= at.y + 10; y += 2) {
+            for (int x = at.x - 10; x <= at.x - 2; x += 2, ++nCount) {
+                const uint32_t c = p.At(x, y);
+                const int nBright = std::max({Red(c), Green(c), Blue(c)});
+                nSum += nBright;
+                look.nLow = std::min(look.nLow, nBright);
+                look.nHigh = std::max(look.nHigh, nBright);
+            }
+        }
+        look.nMean = nSum / nCount;
+        return look;
+    };
+    const SLook lock = Look(ring, Button(6)), greyed = Look(ring, Button(3));
+    EXPECT_LT(lock.nMean, 200) << "the steel lock is not white";
+    EXPECT_GT(lock.nHigh - lock.nLow, 40) << "the steel lock is shaded";
+    const uint32_t off = ring.At(Button(3).x - 6, Button(3).y);
+    EXPECT_LT(std::max({Red(off), Green(off), Blue(off)}) - std::min({Red(off), Green(off), Blue(off)}), 24)
+        << "the greyed switch has no colour";
+    for (int k : {0, 1, 2, 4, 5, 6, 7}) {
+        SCOPED_TRACE(k);
+        EXPECT_LT(greyed.nMean + 20, Look(ring, Button(k)).nMean) << "greyed is darker than usable";
+    }
+
+    // The flip button under the pointer lights up; leaving it, it is as before.
+    MoveTo(Button(2));
+    const int nFlip = Look(ring, Button(2)).nMean;
+    const playtest::SPicture hovered = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return Look(p, Button(2)).nMean > nFlip + 15; }, kChangeSeconds);
+    hovered.WritePng(ShotPath("ring_looks_hovered.png"));
+    EXPECT_GT(Look(hovered, Button(2)).nMean, nFlip + 15);
+    EXPECT_NEAR(Look(hovered, Button(0)).nMean, Look(ring, Button(0)).nMean, 3) << "only the hovered one";
+    EndOnSigterm(game);
+}
+
+// The rubber band dragged over a placed crate in the lab is a see-through red
+// veil: each place under it keeps about half of its own colour, tinted red,
+// so the crate and the board stay apart (an opaque band paints both the same
+// pure red).
+TEST_F(GamePlay, TheRubberBandTintsThePartsUnderItRedWithoutHidingThem)
+{
+    START_GAME_AT_MENU(game, client);
+    OpenANewExperimentInTheLab();
+    const playtest::SPicture board = client.Screenshot();
+    Click(kCrateEntry);
+    MoveTo(kFreePlace);
+    playtest::Sleep(0.5);
+    Click(kFreePlace);
+    MoveTo({300, 600});
+    const playtest::SPicture placed = ShotOfChange(client, board, kFreePlace, 30, 0.1, "band_crate_placed.png");
+
+    const SScreenPoint from = ProjectBoardPoint(-2.6f, 2.1f);
+    const SScreenPoint to = ProjectBoardPoint(-0.4f, -0.1f);
+    MoveTo(from);
+    Xdotool("mousedown 1");
+    playtest::Sleep(0.3);
+    for (int i = 1; i <= 4; ++i)
+        MoveTo({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    const SScreenPoint onBoard = ProjectBoardPoint(-2.4f, 1.9f);
+    const playtest::SPicture band = ShotOfChange(client, placed, onBoard, 6, 0.5, "rubber_band.png");
+    Xdotool("mouseup 1");
+
+    for (SScreenPoint at : {kFreePlace, onBoard}) {
+        SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+        const uint32_t before = placed.At(at.x, at.y), under = band.At(at.x, at.y);
+        EXPECT_GE(Red(under), Red(before) / 2 + 0x70) << std::hex << before << " -> " << under;
+        EXPECT_NEAR(Green(under), Green(before) / 2, 12) << std::hex << before << " -> " << under;
+        EXPECT_NEAR(Blue(under), Blue(before) / 2, 12) << std::hex << before << " -> " << under;
+    }
+    EndOnSigterm(game);
+}
+
 // --- The bottom row's tooltips and the keys of a question box ------------------------------
 
 namespace {
