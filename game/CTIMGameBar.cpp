@@ -14,6 +14,7 @@
 #include "simulation/CBarEntryLook.h"
 #include "simulation/CTIMLevel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -34,6 +35,12 @@ const SDummyOffset kDummyOffsets[] = {{"tmo_belt_dummy", CVector3(0.3f, 0.2f, -0
                                       {"tmo_power_plug_dummy", CVector3(0.0f, 0.0f, -0.25f)},
                                       {"tmo_rope_dummy", CVector3(0.0f, 0.0f, -0.1f)},
                                       {"tmo_fuze_dummy", CVector3(0.0f, -0.25f, -0.1f)}};
+
+// Farther than any entry of an element bar stands from its origin.
+constexpr float kBarSlotFar = 1.0e6f;
+// The share of its slot an entry may fill: the rest keeps neighbours apart
+// as the camera sees them, parts standing out towards it looking bigger.
+constexpr float kBarSlotFill = 0.9f;
 
 // Element kinds and states the switch rules use.
 enum {
@@ -121,6 +128,25 @@ void CTIMGame::TipFlatElementBarEntries()
     for (M3DOMNode* pBar : *m_pElementBars) {
         for (M3DOMNode* pEntry : *pBar) CBarEntryLook::TipIfFlat(pScene, pEntry);
     }
+}
+
+// A tall part reaching into its neighbours' slots (or, at the ends, behind
+// the lid or the plank) is seen only in part. The bar's slots share its
+// stretch evenly, one around each entry. Measured as drawn (its moving parts
+// posed), so only once the bar stands still in view; a fitted entry stays so.
+void CTIMGame::FitElementBarEntries(M3DOMNode* pBar)
+{
+    if (!pBar->m_bVisible || !m_pElementBars->m_bVisible || !pBar->m_bAtTarget || !m_pElementBars->m_bAtTarget) return;
+    M3DOMScene* pScene = GetModelManager()->GetScene();
+    float fTop = -kBarSlotFar, fBottom = kBarSlotFar;
+    for (M3DOMNode* pEntry : *pBar) {
+        fTop = std::max(fTop, pEntry->m_vPosRel.y);
+        fBottom = std::min(fBottom, pEntry->m_vPosRel.y);
+    }
+    const int nEntries = pBar->GetChildCount();
+    const float fPitch = nEntries > 1 ? (fTop - fBottom) / static_cast<float>(nEntries - 1) : CBarEntryLook::kSlotSize;
+    const float fHalf = kBarSlotFill * 0.5f * std::min(fPitch, CBarEntryLook::kSlotSize);
+    for (M3DOMNode* pEntry : *pBar) CBarEntryLook::FitSlot(pScene, pEntry, 0.5f * CBarEntryLook::kSlotSize, fHalf, fHalf);
 }
 
 // --- Switching --------------------------------------------------------------------------------------
