@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -36,8 +37,6 @@ const SDummyOffset kDummyOffsets[] = {{"tmo_belt_dummy", CVector3(0.3f, 0.2f, -0
                                       {"tmo_rope_dummy", CVector3(0.0f, 0.0f, -0.1f)},
                                       {"tmo_fuze_dummy", CVector3(0.0f, -0.25f, -0.1f)}};
 
-// Farther than any entry of an element bar stands from its origin.
-constexpr float kBarSlotFar = 1.0e6f;
 // The share of its slot an entry may fill: the rest keeps neighbours apart
 // as the camera sees them, parts standing out towards it looking bigger.
 constexpr float kBarSlotFill = 0.9f;
@@ -131,22 +130,28 @@ void CTIMGame::TipFlatElementBarEntries()
 }
 
 // A tall part reaching into its neighbours' slots (or, at the ends, behind
-// the lid or the plank) is seen only in part. The bar's slots share its
-// stretch evenly, one around each entry. Measured as drawn (its moving parts
-// posed), so only once the bar stands still in view; a fitted entry stays so.
+// the lid or the plank) is seen only in part. Each entry's slot reaches half
+// way to its neighbours, the end ones as far out as in. Measured as drawn
+// (its moving parts posed), so only once the bar stands still in view; a
+// fitted entry stays so.
 void CTIMGame::FitElementBarEntries(M3DOMNode* pBar)
 {
     if (!pBar->m_bVisible || !m_pElementBars->m_bVisible || !pBar->m_bAtTarget || !m_pElementBars->m_bAtTarget) return;
     M3DOMScene* pScene = GetModelManager()->GetScene();
-    float fTop = -kBarSlotFar, fBottom = kBarSlotFar;
-    for (M3DOMNode* pEntry : *pBar) {
-        fTop = std::max(fTop, pEntry->m_vPosRel.y);
-        fBottom = std::min(fBottom, pEntry->m_vPosRel.y);
+    std::vector<M3DOMNode*> entries;
+    for (M3DOMNode* pEntry : *pBar) entries.push_back(pEntry);
+    std::sort(entries.begin(), entries.end(),
+              [](const M3DOMNode* a, const M3DOMNode* b) { return a->m_vPosRel.y > b->m_vPosRel.y; });
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const float y = entries[i]->m_vPosRel.y;
+        float fUp = i > 0 ? 0.5f * (entries[i - 1]->m_vPosRel.y - y) : -1.0f;
+        float fDown = i + 1 < entries.size() ? 0.5f * (y - entries[i + 1]->m_vPosRel.y) : -1.0f;
+        if (fUp < 0.0f) fUp = fDown;
+        if (fDown < 0.0f) fDown = fUp;
+        if (fUp < 0.0f) fUp = fDown = 0.5f * CBarEntryLook::kSlotSize;
+        CBarEntryLook::FitSlot(pScene, entries[i], 0.5f * CBarEntryLook::kSlotSize, kBarSlotFill * fUp,
+                               kBarSlotFill * fDown);
     }
-    const int nEntries = pBar->GetChildCount();
-    const float fPitch = nEntries > 1 ? (fTop - fBottom) / static_cast<float>(nEntries - 1) : CBarEntryLook::kSlotSize;
-    const float fHalf = kBarSlotFill * 0.5f * std::min(fPitch, CBarEntryLook::kSlotSize);
-    for (M3DOMNode* pEntry : *pBar) CBarEntryLook::FitSlot(pScene, pEntry, 0.5f * CBarEntryLook::kSlotSize, fHalf, fHalf);
 }
 
 // --- Switching --------------------------------------------------------------------------------------
