@@ -929,6 +929,7 @@ private:
     M3DOMNode* FindBarEntryAt(const CVector3& vCursor) const;
     void UndoBarLook(M3DOMNode* pCopy);
     void TipFlatElementBarEntries();
+    void FitElementBarEntries(M3DOMNode* pBar);
     static int OutlineHolds(M3DOMNode* pEntry, const CVector3& v);
     // The ring's node or one below it.
     int IsOnContextRing(const M3DOMNode* pNode) const;
@@ -984,6 +985,7 @@ private:
     void EndBalloonBurst(M3DOMNode* pBalloon);
     void GlowBulb(M3DOMNode* pBulb);
     void WaveBarFlag();
+    void WaveBarEntryFlag();
     void DrawBarFlag(CRenderDevice* pDevice);
 
     // Element interaction (CTIMGameEditing.cpp).
@@ -1094,6 +1096,10 @@ private:
     std::unique_ptr<CEffectList> m_pEffectList;
     // The element bar's flag (not a level's: it outlives every level).
     std::unique_ptr<CCloth> m_pBarFlagCloth;
+    // The wind flag's cloth in its element bar, sized to the entry's look,
+    // and the entry it hangs from (found again every frame, not owned).
+    std::unique_ptr<CCloth> m_pBarEntryFlagCloth;
+    M3DOMNode* m_pBarEntryFlag = nullptr;
     // The game's contact callback in the physics world.
     std::unique_ptr<CContactRules> m_pContactRules;
     int m_bLevelDoneStored = 0;

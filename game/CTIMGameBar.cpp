@@ -14,8 +14,10 @@
 #include "simulation/CBarEntryLook.h"
 #include "simulation/CTIMLevel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,10 @@ const SDummyOffset kDummyOffsets[] = {{"tmo_belt_dummy", CVector3(0.3f, 0.2f, -0
                                       {"tmo_power_plug_dummy", CVector3(0.0f, 0.0f, -0.25f)},
                                       {"tmo_rope_dummy", CVector3(0.0f, 0.0f, -0.1f)},
                                       {"tmo_fuze_dummy", CVector3(0.0f, -0.25f, -0.1f)}};
+
+// The share of its slot an entry may fill: the rest keeps neighbours apart
+// as the camera sees them, parts standing out towards it looking bigger.
+constexpr float kBarSlotFill = 0.9f;
 
 // Element kinds and states the switch rules use.
 enum {
@@ -120,6 +126,31 @@ void CTIMGame::TipFlatElementBarEntries()
     M3DOMScene* pScene = GetModelManager()->GetScene();
     for (M3DOMNode* pBar : *m_pElementBars) {
         for (M3DOMNode* pEntry : *pBar) CBarEntryLook::TipIfFlat(pScene, pEntry);
+    }
+}
+
+// A tall part reaching into its neighbours' slots (or, at the ends, behind
+// the lid or the plank) is seen only in part. Each entry's slot reaches half
+// way to its neighbours, the end ones as far out as in. Measured as drawn
+// (its moving parts posed), so only once the bar stands still in view; a
+// fitted entry stays so.
+void CTIMGame::FitElementBarEntries(M3DOMNode* pBar)
+{
+    if (!pBar->m_bVisible || !m_pElementBars->m_bVisible || !pBar->m_bAtTarget || !m_pElementBars->m_bAtTarget) return;
+    M3DOMScene* pScene = GetModelManager()->GetScene();
+    std::vector<M3DOMNode*> entries;
+    for (M3DOMNode* pEntry : *pBar) entries.push_back(pEntry);
+    std::sort(entries.begin(), entries.end(),
+              [](const M3DOMNode* a, const M3DOMNode* b) { return a->m_vPosRel.y > b->m_vPosRel.y; });
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const float y = entries[i]->m_vPosRel.y;
+        float fUp = i > 0 ? 0.5f * (entries[i - 1]->m_vPosRel.y - y) : -1.0f;
+        float fDown = i + 1 < entries.size() ? 0.5f * (y - entries[i + 1]->m_vPosRel.y) : -1.0f;
+        if (fUp < 0.0f) fUp = fDown;
+        if (fDown < 0.0f) fDown = fUp;
+        if (fUp < 0.0f) fUp = fDown = 0.5f * CBarEntryLook::kSlotSize;
+        CBarEntryLook::FitSlot(pScene, entries[i], 0.5f * CBarEntryLook::kSlotSize, kBarSlotFill * fUp,
+                               kBarSlotFill * fDown);
     }
 }
 

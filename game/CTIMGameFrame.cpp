@@ -809,6 +809,7 @@ void CTIMGame::Tick()
     if (m_pConnections) m_pConnections->Step(static_cast<float>(fStep), m_pLevel->IsRunning());
     if (m_pEffectList) m_pEffectList->Step(static_cast<float>(fStep));
     if (m_pBarFlagCloth) m_pBarFlagCloth->Step(static_cast<float>(fStep));
+    if (m_pBarEntryFlagCloth) m_pBarEntryFlagCloth->Step(static_cast<float>(fStep));
     StepPhysics(fStep);
     // The particle systems are stepped by the application's tick, once for all.
 }

@@ -297,9 +297,13 @@ void CTIMGame::UpdateAllElementVisuals()
 {
     UpdateElementVisuals(m_pSelection);
     UpdateElementVisuals(m_pLevel->GetBar());
-    for (M3DOMNode* pBar : *m_pElementBars) UpdateElementVisuals(pBar);
+    for (M3DOMNode* pBar : *m_pElementBars) {
+        UpdateElementVisuals(pBar);
+        FitElementBarEntries(pBar);
+    }
     UpdateElementVisuals(m_pLevel->GetElements());
     WaveBarFlag();
+    WaveBarEntryFlag();
 }
 
 void CTIMGame::FollowFlame(M3DOMNode* pElement)
@@ -391,14 +395,46 @@ void CTIMGame::WaveBarFlag()
                                       kBarWindForward));
 }
 
+// The wind flag in its bar shows the cloth it is carried with, shrunk as
+// the entry is to fit its slot, blowing out as the bar's own flag does.
+void CTIMGame::WaveBarEntryFlag()
+{
+    m_pBarEntryFlag = nullptr;
+    for (M3DOMNode* pBar : *m_pElementBars) {
+        for (M3DOMNode* pEntry : *pBar) {
+            if (pEntry->m_nID == kWindFlagKind) m_pBarEntryFlag = pEntry;
+        }
+    }
+    C3DObjectTag* pTag = m_pBarEntryFlag ? NamedTag(m_pBarEntryFlag, kFlagTag) : nullptr;
+    if (!pTag) return;
+    // Made once the entry has been seen, and so fitted to its slot.
+    if (!m_pBarEntryFlagCloth && !m_pBarEntryFlag->m_bVisible) return;
+    if (!m_pBarEntryFlagCloth) {
+        const M3DOMNode* pTemplate = GetModelManager()->GetTemplateScene()->FindByName(m_pBarEntryFlag->GetName());
+        const float fLook = pTemplate && pTemplate->m_vScal.x > 0.0f ? m_pBarEntryFlag->m_vScal.x / pTemplate->m_vScal.x
+                                                                      : 1.0f;
+        m_pBarEntryFlagCloth = std::make_unique<CCloth>(m_pPhysWorld->GetGravityValue());
+        m_pBarEntryFlagCloth->Init(pTag->vWorldPosition, CEffectList::kClothColumns, CEffectList::kClothRows,
+                                   CEffectList::kClothSpacing * fLook);
+        m_pBarEntryFlagCloth->Settle();
+    }
+    m_pBarEntryFlagCloth->MoveTo(pTag->vWorldPosition);
+    m_pBarEntryFlagCloth->SetWind(CVector3(kBarWindLeast + static_cast<float>(CRandom::Next() % kBarWindSpread),
+                                           0.0f, kBarWindForward));
+}
+
 void CTIMGame::DrawBarFlag(CRenderDevice* pDevice)
 {
     CShader* pShader = FindShader(kFlagShader);
-    if (!m_pBarFlagCloth || !pShader || !m_pBeltFlag->m_bVisible) return;
+    if (!pShader) return;
+    const C3DObject* pEntryPole = m_pBarEntryFlag ? m_pBarEntryFlag->GetObjectAt(0) : nullptr;
+    const int bEntryShown = pEntryPole && pEntryPole->m_bVisible && m_pBarEntryFlag->m_bVisible &&
+                            m_pElementBars->m_bVisible && !m_bStartMenu;
     const float fTime = static_cast<float>(m_pApp->GetRunClock());
     for (int nPass = 0; nPass < pShader->GetPassCount(); ++nPass) {
         pShader->BeginPass(nPass, fTime);
-        m_pBarFlagCloth->Draw(pDevice);
+        if (m_pBarFlagCloth && m_pBeltFlag->m_bVisible) m_pBarFlagCloth->Draw(pDevice);
+        if (m_pBarEntryFlagCloth && bEntryShown) m_pBarEntryFlagCloth->Draw(pDevice);
         pShader->EndPass(nPass);
     }
 }

@@ -32,6 +32,25 @@ int CBarEntryLook::TipIfFlat(M3DOMScene* pScene, M3DOMNode* pEntry)
     return 1;
 }
 
+float CBarEntryLook::FitSlot(M3DOMScene* pScene, M3DOMNode* pEntry, float fHalfWidth, float fUp, float fDown)
+{
+    CVector3 vMin, vMax;
+    if (!DrawnBounds(pEntry, &vMin, &vMax)) return 1.0f;
+    const CVector3& vOrigin = pEntry->m_vPos;
+    const float aReach[] = {vOrigin.x - vMin.x, vMax.x - vOrigin.x, vMax.y - vOrigin.y, vOrigin.y - vMin.y};
+    const float aRoom[] = {fHalfWidth, fHalfWidth, fUp, fDown};
+    float fFactor = 1.0f;
+    for (int i = 0; i < 4; ++i) {
+        if (aReach[i] > aRoom[i]) fFactor = std::min(fFactor, aRoom[i] / aReach[i]);
+    }
+    if (!(fFactor < 1.0f) || fFactor <= 0.0f) return 1.0f;
+    // The entry keeps its place in the bar while it shrinks about it.
+    pEntry->m_bUnscaledOffsets = 1;
+    Shrink(pEntry, fFactor);
+    pScene->Refresh(pEntry);
+    return fFactor;
+}
+
 // Parts that take their turn from their owner follow it by themselves.
 void CBarEntryLook::Tip(M3DOMNode* pNode, float fAngle)
 {

@@ -26,6 +26,11 @@ public:
     // Only the tip, for a bar whose slots are wide enough for every part;
     // answers 1 when the entry was flat and is tipped now.
     static int TipIfFlat(M3DOMScene* pScene, M3DOMNode* pEntry);
+    // Shrinks the entry, measured as the scene last placed it, about its
+    // origin (refreshed in the scene) until it stays within the given reach:
+    // half the slot's width to each side, fUp above and fDown below; answers
+    // the factor applied (1 when it fits).
+    static float FitSlot(M3DOMScene* pScene, M3DOMNode* pEntry, float fHalfWidth, float fUp, float fDown);
     // Undoes the look on a copy of the entry, measured against the template.
     static void Restore(M3DOMNode* pCopy, const M3DOMNode* pTemplate);
     // The box around the subtree's models as they are drawn (scaled and

@@ -16,7 +16,7 @@ namespace {
 constexpr int kScanO = 24;
 constexpr int kScanCandleTab = 9; // the key 8: the element bar's eighth tab
 // The candle's entry in its tab (the bar at x 3.86 shown 0.4 low).
-const CVector3 kCandleEntry(3.86f, 2.55f - 0.4f, 0.0f);
+const CVector3 kCandleEntry(3.86f, 2.42f - 0.4f, 0.0f);
 
 class EditorSwitching : public gametest::CLevelPlay {
 protected:

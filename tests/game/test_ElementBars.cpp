@@ -13,16 +13,20 @@
 
 #include "support/TestPaths.h"
 #include "game/CTIMGame.h"
+#include "simulation/CBarEntryLook.h"
+#include "simulation/CEffectList.h"
 #include "simulation/CTIMLevel.h"
 #include "scene/C3DObject.h"
 #include "scene/M3DOM.h"
 #include "scene/M3DOMNode.h"
 #include "scene/M3DOMScene.h"
 
+#include "EditorFrameDriver.h"
 #include "HeadlessGameFixture.h"
 
 namespace {
 
+using gametest::CEditorFrame;
 using gametest::CHeadlessRun;
 
 constexpr int kBarCount = 12;
@@ -180,6 +184,104 @@ TEST(ElementBars, ARunLowersTheBarsAllTheWayAndStoppedTheyComeBack)
     EXPECT_FLOAT_EQ(fRestY, pBars->m_vPosRel.y);
     EXPECT_FALSE(VisibleParts().empty()) << "the chosen bar does not come back";
     EXPECT_TRUE(run.Stop());
+}
+
+
+// What the board's camera (on the axis, 12.8 before the level plane) shows
+// of a box, as the box it would be on the level plane.
+constexpr float kCameraDistance = 12.8f;
+struct SSeen {
+    float fLeft, fRight, fBottom, fTop;
+};
+SSeen SeenOnThePlane(const CVector3& vMin, const CVector3& vMax)
+{
+    SSeen seen = {1.0e9f, -1.0e9f, 1.0e9f, -1.0e9f};
+    for (int nCorner = 0; nCorner < 8; ++nCorner) {
+        const float z = (nCorner & 4) ? vMax.z : vMin.z;
+        const float f = kCameraDistance / (kCameraDistance + z);
+        const float x = ((nCorner & 1) ? vMax.x : vMin.x) * f;
+        const float y = ((nCorner & 2) ? vMax.y : vMin.y) * f;
+        seen = {std::min(seen.fLeft, x), std::max(seen.fRight, x), std::min(seen.fBottom, y), std::max(seen.fTop, y)};
+    }
+    return seen;
+}
+SSeen SeenOf(const M3DOMNode* pNode)
+{
+    CVector3 vMin, vMax;
+    if (!CBarEntryLook::DrawnBounds(pNode, &vMin, &vMax)) return {0.0f, 0.0f, 0.0f, 0.0f};
+    return SeenOnThePlane(vMin, vMax);
+}
+bool Overlap(const SSeen& a, const SSeen& b)
+{
+    return a.fLeft < b.fRight && b.fLeft < a.fRight && a.fBottom < b.fTop && b.fBottom < a.fTop;
+}
+
+// Every entry of every tab, its tab chosen by its key as a player does, is
+// seen whole in the column between the parts bar's dark lid above and the
+// opened bottom plank below, and the bar's waving flag (its pole and its
+// cloth, blown out to the right of the pole's top and hanging down from it)
+// covers none of them.
+TEST(ElementBars, EveryEntryOfEveryTabIsSeenWholeAndClearOfTheFlag)
+{
+    SKIP_WITHOUT_RUN_DATA();
+    CEditorFrame editor("element_bars_whole");
+    ASSERT_EQ(1, editor.Start()) << editor.Log();
+    M3DOMNode* pBars = editor.Logic().GetElementBars();
+    M3DOMNode* pRoot = editor.Scene()->GetRoot();
+    const M3DOMNode* pLid = pRoot->FindByName("mo_level_bar_plank");
+    const M3DOMNode* pPlank = pRoot->FindByName("mo_element_bars_plank_bottom");
+    M3DOMNode* pFlag = pRoot->FindByName("tmo_belt_flag");
+    ASSERT_TRUE(pLid && pPlank && pFlag);
+    // Some wave room around the cloth's resting square.
+    constexpr float kWave = 0.08f;
+    constexpr float kCloth = CEffectList::kClothSpacing * (CEffectList::kClothColumns - 1);
+    constexpr float kShrunk = 0.99f;
+    constexpr float kFilled = 0.45f;
+    for (int nTab = 0; nTab < kBarCount; ++nTab) {
+        editor.Key(CShortcutKeys::kKeyFirstTab + nTab);
+        editor.Settle(1.5);
+        editor.Scene()->Refresh();
+        ASSERT_TRUE(pFlag->m_bVisible) << "the flag waves over the opened plank";
+        const C3DObjectTag* pTop = pFlag->FindTag("Flag");
+        ASSERT_NE(nullptr, pTop);
+        const CVector3& vTop = pTop->vWorldPosition;
+        const SSeen flag = SeenOnThePlane(CVector3(vTop.x - kWave, vTop.y - kCloth - kWave, vTop.z),
+                                          CVector3(vTop.x + kCloth + kWave, vTop.y + kWave, vTop.z));
+        const SSeen pole = SeenOf(pFlag);
+        const float fCeiling = SeenOf(pLid).fBottom;
+        const float fFloor = SeenOf(pPlank).fTop;
+        M3DOMNode* pBar = pBars->GetChild(nTab);
+        const int nEntries = pBar->GetChildCount();
+        ASSERT_GT(nEntries, 1);
+        const float fPitch =
+            (pBar->GetChild(0)->m_vPosRel.y - pBar->GetChild(nEntries - 1)->m_vPosRel.y) / static_cast<float>(nEntries - 1);
+        const M3DOMNode* pAbove = nullptr;
+        for (M3DOMNode* pEntry : *pBar) {
+            const SSeen seen = SeenOf(pEntry);
+            if (pAbove) {
+                EXPECT_FALSE(Overlap(seen, SeenOf(pAbove)))
+                    << pBar->GetName() << ": " << pEntry->GetName() << " reaches into the slot of " << pAbove->GetName() << " (" << seen.fTop << " over " << SeenOf(pAbove).fBottom << ")";
+            }
+            pAbove = pEntry;
+            // A part shrunk to fit is shrunk no further than its slot asks: it
+            // still fills a good part of its slot (off its middle, less than all).
+            const M3DOMNode* pTemplate = editor.Logic().GetModelManager()->GetTemplateScene()->FindByName(pEntry->GetName());
+            ASSERT_NE(nullptr, pTemplate);
+            if (pEntry->m_vScal.x < pTemplate->m_vScal.x * kShrunk) {
+                EXPECT_TRUE(seen.fTop - seen.fBottom > kFilled * fPitch ||
+                            seen.fRight - seen.fLeft > kFilled * CBarEntryLook::kSlotSize)
+                    << pBar->GetName() << ": " << pEntry->GetName() << " is shrunk to a speck, "
+                    << seen.fTop - seen.fBottom << " high in a slot of " << fPitch;
+            }
+            EXPECT_LE(seen.fTop, fCeiling) << pBar->GetName() << ": the top of " << pEntry->GetName()
+                                           << " hides behind the lid (" << seen.fTop << " over " << fCeiling << ")";
+            EXPECT_GE(seen.fBottom, fFloor) << pBar->GetName() << ": the foot of " << pEntry->GetName()
+                                            << " hides behind the plank";
+            EXPECT_GT(seen.fLeft, kColumnX) << pBar->GetName() << ": " << pEntry->GetName();
+            EXPECT_FALSE(Overlap(seen, flag)) << pBar->GetName() << ": the flag's cloth covers " << pEntry->GetName();
+            EXPECT_FALSE(Overlap(seen, pole)) << pBar->GetName() << ": the flag's pole covers " << pEntry->GetName();
+        }
+    }
 }
 
 } // namespace

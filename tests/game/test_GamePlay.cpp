@@ -76,9 +76,9 @@ const SScreenPoint kNewGameNote = ProjectMenuPoint(-1.59f, 1.17f, -0.1f);
 // The start-level note hangs from its pin at (-1.59, 0.33, -0.1).
 const SScreenPoint kStartLevelNote = ProjectMenuPoint(-1.59f, 0.09f, -0.1f);
 // The first entry of the element bar's first tab (the crate, the bar at x
-// 3.86 shown 0.4 low, the entry at (0, 2.55) in it) and a free place of the
+// 3.86 shown 0.4 low, the entry at (0, 2.5) in it) and a free place of the
 // board where it is put down.
-const SScreenPoint kCrateEntry = ProjectBoardPoint(3.86f, 2.15f);
+const SScreenPoint kCrateEntry = ProjectBoardPoint(3.86f, 2.1f);
 const SScreenPoint kFreePlace = ProjectBoardPoint(-1.5f, 1.0f);
 // The first experiment of the game lab: the board of its solution is the
 // parts bar's only entry (the bar at (4, 2.2)); its place on the board.
@@ -151,6 +151,8 @@ const SBox kBarFlag = {862, 530, 960, 680};
 constexpr int kWholeFlag = 1000;
 // Pixels of the flag's region a gust moves at the least (a still flag: none).
 constexpr int kFlagWave = 100;
+// The red of the wind flag's small cloth in its bar (none: a bare pole).
+constexpr int kFlagInBar = 60;
 bool IsFlagRed(uint32_t c) { return Red(c) > 170 && Green(c) < 90 && Blue(c) < 90; }
 template <typename F> int CountIn(const playtest::SPicture& p, SBox box, F&& is)
 {
@@ -1988,10 +1990,9 @@ TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
 
 namespace {
 
-// The candle is the first entry of the element bar's eighth tab (key 8), in
-// the crate's place of the first (2.55, with the bar shown 0.4 low); its glow
-// stands 0.1 above.
-const SBox kCandleGlowInBar = BoxAround(ProjectBoardPoint(3.86f, 2.55f - 0.4f + 0.1f), 22, 24);
+// The candle is the first entry of the element bar's eighth tab (key 8), at
+// 2.42 in its bar (shown 0.4 low); its glow stands 0.1 above.
+const SBox kCandleGlowInBar = BoxAround(ProjectBoardPoint(3.86f, 2.42f - 0.4f + 0.1f), 22, 24);
 const SBox kCandleGlowInHand = BoxAround(ProjectBoardPoint(-1.5f, 1.3f), 22, 24);
 
 } // namespace
@@ -2034,6 +2035,34 @@ TEST_F(GamePlay, CandlesGlowAndFlickerInTheBarAndInTheHand)
         }
         EXPECT_GT(nChanged, 30) << "the glow stands still";
     }
+    EndOnSigterm(game);
+}
+
+namespace {
+
+// The wind flag's entry in the tenth tab (key 0) stands at 1.21 in its bar
+// (shown 0.4 low); its cloth blows out to the right of the pole's top.
+const SBox kWindFlagClothInBar = BoxAround(ProjectBoardPoint(3.98f, 0.91f), 30, 24);
+
+} // namespace
+
+// The wind flag in its bar shows its cloth, not a bare pole: red stripes
+// where the cloth flies beside the pole, as when it is carried.
+TEST_F(GamePlay, TheWindFlagInItsBarShowsItsCloth)
+{
+    START_GAME_AT_MENU(game, client);
+    OpenANewExperimentInTheLab();
+    PressKey("0");
+    playtest::Sleep(1.5);
+    const playtest::SPicture bar = client.Screenshot();
+    bar.WritePng(ShotPath("wind_flag_in_bar.png"));
+    // The cloth waves: its largest of a few frames counts.
+    int nCloth = CountIn(bar, kWindFlagClothInBar, IsFlagRed);
+    for (int i = 0; i < 4 && nCloth <= kFlagInBar; ++i) {
+        playtest::Sleep(0.1);
+        nCloth = std::max(nCloth, CountIn(client.Screenshot(), kWindFlagClothInBar, IsFlagRed));
+    }
+    EXPECT_GT(nCloth, kFlagInBar) << "the wind flag in its bar shows no cloth";
     EndOnSigterm(game);
 }
 
