@@ -455,7 +455,9 @@ int CLabFiles::ReloadLab()
     if (!CWorldContent::IsLabTagAccepted(m_aReadHeader, CWorldContent::kHeaderSize)) {
         const std::string tag = CWorldContent::GetHeaderText(m_aReadHeader, CWorldContent::kHeaderSize,
                                                              CWorldContent::kTagOffset, CWorldContent::kTagSize);
-        NoticeF("Laboratory '%s' has wrong format: \"%s\" !!!", m_gameLab.c_str(), tag.c_str());
+        // The tag is for the developer; the child gets the German line.
+        Log("Laboratory '%s' has wrong format: \"%s\" !!!\n", m_gameLab.c_str(), tag.c_str());
+        NoticeF("'%s' %s", ShownLabName(m_pStrings, m_gameLab.c_str()), Text("could_not_be_load"));
         m_pContent->Clear();
         return 0;
     }
@@ -609,7 +611,8 @@ std::unique_ptr<CWorldChunk> CLabFiles::ReadImport(const char* pszName)
     if (nRead < 0) {
         const std::string tag =
             CWorldContent::GetHeaderText(aHeader, sizeof(aHeader), CWorldContent::kTagOffset, CWorldContent::kTagSize);
-        NoticeF("Laboratory '%s' has wrong format: \"%s\" !!!", pszName, tag.c_str());
+        // The child is told below that the import failed; the tag is for the log.
+        Log("Laboratory '%s' has wrong format: \"%s\" !!!\n", pszName, tag.c_str());
     }
     int bOk = nRead > 0 && pRead;
     if (bOk && !SettleImportedWidth(pRead)) {

@@ -264,6 +264,20 @@ TEST_F(LabFilesTest, UnreadableEditorLabIsKeptAsBackupBeforeANewOneIsWritten)
     }
 }
 
+// The shipped lab with a tag not accepted is never played nor written; the
+// child reads the German line, the tag goes to the log only.
+TEST_F(LabFilesTest, GameLabOfAnotherFormatIsToldInGerman)
+{
+    WriteLab("morv", 1, "USER", "9.99other");
+    const std::string before = ReadFileBytes(LabPath("morv"));
+    EXPECT_EQ(0, m_pLabs->ReloadLab());
+    EXPECT_TRUE(HasMessage("'morv' could_not_be_load"));
+    EXPECT_EQ(1, m_messages.GetCount());
+    EXPECT_EQ(0, m_content.GetChunkCount());
+    EXPECT_EQ(0, m_pLabs->RewriteLabFile());
+    EXPECT_EQ(before, ReadFileBytes(LabPath("morv")));
+}
+
 TEST_F(LabFilesTest, MissingEditorLabIsCreatedWithoutBackup)
 {
     EXPECT_EQ(0, m_pLabs->LoadLab());
@@ -493,8 +507,12 @@ TEST_F(LabFilesTest, ImportReplacesInPlaceAppendsNewAndRefusesOtherTags)
     ASSERT_EQ(1, m_pLabs->LoadLab());
     EXPECT_EQ(4, m_content.GetChunkCount());
 
+    // A file of another format: the child reads that the import failed, the
+    // developer's line with the tag goes to the log only.
+    m_messages.Clear();
     EXPECT_EQ(0, m_pLabs->ImportExperiment("old"));
-    EXPECT_TRUE(HasMessage("Laboratory 'old' has wrong format: \"0.02rk\" !!!"));
+    EXPECT_TRUE(HasMessage("'old' importing_failed"));
+    EXPECT_FALSE(HasMessage("Laboratory 'old' has wrong format: \"0.02rk\" !!!"));
     EXPECT_EQ(gametest::MakeRecord("stream1", "Text", 0), gametest::Payload(*m_content.GetChunk(0)));
     EXPECT_EQ(0, m_pLabs->ImportExperiment("missing"));
     EXPECT_TRUE(HasMessage("'missing' importing_failed"));
