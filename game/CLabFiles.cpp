@@ -212,22 +212,29 @@ int CLabFiles::LoadLab()
         }
         const std::string tag = CWorldContent::GetHeaderText(m_aReadHeader, CWorldContent::kHeaderSize,
                                                              CWorldContent::kTagOffset, CWorldContent::kTagSize);
-        NoticeF("Laboratory \"%s\" has wrong format: \"%s\" !!!", m_editorLab.c_str(), tag.c_str());
-        ReplaceBrokenEditorLab({}, 0, bExists);
+        Log("Laboratory \"%s\" has wrong format: \"%s\" !!!\n", m_editorLab.c_str(), tag.c_str());
+        // One damaged byte in the tag must not cost the child every
+        // experiment: whatever read under the lab's key is kept. A file with
+        // nothing readable is no lab of ours and is replaced as before.
+        m_nSalvaged = m_pContent->GetChunkCount();
+        ReplaceWithReadExperiments(bExists);
         return 0;
     }
-    // A first visit finds no lab and makes one quietly: nothing went wrong.
-    if (bExists) NoticeF("'%s' %s", m_editorLab.c_str(), Text("could_not_be_load"));
-    std::vector<CWorldChunk*> salvaged;
-    int bWide = 0;
-    if (bExists) {
-        m_nSalvaged = Salvage(m_editorLab.c_str());
-        bWide = m_pContent->IsUnicode();
-        // The container holds the experiments read; they move to the new lab.
-        for (int i = 0; i < m_pContent->GetChunkCount(); ++i) salvaged.push_back(m_pContent->GetChunk(i));
-    }
-    ReplaceBrokenEditorLab(salvaged, bWide, bExists);
+    if (bExists) m_nSalvaged = Salvage(m_editorLab.c_str());
+    ReplaceWithReadExperiments(bExists);
     return 0;
+}
+
+void CLabFiles::ReplaceWithReadExperiments(int bFileExists)
+{
+    // A first visit finds no lab and makes one quietly: nothing went wrong.
+    // Rescued experiments get their own notice; a "could not be loaded" in
+    // front of it would say the opposite.
+    if (bFileExists && m_nSalvaged == 0) NoticeF("'%s' %s", m_editorLab.c_str(), Text("could_not_be_load"));
+    // The container holds the experiments read; they move to the new lab.
+    std::vector<CWorldChunk*> salvaged;
+    for (int i = 0; bFileExists && i < m_pContent->GetChunkCount(); ++i) salvaged.push_back(m_pContent->GetChunk(i));
+    ReplaceBrokenEditorLab(salvaged, bFileExists && m_pContent->IsUnicode(), bFileExists);
 }
 
 void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged, int bWide, int bFileExists)
@@ -239,14 +246,16 @@ void CLabFiles::ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged
         Notice(Text("lab_not_written"));
         return;
     }
-    // What was saved from the old file, then where the old file is: the
-    // notice names the file only, so that it fits the window.
-    if (m_nSalvaged > 0)
+    // What was saved from the old file, then that the old file is kept: its
+    // path is in the log (written when it was moved), the notice stays short
+    // enough for the board.
+    if (m_nSalvaged > 0) {
+        Notice(Text("lab_was_damaged"));
         NoticeF("%s %d", Text("lab_experiments_rescued"), m_nSalvaged);
-    else if (bFileExists)
+    } else if (bFileExists) {
         Notice(Text("new_lab_created"));
-    if (!m_lastBackup.empty())
-        NoticeF("%s %s", Text("lab_kept_as_backup"), std::filesystem::path(m_lastBackup).filename().c_str());
+    }
+    if (!m_lastBackup.empty()) Notice(Text("lab_kept_as_backup"));
 
     // Copies of the experiments that could be read, before the container is reset.
     std::vector<std::unique_ptr<CWorldChunk>> copies;
@@ -446,7 +455,9 @@ int CLabFiles::ReloadLab()
     if (!CWorldContent::IsLabTagAccepted(m_aReadHeader, CWorldContent::kHeaderSize)) {
         const std::string tag = CWorldContent::GetHeaderText(m_aReadHeader, CWorldContent::kHeaderSize,
                                                              CWorldContent::kTagOffset, CWorldContent::kTagSize);
-        NoticeF("Laboratory '%s' has wrong format: \"%s\" !!!", m_gameLab.c_str(), tag.c_str());
+        // The tag is for the developer; the child gets the German line.
+        Log("Laboratory '%s' has wrong format: \"%s\" !!!\n", m_gameLab.c_str(), tag.c_str());
+        NoticeF("'%s' %s", ShownLabName(m_pStrings, m_gameLab.c_str()), Text("could_not_be_load"));
         m_pContent->Clear();
         return 0;
     }
@@ -463,12 +474,12 @@ int CLabFiles::SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pC
     uint8_t aCount[4], aScore[4], aReserved[4];
     char szName[CWorldContent::kNameSize];
     char aHeader[CWorldContent::kHeaderSize];
-    const int bHeadRead = ReadField(cipher, aCount, 4, pFile) && ReadField(cipher, szName, sizeof(szName), pFile) &&
-                          ReadField(cipher, aScore, 4, pFile) && ReadField(cipher, aHeader, sizeof(aHeader), pFile) &&
-                          ReadField(cipher, aReserved, 4, pFile);
-    // A whole header of another format is no damaged lab of ours; a damaged
-    // header still has the experiments behind it.
-    if (bHeadRead && !CWorldContent::IsLabTagAccepted(aHeader, sizeof(aHeader))) return 0;
+    // The lab's own fields are read past, not judged: a damaged format tag
+    // still has the experiments behind it, and a file of another kind has no
+    // record that passes the key checks.
+    (void)(ReadField(cipher, aCount, 4, pFile) && ReadField(cipher, szName, sizeof(szName), pFile) &&
+           ReadField(cipher, aScore, 4, pFile) && ReadField(cipher, aHeader, sizeof(aHeader), pFile) &&
+           ReadField(cipher, aReserved, 4, pFile));
     std::clearerr(pFile);
     if (fseeko(pFile, 0, SEEK_END) != 0) return 0;
     const int64_t nEnd = ftello(pFile);
@@ -600,7 +611,8 @@ std::unique_ptr<CWorldChunk> CLabFiles::ReadImport(const char* pszName)
     if (nRead < 0) {
         const std::string tag =
             CWorldContent::GetHeaderText(aHeader, sizeof(aHeader), CWorldContent::kTagOffset, CWorldContent::kTagSize);
-        NoticeF("Laboratory '%s' has wrong format: \"%s\" !!!", pszName, tag.c_str());
+        // The child is told below that the import failed; the tag is for the log.
+        Log("Laboratory '%s' has wrong format: \"%s\" !!!\n", pszName, tag.c_str());
     }
     int bOk = nRead > 0 && pRead;
     if (bOk && !SettleImportedWidth(pRead)) {

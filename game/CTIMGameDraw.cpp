@@ -63,10 +63,12 @@ constexpr float kDigitBelow = 0.28f;
 constexpr float kDigitSpacing = 0.16f;
 constexpr float kDigitFront = 0.3f;
 
-// Messages in screen units from the top left.
+// Messages in screen units from the top left: below the board's title and
+// breaking before the tab icons at the top right.
 constexpr float kMessageX = 16.0f;
-constexpr float kMessageY = 16.0f;
-constexpr float kMessageLineStep = 20.0f;
+constexpr float kMessageY = 24.0f;
+constexpr float kMessageLineStep = 16.0f;
+constexpr float kMessageMaxWidth = 400.0f;
 
 
 // Target lines: both ends on the board.
@@ -430,6 +432,7 @@ void CTIMGame::DrawMessages()
     m_pApp->GetScreenScale(&scale);
     m_pMessages->SetDevice(m_pApp->GetRenderDevice());
     m_pMessages->SetFont(m_pApp->GetMenuFont(), m_pApp->GetMenuFontTexture());
+    m_pMessages->SetMaxWidth(kMessageMaxWidth);
     if (m_pApp->GetMenuFont()) m_pMessages->Draw(kMessageX, kMessageY, kMessageLineStep, scale);
 }
 

@@ -13,6 +13,7 @@ namespace {
 constexpr uint32_t kTextColor = 0xFFFFFFFFu;
 constexpr float kTextScale = 0.5f;
 constexpr float kTextDepth = 0.5f;
+constexpr float kTextSpacing = 1.0f;
 
 } // namespace
 
@@ -57,6 +58,34 @@ CMessageListView::CMessageListView(int nMaxCount, float fTimeout, const double* 
 
 CMessageListView::~CMessageListView() = default;
 
+std::vector<std::string> CMessageListView::BreakIntoLines(const char* pszText) const
+{
+    const std::string text = pszText ? pszText : "";
+    const auto Width = [&](const std::string& s) {
+        return m_pDevice->GetTextWidth(s.c_str(), static_cast<int>(s.size()), m_pFont, kTextScale, kTextSpacing);
+    };
+    if (m_fMaxWidth <= 0.0f || Width(text) <= m_fMaxWidth) return {text};
+    std::vector<std::string> lines;
+    std::string line;
+    size_t nStart = 0;
+    while (nStart < text.size()) {
+        size_t nEnd = text.find(' ', nStart);
+        if (nEnd == std::string::npos) nEnd = text.size();
+        const std::string word = text.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        if (word.empty()) continue;
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && Width(longer) > m_fMaxWidth) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
 int CMessageListView::Draw(float fX, float fY, float fLineStep, const CScreenScale& scale)
 {
     if (!m_pDevice) return 0;
@@ -72,11 +101,12 @@ int CMessageListView::Draw(float fX, float fY, float fLineStep, const CScreenSca
 
     float fLineY = fY;
     for (const CMessageRecord* pRecord : GetMessages()) {
-        const CVector3 position(fX * sx, fLineY * sy, kTextDepth);
-        m_pDevice->DrawText(position, pRecord->m_text.GetText(), pRecord->m_text.GetLength(), m_pFont,
-                            nTextureWidth, nTextureHeight, kTextColor, kTextScale * sx, kTextScale * sy,
-                            1.0f);
-        fLineY += fLineStep;
+        for (const std::string& line : BreakIntoLines(pRecord->m_text.GetText())) {
+            const CVector3 position(fX * sx, fLineY * sy, kTextDepth);
+            m_pDevice->DrawText(position, line.c_str(), static_cast<int>(line.size()), m_pFont, nTextureWidth,
+                                nTextureHeight, kTextColor, kTextScale * sx, kTextScale * sy, kTextSpacing);
+            fLineY += fLineStep;
+        }
     }
 
     m_pDevice->SetTexture(0, nullptr);

@@ -10,6 +10,9 @@
 #include "core/COwnedPtrList.h"
 #include "core/CStr.h"
 
+#include <string>
+#include <vector>
+
 class CRenderDevice;
 class CTexture2D;
 class CVectorFont;
@@ -76,6 +79,10 @@ public:
         m_pFontTexture = pFontTexture;
     }
 
+    // Messages wider than this (user-interface units) break between words
+    // onto further lines; 0 never breaks.
+    void SetMaxWidth(float fWidth) { m_fMaxWidth = fWidth; }
+
     // Draws the messages oldest first from (x, y) down, fLineStep apart, in
     // user-interface coordinates scaled to the window by the screen scale:
     // white text at half the font's size, alpha-blended, depth test off.
@@ -84,6 +91,11 @@ public:
     int Draw(float fX, float fY, float fLineStep, const CScreenScale& scale);
 
 private:
+    // The text in lines no wider than the maximum width; a single word
+    // wider than that stays whole on its own line.
+    std::vector<std::string> BreakIntoLines(const char* pszText) const;
+
+    float m_fMaxWidth = 0.0f;
     CRenderDevice* m_pDevice = nullptr;
     CVectorFont* m_pFont = nullptr;
     CTexture2D* m_pFontTexture = nullptr;

@@ -1175,8 +1175,10 @@ TEST(GameFlowPlay, TheEditorNoteOpensADamagedLabWithTheRescuedExperiments)
         return std::find(notices.begin(), notices.end(), text) != notices.end();
     };
     EXPECT_TRUE(Shown(std::string(player.Logic().LookupString("lab_experiments_rescued")) + " 2"));
-    EXPECT_TRUE(Shown(std::string(player.Logic().LookupString("lab_kept_as_backup")) + " " +
-                      std::filesystem::path(backup).filename().string()));
+    EXPECT_TRUE(Shown(player.Logic().LookupString("lab_was_damaged")));
+    EXPECT_TRUE(Shown(player.Logic().LookupString("lab_kept_as_backup")));
+    // Rescued experiments are no lab that failed to load, nor a new one.
+    EXPECT_FALSE(Shown(std::string("'Mein Labor' ") + player.Logic().LookupString("could_not_be_load")));
     EXPECT_FALSE(Shown(player.Logic().LookupString("new_lab_created")));
 }
 

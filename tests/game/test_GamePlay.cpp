@@ -1483,6 +1483,63 @@ TEST_F(GamePlay, ADamagedExperimentIsToldAndLeftAsItWas)
     EXPECT_EQ(before, testsupport::ReadFileBytes(m_dir.File("data/labs/Mein Labor.cml")));
 }
 
+// The child's lab with one byte of its format tag flipped: the editor note
+// opens the lab with both experiments rescued, the damaged file lies beside
+// it untouched, the developer's line with the garbled tag goes to the log
+// only, and the notices stay short and German.
+TEST_F(GamePlay, ALabWithADamagedFormatTagKeepsItsExperiments)
+{
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
+    const std::string labs = m_dir.File("data/labs/");
+    const std::string labPath = labs + "Mein Labor.cml";
+    {
+        CWorldContent content;
+        content.SetDirectory(labs.c_str());
+        content.SetExtension(".cml");
+        for (const char* pszName : {"Rampe", "Wippe"}) {
+            const std::vector<uint8_t> record = gametest::MakeRecord(std::string("stream ") + pszName, pszName, 0);
+            content.AddChunk(pszName)->AppendData(record.data(), static_cast<int>(record.size()));
+        }
+        const gametest::SHeader own;
+        ASSERT_GT(content.Write("Mein Labor", own.bytes, CWorldContent::kHeaderSize, kScriptKey), 0);
+    }
+    // The tag's third character: behind the count, name and score fields and
+    // the header field's key.
+    constexpr size_t K = sizeof(kScriptKey) - 1;
+    std::string damaged = testsupport::ReadFileBytes(labPath);
+    const size_t nTag = 4 * K + 88 + CWorldContent::kTagOffset + 2;
+    damaged[nTag] = static_cast<char>(damaged[nTag] ^ 0x01);
+    testsupport::WriteFileBytes(labPath, damaged);
+
+    START_GAME_AT_MENU(game, client);
+    const playtest::SPicture menu = client.Screenshot();
+    Click(kEditorNote);
+    const playtest::SPicture list = WaitForPicture(
+        client, [&](const playtest::SPicture& p) { return p.Difference(menu) > 0.3; }, kChangeSeconds);
+    list.WritePng(ShotPath("damaged_lab_tag_notices.png"));
+    // The notices against the same screen once they have gone: they show
+    // at the top left, below the title "(-/2)" and clear of the tab icons.
+    playtest::Sleep(8.0);
+    const playtest::SPicture gone = client.Screenshot();
+    gone.WritePng(ShotPath("damaged_lab_tag_notices_gone.png"));
+    const auto Changed = [&](int x0, int y0, int x1, int y1) {
+        int nAll = 0, nDiffer = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++nAll) nDiffer += list.At(x, y) != gone.At(x, y);
+        return static_cast<double>(nDiffer) / nAll;
+    };
+    EXPECT_GT(Changed(16, 30, 540, 140), 0.02) << "the notices are shown";
+    EXPECT_EQ(0.0, Changed(0, 0, 1024, 22)) << "the title's row is free";
+    EXPECT_EQ(0.0, Changed(556, 22, 1000, 72)) << "the tab icons are free";
+    EXPECT_NE(std::string::npos, Log().find("Laboratory \"Mein Labor\" has wrong format: \"0."));
+    EXPECT_EQ(damaged, testsupport::ReadFileBytes(labPath + ".bak"));
+    const auto experiments = ReadLab(labs, "Mein Labor");
+    ASSERT_EQ(2u, experiments.size()) << Log();
+    EXPECT_EQ("Rampe", experiments[0].first);
+    EXPECT_EQ(gametest::MakeRecord("stream Wippe", "Wippe", 0), experiments[1].second);
+    EndOnSigterm(game);
+}
+
 namespace {
 
 const SScreenPoint kRenameButton = {182 + 440 + 90, 94 + 154 + 16};

@@ -235,20 +235,47 @@ TEST_F(LabFilesTest, UnreadableEditorLabIsKeptAsBackupBeforeANewOneIsWritten)
     EXPECT_EQ("not a lab at all", ReadFileBytes(LabPath("Mein Labor") + ".bak"));
     EXPECT_TRUE(HasMessage("'Mein Labor' could_not_be_load"));
     EXPECT_TRUE(HasMessage("new_lab_created"));
-    EXPECT_TRUE(HasMessage("lab_kept_as_backup Mein Labor.cml.bak"));
+    EXPECT_TRUE(HasMessage("lab_kept_as_backup"));
     // The new lab is written and opens next time.
     EXPECT_STREQ("USER", m_pLabs->GetUserName());
     EXPECT_EQ(1, m_pLabs->LoadLab());
 
-    WriteLab("Mein Labor", 1, "USER", "9.99other");
-    const std::string tagged = ReadFileBytes(LabPath("Mein Labor"));
-    EXPECT_EQ(0, m_pLabs->LoadLab());
-    EXPECT_TRUE(HasMessage("Laboratory \"Mein Labor\" has wrong format: \"9.99other\" !!!"));
-    EXPECT_EQ(LabPath("Mein Labor") + ".1.bak", m_pLabs->GetLastBackup());
-    EXPECT_EQ(tagged, ReadFileBytes(LabPath("Mein Labor") + ".1.bak"));
-    EXPECT_EQ("not a lab at all", ReadFileBytes(LabPath("Mein Labor") + ".bak"));
-    EXPECT_EQ(1, m_pLabs->LoadLab());
+    // A tag that is not accepted used to drop every experiment for what may
+    // be one damaged byte: now the experiments that read are rescued like
+    // after any other damage to the lab's own fields, and the player gets the
+    // short notices, not the developer's line with the tag in it (that one is
+    // for the log).
+    for (int bWide : {0, 1}) {
+        SCOPED_TRACE(bWide ? "wide lab" : "narrow lab");
+        m_messages.Clear();
+        WriteLab("Mein Labor", 2, "USER", "9.99other", bWide);
+        const std::string tagged = ReadFileBytes(LabPath("Mein Labor"));
+        EXPECT_EQ(0, m_pLabs->LoadLab());
+        EXPECT_EQ(tagged, ReadFileBytes(m_pLabs->GetLastBackup()));
+        EXPECT_EQ("not a lab at all", ReadFileBytes(LabPath("Mein Labor") + ".bak"));
+        std::vector<std::string> shown;
+        for (int i = 0; i < m_messages.GetCount(); ++i) shown.push_back(m_messages.GetMessage(i)->m_text.GetText());
+        EXPECT_EQ((std::vector<std::string>{"lab_was_damaged", "lab_experiments_rescued 2", "lab_kept_as_backup"}),
+                  shown);
+        ASSERT_EQ(1, m_pLabs->LoadLab());
+        EXPECT_EQ((std::vector<std::string>{"e1", "e2"}), Names());
+        EXPECT_EQ(bWide, m_content.IsUnicode());
+        EXPECT_EQ(gametest::MakeRecord("stream2", "Text", bWide), gametest::Payload(*m_content.GetChunk(1)));
+    }
+}
+
+// The shipped lab with a tag not accepted is never played nor written; the
+// child reads the German line, the tag goes to the log only.
+TEST_F(LabFilesTest, GameLabOfAnotherFormatIsToldInGerman)
+{
+    WriteLab("morv", 1, "USER", "9.99other");
+    const std::string before = ReadFileBytes(LabPath("morv"));
+    EXPECT_EQ(0, m_pLabs->ReloadLab());
+    EXPECT_TRUE(HasMessage("'morv' could_not_be_load"));
+    EXPECT_EQ(1, m_messages.GetCount());
     EXPECT_EQ(0, m_content.GetChunkCount());
+    EXPECT_EQ(0, m_pLabs->RewriteLabFile());
+    EXPECT_EQ(before, ReadFileBytes(LabPath("morv")));
 }
 
 TEST_F(LabFilesTest, MissingEditorLabIsCreatedWithoutBackup)
@@ -306,7 +333,7 @@ TEST_F(LabFilesTest, DamagedLabKeepsTheExperimentsBeforeTheDamage)
     }
 }
 
-// Bytes flipped in the lab's own structure (its count, name, score, header,
+// Bytes flipped in the lab's own structure (its count, name, score, header, format tag,
 // reserved value, an experiment's passed mark, size or name): every
 // experiment the damage does not hit is rescued on both sides of it, with its
 // record as saved; the one hit is left out or kept with its seal broken,
@@ -350,6 +377,7 @@ TEST_F(LabFilesTest, DamageToTheLabsStructureLosesOnlyTheExperimentItHits)
         }
         ASSERT_EQ(saved.size(), nAt);
         const size_t nSize = K + 1, nName = K + 1 + K + 4;
+        const size_t nTag = nLab + 4 * K + 88 + CWorldContent::kTagOffset + 2;
         const struct {
             const char* pszField;
             std::vector<size_t> flips;
@@ -358,6 +386,8 @@ TEST_F(LabFilesTest, DamageToTheLabsStructureLosesOnlyTheExperimentItHits)
             {"count", {nLab, nLab + K + 1}, -1},
             {"lab name and score", {nLab + K + 4 + 3, nLab + 2 * K + 84 + 2}, -1},
             {"header and reserved value", {nLab + 3 * K + 88 + 5, nLab + 4 * K + 152 + 1}, -1},
+            {"format tag", {nTag}, -1},
+            {"format tag and size of the second", {nTag + 3, aRecord[1] + nSize + K + 2}, 1},
             {"passed mark of the first", {aRecord[0], aRecord[0] + K}, 0},
             {"size of the second", {aRecord[1] + nSize, aRecord[1] + nSize + K + 2}, 1},
             {"name of the third", {aRecord[2] + nName + 2, aRecord[2] + nName + K + 1}, 2},
@@ -373,9 +403,11 @@ TEST_F(LabFilesTest, DamageToTheLabsStructureLosesOnlyTheExperimentItHits)
 
             if (m_pLabs->LoadLab() != 1) {
                 EXPECT_EQ(damaged, ReadFileBytes(LabPath("Mein Labor") + ".bak"));
-                EXPECT_TRUE(HasMessage("lab_kept_as_backup Mein Labor.cml.bak"));
+                EXPECT_TRUE(HasMessage("lab_kept_as_backup"));
+                EXPECT_TRUE(HasMessage("lab_was_damaged"));
                 EXPECT_TRUE(HasMessage("lab_experiments_rescued " + std::to_string(m_content.GetChunkCount())));
                 EXPECT_FALSE(HasMessage("new_lab_created"));
+                EXPECT_FALSE(HasMessage("'Mein Labor' could_not_be_load"));
                 // The new lab holds what was rescued, and opens for editing.
                 ASSERT_EQ(1, m_pLabs->LoadLab());
             }
@@ -475,8 +507,12 @@ TEST_F(LabFilesTest, ImportReplacesInPlaceAppendsNewAndRefusesOtherTags)
     ASSERT_EQ(1, m_pLabs->LoadLab());
     EXPECT_EQ(4, m_content.GetChunkCount());
 
+    // A file of another format: the child reads that the import failed, the
+    // developer's line with the tag goes to the log only.
+    m_messages.Clear();
     EXPECT_EQ(0, m_pLabs->ImportExperiment("old"));
-    EXPECT_TRUE(HasMessage("Laboratory 'old' has wrong format: \"0.02rk\" !!!"));
+    EXPECT_TRUE(HasMessage("'old' importing_failed"));
+    EXPECT_FALSE(HasMessage("Laboratory 'old' has wrong format: \"0.02rk\" !!!"));
     EXPECT_EQ(gametest::MakeRecord("stream1", "Text", 0), gametest::Payload(*m_content.GetChunk(0)));
     EXPECT_EQ(0, m_pLabs->ImportExperiment("missing"));
     EXPECT_TRUE(HasMessage("'missing' importing_failed"));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,49 @@ TEST(MessageList, DrawsOldestOnTopScaledToTheWindow)
     EXPECT_EQ(device.GetRenderState(RS_ZENABLE), static_cast<uint32_t>(DEPTH_ON));
     EXPECT_EQ(device.GetRenderState(RS_ALPHABLENDENABLE), 0u);
     EXPECT_EQ(device.GetCalls().back(), "SetRenderState 13 0");
+}
+
+// A notice wider than the room left for it breaks between words onto lines
+// of its own, each a line step further down; a word longer than the room
+// stays whole, and the next message starts below the last broken line.
+TEST(MessageList, BreaksAWideMessageBetweenWords)
+{
+    CRenderDeviceRecording device;
+    ASSERT_EQ(device.Create(nullptr, 1280, 960, 32, 0, 0, 0, 64, 64, 256, nullptr, 0), 1);
+    CVectorFont font;
+    const std::vector<uint8_t> table = guitest::BitmapFontTable();
+    ASSERT_EQ(font.LoadFromMemory(table.data(), table.size(), &device, "messages"), 1);
+    CTexture2D texture;
+    ASSERT_EQ(texture.Create(128, 256, 1, FMT_A8R8G8B8, POOL_MANAGED, 0, &device), 1);
+    double clock = 0.0;
+    CMessageListView view(10, 5.0f, &clock);
+    CScreenScale scale;
+    scale.fScaleX = 1.0f;
+    scale.fScaleY = 1.0f;
+    view.SetDevice(&device);
+    view.SetFont(&font, &texture);
+    // Room for "ab cd" (five glyphs) and not for a sixth.
+    const float fFive = device.GetTextWidth("ab cd", 5, &font, 0.5f, 1.0f);
+    ASSERT_GT(fFive, 0.0f);
+    view.SetMaxWidth(fFive + 0.1f);
+    view.Add("ab cd efghijk l", 0);
+    view.Add("xy", 0);
+    device.ClearRecord();
+    ASSERT_EQ(view.Draw(0.0f, 10.0f, 16.0f, scale), 1);
+
+    std::vector<float> tops;
+    std::vector<float> rights;
+    for (const auto& draw : device.GetDraws()) {
+        if (draw.nType != PT_TRIANGLELIST) continue;
+        tops.push_back(draw.Vertex<SVertexPRC2T1>(0).y);
+        float fRight = 0.0f;
+        for (int i = 0; i < draw.GetVertexCount(); ++i) fRight = std::max(fRight, draw.Vertex<SVertexPRC2T1>(i).x);
+        rights.push_back(fRight);
+    }
+    EXPECT_EQ((std::vector<float>{10.0f, 26.0f, 42.0f, 58.0f}), tops);
+    ASSERT_EQ(4u, rights.size());
+    EXPECT_LE(rights[0], fFive + 0.1f) << "\"ab cd\" fits";
+    EXPECT_GT(rights[1], fFive + 0.1f) << "the long word is kept whole";
 }
 
 } // namespace
