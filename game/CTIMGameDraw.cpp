@@ -7,6 +7,7 @@
 // draw themselves when called here.
 #include "game/CTIMGame.h"
 
+#include "core/CRandom.h"
 #include "core/StrUtil.h"
 #include "game/CPartsBarDigits.h"
 #include "game/CWorldContent.h"
@@ -83,6 +84,14 @@ constexpr int kPowerTagKind = 254;
 constexpr float kArcPowerOn = 0.5f;
 constexpr float kArcPowerCap = 10.0f;
 constexpr float kLightningWidth = 0.1f;
+// The spark jumps between the tips of the arc's two copper horns (they lean
+// 12 degrees outward from feet 0.07 beside the middle), bows up to this
+// share of the outline's height, and every point between the tips jumps by
+// up to the jitter each frame, with a kink halfway between each two.
+constexpr float kArcTipX = 0.105f;
+constexpr float kArcTipY = 0.175f;
+constexpr float kSparkBow = 0.5f;
+constexpr float kSparkJitter = 0.035f;
 // Blue-white: the bolt's texture is tinted by it.
 constexpr uint32_t kLightningColour = 0xffa0c4ffu;
 
@@ -158,6 +167,34 @@ void SetBlend(CRenderDevice* pDevice, uint32_t nSource, uint32_t nDestination)
     pDevice->SetRenderState(RS_ALPHABLENDENABLE, 1);
     pDevice->SetRenderState(RS_SRCBLEND, nSource);
     pDevice->SetRenderState(RS_DESTBLEND, nDestination);
+}
+
+// A point of the spark, relative to the arc, turned with the arc about z.
+CVector3 SparkPoint(const M3DOMNode* pArc, float fX, float fY)
+{
+    const float c = std::cos(pArc->m_vRot.z), s = std::sin(pArc->m_vRot.z);
+    return pArc->m_vPos + CVector3(fX * c - fY * s, fX * s + fY * c, 0.0f);
+}
+
+float Jitter() { return (CRandom::NextUnit() * 2.0f - 1.0f) * kSparkJitter; }
+
+// A jagged spark from tip to tip along the lightning outline's arch: the
+// outline's own ends float above the horns, so the tips replace them.
+void BuildSpark(const M3DOMNode* pArc, const CPolyline& outline, CPolyline* pSpark)
+{
+    pSpark->Clear();
+    const int nCount = outline.GetPointCount();
+    CVector3 vLast = SparkPoint(pArc, -kArcTipX, kArcTipY);
+    pSpark->AddPoint(vLast);
+    for (int i = 1; i < nCount; ++i) {
+        const CVector3 vRel = outline.GetPoint(i) - pArc->m_vPos;
+        const CVector3 vNext =
+            i == nCount - 1 ? SparkPoint(pArc, kArcTipX, kArcTipY)
+                            : SparkPoint(pArc, vRel.x + Jitter(), kArcTipY + (vRel.y - kArcTipY) * kSparkBow + Jitter());
+        pSpark->AddPoint((vLast + vNext) * 0.5f + SparkPoint(pArc, Jitter(), Jitter()) - pArc->m_vPos);
+        pSpark->AddPoint(vNext);
+        vLast = vNext;
+    }
 }
 
 } // namespace
@@ -504,12 +541,13 @@ void CTIMGame::DrawLightning()
     for (M3DOMNode* pArc : *pElements) {
         C3DObjectTag* pPower = pArc->m_nID == kArcKind ? pArc->GetTagOfKind(kPowerTagKind, 0) : nullptr;
         if (!pPower || !(pPower->fValue > kArcPowerOn)) continue;
-        CPolyline outline;
+        CPolyline outline, spark;
         m_pEffects->BuildCandleFlameOutline(std::fmin(pPower->fValue, kArcPowerCap) / kArcPowerCap * fSecond,
                                             pArc->m_vPos, &outline);
+        BuildSpark(pArc, outline, &spark);
         for (int nPass = 0; nPass < pShader->GetPassCount(); ++nPass) {
             pShader->BeginPass(nPass, static_cast<float>(dClock));
-            outline.BuildRibbon(pDevice, vViewer, kLightningWidth, kLightningColour);
+            spark.BuildRibbon(pDevice, vViewer, kLightningWidth, kLightningColour);
             pShader->EndPass(nPass);
         }
         ++m_frame.counts.nLightnings;

@@ -134,6 +134,8 @@ bool IsSteamGrey(uint32_t c)
 // A flip card's black bars and its cream face.
 bool IsDigitBar(uint32_t c) { return Red(c) < 80 && Green(c) < 80 && Blue(c) < 90; }
 bool IsCardFace(uint32_t c) { return Red(c) > 200 && Green(c) > 190 && Blue(c) > 150; }
+// A stroke or a hinge on a card, dark or grey against its cream face.
+bool IsDarkerThanCard(uint32_t c) { return std::max({Red(c), Green(c), Blue(c)}) < 150; }
 // A candle's warm glow.
 bool IsGlow(uint32_t c) { return Red(c) > 190 && Green(c) > 140 && Blue(c) < Green(c) - 40; }
 // The dark grey ink of a tab's symbol: neither the pale label nor the tab's colour.
@@ -554,6 +556,18 @@ TEST_F(GamePlay, PlaysTheFirstExperimentOfTheGameLab)
     const SBox stock = {kPartsBarFirst.x - 25, kPartsBarFirst.y + 10, kPartsBarFirst.x + 40, kPartsBarFirst.y + 50};
     EXPECT_GT(CountIn(board, stock, IsDigitBar), 25) << "the stock's digits are not drawn";
     EXPECT_GT(CountIn(board, stock, IsCardFace), 150);
+    // No hinge line through the small cards, which would read "01" as a theta
+    // and a plus: no row is dark across most of the two cards.
+    int nCardLeft = stock.x1, nCardRight = stock.x0;
+    for (int x = stock.x0; x < stock.x1; ++x) {
+        if (CountIn(board, {x, stock.y0, x + 1, stock.y1}, IsCardFace) < 3) continue;
+        nCardLeft = std::min(nCardLeft, x);
+        nCardRight = std::max(nCardRight, x + 1);
+    }
+    ASSERT_GT(nCardRight - nCardLeft, 10) << "no stock cards found";
+    for (int y = stock.y0; y < stock.y1; ++y)
+        EXPECT_LT(CountIn(board, {nCardLeft, y, nCardRight, y + 1}, IsDarkerThanCard), (nCardRight - nCardLeft) * 3 / 5)
+            << "a line crosses the stock digits at row " << y;
     // The pointer resting on the parts bar's board: its name shows.
     MoveTo(kPartsBarFirst);
     playtest::Sleep(1.5);
@@ -1902,9 +1916,13 @@ bool IsTitleWhite(uint32_t c) { return std::min({Red(c), Green(c), Blue(c)}) > 2
 // on the burner puts its flame out.
 TEST_F(GamePlay, StartMenuBurnsBlowsSteamOnTheLeverAndShowsItsScore)
 {
+    // With the game lab in place the menu shows as a child meets it, without
+    // the notice that the lab could not be loaded over the scene.
+    if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
     START_GAME_AT_MENU(game, client);
     MoveTo({900, 420});
     const playtest::SPicture menu = client.Screenshot();
+    EXPECT_EQ(Log().find("konnte nicht geladen"), std::string::npos) << "the menu shows a load notice";
     menu.WritePng(ShotPath("start_menu_flame.png"));
     EXPECT_GT(CountIn(menu, BoxAround(kBurnerFlame, 40, 50), IsBluish), 40) << "no flame over the burner";
     // The flame shows whole, not half hidden behind a note: its brightest of
@@ -1983,10 +2001,16 @@ constexpr const char* kArcExperiment =
     "cable battery2 switch.Power01\n"
     "cable switch.Power02 bulb\n";
 const SBox kBulbHalo = BoxAround(ProjectBoardPoint(0.4f, -1.9f), 45, 35);
-// The arc's bolt arches over its electrodes; the professor stands in at the
-// bottom left. (The bucket's goal keeps the run going.)
-const SBox kArcBolt = BoxAround(ProjectBoardPoint(0.0f, 0.18f), 50, 31);
-const SBox kProfessor = {60, 500, 240, 768};
+// The arc's spark jumps between the tips of its horns (0.105 beside and 0.175
+// above the arc) and bows up over them; the professor stands in front of the
+// right panel's empty lower part. (The bucket's goal keeps the run going.)
+const SBox kArcBolt = BoxAround(ProjectBoardPoint(0.0f, -0.05f), 50, 31);
+const SBox kArcTips[] = {BoxAround(ProjectBoardPoint(-0.105f, -0.115f), 7, 7),
+                         BoxAround(ProjectBoardPoint(0.105f, -0.115f), 7, 7)};
+const SBox kProfessor = {850, 330, 1024, 660};
+// What a child reads there must stay free: the board's lower left with the
+// battery and the switch, and the score counters below it.
+const SBox kLowerLeftAndCounters = {0, 420, 440, 740};
 bool IsCoatBlue(uint32_t c) { return Blue(c) > Red(c) + 50 && Blue(c) > 150 && Green(c) > Red(c); }
 bool IsSkin(uint32_t c)
 {
@@ -2024,6 +2048,9 @@ TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
     // A friendly scientist, not a white figure: a sky-blue coat and a face of skin colour.
     EXPECT_GT(CountIn(speaking, kProfessor, IsCoatBlue), 5000) << "the professor wears no coloured coat";
     EXPECT_GT(CountIn(speaking, kProfessor, IsSkin), 500) << "the professor shows no face";
+    // (The battery there shows a few hundred pixels of its own blue.)
+    EXPECT_LT(CountIn(speaking, kLowerLeftAndCounters, IsCoatBlue), 1500)
+        << "the professor covers the board's lower left or the counters";
 
     Click(kCloseDescription);
     MoveTo({300, 600});
@@ -2036,6 +2063,14 @@ TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
         kChangeSeconds);
     bolt.WritePng(ShotPath("arc_lightning.png"));
     EXPECT_GT(CountIn(bolt, kArcBolt, IsBoltLight), nBefore + 100) << "no bolt over the powered arc";
+    // A spark, not an arch floating above: in every frame, however high it
+    // bows, it touches both horns' tips.
+    for (int i = 0; i < 6; ++i) {
+        const playtest::SPicture frame = i == 0 ? bolt : client.Screenshot();
+        for (const SBox& tip : kArcTips)
+            EXPECT_GT(CountIn(frame, tip, IsBoltLight), 15) << "the spark misses the tip at x " << tip.x0;
+        playtest::Sleep(0.17);
+    }
     // The bulb with power shines: a warm halo round its glass.
     const int nDark = CountIn(before, kBulbHalo, IsGlow);
     const playtest::SPicture lit = WaitForPicture(
