@@ -18,13 +18,14 @@
 #include "graphics/CRenderDeviceGL.h"
 #include "scene/C3DObject.h"
 #include "scene/ElementLibraryFixture.h"
+#include "scene/ElementStage.h"
 #include "scene/M3DOMNode.h"
 #include "support/GLTestWindow.h"
 #include "support/PixelShots.h"
 #include "support/TestPaths.h"
 
 using elementlibrary::CElementScene;
-using elementlibrary::CRunFolder;
+using elementlibrary::CElementStage;
 using testsupport::CGLTestWindow;
 
 namespace {
@@ -106,24 +107,20 @@ protected:
     static void SetUpTestSuite()
     {
         if (!CGLTestWindow::HasDisplay() || !testsupport::MissingRunData().empty()) return;
-        s_pFolder = new CRunFolder("turned_parts_pixels");
-        s_pWindow = new CGLTestWindow();
-        if (!s_pWindow->Open(kSize, kSize)) return;
-        s_pScene = new CElementScene(s_pWindow->Device());
-        if (!s_pScene->Loaded()) return;
+        s_pStage = new CElementStage("turned_parts_pixels", kSize);
+        if (!s_pStage->IsReady()) return;
+        s_pWindow = s_pStage->Window();
+        s_pScene = s_pStage->Scene();
         M3DOM* pManager = s_pScene->Manager();
-        pManager->GetScene()->Clear();
         pManager->GetScripter()->AddMOsFromText(nullptr, kBackdrop, static_cast<int>(sizeof(kBackdrop) - 1),
                                                 M3DOMScripter::kModeAdd);
     }
     static void TearDownTestSuite()
     {
-        delete s_pScene;
-        delete s_pWindow;
-        delete s_pFolder;
+        delete s_pStage;
+        s_pStage = nullptr;
         s_pScene = nullptr;
         s_pWindow = nullptr;
-        s_pFolder = nullptr;
     }
 
     void SetUp() override
@@ -141,28 +138,17 @@ protected:
         CCamera camera(0, 0, 0, 0, 0, 0, 1, 0.1f, 100.0f, 0, kFieldOfView, 1.0f, 0);
         camera.SetPosition(CVector3(vCentre.x, vCentre.y, -kHalfView / std::tan(0.5f * kFieldOfView)));
         camera.SetTarget(CVector3(vCentre.x, vCentre.y, 0.0f));
-        CRenderLight light = {};
-        light.nType = LIGHT_DIRECTIONAL;
-        light.Diffuse = {1, 1, 1, 1};
-        light.Ambient = {0.4f, 0.4f, 0.4f, 1};
-        light.Direction = CVector3(0.4f, -0.5f, 1.0f);
-        light.Direction.Normalize();
-        ASSERT_TRUE(pDevice->BeginScene());
-        ASSERT_TRUE(pDevice->Clear(7, 0xFF404040u, 1.0f, 0));
-        ASSERT_TRUE(camera.Apply(pDevice));
-        pDevice->SetLight(0, &light);
-        pDevice->LightEnable(0, 1);
-        s_pScene->Manager()->GetScene()->Draw(0.0f);
+        ASSERT_NO_FATAL_FAILURE(s_pStage->BeginDrawing(camera));
         ASSERT_TRUE(pDevice->ReadPixels(0, 0, kSize, kSize, *pPixels));
         pDevice->EndScene();
     }
 
-    static CRunFolder* s_pFolder;
+    static CElementStage* s_pStage;
     static CGLTestWindow* s_pWindow;
     static CElementScene* s_pScene;
 };
 
-CRunFolder* TurnedPartsPixels::s_pFolder = nullptr;
+CElementStage* TurnedPartsPixels::s_pStage = nullptr;
 CGLTestWindow* TurnedPartsPixels::s_pWindow = nullptr;
 CElementScene* TurnedPartsPixels::s_pScene = nullptr;
 
