@@ -780,9 +780,7 @@ TEST_F(GamePlay, EndsCleanlyWhenAnotherProgramDestroysTheWindow)
 // beside the lab, and the lab as it was saved.
 TEST_F(GamePlay, AWindowDestroyedFromOutsideKeepsTheUnsavedWorkBesideTheLab)
 {
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     Click(kEditorNote);
     playtest::Sleep(1.0);
     Click(kNewExperimentButton);
@@ -1139,13 +1137,9 @@ TEST_F(GamePlay, EveryBottomRowButtonShowsItsOwnTooltip)
 TEST_F(GamePlay, TheGameSideRingRisesAboveTheFloorAndGreysWhatCannotBeUsed)
 {
     if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     Click(kNewGameNote);
-    ASSERT_TRUE(WaitForCount(kExperimentLine, 1, kChangeSeconds)) << Log();
-    playtest::Sleep(2.0);
-    Click(kCloseDescription);
+    ASSERT_NO_FATAL_FAILURE(CloseTaskTextOnStart(kExperimentLine));
     playtest::Sleep(1.0);
     const playtest::SPicture board = client.Screenshot();
 
@@ -2164,13 +2158,9 @@ TEST_F(GamePlay, TheWindFlagInItsBarShowsItsCloth)
 TEST_F(GamePlay, TheRunLightRestsFacingTheFrontAfterARun)
 {
     if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
-    playtest::CGameProcess game(GameProgram(), m_dir.Path().string(), m_server.Display());
-    playtest::CXClient client(m_server.Display());
-    ASSERT_NO_FATAL_FAILURE(WaitForStartMenu(game, client));
+    START_GAME_AT_MENU(game, client);
     Click(kNewGameNote);
-    ASSERT_TRUE(WaitForCount(kExperimentLine, 1, kChangeSeconds)) << Log();
-    playtest::Sleep(2.0);
-    Click(kCloseDescription);
+    ASSERT_NO_FATAL_FAILURE(CloseTaskTextOnStart(kExperimentLine));
     MoveTo({300, 600});
     playtest::Sleep(1.0);
     const SScreenPoint light = RowButton(kGameRow[4]);
