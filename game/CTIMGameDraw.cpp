@@ -532,7 +532,9 @@ void CTIMGame::DrawLightning()
     CRenderDevice* pDevice = m_pApp->GetRenderDevice();
     CShader* pShader = m_shaders.pLightning;
     M3DOMNode* pElements = m_pLevel->GetElements();
-    if (!pShader || !m_pEffects || !pElements) return;
+    // Between runs the power tag of an arc on the level's own cable holds the
+    // cable's lock, not power: the spark jumps only while a run powers it.
+    if (!pShader || !m_pEffects || !pElements || !m_pLevel->IsRunning()) return;
     CCamera* pCamera = m_pApp->GetCamera();
     const CVector3 vViewer = pCamera ? pCamera->GetPosition() : CVector3(0.0f, 0.0f, CCameraZoom::kRestZ);
     const double dClock = m_pApp->GetRunClock();

@@ -2051,6 +2051,9 @@ TEST_F(GamePlay, TheProfessorSpeaksTheArcDrawsItsBoltAndTheBulbShines)
     playtest::Sleep(1.0);
     const playtest::SPicture before = client.Screenshot();
     const int nBefore = CountIn(before, kArcBolt, IsBoltLight);
+    // Before the run nothing powers the arc: no spark at its tips.
+    for (const SBox& tip : kArcTips)
+        EXPECT_LE(CountIn(before, tip, IsBoltLight), 15) << "a spark before the run at x " << tip.x0;
     PressKey("s");
     const playtest::SPicture bolt = WaitForPicture(
         client, [&](const playtest::SPicture& p) { return CountIn(p, kArcBolt, IsBoltLight) > nBefore + 100; },
