@@ -1751,16 +1751,16 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     // below, sits clear of the others so that its ring's buttons lie on the
     // bare board; the fire tab comes last, for the fuse's coil.
     constexpr float kTorchX = 0.2f, kTorchY = 0.6f;
-    const SPart aParts[] = {{"3", -0.15f, -2.6f, 1.4f},
-                            {"1", 1.98f, -2.2f, 0.6f},
-                            {"8", -1.50f, kTorchX, kTorchY},
-                            {"9", 0.52f, 1.0f, -2.05f}};
+    const SPart aParts[] = {{"3", 0.27f, -2.6f, 1.4f},
+                            {"1", 2.02f, -2.2f, 0.6f},
+                            {"8", -0.78f, kTorchX, kTorchY},
+                            {"9", 0.82f, 1.0f, -2.05f}};
     for (const SPart& part : aParts) putDown(part);
     const playtest::SPicture built = client.Screenshot();
     built.WritePng(ShotPath("lab_contraption_parts.png"));
 
     // The fuse coil (the fire tab's first entry) and three points to the bomb.
-    Click(ProjectBoardPoint(3.86f, 2.55f - 0.4f));
+    Click(ProjectBoardPoint(3.86f, 2.53f - 0.4f));
     Click(ProjectBoardPoint(-1.2f, -1.2f));
     Click(ProjectBoardPoint(0.0f, -0.8f));
     MoveTo(ProjectBoardPoint(0.95f, -1.9f));
@@ -1777,10 +1777,10 @@ TEST_F(GamePlay, BuildsAContraptionWithAFuseInTheLabEditorRunsAndSavesIt)
     // the rope's coil (its first entry): a click on the first nail takes the
     // rope's end, which runs on to the pointer, a click on the second lays it.
     constexpr float kNailY = 1.9f, kNailAX = 1.2f, kNailBX = 2.7f;
-    for (float fX : {kNailAX, kNailBX}) putDown({"minus", 0.52f, fX, kNailY});
+    for (float fX : {kNailAX, kNailBX}) putDown({"minus", 0.82f, fX, kNailY});
     const playtest::SPicture nails = client.Screenshot();
     nails.WritePng(ShotPath("lab_contraption_nails.png"));
-    Click(ProjectBoardPoint(3.86f, 2.55f - 0.4f));
+    Click(ProjectBoardPoint(3.86f, 2.47f - 0.4f));
     MoveTo(ProjectBoardPoint(kNailAX, kNailY));
     playtest::Sleep(0.5);
     Click(ProjectBoardPoint(kNailAX, kNailY));
