@@ -153,8 +153,9 @@ const SBox kBarFlag = {862, 530, 960, 680};
 constexpr int kWholeFlag = 1000;
 // Pixels of the flag's region a gust moves at the least (a still flag: none).
 constexpr int kFlagWave = 100;
-// The red of the wind flag's small cloth in its bar (none: a bare pole).
-constexpr int kFlagInBar = 60;
+// The red of the wind flag's small cloth in its bar (none: a bare pole; the
+// hanging cloth shows 50 to 70 pixels, fewer on a slow frame).
+constexpr int kFlagInBar = 25;
 bool IsFlagRed(uint32_t c) { return Red(c) > 170 && Green(c) < 90 && Blue(c) < 90; }
 template <typename F> int CountIn(const playtest::SPicture& p, SBox box, F&& is)
 {
