@@ -874,6 +874,7 @@ private:
     void TakeNewFuseDummy();
     // The fuse among the node's children whose cord passes the cursor, or null.
     C3DObject* NoteBehindZeppelin(C3DObjectList* pObjects, C3DObject* pHit);
+    C3DObject* PickPast(C3DObjectList* pObjects, M3DOMNode* pSkipped);
     M3DOMNode* FuseUnderCursor(M3DOMNode* pNode);
     void UseUpBarEntry(M3DOMNode* pEntry);
     void AttachPlug(M3DOMNode* pPart, C3DObjectTag* pTag);

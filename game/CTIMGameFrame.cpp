@@ -415,18 +415,7 @@ void CTIMGame::Pick()
     C3DObjectList* pObjects = GetModelManager()->GetScene()->GetObjectList();
     // What rides at the pointer from a bar (a part, a coil, a plug) is never
     // what the pointer points at: the press looks for what lies under it.
-    std::vector<C3DObject*> carried;
-    if (IsCarryingFromBar()) {
-        VisitSubtree(m_pSelection, [&carried](M3DOMNode* pNode) {
-            for (C3DObject* pObject : pNode->GetObjects()) {
-                if (!pObject->m_bPickable) continue;
-                pObject->m_bPickable = 0;
-                carried.push_back(pObject);
-            }
-        });
-    }
-    C3DObject* pHit = pObjects->PickNearest(m_vPickOrigin, m_vPickDirection);
-    for (C3DObject* pObject : carried) pObject->m_bPickable = 1;
+    C3DObject* pHit = PickPast(pObjects, IsCarryingFromBar() ? m_pSelection : nullptr);
     pHit = NoteBehindZeppelin(pObjects, pHit);
     m_frame.pPicked = pHit ? pHit->GetOwner() : nullptr;
     m_refs.pHovered = m_frame.pPicked ? m_frame.pPicked->FindAncestorByBks(1) : nullptr;
@@ -451,18 +440,28 @@ void CTIMGame::Pick()
 C3DObject* CTIMGame::NoteBehindZeppelin(C3DObjectList* pObjects, C3DObject* pHit)
 {
     if (!pHit || !m_bStartMenu || !m_pZeppelin || pHit->GetOwner() != m_pZeppelin) return pHit;
-    std::vector<C3DObject*> zeppelin;
-    VisitSubtree(m_pZeppelin, [&zeppelin](M3DOMNode* pNode) {
-        for (C3DObject* pObject : pNode->GetObjects()) {
-            if (!pObject->m_bPickable) continue;
-            pObject->m_bPickable = 0;
-            zeppelin.push_back(pObject);
-        }
-    });
-    C3DObject* pBehind = pObjects->PickNearest(m_vPickOrigin, m_vPickDirection);
-    for (C3DObject* pObject : zeppelin) pObject->m_bPickable = 1;
+    C3DObject* pBehind = PickPast(pObjects, m_pZeppelin);
     const M3DOMNode* pOwner = pBehind ? pBehind->GetOwner() : nullptr;
     return pOwner && pOwner->GetParent() == m_pStartMenuMain ? pBehind : pHit;
+}
+
+// The nearest object on the pick ray, the subtree's own objects left out
+// (none when pSkipped is null).
+C3DObject* CTIMGame::PickPast(C3DObjectList* pObjects, M3DOMNode* pSkipped)
+{
+    std::vector<C3DObject*> skipped;
+    if (pSkipped) {
+        VisitSubtree(pSkipped, [&skipped](M3DOMNode* pNode) {
+            for (C3DObject* pObject : pNode->GetObjects()) {
+                if (!pObject->m_bPickable) continue;
+                pObject->m_bPickable = 0;
+                skipped.push_back(pObject);
+            }
+        });
+    }
+    C3DObject* pHit = pObjects->PickNearest(m_vPickOrigin, m_vPickDirection);
+    for (C3DObject* pObject : skipped) pObject->m_bPickable = 1;
+    return pHit;
 }
 
 M3DOMNode* CTIMGame::FuseUnderCursor(M3DOMNode* pNode)
