@@ -7,13 +7,17 @@
 // cost seconds). Needs a display (Xvfb) and the built run folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ElementLibraryFixture.h"
 #include "graphics/CCamera.h"
 #include "graphics/CRenderDeviceGL.h"
+#include "scene/M3DOMScripter.h"
 #include "support/GLTestWindow.h"
+#include "support/TestPaths.h"
 
 namespace elementlibrary {
 
@@ -59,6 +63,57 @@ private:
     CRunFolder m_folder;
     testsupport::CGLTestWindow m_window;
     std::unique_ptr<CElementScene> m_pScene;
+};
+
+// The stage one suite's tests share: TSuite names its scratch folder
+// (kStageFolder), the window's size (kStageSize) and the script it lays on
+// the stage first (kStageBackdrop). A test skips without a display or the
+// built run folder.
+template <typename TSuite> class CElementStageSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!testsupport::CGLTestWindow::HasDisplay() || !testsupport::MissingRunData().empty()) return;
+        s_pStage = new CElementStage(TSuite::kStageFolder, TSuite::kStageSize);
+        if (!s_pStage->IsReady()) return;
+        s_pWindow = s_pStage->Window();
+        s_pScene = s_pStage->Scene();
+        const std::string backdrop = TSuite::kStageBackdrop;
+        s_pScene->Manager()->GetScripter()->AddMOsFromText(nullptr, backdrop.c_str(), static_cast<int>(backdrop.size()),
+                                                           M3DOMScripter::kModeAdd);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pStage;
+        s_pStage = nullptr;
+        s_pScene = nullptr;
+        s_pWindow = nullptr;
+    }
+
+    void SetUp() override
+    {
+        SKIP_WITHOUT_RUN_DATA();
+        if (!testsupport::CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
+        ASSERT_NE(nullptr, s_pScene);
+        ASSERT_TRUE(s_pScene->Loaded());
+    }
+
+    // Draws the stage from straight in front of the point, fHalfView of the
+    // board plane seen from the middle to each edge, and reads its pixels.
+    void DrawFacing(const CVector3& vCentre, float fHalfView, float fFieldOfView, std::vector<uint32_t>* pPixels)
+    {
+        CCamera camera(0, 0, 0, 0, 0, 0, 1, 0.1f, 100.0f, 0, fFieldOfView, 1.0f, 0);
+        camera.SetPosition(CVector3(vCentre.x, vCentre.y, -fHalfView / std::tan(0.5f * fFieldOfView)));
+        camera.SetTarget(CVector3(vCentre.x, vCentre.y, 0.0f));
+        ASSERT_NO_FATAL_FAILURE(s_pStage->BeginDrawing(camera));
+        CRenderDeviceGL* pDevice = s_pWindow->Device();
+        ASSERT_TRUE(pDevice->ReadPixels(0, 0, TSuite::kStageSize, TSuite::kStageSize, *pPixels));
+        pDevice->EndScene();
+    }
+
+    static inline CElementStage* s_pStage = nullptr;
+    static inline testsupport::CGLTestWindow* s_pWindow = nullptr;
+    static inline CElementScene* s_pScene = nullptr;
 };
 
 } // namespace elementlibrary

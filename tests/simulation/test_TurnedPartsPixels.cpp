@@ -26,6 +26,7 @@
 
 using elementlibrary::CElementScene;
 using elementlibrary::CElementStage;
+using elementlibrary::CElementStageSuite;
 using testsupport::CGLTestWindow;
 
 namespace {
@@ -102,55 +103,19 @@ void SetPartVisible(M3DOMNode* pElement, const STurnedCase& test, int bVisible)
     }
 }
 
-class TurnedPartsPixels : public ::testing::Test {
+class TurnedPartsPixels : public CElementStageSuite<TurnedPartsPixels> {
+public:
+    static constexpr const char* kStageFolder = "turned_parts_pixels";
+    static constexpr int kStageSize = kSize;
+    static constexpr const char* kStageBackdrop = kBackdrop;
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!CGLTestWindow::HasDisplay() || !testsupport::MissingRunData().empty()) return;
-        s_pStage = new CElementStage("turned_parts_pixels", kSize);
-        if (!s_pStage->IsReady()) return;
-        s_pWindow = s_pStage->Window();
-        s_pScene = s_pStage->Scene();
-        M3DOM* pManager = s_pScene->Manager();
-        pManager->GetScripter()->AddMOsFromText(nullptr, kBackdrop, static_cast<int>(sizeof(kBackdrop) - 1),
-                                                M3DOMScripter::kModeAdd);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pStage;
-        s_pStage = nullptr;
-        s_pScene = nullptr;
-        s_pWindow = nullptr;
-    }
-
-    void SetUp() override
-    {
-        SKIP_WITHOUT_RUN_DATA();
-        if (!CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
-        ASSERT_NE(nullptr, s_pScene);
-        ASSERT_TRUE(s_pScene->Loaded());
-    }
-
     // Draws the scene from straight in front with the point in the middle.
     void Draw(const CVector3& vCentre, std::vector<uint32_t>* pPixels)
     {
-        CRenderDeviceGL* pDevice = s_pWindow->Device();
-        CCamera camera(0, 0, 0, 0, 0, 0, 1, 0.1f, 100.0f, 0, kFieldOfView, 1.0f, 0);
-        camera.SetPosition(CVector3(vCentre.x, vCentre.y, -kHalfView / std::tan(0.5f * kFieldOfView)));
-        camera.SetTarget(CVector3(vCentre.x, vCentre.y, 0.0f));
-        ASSERT_NO_FATAL_FAILURE(s_pStage->BeginDrawing(camera));
-        ASSERT_TRUE(pDevice->ReadPixels(0, 0, kSize, kSize, *pPixels));
-        pDevice->EndScene();
+        DrawFacing(vCentre, kHalfView, kFieldOfView, pPixels);
     }
-
-    static CElementStage* s_pStage;
-    static CGLTestWindow* s_pWindow;
-    static CElementScene* s_pScene;
 };
-
-CElementStage* TurnedPartsPixels::s_pStage = nullptr;
-CGLTestWindow* TurnedPartsPixels::s_pWindow = nullptr;
-CElementScene* TurnedPartsPixels::s_pScene = nullptr;
 
 } // namespace
 
