@@ -410,9 +410,11 @@ public:
     // Puts a gliding selection where the pointer asked for it, so that a press
     // or release acts where the player points; 1 when it had to move.
     int SettleSelection();
-    // The highlight's overlap rule at the selection's present place, for a
-    // press that comes before the next drawing has judged it.
+    // The highlight's whole rule (other parts, the borders and the bar desk)
+    // at the selection's present place, for a press that comes before the
+    // next drawing has judged it; the highlight follows.
     void RecheckSelectionValid();
+    int SelectionOverlapsBorders();
     // Zone handle under a point of a zone's box (0 none, 1..8 clockwise from left-top).
     static int ZoneHandleAt(float fX, float fY, float fCentreX, float fCentreY, float fWidth, float fHeight);
     int GetZoneHandle() const { return m_nZoneHandle; }

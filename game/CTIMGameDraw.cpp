@@ -351,7 +351,20 @@ void CTIMGame::RecheckSelectionValid()
 {
     M3DOMScene* pScene = GetModelManager()->GetScene();
     pScene->Refresh(m_pSelection);
-    SetSelectionValid(!pScene->SubtreesOverlap(m_pSelection, m_pLevel->GetElements(), CTIMLevel::kOverlapExcludedClass));
+    const int bValid = !pScene->SubtreesOverlap(m_pSelection, m_pLevel->GetElements(), CTIMLevel::kOverlapExcludedClass) &&
+                       !SelectionOverlapsBorders();
+    m_frame.pSelectionShader = bValid ? m_shaders.pValid : m_shaders.pInvalid;
+    m_frame.dLastBorderTest = Now();
+    SetSelectionValid(bValid);
+}
+
+int CTIMGame::SelectionOverlapsBorders()
+{
+    // The borders and the element-bar desk; not the bar-board template,
+    // which rests at the board's middle and would refuse every part there.
+    M3DOMScene* pScene = GetModelManager()->GetScene();
+    return pScene->SubtreesOverlap(m_pSelection, m_pDummyBorders, kBorderExcludedClass) ||
+           (m_pElementBarsPult && pScene->SubtreesOverlap(m_pSelection, m_pElementBarsPult, kBorderExcludedClass));
 }
 
 void CTIMGame::UpdateSelectionHighlight()
@@ -384,12 +397,7 @@ void CTIMGame::UpdateSelectionHighlight()
             m_frame.pSelectionShader = pInvalid;
         } else if (Now() - m_frame.dLastBorderTest >= kBorderTestInterval) {
             m_frame.dLastBorderTest = Now();
-            // The borders and the element-bar desk; not the bar-board template,
-            // which rests at the board's middle and would refuse every part there.
-            const int bBorders =
-                pScene->SubtreesOverlap(m_pSelection, m_pDummyBorders, kBorderExcludedClass) ||
-                (m_pElementBarsPult && pScene->SubtreesOverlap(m_pSelection, m_pElementBarsPult, kBorderExcludedClass));
-            m_frame.pSelectionShader = bBorders ? pInvalid : pValid;
+            m_frame.pSelectionShader = SelectionOverlapsBorders() ? pInvalid : pValid;
         }
     }
     // Placing a clone needs the selection shown as valid (the editor's press reads it).

@@ -339,7 +339,13 @@ void CTIMGame::DropElement(int bSecondPass)
         return;
     }
     if (IsCarryingFromBar()) {
-        if (SettleSelection()) RecheckSelectionValid();
+        // The press decides by where the gliding part stands now: the
+        // highlight tests the borders only now and then, and its last test
+        // may be from when the part still crossed the frame on its way.
+        if (IsSelectionGliding()) {
+            SettleSelection();
+            RecheckSelectionValid();
+        }
         if (SelectionOverlapsBoard()) {
             if (m_refs.pFuseDrawn) return;
             DropElement(1);

@@ -28,10 +28,14 @@ std::string LastMessage(const CTIMGame& game)
 int CountNamed(M3DOMNode* pList, const char* pszName) { return CTIMLevel::CountByName(pList, pszName, 0); }
 
 // Presses to place the template at a point; a part put down in the editor
-// leaves the hand empty, so it is taken from the bar again first.
+// leaves the hand empty, so it is taken from the bar again first, and one
+// refused stays in the hand and is carried there.
 void PlaceAt(CEditorWorld& world, const char* pszName, float x, float y)
 {
-    if (world.Selection()->GetChildCount() == 0) world.Take(pszName, x, y);
+    if (world.Selection()->GetChildCount() == 0)
+        world.Take(pszName, x, y);
+    else
+        world.MoveTo(x, y);
     world.Press(x, y);
 }
 
@@ -58,8 +62,11 @@ TEST(EditorLimits, ArrowsPartsZonesAndTheEntryCount)
     pGame->EndEditAction();
     EXPECT_EQ(0, world.Selection()->GetChildCount());
 
-    // Fifty parts (arrows not counted), then only zones, up to twenty.
-    for (int i = 0; i < 52; ++i) PlaceAt(world, "tmo_plank", -2.0f, 0.0f);
+    // Fifty parts (arrows not counted), then only zones, up to twenty. The
+    // first forty-eight stand out of the way; the last presses each go to a
+    // free place, so that only the count can refuse them.
+    for (int i = 0; i < 48; ++i) world.Put("tmo_plank", 20.0f, 0.5f * static_cast<float>(i));
+    for (int i = 0; i < 4; ++i) PlaceAt(world, "tmo_plank", -2.0f, -0.5f * static_cast<float>(i));
     EXPECT_EQ(50, pGame->GetLevel()->CountPlacedParts());
     pGame->EndEditAction();
     for (int i = 0; i < 25; ++i) PlaceAt(world, "tmo_zone", 0.0f, 0.0f);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "LevelPlayFixture.h"
 #include "game/CMouseButtons.h"
@@ -74,3 +75,44 @@ TEST_F(PartsBarDrag, AClickOnTheEntryKeepsThePartInHandUntilAClickOnTheBoard)
     ASSERT_EQ(1, Placed(name)) << m_run.Log();
     EXPECT_LT(gametest::BoardDistance(kFreeSpot, PlacedPart(name)->m_vPos), 0.3f);
 }
+
+// A quick hand on a slow machine: in the domino row the part glides after
+// the pointer over a domino standing on the floor, and a click the moment it
+// arrives in the gap beside it puts it down whatever the frames' length (the
+// highlight turned red over the domino and looks again only now and then).
+constexpr int kDominoRow = 1;
+const CVector3 kDominoGap(-2.0f, -2.02f, 0.0f);
+
+// The frames' length and a wait before the pointer moves, which shifts the
+// glide against the highlight's look at the frame.
+class PartsBarQuickClick : public PartsBarDrag, public ::testing::WithParamInterface<std::tuple<double, double>> {
+protected:
+    void SetUp() override { StartExperiment(kDominoRow); }
+};
+
+TEST_P(PartsBarQuickClick, AClickAsSoonAsThePartArrivesPutsItDown)
+{
+    const double fFrame = std::get<0>(GetParam());
+    M3DOMNode* pEntry = FirstEntry();
+    ASSERT_NE(nullptr, pEntry);
+    const std::string name = pEntry->GetName();
+    const int nStanding = Placed(name);
+    Click(pEntry->m_vPos);
+    ASSERT_EQ(1, Selection()->GetChildCount());
+    m_run.Frame(std::get<1>(GetParam()));
+    const gametest::SPixel at = gametest::ProjectToWindow(kDominoGap);
+    m_run.Input().MoveCursorTo(at.x, at.y);
+    m_run.Frame(fFrame);
+    for (int i = 0; i < 200 && gametest::BoardDistance(Selection()->m_vPos, Selection()->m_vTargetPos) > 0.0f; ++i)
+        m_run.Frame(fFrame);
+    m_run.Input().PressButton(CMouseButtons::kLeft);
+    m_run.Frame(fFrame);
+    m_run.Input().ReleaseButton(CMouseButtons::kLeft);
+    m_run.Frame(fFrame);
+    EXPECT_EQ(nStanding + 1, Placed(name)) << "frames of " << fFrame << " s";
+    EXPECT_EQ(0, Selection()->GetChildCount()) << "nothing is left in the hand";
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesAndWaits, PartsBarQuickClick,
+                         ::testing::Combine(::testing::Values(0.02, 0.1),
+                                            ::testing::Values(0.0, 0.04, 0.08, 0.12, 0.16, 0.2, 0.24)));
