@@ -112,9 +112,10 @@ void CGame::FollowTermination()
         if (!OnCloseRequest()) Quit(0);
         return;
     }
-    // No one answers a question now: the work is kept beside the lab.
+    // No one answers a question now: the work is kept beside the lab (by
+    // Exit when the window is lost, which keeps it in every such case).
     LogLine("Game: ending on a signal without a question\n");
-    if (m_pGameLogic) m_pGameLogic->WriteRecoveryCopy();
+    if (m_pGameLogic && bWindow) m_pGameLogic->WriteRecoveryCopy();
     Quit(0);
 }
 

@@ -28,12 +28,6 @@ constexpr int64_t kLabFieldsLength = 5 * kKeyLength + 4 + CWorldContent::kNameSi
                                      CWorldContent::kHeaderSize + 4;
 const uint8_t kWideMark[2] = {0xFE, 0xFF};
 
-int ReadField(const CScriptCipher& cipher, void* pData, int nLength, FILE* pFile)
-{
-    return cipher.ReadDeciphered(static_cast<uint8_t*>(pData), nLength,
-                                 reinterpret_cast<const uint8_t*>(kScriptKey), kKeyLength, pFile) == nLength;
-}
-
 // Reads a 32-bit field of the record at *pnPos; 0 when it does not fit.
 int ReadRecordU32(const uint8_t* pData, int64_t nSize, int64_t* pnPos, uint32_t* pnValue)
 {
@@ -470,16 +464,10 @@ int CLabFiles::ReloadLab()
 int CLabFiles::SalvageBody(FILE* pFile, int bWide, std::vector<CWorldChunk*>* pChunks) const
 {
     const CScriptCipher& cipher = m_pContent->GetCipher();
-    const off_t start = ftello(pFile);
-    uint8_t aCount[4], aScore[4], aReserved[4];
-    char szName[CWorldContent::kNameSize];
-    char aHeader[CWorldContent::kHeaderSize];
-    // The lab's own fields are read past, not judged: a damaged format tag
+    // The lab's own fields are stepped over, not judged: a damaged format tag
     // still has the experiments behind it, and a file of another kind has no
     // record that passes the key checks.
-    (void)(ReadField(cipher, aCount, 4, pFile) && ReadField(cipher, szName, sizeof(szName), pFile) &&
-           ReadField(cipher, aScore, 4, pFile) && ReadField(cipher, aHeader, sizeof(aHeader), pFile) &&
-           ReadField(cipher, aReserved, 4, pFile));
+    const off_t start = ftello(pFile);
     std::clearerr(pFile);
     if (fseeko(pFile, 0, SEEK_END) != 0) return 0;
     const int64_t nEnd = ftello(pFile);

@@ -215,11 +215,11 @@ private:
     // Appends a copy of the experiment (name, passed mark, text mode, data) to the container.
     void AddCopy(const CWorldChunk& from) { AddCopyTo(m_pContent, from); }
     static void AddCopyTo(CWorldContent* pContent, const CWorldChunk& from);
-    // The editor lab could not be used: keep the old file aside, start a new
-    // lab (with the experiments that could be saved) and write it.
     // Replaces the editor lab with the experiments the container holds (when
     // the old file exists), telling the player what was rescued.
     void ReplaceWithReadExperiments(int bFileExists);
+    // The editor lab could not be used: keep the old file aside, start a new
+    // lab (with the experiments that could be saved) and write it.
     void ReplaceBrokenEditorLab(const std::vector<CWorldChunk*>& salvaged, int bWide, int bFileExists);
     // Brings an imported chunk's text mode to what its record holds and to
     // the lab's width; 0 when it cannot be.

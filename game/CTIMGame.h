@@ -1103,6 +1103,9 @@ private:
     // and the entry it hangs from (found again every frame, not owned).
     std::unique_ptr<CCloth> m_pBarEntryFlagCloth;
     M3DOMNode* m_pBarEntryFlag = nullptr;
+    // The element bars whose entries have been fitted to their slots (the
+    // bars live as long as the scene; a fitted entry stays so).
+    std::set<const M3DOMNode*> m_fittedElementBars;
     // The game's contact callback in the physics world.
     std::unique_ptr<CContactRules> m_pContactRules;
     int m_bLevelDoneStored = 0;

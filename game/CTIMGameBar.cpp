@@ -133,10 +133,12 @@ void CTIMGame::TipFlatElementBarEntries()
 // the lid or the plank) is seen only in part. Each entry's slot reaches half
 // way to its neighbours, the end ones as far out as in. Measured as drawn
 // (its moving parts posed), so only once the bar stands still in view; a
-// fitted entry stays so.
+// fitted entry stays so, and each bar is measured once.
 void CTIMGame::FitElementBarEntries(M3DOMNode* pBar)
 {
+    if (m_fittedElementBars.count(pBar)) return;
     if (!pBar->m_bVisible || !m_pElementBars->m_bVisible || !pBar->m_bAtTarget || !m_pElementBars->m_bAtTarget) return;
+    m_fittedElementBars.insert(pBar);
     M3DOMScene* pScene = GetModelManager()->GetScene();
     std::vector<M3DOMNode*> entries;
     for (M3DOMNode* pEntry : *pBar) entries.push_back(pEntry);

@@ -400,15 +400,18 @@ void CTIMGame::WaveBarFlag()
 void CTIMGame::WaveBarEntryFlag()
 {
     m_pBarEntryFlag = nullptr;
+    const M3DOMNode* pFlagBar = nullptr;
     for (M3DOMNode* pBar : *m_pElementBars) {
         for (M3DOMNode* pEntry : *pBar) {
-            if (pEntry->m_nID == kWindFlagKind) m_pBarEntryFlag = pEntry;
+            if (pEntry->m_nID != kWindFlagKind) continue;
+            m_pBarEntryFlag = pEntry;
+            pFlagBar = pBar;
         }
     }
     C3DObjectTag* pTag = m_pBarEntryFlag ? NamedTag(m_pBarEntryFlag, kFlagTag) : nullptr;
     if (!pTag) return;
-    // Made once the entry has been seen, and so fitted to its slot.
-    if (!m_pBarEntryFlagCloth && !m_pBarEntryFlag->m_bVisible) return;
+    // Made once the entry has been fitted to its slot, at its fitted size.
+    if (!m_pBarEntryFlagCloth && !m_fittedElementBars.count(pFlagBar)) return;
     if (!m_pBarEntryFlagCloth) {
         const M3DOMNode* pTemplate = GetModelManager()->GetTemplateScene()->FindByName(m_pBarEntryFlag->GetName());
         const float fLook = pTemplate && pTemplate->m_vScal.x > 0.0f ? m_pBarEntryFlag->m_vScal.x / pTemplate->m_vScal.x

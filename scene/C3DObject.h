@@ -45,7 +45,6 @@ struct C3DObjectTag {
     C3DObjectTag* pLinked = nullptr; // partner tag, linked both ways
     float fValue = 0.0f;             // stored player-made flag of the link
     CTagKind* pKind = nullptr;
-    int nLock = 0;
     int bCut = 0;           // a cut power cable: nothing passes
     void* pSlotA = nullptr; // particle emitter or cloth attached by the level, not owned
     void* pSlotB = nullptr; // light cone or cone attachment, not owned

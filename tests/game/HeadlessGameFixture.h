@@ -75,6 +75,14 @@ public:
     CRenderDeviceRecording& Device() { return *static_cast<CRenderDeviceRecording*>(m_pGame->GetRenderDevice()); }
     CViewportNull& Viewport() { return *static_cast<CViewportNull*>(m_pGame->GetViewport()); }
     std::string File(const std::string& relative) const { return m_dir.File(relative); }
+    // Copies the built game lab into the run folder; 0 when it is not built.
+    int CopyGameLab() const
+    {
+        const std::filesystem::path lab = std::filesystem::path(testsupport::RunDir()) / "data" / "labs" / "morv.cml";
+        if (!std::filesystem::exists(lab)) return 0;
+        std::filesystem::copy_file(lab, File("data/labs/morv.cml"));
+        return 1;
+    }
     std::string Read(const std::string& relative) const { return testsupport::ReadFileBytes(m_dir.File(relative)); }
     std::string Log() const { return Read("Contraptions.log"); }
     // The clock moves by this much at every reading (0: only by Frame).

@@ -51,9 +51,7 @@ protected:
     // Starts the experiment (its index in the lab's list, from 0).
     void StartExperiment(int nIndex)
     {
-        const std::filesystem::path lab = std::filesystem::path(testsupport::RunDir()) / "data" / "labs" / "morv.cml";
-        if (!std::filesystem::exists(lab)) GTEST_SKIP() << "the game lab is not built (build/run/data/labs/morv.cml)";
-        std::filesystem::copy_file(lab, m_run.File("data/labs/morv.cml"));
+        if (!m_run.CopyGameLab()) GTEST_SKIP() << "the game lab is not built (build/run/data/labs/morv.cml)";
         ASSERT_EQ(1, m_run.Start()) << m_run.Log();
         Logic().SetIntroSuppressed(1);
         Logic().EnterLevelMode(nIndex);

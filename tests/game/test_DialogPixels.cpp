@@ -441,7 +441,7 @@ TEST_F(DialogPixels, TabLightsTheFirstButtonAndTheLeaveQuestionStandsAlone)
         for (int y = static_cast<int>(r.top) + 6; y < static_cast<int>(r.bottom) - 6; ++y)
             for (int x = static_cast<int>(r.left) + 8; x < static_cast<int>(r.right) - 8; ++x) {
                 const uint32_t c = At(pixels, x, y);
-                nDark += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 240;
+                nDark += Brightness(c) < 80;
             }
         return nDark;
     };

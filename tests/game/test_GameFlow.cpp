@@ -369,6 +369,8 @@ constexpr int kScanLeft = 203;
 constexpr int kScanBackspace = 14;
 constexpr int kScanReturn = 28;
 constexpr int kScanEscape = 1;
+constexpr int kScanTab = 15;
+constexpr int kScanShift = 42;
 constexpr float kMenuEyeZ = -6.8f;
 constexpr float kBoardEyeZ = -12.8f;
 // Frames of 0.02 s: a run solves within 30 s of game time.
@@ -404,6 +406,7 @@ SPoint Project(float fEyeZ, float fX, float fY, float fZ)
 SPoint Board(float fX, float fY) { return Project(kBoardEyeZ, fX, fY, 0.0f); }
 // The middle of a note's card lies 0.24 below its pin.
 const SPoint kNewGameNote = Project(kMenuEyeZ, -1.59f, 1.17f, -0.1f);
+const SPoint kEditorNote = Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f);
 const SPoint kContinueNote = Project(kMenuEyeZ, -1.59f, 0.63f, -0.1f);
 const SPoint kStartLevelNote = Project(kMenuEyeZ, -1.59f, 0.09f, -0.1f);
 const SPoint kChooseLabNote = Project(kMenuEyeZ, -1.59f, -0.45f, -0.1f);
@@ -420,13 +423,7 @@ struct SPlacement {
 
 class CPlayer {
 public:
-    explicit CPlayer(const char* pszName) : m_run(pszName)
-    {
-        namespace fs = std::filesystem;
-        const fs::path lab = fs::path(testsupport::RunDir()) / "data/labs/morv.cml";
-        m_bHasLab = fs::exists(lab);
-        if (m_bHasLab) fs::copy_file(lab, m_run.File("data/labs/morv.cml"));
-    }
+    explicit CPlayer(const char* pszName) : m_run(pszName) { m_bHasLab = m_run.CopyGameLab(); }
     // Starts the game and waits for its start menu.
     bool Start()
     {
@@ -998,7 +995,7 @@ TEST(GameFlowPlay, StoringOverAnExistingNameLeavesOneEntry)
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_overwrite");
     START_ON_THE_GAME_LAB(player);
-    player.Click(Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f)); // the editor note
+    player.Click(kEditorNote);
     ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
     CWndDesktop* pDesktop = player.Run().Game().GetDesktop();
     const auto inputBox = [&]() -> CDlgInputBox* {
@@ -1074,7 +1071,7 @@ TEST(GameFlowPlay, TheRenameButtonAsksTheNewNameAndTheBoxTakesTheKeysAtOnce)
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_rename");
     START_ON_THE_GAME_LAB(player);
-    player.Click(Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f)); // the editor note
+    player.Click(kEditorNote);
     ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
     // A new experiment, not yet stored, is stored under the name it is given.
     player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
@@ -1156,7 +1153,7 @@ TEST(GameFlowPlay, TheEditorNoteOpensADamagedLabWithTheRescuedExperiments)
         testsupport::WriteFileBytes(path, bytes);
     }
 
-    player.Click(Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f)); // the editor note
+    player.Click(kEditorNote);
     ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
     CListBox* pList = dynamic_cast<CListBox*>(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdList));
     ASSERT_NE(nullptr, pList);
@@ -1205,7 +1202,7 @@ float RectOfColourIn(const CRenderDeviceRecording& device, uint32_t nColour, con
 void EnterEditorWithExperiment(CPlayer& player, const char* pszName)
 {
     ASSERT_TRUE(player.Start()) << player.Run().Log();
-    player.Click(Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f)); // the editor note
+    player.Click(kEditorNote);
     ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
     player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
     ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_rename"));
@@ -1303,7 +1300,6 @@ TEST(GameFlowPlay, TabLeavesTheNameFieldForTheButtonsAndEnterAnswersTheLitOne)
     ASSERT_NO_FATAL_FAILURE(EnterEditorWithExperiment(player, "Kugel"));
     CWorldContent* pLab = player.Logic().GetContent();
     CRenderDeviceRecording& device = player.Run().Device();
-    constexpr int kScanTab = 15, kScanShift = 42;
     struct SLook {
         bool bCaret = false;
         std::vector<int> lit;
@@ -1379,7 +1375,7 @@ TEST(GameFlowPlay, ANewExperimentIsCalledNeuesExperiment)
     SKIP_WITHOUT_RUN_DATA();
     CPlayer player("flow_play_new_name");
     START_ON_THE_GAME_LAB(player);
-    player.Click(Project(kMenuEyeZ, -0.61f, 1.17f, -0.1f)); // the editor note
+    player.Click(kEditorNote);
     ASSERT_TRUE(player.Logic().IsLabMode()) << player.Run().Log();
     player.ClickWindow(player.Control(CGame::kDialogChooseLevel, CDlgChooseLevel::kIdNew));
     ASSERT_NO_FATAL_FAILURE(player.ClickBoardButton("mo_button_rename"));

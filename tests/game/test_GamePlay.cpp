@@ -391,6 +391,15 @@ protected:
         playtest::Sleep(2.0);
         Click(kCloseDescription);
     }
+    // The start menu's new-game note: the first experiment, its task text
+    // closed, the pointer resting off the board.
+    void StartANewGame()
+    {
+        Click(kNewGameNote);
+        ASSERT_NO_FATAL_FAILURE(CloseTaskTextOnStart(kExperimentLine));
+        MoveTo({300, 600});
+        playtest::Sleep(1.0);
+    }
     // The start-level list's start button on the row chosen: experiment n starts.
     void StartTheChosenExperiment(int nNumber)
     {
@@ -1301,10 +1310,7 @@ TEST_F(GamePlay, TabEnterAndEscapeAnswerTheExitQuestion)
 {
     if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
     START_GAME_AT_MENU(game, client);
-    Click(kNewGameNote);
-    ASSERT_NO_FATAL_FAILURE(CloseTaskTextOnStart(kExperimentLine));
-    MoveTo({300, 600});
-    playtest::Sleep(1.0);
+    ASSERT_NO_FATAL_FAILURE(StartANewGame());
     const playtest::SPicture board = client.Screenshot();
     const SScreenPoint exit = RowButton(kGameRow[3]);
 
@@ -2163,10 +2169,7 @@ TEST_F(GamePlay, TheRunLightRestsFacingTheFrontAfterARun)
 {
     if (!CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
     START_GAME_AT_MENU(game, client);
-    Click(kNewGameNote);
-    ASSERT_NO_FATAL_FAILURE(CloseTaskTextOnStart(kExperimentLine));
-    MoveTo({300, 600});
-    playtest::Sleep(1.0);
+    ASSERT_NO_FATAL_FAILURE(StartANewGame());
     const SScreenPoint light = RowButton(kGameRow[4]);
     const playtest::SPicture before = client.Screenshot();
     before.WritePng(ShotPath("run_light_before.png"));

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -117,11 +116,8 @@ void StartNewGame(CHeadlessRun& run)
 TEST(ProfessorLooks, HisHeadSitsOnTheNeckTagsAndFollowsTheBody)
 {
     SKIP_WITHOUT_RUN_DATA();
-    namespace fs = std::filesystem;
-    const fs::path lab = fs::path(testsupport::RunDir()) / "data/labs/morv.cml";
-    if (!fs::exists(lab)) GTEST_SKIP() << "the game lab is not built";
     CHeadlessRun run("professor_head");
-    fs::copy_file(lab, run.File("data/labs/morv.cml"));
+    if (!run.CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
     ASSERT_TRUE(run.Start()) << run.Log();
     StartNewGame(run);
 
@@ -159,11 +155,8 @@ TEST(ProfessorLooks, HisHeadSitsOnTheNeckTagsAndFollowsTheBody)
 TEST(ProfessorLooks, HisMouthMovesThroughItsShapesWhileHisSpeechPlays)
 {
     SKIP_WITHOUT_RUN_DATA();
-    namespace fs = std::filesystem;
-    const fs::path lab = fs::path(testsupport::RunDir()) / "data/labs/morv.cml";
-    if (!fs::exists(lab)) GTEST_SKIP() << "the game lab is not built";
     CHeadlessRun run("professor_mouth", [] { return std::make_unique<CSpeakingGame>(); });
-    fs::copy_file(lab, run.File("data/labs/morv.cml"));
+    if (!run.CopyGameLab()) GTEST_SKIP() << "the game lab is not built";
     ASSERT_TRUE(run.Start()) << run.Log();
     StartNewGame(run);
 

@@ -401,7 +401,8 @@ TEST_F(LabFilesTest, DamageToTheLabsStructureLosesOnlyTheExperimentItHits)
             for (size_t n : c.flips) damaged[n] = static_cast<char>(damaged[n] ^ 0x5A);
             testsupport::WriteFileBytes(LabPath("Mein Labor"), damaged);
 
-            if (m_pLabs->LoadLab() != 1) {
+            const int bNoticed = m_pLabs->LoadLab() != 1;
+            if (bNoticed) {
                 EXPECT_EQ(damaged, ReadFileBytes(LabPath("Mein Labor") + ".bak"));
                 EXPECT_TRUE(HasMessage("lab_kept_as_backup"));
                 EXPECT_TRUE(HasMessage("lab_was_damaged"));
@@ -423,10 +424,14 @@ TEST_F(LabFilesTest, DamageToTheLabsStructureLosesOnlyTheExperimentItHits)
                     ++nNext;
                     continue;
                 }
-                // The one hit: rescued unchanged, kept broken, or left out.
+                // The one hit: rescued unchanged, kept broken, or left out,
+                // which the player is told and the damaged file kept for.
                 const int bBroken =
                     pChunk && CRecordSeal::Check(pChunk->GetData(), pChunk->GetSize()) == CRecordSeal::kBroken;
-                if (bSame || bBroken) ++nNext;
+                if (bSame || bBroken)
+                    ++nNext;
+                else
+                    EXPECT_TRUE(bNoticed) << "experiment " << i + 1 << " left out without a word";
             }
             EXPECT_EQ(nNext, static_cast<size_t>(m_content.GetChunkCount()));
         }

@@ -91,15 +91,27 @@ TEST(MessageList, TextIsCopied)
     EXPECT_EQ(list.GetMessage(5), nullptr);
 }
 
+// A recording device with the bitmap font and the texture the message view draws with.
+struct SMessageStage {
+    CRenderDeviceRecording device;
+    CVectorFont font;
+    CTexture2D texture;
+    void Open()
+    {
+        ASSERT_EQ(device.Create(nullptr, 1280, 960, 32, 0, 0, 0, 64, 64, 256, nullptr, 0), 1);
+        const std::vector<uint8_t> table = guitest::BitmapFontTable();
+        ASSERT_EQ(font.LoadFromMemory(table.data(), table.size(), &device, "messages"), 1);
+        ASSERT_EQ(texture.Create(128, 256, 1, FMT_A8R8G8B8, POOL_MANAGED, 0, &device), 1);
+    }
+};
+
 TEST(MessageList, DrawsOldestOnTopScaledToTheWindow)
 {
-    CRenderDeviceRecording device;
-    ASSERT_EQ(device.Create(nullptr, 1280, 960, 32, 0, 0, 0, 64, 64, 256, nullptr, 0), 1);
-    CVectorFont font;
-    const std::vector<uint8_t> table = guitest::BitmapFontTable();
-    ASSERT_EQ(font.LoadFromMemory(table.data(), table.size(), &device, "messages"), 1);
-    CTexture2D texture;
-    ASSERT_EQ(texture.Create(128, 256, 1, FMT_A8R8G8B8, POOL_MANAGED, 0, &device), 1);
+    SMessageStage stage;
+    ASSERT_NO_FATAL_FAILURE(stage.Open());
+    CRenderDeviceRecording& device = stage.device;
+    CVectorFont& font = stage.font;
+    CTexture2D& texture = stage.texture;
 
     double clock = 0.0;
     CMessageListView view(10, 5.0f, &clock);
@@ -152,13 +164,11 @@ TEST(MessageList, DrawsOldestOnTopScaledToTheWindow)
 // stays whole, and the next message starts below the last broken line.
 TEST(MessageList, BreaksAWideMessageBetweenWords)
 {
-    CRenderDeviceRecording device;
-    ASSERT_EQ(device.Create(nullptr, 1280, 960, 32, 0, 0, 0, 64, 64, 256, nullptr, 0), 1);
-    CVectorFont font;
-    const std::vector<uint8_t> table = guitest::BitmapFontTable();
-    ASSERT_EQ(font.LoadFromMemory(table.data(), table.size(), &device, "messages"), 1);
-    CTexture2D texture;
-    ASSERT_EQ(texture.Create(128, 256, 1, FMT_A8R8G8B8, POOL_MANAGED, 0, &device), 1);
+    SMessageStage stage;
+    ASSERT_NO_FATAL_FAILURE(stage.Open());
+    CRenderDeviceRecording& device = stage.device;
+    CVectorFont& font = stage.font;
+    CTexture2D& texture = stage.texture;
     double clock = 0.0;
     CMessageListView view(10, 5.0f, &clock);
     CScreenScale scale;

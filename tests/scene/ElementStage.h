@@ -21,6 +21,14 @@
 
 namespace elementlibrary {
 
+// The game camera's field of view, top to bottom.
+constexpr float kGameFieldOfView = 0.5235988f;
+// The game board under paper behind the elements, as in the game: its face
+// at z = 0.55, not scaled.
+constexpr char kBoardBackdrop[] =
+    "stage_backdrop\r\n{\r\n\tPOS 0, 0, -0.05\r\n\t3DO stage_backdrop_paper\r\n\t{\r\n"
+    "\t\tMODEL MODEL_GAME_BOARD\r\n\t\tSHADER paper\r\n\t\tNO_SHADOW\r\n\t}\r\n}\r\n";
+
 class CElementStage {
 public:
     // The stage's grey behind the elements.
@@ -67,7 +75,7 @@ private:
 
 // The stage one suite's tests share: TSuite names its scratch folder
 // (kStageFolder), the window's size (kStageSize) and the script it lays on
-// the stage first (kStageBackdrop). A test skips without a display or the
+// the stage first (kStageBackdrop, empty for none). A test skips without a display or the
 // built run folder.
 template <typename TSuite> class CElementStageSuite : public ::testing::Test {
 protected:
@@ -79,6 +87,7 @@ protected:
         s_pWindow = s_pStage->Window();
         s_pScene = s_pStage->Scene();
         const std::string backdrop = TSuite::kStageBackdrop;
+        if (backdrop.empty()) return;
         s_pScene->Manager()->GetScripter()->AddMOsFromText(nullptr, backdrop.c_str(), static_cast<int>(backdrop.size()),
                                                            M3DOMScripter::kModeAdd);
     }

@@ -22,22 +22,14 @@
 #include "support/GLTestWindow.h"
 #include "support/StencilShadowStates.h"
 
-using elementlibrary::CElementScene;
-using elementlibrary::CElementStage;
-using testsupport::CGLTestWindow;
+using elementlibrary::CElementStageSuite;
 
 namespace {
 
 constexpr int kSize = 96;
-constexpr float kFieldOfView = 0.5235988f;
 constexpr int kLeastElementPixels = 20;
 constexpr int kLeastShadowPixels = 8;
 constexpr int kColourStep = 6; // a pixel counts as changed beyond this channel distance
-
-// The game board under paper, its face at z = 0.55, not scaled.
-constexpr char kBackdrop[] =
-    "pixel_backdrop\r\n{\r\n\tPOS 0, 0, -0.05\r\n\t3DO pixel_backdrop_paper\r\n\t{\r\n"
-    "\t\tMODEL MODEL_GAME_BOARD\r\n\t\tSHADER paper\r\n\t\tNO_SHADOW\r\n\t}\r\n}\r\n";
 
 struct SBox {
     CVector3 vMin = CVector3(1e9f, 1e9f, 1e9f);
@@ -71,35 +63,13 @@ int Changed(uint32_t a, uint32_t b)
     return testsupport::ColourDistance(a & 0xFFFFFF, b & 0xFFFFFF) > kColourStep;
 }
 
-class ElementLibraryPixels : public ::testing::Test {
+class ElementLibraryPixels : public CElementStageSuite<ElementLibraryPixels> {
+public:
+    static constexpr const char* kStageFolder = "element_library_pixels";
+    static constexpr int kStageSize = kSize;
+    static constexpr const char* kStageBackdrop = elementlibrary::kBoardBackdrop;
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!CGLTestWindow::HasDisplay()) return;
-        s_pStage = new CElementStage("element_library_pixels", kSize);
-        s_pWindow = s_pStage->Window();
-        s_pScene = s_pStage->Scene();
-        if (!s_pStage->IsReady()) return;
-        M3DOMScripter* pScripter = s_pScene->Manager()->GetScripter();
-        pScripter->AddMOsFromText(nullptr, kBackdrop, static_cast<int>(sizeof(kBackdrop) - 1),
-                                  M3DOMScripter::kModeAdd);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pStage;
-        s_pStage = nullptr;
-        s_pScene = nullptr;
-        s_pWindow = nullptr;
-    }
-
-    void SetUp() override
-    {
-        SKIP_WITHOUT_RUN_DATA();
-        if (!CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
-        ASSERT_NE(nullptr, s_pScene);
-        ASSERT_TRUE(s_pScene->Loaded());
-    }
-
     // Draws the live scene with the camera on the box; the picture before
     // and after the pixels of stencil count 1 or more are darkened.
     void DrawStage(const SBox& box, std::vector<uint32_t>* pLit, std::vector<uint32_t>* pShaded)
@@ -108,9 +78,9 @@ protected:
         const CVector3 vCentre = (box.vMin + box.vMax) * 0.5f;
         const float fHalf =
             std::max(0.12f, 0.5f * std::max(box.vMax.x - box.vMin.x, box.vMax.y - box.vMin.y));
-        m_camera = CCamera(0, 0, 0, 0, 0, 0, 1, 0.1f, 100.0f, 0, kFieldOfView, 1.0f, 0);
+        m_camera = CCamera(0, 0, 0, 0, 0, 0, 1, 0.1f, 100.0f, 0, elementlibrary::kGameFieldOfView, 1.0f, 0);
         m_camera.SetPosition(
-            CVector3(vCentre.x, vCentre.y, box.vMin.z - fHalf * 1.2f / std::tan(0.5f * kFieldOfView)));
+            CVector3(vCentre.x, vCentre.y, box.vMin.z - fHalf * 1.2f / std::tan(0.5f * elementlibrary::kGameFieldOfView)));
         m_camera.SetTarget(CVector3(vCentre.x, vCentre.y, 0.0f));
         ASSERT_NO_FATAL_FAILURE(s_pStage->BeginDrawing(m_camera));
         ASSERT_TRUE(pDevice->ReadPixels(0, 0, kSize, kSize, *pLit));
@@ -145,16 +115,8 @@ protected:
         *pnY1 = std::min(kSize, static_cast<int>(std::ceil(y1)) + 1);
     }
 
-    static CElementStage* s_pStage;
-    // The stage's window and scene.
-    static CGLTestWindow* s_pWindow;
-    static CElementScene* s_pScene;
     CCamera m_camera;
 };
-
-CElementStage* ElementLibraryPixels::s_pStage = nullptr;
-CGLTestWindow* ElementLibraryPixels::s_pWindow = nullptr;
-CElementScene* ElementLibraryPixels::s_pScene = nullptr;
 
 } // namespace
 

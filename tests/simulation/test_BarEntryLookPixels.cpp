@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "support/TestPaths.h"
@@ -21,9 +20,7 @@
 #include "simulation/CBarEntryLook.h"
 #include "support/GLTestWindow.h"
 
-using elementlibrary::CElementScene;
-using elementlibrary::CElementStage;
-using testsupport::CGLTestWindow;
+using elementlibrary::CElementStageSuite;
 
 namespace {
 
@@ -57,31 +54,13 @@ SFootprint Footprint(const std::vector<uint32_t>& a, const std::vector<uint32_t>
     return f;
 }
 
-class BarEntryLookPixels : public ::testing::Test {
+class BarEntryLookPixels : public CElementStageSuite<BarEntryLookPixels> {
+public:
+    static constexpr const char* kStageFolder = "bar_entry_look_pixels";
+    static constexpr int kStageSize = kSize;
+    static constexpr const char* kStageBackdrop = "";
+
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!CGLTestWindow::HasDisplay() || !std::filesystem::exists(testsupport::RunDir())) return;
-        s_pStage = new CElementStage("bar_entry_look_pixels", kSize);
-        s_pWindow = s_pStage->Window();
-        s_pScene = s_pStage->Scene();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pStage;
-        s_pStage = nullptr;
-        s_pScene = nullptr;
-        s_pWindow = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (!CGLTestWindow::HasDisplay()) GTEST_SKIP() << "no DISPLAY: pixel tests need a window";
-        if (!std::filesystem::exists(testsupport::RunDir())) GTEST_SKIP() << "the run folder is not built";
-        ASSERT_NE(nullptr, s_pScene);
-        ASSERT_TRUE(s_pScene->Loaded());
-    }
-
     // The part at the origin, drawn once with and once without it.
     SFootprint Draw(M3DOMNode* pEntry)
     {
@@ -95,16 +74,11 @@ protected:
         return Footprint(shown, empty);
     }
 
+    // From the board camera's distance, one slot's height seen.
     void DrawStage(std::vector<uint32_t>* pPixels)
     {
-        CRenderDeviceGL* pDevice = s_pWindow->Device();
         const float fFieldOfView = 2.0f * std::atan(0.5f * kViewHeight / kEyeDistance);
-        CCamera camera(0, 0, 0, 0, 0, 0, 1, 0.1f, 100.0f, 0, fFieldOfView, 1.0f, 0);
-        camera.SetPosition(CVector3(0.0f, 0.0f, -kEyeDistance));
-        camera.SetTarget(CVector3(0.0f, 0.0f, 0.0f));
-        ASSERT_NO_FATAL_FAILURE(s_pStage->BeginDrawing(camera));
-        ASSERT_TRUE(pDevice->ReadPixels(0, 0, kSize, kSize, *pPixels));
-        pDevice->EndScene();
+        DrawFacing(CVector3(0.0f, 0.0f, 0.0f), 0.5f * kViewHeight, fFieldOfView, pPixels);
     }
 
     M3DOMNode* Place(const char* pszTemplate)
@@ -122,16 +96,7 @@ protected:
 
     // The entry is taken out of the stage again, whatever the test found.
     void Remove(M3DOMNode* pEntry) { s_pScene->Manager()->GetScene()->GetRoot()->RemoveChild(pEntry, 1); }
-
-    static CElementStage* s_pStage;
-    // The stage's window and scene.
-    static CGLTestWindow* s_pWindow;
-    static CElementScene* s_pScene;
 };
-
-CElementStage* BarEntryLookPixels::s_pStage = nullptr;
-CGLTestWindow* BarEntryLookPixels::s_pWindow = nullptr;
-CElementScene* BarEntryLookPixels::s_pScene = nullptr;
 
 } // namespace
 

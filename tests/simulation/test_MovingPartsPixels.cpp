@@ -24,23 +24,14 @@
 #include "support/PixelShots.h"
 #include "support/TestPaths.h"
 
-using elementlibrary::CElementScene;
-using elementlibrary::CElementStage;
 using elementlibrary::CElementStageSuite;
-using testsupport::CGLTestWindow;
 
 namespace {
 
 constexpr int kSize = 160;
-constexpr float kFieldOfView = 0.5235988f; // the game camera's
 constexpr float kTick = 0.01f;
 constexpr float kPi = 3.14159265f;
 constexpr int kLeastMarkPixels = 12;
-
-// The board under paper behind the element, as in the game.
-constexpr char kBackdrop[] =
-    "moving_backdrop\r\n{\r\n\tPOS 0, 0, -0.05\r\n\t3DO moving_backdrop_paper\r\n\t{\r\n"
-    "\t\tMODEL MODEL_GAME_BOARD\r\n\t\tSHADER paper\r\n\t\tNO_SHADOW\r\n\t}\r\n}\r\n";
 
 bool IsYellow(uint32_t c)
 {
@@ -90,26 +81,18 @@ SMark FindMark(const std::vector<uint32_t>& pixels, const std::function<bool(uin
     return mark;
 }
 
-M3DOMNode* FindPart(M3DOMNode* pNode, const std::string& name)
-{
-    if (name == pNode->GetName()) return pNode;
-    for (int i = 0; i < pNode->GetChildCount(); ++i)
-        if (M3DOMNode* pFound = FindPart(pNode->GetChild(i), name)) return pFound;
-    return nullptr;
-}
-
 class MovingPartsPixels : public CElementStageSuite<MovingPartsPixels> {
 public:
     static constexpr const char* kStageFolder = "moving_parts_pixels";
     static constexpr int kStageSize = kSize;
-    static constexpr const char* kStageBackdrop = kBackdrop;
+    static constexpr const char* kStageBackdrop = elementlibrary::kBoardBackdrop;
 
 protected:
     // Draws the scene from straight in front, the element's origin in the
     // middle, half a unit of the board plane seen across.
     void Draw(const CVector3& vCentre, std::vector<uint32_t>* pPixels)
     {
-        DrawFacing(vCentre, 0.3f, kFieldOfView, pPixels);
+        DrawFacing(vCentre, 0.3f, elementlibrary::kGameFieldOfView, pPixels);
     }
 };
 
@@ -137,7 +120,7 @@ TEST_F(MovingPartsPixels, TheMarkOfEveryMovingPartMovesOnScreen)
         M3DOMNode* pElement = pManager->CloneTree(pTemplate, pScene);
         pScene->Reparent(pElement, pScene->GetRoot());
         pScene->Refresh(nullptr);
-        M3DOMNode* pPart = FindPart(pElement, test.pszPart);
+        M3DOMNode* pPart = pElement->FindByName(test.pszPart);
         ASSERT_NE(nullptr, pPart);
         const CVector3 vCentre = pElement->m_vPos;
 

@@ -24,24 +24,16 @@
 #include "support/PixelShots.h"
 #include "support/TestPaths.h"
 
-using elementlibrary::CElementScene;
-using elementlibrary::CElementStage;
 using elementlibrary::CElementStageSuite;
-using testsupport::CGLTestWindow;
 
 namespace {
 
 constexpr int kSize = 200;
-constexpr float kFieldOfView = 0.5235988f; // the game camera's
 constexpr float kHalfView = 0.7f;          // of the board plane, across the picture
 constexpr float kQuarter = 1.5707964f;
 constexpr int kChanged = 24;               // a pixel changed by more than this in a colour
 constexpr int kLeastPartPixels = 30;
 constexpr float kSameWay = 0.95f;
-
-constexpr char kBackdrop[] =
-    "turned_backdrop\r\n{\r\n\tPOS 0, 0, -0.05\r\n\t3DO turned_backdrop_paper\r\n\t{\r\n"
-    "\t\tMODEL MODEL_GAME_BOARD\r\n\t\tSHADER paper\r\n\t\tNO_SHADOW\r\n\t}\r\n}\r\n";
 
 // One turned element: the part hidden to find it (a child node, or one of the
 // element's own objects), the turn, and the way from the element's middle
@@ -64,13 +56,15 @@ struct SSpot {
 SSpot ChangedSpot(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 {
     using namespace testsupport;
+    const auto changed = [&](int x, int y) {
+        const size_t i = static_cast<size_t>(y) * kSize + static_cast<size_t>(x);
+        return std::abs(Red(a[i]) - Red(b[i])) + std::abs(Green(a[i]) - Green(b[i])) + std::abs(Blue(a[i]) - Blue(b[i])) >
+               kChanged;
+    };
     SSpot spot;
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
-            const size_t i = static_cast<size_t>(y) * kSize + static_cast<size_t>(x);
-            const int d = std::abs(Red(a[i]) - Red(b[i])) + std::abs(Green(a[i]) - Green(b[i])) +
-                          std::abs(Blue(a[i]) - Blue(b[i]));
-            if (d <= kChanged) continue;
+            if (!changed(x, y)) continue;
             ++spot.nPixels;
             spot.x += static_cast<float>(x);
             spot.y += static_cast<float>(y);
@@ -81,10 +75,7 @@ SSpot ChangedSpot(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
     spot.y /= static_cast<float>(spot.nPixels);
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
-            const size_t i = static_cast<size_t>(y) * kSize + static_cast<size_t>(x);
-            const int d = std::abs(Red(a[i]) - Red(b[i])) + std::abs(Green(a[i]) - Green(b[i])) +
-                          std::abs(Blue(a[i]) - Blue(b[i]));
-            if (d <= kChanged) continue;
+            if (!changed(x, y)) continue;
             spot.fSpreadX += (static_cast<float>(x) - spot.x) * (static_cast<float>(x) - spot.x);
             spot.fSpreadY += (static_cast<float>(y) - spot.y) * (static_cast<float>(y) - spot.y);
         }
@@ -107,13 +98,13 @@ class TurnedPartsPixels : public CElementStageSuite<TurnedPartsPixels> {
 public:
     static constexpr const char* kStageFolder = "turned_parts_pixels";
     static constexpr int kStageSize = kSize;
-    static constexpr const char* kStageBackdrop = kBackdrop;
+    static constexpr const char* kStageBackdrop = elementlibrary::kBoardBackdrop;
 
 protected:
     // Draws the scene from straight in front with the point in the middle.
     void Draw(const CVector3& vCentre, std::vector<uint32_t>* pPixels)
     {
-        DrawFacing(vCentre, kHalfView, kFieldOfView, pPixels);
+        DrawFacing(vCentre, kHalfView, elementlibrary::kGameFieldOfView, pPixels);
     }
 };
 
